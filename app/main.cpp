@@ -45,7 +45,7 @@ int main(int argc, char *argv[])
     ProcProcessTable processes;
     PosixDirectoryWalker walker;
 
-    AntivirusWindow window(MainWindowServices{settings, database, drives, prompts, sound, clock,
+    AntivirusWindow window(ProgramServices{settings, database, drives, prompts, sound, clock,
                                               shell, attention, processes, walker});
     window.load();
     window.show();

@@ -19,15 +19,16 @@ void ActiveAgentState::load(const SettingsStore &settings)
     m_running = m_statusLine != u"OFF";
 }
 
-} // namespace brindle
-
-namespace brindle {
-
 void ActiveAgentState::switchTo(const QString &state)
 {
     m_state = state;
     m_statusLine = state;
     m_running = state == u"ON";
+}
+
+bool ActiveAgentState::store(SettingsStore &settings) const
+{
+    return settings.writeValue(QStringLiteral("realtime.txt"), m_state);
 }
 
 } // namespace brindle

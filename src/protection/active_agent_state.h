@@ -18,6 +18,8 @@ public:
 
     // The console's switches: the state and both status texts become "ON" or "OFF".
     void switchTo(const QString &state);
+    // Writes the state to "realtime.txt"; the next start begins with it.
+    bool store(SettingsStore &settings) const;
 
     QString state() const { return m_state; }
     bool running() const { return m_running; }

@@ -39,10 +39,7 @@ ScanProcedure::ScanProcedure(Services services, QObject *parent)
       m_runner(m_services.walker, m_services.processes, m_services.tempFolder)
 {
     connect(&m_runner, &LocationRunner::progress, this,
-            [this](const QString &currentFile, const QString &typeText) {
-                Q_EMIT progressTypeChanged(typeText);
-                Q_EMIT progressFileChanged(currentFile);
-            });
+            &ScanProcedure::progress);
     connect(&m_runner, &LocationRunner::finished, this, &ScanProcedure::onLocationFinished);
 }
 
@@ -64,14 +61,12 @@ bool ScanProcedure::startManualScan(const QStringList &scanList)
     m_detections.clear();
     m_ignoredCount = 0;
     m_reportRows.clear();
-    Q_EMIT reportCleared();
+    m_result = {};
     m_runner.clearStop();
+    Q_EMIT started();
 
-    Q_EMIT progressWindowShown();
     m_services.statusBox.Append(QStringLiteral("Scanning in progress...Please Wait.."));
-
     m_services.sound.PlayGated(QStringLiteral("BeginningScan.WAV"));
-    Q_EMIT lastScanLabelVisible(false);
 
     nextLocation();
     return true;
@@ -80,8 +75,9 @@ bool ScanProcedure::startManualScan(const QStringList &scanList)
 void ScanProcedure::stop()
 {
     m_runner.requestStop();
+    m_result.interrupted = true;
     setScanRunning(QStringLiteral("OFF"));
-    Q_EMIT startScanButtonVisible(true);
+    Q_EMIT stopped();
     m_services.statusBox.Append(QStringLiteral("Scanning Sequence Interupted."));
 }
 
@@ -89,10 +85,8 @@ void ScanProcedure::nextLocation()
 {
     while (m_nextLocation < m_scanList.size() && !m_runner.stopRequested()) {
         m_currentLocation = m_scanList.at(m_nextLocation++);
-        Q_EMIT currentLocationChanged(m_currentLocation);
-        Q_EMIT scanPageRequested();
-        Q_EMIT startScanButtonVisible(false);
         setScanRunning(QStringLiteral("ON"));
+        Q_EMIT locationStarted(m_currentLocation);
         m_runner.clearStop();
 
         if (m_autoscanStatus == QLatin1String("ON")) {
@@ -102,9 +96,7 @@ void ScanProcedure::nextLocation()
 
         m_lastScanTime = m_services.clock.now().toString(QStringLiteral("hh:mm:ss"));
         m_services.settings.writePlainLine(kTimestampFile, m_lastScanTime);
-        Q_EMIT lastScanTimeChanged(m_lastScanTime);
-        Q_EMIT progressClockStarted();
-        Q_EMIT progressTypeChanged(passPatternTable().first().typeText);
+        Q_EMIT searchStarted(m_lastScanTime, passPatternTable().first().typeText);
 
         // The exclusion texts are read once per location: they cannot change
         // during its walk. A missing exclusion database excludes nothing.
@@ -130,18 +122,16 @@ void ScanProcedure::applyIgnoreList()
 
 void ScanProcedure::finish()
 {
-    Q_EMIT progressWindowClosed();
     giveResults();
     setScanRunning(QStringLiteral("OFF"));
     m_running = false;
-    Q_EMIT finished();
+    Q_EMIT finished(m_result);
 }
 
 void ScanProcedure::giveResults()
 {
     if (!m_detections.isEmpty())
         m_services.sound.PlayGated(QStringLiteral("Attnetion.WAV"));
-    Q_EMIT startScanButtonVisible(true);
     // One read of the definitions for all detections: a look-up per name would
     // read the whole database again for every row. A database that cannot be
     // read leaves the table empty, and every detail reads "Unknown".
@@ -157,11 +147,11 @@ void ScanProcedure::giveResults()
     m_services.statusBox.Append(QString::number(m_ignoredCount) +
                                 QStringLiteral(" Detected File(s) found is on your ignore list "
                                                "and has been removed from your search results."));
-    m_detectedCountText =
-        QStringLiteral("Number of Detected Files Found: ") + QString::number(m_detections.size());
-    Q_EMIT detectedCountTextChanged(m_detectedCountText);
+    m_result.detectedCount = m_detections.size();
+    m_result.detectedCountText =
+        QStringLiteral("Number of Detected Files Found: ") + QString::number(m_result.detectedCount);
     m_services.statusBox.Append(QStringLiteral("Scanning Complete, Results are below"));
-    m_services.statusBox.Append(m_detectedCountText);
+    m_services.statusBox.Append(m_result.detectedCountText);
 }
 
 void ScanProcedure::setScanRunning(const QString &value)

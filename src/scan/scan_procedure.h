@@ -11,6 +11,14 @@
 
 namespace brindle {
 
+// What a finished scan gives: the detections after the ignore list, as the
+// report shows them, and the line that counts them.
+struct ScanResult {
+    qsizetype detectedCount = 0;
+    QString detectedCountText; // "Number of Detected Files Found: N"
+    bool interrupted = false;  // the stop button ended it early
+};
+
 class AttentionSink;
 class Clock;
 class DefinitionDatabase;
@@ -41,7 +49,7 @@ public:
     static QString autoscanRefusal();
     // The temp folder every pass lists: this system's stand-in for "C:\temp".
     static QString systemTempFolder();
-    // The main window's caption while it shows the scan page.
+    // The main window's caption while it shows the scan of a manual scan.
     static QString scanPageCaption();
 
     explicit ScanProcedure(Services services, QObject *parent = nullptr);
@@ -60,6 +68,8 @@ public:
     // The stop button: the walk ends before its next entry, no further
     // location starts, the results of what was found are still given.
     void stop();
+    // Lets a walk that was asked to stop go on, if it has not ended yet.
+    void clearStopRequest() { m_runner.clearStop(); }
 
     bool isRunning() const { return m_running; }
     bool stopRequested() const { return m_runner.stopRequested(); }
@@ -69,24 +79,20 @@ public:
     const DetectionList &detectionList() const { return m_detections; }
     int ignoredCount() const { return m_ignoredCount; }
     const QList<ProblemDetail> &reportRows() const { return m_reportRows; }
-    const QString &detectedCountText() const { return m_detectedCountText; }
+    const QString &detectedCountText() const { return m_result.detectedCountText; }
 
 Q_SIGNALS:
-    void reportCleared(); // report rows, CheckedProblemList and the removal list emptied
-    void progressWindowShown();
-    void progressWindowClosed();
-    void progressClockStarted();
-    void progressTypeChanged(const QString &typeText);
-    void progressFileChanged(const QString &currentFile);
-    void scanPageRequested(); // the scan page, captioned scanPageCaption()
-    void startScanButtonVisible(bool visible);
-    void scanRunningChanged(const QString &scanRunning);
-    void currentLocationChanged(const QString &location);
-    void lastScanTimeChanged(const QString &time);
-    void lastScanLabelVisible(bool visible);
+    // The engine tells what happens; presenters decide what each window shows.
+    void started();                                  // working lists and report emptied
+    void locationStarted(const QString &location);   // ScanRunning is "ON" from here
+    // The walk of a location begins: the time stamped and the first pass's type.
+    void searchStarted(const QString &lastScanTime, const QString &typeText);
+    // At most about twenty a second however fast the walk goes.
+    void progress(const QString &currentFile, const QString &typeText);
+    void stopped();                                  // the stop button was pressed
     void reportRowAppended(const brindle::ProblemDetail &row);
-    void detectedCountTextChanged(const QString &text);
-    void finished();
+    void scanRunningChanged(const QString &scanRunning);
+    void finished(const brindle::ScanResult &result);
 
 private:
     void nextLocation();
@@ -108,7 +114,9 @@ private:
     DetectionList m_detections;
     int m_ignoredCount = 0;
     QList<ProblemDetail> m_reportRows;
-    QString m_detectedCountText;
+    ScanResult m_result;
 };
 
 } // namespace brindle
+
+Q_DECLARE_METATYPE(brindle::ScanResult)

@@ -64,13 +64,11 @@ void ScanProcedureTest::twoLocationsGiveOneReport()
         fixture.makeLocation(u"c"_s, {"deep/er/virus.exe", "clean.exe", "b/Virus.Exe"});
     const QString second = fixture.makeLocation(u"d"_s, {"x/SPY.DLL", "nodetail.jpg"});
 
-    QSignalSpy cleared(fixture.procedure.get(), &ScanProcedure::reportCleared);
-    QSignalSpy shown(fixture.procedure.get(), &ScanProcedure::progressWindowShown);
-    QSignalSpy closed(fixture.procedure.get(), &ScanProcedure::progressWindowClosed);
-    QSignalSpy locations(fixture.procedure.get(), &ScanProcedure::currentLocationChanged);
-    QSignalSpy scanPage(fixture.procedure.get(), &ScanProcedure::scanPageRequested);
+    QSignalSpy started(fixture.procedure.get(), &ScanProcedure::started);
+    QSignalSpy finished(fixture.procedure.get(), &ScanProcedure::finished);
+    QSignalSpy locations(fixture.procedure.get(), &ScanProcedure::locationStarted);
+    QSignalSpy searches(fixture.procedure.get(), &ScanProcedure::searchStarted);
     QSignalSpy running(fixture.procedure.get(), &ScanProcedure::scanRunningChanged);
-    QSignalSpy countText(fixture.procedure.get(), &ScanProcedure::detectedCountTextChanged);
     QVERIFY(runToEnd(*fixture.procedure, {first, second}));
 
     QCOMPARE(fixture.reportNames().size(), 3);
@@ -88,16 +86,20 @@ void ScanProcedureTest::twoLocationsGiveOneReport()
     QCOMPARE(fixture.soundOutput.played, (QStringList{u"BeginningScan.WAV"_s, u"Attnetion.WAV"_s}));
     QCOMPARE(fixture.folder.read(u"timestamp.txt"_s), QByteArray("09:30:00\r\n"));
     QCOMPARE(fixture.procedure->lastScanTime(), u"09:30:00"_s);
-    QCOMPARE(cleared.count(), 1);
-    QCOMPARE(shown.count(), 1);
-    QCOMPARE(closed.count(), 1);
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(finished.count(), 1);
     QCOMPARE(locations.count(), 2);
     QCOMPARE(locations.at(1).first().toString(), second);
-    QCOMPARE(scanPage.count(), 2);
+    QCOMPARE(searches.count(), 2);
+    QCOMPARE(searches.at(0).at(0).toString(), u"09:30:00"_s);
+    QCOMPARE(searches.at(0).at(1).toString(), u".exe"_s);
     QCOMPARE(ScanProcedure::scanPageCaption(),
              u"Brindle Antivirus and Spyware Scanner | Antivirus"_s);
     QCOMPARE(running.last().first().toString(), u"OFF"_s);
-    QCOMPARE(countText.last().first().toString(), u"Number of Detected Files Found: 3"_s);
+    const auto result = finished.first().first().value<ScanResult>();
+    QCOMPARE(result.detectedCount, 3);
+    QCOMPARE(result.detectedCountText, u"Number of Detected Files Found: 3"_s);
+    QVERIFY(!result.interrupted);
     QVERIFY(!fixture.procedure->isRunning());
 }
 
@@ -167,9 +169,9 @@ void ScanProcedureTest::autoscanOnRefusesEveryLocation()
 void ScanProcedureTest::emptyScanListStillGivesResults()
 {
     ScanFixture fixture;
-    QSignalSpy closed(fixture.procedure.get(), &ScanProcedure::progressWindowClosed);
+    QSignalSpy finished(fixture.procedure.get(), &ScanProcedure::finished);
     QVERIFY(runToEnd(*fixture.procedure, {}));
-    QCOMPARE(closed.count(), 1);
+    QCOMPARE(finished.count(), 1);
     QCOMPARE(fixture.statusLines().last(), u"Number of Detected Files Found: 0"_s);
 }
 
@@ -183,7 +185,7 @@ void ScanProcedureTest::stopDuringFirstOfThreeLocations()
     const QString first = fixture.makeLocation(u"one"_s, {"sub/virus.exe", "sub/more/spy.dll"});
     const QString second = fixture.makeLocation(u"two"_s, {"virus.exe"});
     const QString third = fixture.makeLocation(u"three"_s, {"spy.dll"});
-    QSignalSpy locations(fixture.procedure.get(), &ScanProcedure::currentLocationChanged);
+    QSignalSpy locations(fixture.procedure.get(), &ScanProcedure::locationStarted);
     QSignalSpy finished(fixture.procedure.get(), &ScanProcedure::finished);
 
     QVERIFY(fixture.procedure->startManualScan({first, second, third}));
@@ -192,6 +194,7 @@ void ScanProcedureTest::stopDuringFirstOfThreeLocations()
     QCOMPARE(fixture.procedure->scanRunning(), u"OFF"_s);
     walker.proceed.release();
     QVERIFY(finished.wait(20000));
+    QVERIFY(finished.first().first().value<ScanResult>().interrupted);
 
     // The walk ended before the subfolder, no other location started, and
     // the temp folder was still listed.

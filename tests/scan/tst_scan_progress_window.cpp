@@ -76,7 +76,7 @@ void ScanProgressWindowTest::followsAScan()
 
     QPointer<ScanProgressWindow> seen;
     QString seenFile;
-    connect(fixture.procedure.get(), &ScanProcedure::progressFileChanged, this, [&] {
+    connect(fixture.procedure.get(), &ScanProcedure::progress, this, [&] {
         seen = presenter.window();
         seenFile = seen ? seen->currentFile() : QString();
     });

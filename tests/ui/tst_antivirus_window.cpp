@@ -3,10 +3,12 @@
 #include "platform/shell.h"
 #include "program_fixture.h"
 #include "results/attention_sink.h"
-#include "ui/checked_problem_list.h"
+#include "scan/checked_problem_list.h"
 #include "ui/windows/antivirus_window.h"
+#include "ui/program.h"
+#include "scan/windows/scan_page.h"
 #include "scan/scan_procedure.h"
-#include "ui/windows/report_view.h"
+#include "scan/windows/report_view.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -102,7 +104,7 @@ void TestAntivirusWindow::createWindow()
 {
     // The scans' temp folder is one of the test's own, not the machine's /tmp.
     const QString tempFolder = m_folder->makeFolder(QStringLiteral("temp"));
-    m_window = std::make_unique<AntivirusWindow>(MainWindowServices{
+    m_window = std::make_unique<AntivirusWindow>(ProgramServices{
         *m_settings, *m_database, m_drives, m_prompts, m_sound, m_clock, m_shell, m_attention,
         m_processes, m_walker, QStringLiteral("/"), tempFolder});
 }
@@ -238,15 +240,15 @@ void TestAntivirusWindow::timersAfterStartup()
     for (const char16_t *name : {u"realtimetimer", u"TimerScheduleScan", u"TimerAutoDate", u"Timer4"})
         QCOMPARE(timer(name)->interval(), 1000);
 
-    window().tickScheduleScan();
-    QCOMPARE(window().state().scanSchedule.countdown(), QStringLiteral("1199"));
+    window().program().tickScheduleScan();
+    QCOMPARE(window().program().state().scanSchedule.countdown(), QStringLiteral("1199"));
 }
 
 void TestAntivirusWindow::clearAndSaveScanStatusBox()
 {
     click(QStringLiteral("Image3"));
     click(QStringLiteral("Image9"));
-    QCOMPARE(window().scanStatusBox().text(), QStringLiteral("++----STATUS BOX----++"));
+    QCOMPARE(window().program().scanStatusBox().text(), QStringLiteral("++----STATUS BOX----++"));
 
     const QString logFolder = m_folder->makeFolder(QStringLiteral("logs"));
     m_prompts.folderAnswers.enqueue(logFolder);
@@ -255,7 +257,7 @@ void TestAntivirusWindow::clearAndSaveScanStatusBox()
     QFile saved(expected);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), QByteArray("++----STATUS BOX----++\r\n"));
-    QCOMPARE(window().scanStatusBox().text(),
+    QCOMPARE(window().program().scanStatusBox().text(),
              QStringLiteral("++----STATUS BOX----++\r\nStatus log saved to") + expected);
 }
 
@@ -271,7 +273,7 @@ void TestAntivirusWindow::reportTicks_data()
 void TestAntivirusWindow::reportTicks()
 {
     QFETCH(QList<int>, toggles);
-    ReportView &report = window().report();
+    ReportView &report = window().scanPage().report();
     report.appendRow({QStringLiteral("a.exe"), QStringLiteral("A"), QStringLiteral("Worm"), QStringLiteral("High"), QStringLiteral("d")});
     report.appendRow({QStringLiteral("b.exe"), QStringLiteral("B"), QStringLiteral("Worm"), QStringLiteral("Low"), QStringLiteral("d")});
     report.appendRow({QStringLiteral("a.exe"), QStringLiteral("A"), QStringLiteral("Worm"), QStringLiteral("High"), QStringLiteral("d")});
@@ -281,12 +283,12 @@ void TestAntivirusWindow::reportTicks()
         QTreeWidgetItem *item = report.topLevelItem(row);
         item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     }
-    QTEST(window().checkedProblems().names(), "checked");
+    QTEST(window().program().checkedProblems().names(), "checked");
 }
 
 void TestAntivirusWindow::closeSequenceWritesFiles()
 {
-    window().tickAutoUpdate(); // 1200 -> 1199
+    window().program().tickAutoUpdate(); // 1200 -> 1199
     QWidget notice; // a window opened on demand, such as a notice, must not outlive the program
     notice.show();
     QVERIFY(window().close());
@@ -329,15 +331,15 @@ void TestAntivirusWindow::startScanReportsDetections()
     click(QStringLiteral("Image3"));
     QCOMPARE(window().windowTitle(), QStringLiteral("Brindle Antivirus and Spyware Scanner | Antivirus"));
     QCOMPARE(window().currentPage(), AntivirusWindow::Page::Scan);
-    QTRY_VERIFY(!window().scanProcedure().isRunning());
+    QTRY_VERIFY(!window().program().scanProcedure().isRunning());
 
-    ReportView &report = window().report();
+    ReportView &report = window().scanPage().report();
     QCOMPARE(report.topLevelItemCount(), 1);
     // One row, spelled as the walk met it first (the file system's listing order decides).
     QCOMPARE(report.topLevelItem(0)->text(0).toLower(), QStringLiteral("bad7.exe"));
     QCOMPARE(report.topLevelItem(0)->text(1), QStringLiteral("Bad 7"));
     QCOMPARE(labelText(QStringLiteral("labListCount")), QStringLiteral("Number of Detected Files Found: 1"));
-    QVERIFY(window().scanStatusBox().text().endsWith(
+    QVERIFY(window().program().scanStatusBox().text().endsWith(
         QStringLiteral("Scanning Complete, Results are below\r\nNumber of Detected Files Found: 1")));
     QVERIFY(m_sound.played.contains(QStringLiteral("Attnetion.WAV")));
     QVERIFY(onMainWindow<QWidget>(m_window.get(), QStringLiteral("Image3"))->isVisible());
@@ -359,9 +361,9 @@ void TestAntivirusWindow::tabsWhileAScanRuns()
 
     click(QStringLiteral("Image3"));
     QVERIFY(m_walker.waitUntilEntered());
-    QCOMPARE(window().scanProcedure().scanRunning(), QStringLiteral("ON"));
+    QCOMPARE(window().program().scanProcedure().scanRunning(), QStringLiteral("ON"));
     QVERIFY(!visible(u"Image3"));
-    QVERIFY2(!window().scanProcedure().startManualScan({m_folder->path()}), "a second scan must not start");
+    QVERIFY2(!window().program().scanProcedure().startManualScan({m_folder->path()}), "a second scan must not start");
 
     // The Main and Scan Setup pages offer "Scan Stats" in place of "Start Scan".
     for (const char16_t *page : {u"Image7", u"Image10"}) {
@@ -374,14 +376,14 @@ void TestAntivirusWindow::tabsWhileAScanRuns()
     click(QStringLiteral("Image1")); // Stop Scan
     QVERIFY(visible(u"Image3"));
     QVERIFY(!visible(u"Image11"));
-    QVERIFY(window().scanStatusBox().text().contains(QStringLiteral("\r\nScanning Sequence Interupted.")));
+    QVERIFY(window().program().scanStatusBox().text().contains(QStringLiteral("\r\nScanning Sequence Interupted.")));
 
     m_walker.open();
-    QTRY_VERIFY(!window().scanProcedure().isRunning());
+    QTRY_VERIFY(!window().program().scanProcedure().isRunning());
     // Stopped before the walk began: nothing from the tree, and the results still given.
-    QCOMPARE(window().report().topLevelItemCount(), 0);
-    QCOMPARE(window().scanProcedure().scanRunning(), QStringLiteral("OFF"));
-    QVERIFY(window().scanStatusBox().text().endsWith(QStringLiteral("Number of Detected Files Found: 0")));
+    QCOMPARE(window().scanPage().report().topLevelItemCount(), 0);
+    QCOMPARE(window().program().scanProcedure().scanRunning(), QStringLiteral("OFF"));
+    QVERIFY(window().program().scanStatusBox().text().endsWith(QStringLiteral("Number of Detected Files Found: 0")));
 }
 
 QTEST_MAIN(TestAntivirusWindow)

@@ -8,20 +8,22 @@ namespace brindle {
 ScanProgressPresenter::ScanProgressPresenter(ScanProcedure &procedure, QObject *parent)
     : QObject(parent)
 {
-    connect(&procedure, &ScanProcedure::progressWindowShown, this, &ScanProgressPresenter::open);
-    connect(&procedure, &ScanProcedure::progressWindowClosed, this, &ScanProgressPresenter::close);
-    connect(&procedure, &ScanProcedure::progressClockStarted, this, [this] {
-        if (m_window)
-            m_window->startClock();
-    });
-    connect(&procedure, &ScanProcedure::progressTypeChanged, this, [this](const QString &type) {
-        if (m_window)
-            m_window->setTypeText(type);
-    });
-    connect(&procedure, &ScanProcedure::progressFileChanged, this, [this](const QString &path) {
-        if (m_window)
-            m_window->setCurrentFile(path);
-    });
+    connect(&procedure, &ScanProcedure::started, this, &ScanProgressPresenter::open);
+    connect(&procedure, &ScanProcedure::finished, this, &ScanProgressPresenter::close);
+    connect(&procedure, &ScanProcedure::searchStarted, this,
+            [this](const QString &, const QString &typeText) {
+                if (m_window) {
+                    m_window->startClock();
+                    m_window->setTypeText(typeText);
+                }
+            });
+    connect(&procedure, &ScanProcedure::progress, this,
+            [this](const QString &currentFile, const QString &typeText) {
+                if (m_window) {
+                    m_window->setTypeText(typeText);
+                    m_window->setCurrentFile(currentFile);
+                }
+            });
 }
 
 ScanProgressPresenter::~ScanProgressPresenter()

@@ -1,4 +1,4 @@
-#include "ui/windows/status_box_view.h"
+#include "core/windows/status_box_view.h"
 
 #include "core/status_box.h"
 

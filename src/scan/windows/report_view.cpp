@@ -1,8 +1,8 @@
-#include "ui/windows/report_view.h"
+#include "scan/windows/report_view.h"
 
 #include "definitions/problem_detail.h"
-#include "ui/checked_problem_list.h"
-#include "ui/twips.h"
+#include "scan/checked_problem_list.h"
+#include "core/twips.h"
 
 #include <QHeaderView>
 

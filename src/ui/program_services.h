@@ -15,9 +15,9 @@ class SettingsStore;
 class Shell;
 class SoundOutput;
 
-// What the main window is given from outside: the real platform services in
-// the program, fakes in tests.
-struct MainWindowServices {
+// What the program is given from outside: the real platform services in the
+// program, fakes in tests.
+struct ProgramServices {
     SettingsStore &settings;
     const DefinitionDatabase &database;
     const Drives &drives;

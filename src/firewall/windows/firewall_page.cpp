@@ -1,0 +1,101 @@
+#include "firewall/windows/firewall_page.h"
+
+#include "core/status_box.h"
+#include "core/windows/picture_button.h"
+#include "core/windows/status_box_view.h"
+#include "core/windows/twips_layout.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+namespace brindle {
+
+using namespace page_measures;
+
+namespace {
+
+constexpr int kInternetWidth = 5600;
+
+} // namespace
+
+FirewallPage::FirewallPage(const TwipsLayout &layout, StatusBox &firewallStatusBox,
+                           QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FirewallPage"));
+    buildInternetStatus(layout, firewallStatusBox);
+    buildSettings(layout);
+}
+
+void FirewallPage::buildInternetStatus(const TwipsLayout &layout, StatusBox &firewallStatusBox)
+{
+    const int height = kCompactPageHeight;
+    auto *internet = new QGroupBox(QStringLiteral("Internet Status"), this);
+    internet->setObjectName(QStringLiteral("Frame5"));
+    layout.place(internet, 0, 0, kInternetWidth, height);
+    auto *connectionsCaption =
+        makeLabel(QStringLiteral("Label61"), QStringLiteral("Connections:"), internet);
+    layout.place(connectionsCaption, 120, 300, kInternetWidth - 240, 240);
+    auto *connections = new QPlainTextEdit(internet);
+    connections->setObjectName(QStringLiteral("Txtconnect"));
+    connections->setReadOnly(true);
+    layout.place(connections, 120, 560, kInternetWidth - 240, 1900);
+    auto *disconnected = makeLabel(
+        QStringLiteral("Label63"),
+        QStringLiteral("IP Addresses That Have Been Disconnected From Your PC:"), internet);
+    layout.place(disconnected, 120, 2560, kInternetWidth - 240, 260);
+    auto *actions = new StatusBoxView(QStringLiteral("txtAction"), firewallStatusBox,
+                                      Qt::AlignLeft, internet);
+    layout.place(actions, 120, 2840, kInternetWidth - 240, height - 2840 - 560);
+
+    using Style = PictureButton::Style;
+    auto *options = new PictureButton(QStringLiteral("Image20"),
+                                      QStringLiteral("Blacklist Options"), Style::Action, internet);
+    layout.place(options, 120, height - 480, 2000, 330);
+    connect(options, &QPushButton::clicked, this, &FirewallPage::optionsRequested);
+    auto *clear = new PictureButton(QStringLiteral("Image33"), QStringLiteral("Clear Status Box"),
+                                    Style::Bar, internet);
+    layout.place(clear, kInternetWidth - 2120, height - 480, 2000, 330);
+    connect(clear, &QPushButton::clicked, this,
+            [&firewallStatusBox] { firewallStatusBox.ClearToFirewallHeader(); });
+}
+
+void FirewallPage::buildSettings(const TwipsLayout &layout)
+{
+    const int height = kCompactPageHeight;
+    // The frame's caption is too long for a frame title, so it heads the frame
+    // as a wrapped line of its own.
+    auto *settings = new QGroupBox(this);
+    settings->setObjectName(QStringLiteral("Frame6"));
+    settings->setAccessibleName(QStringLiteral(
+        "Settings (You can increase  your firewall protection by adding more black lists) See Options"));
+    layout.place(settings, kInternetWidth + 120, 0, kContentWidth - kInternetWidth - 120, height);
+    const int settingsWidth = kContentWidth - kInternetWidth - 360;
+    auto *settingsCaption = makeLabel(QStringLiteral("Label65"), settings->accessibleName(), settings);
+    settingsCaption->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    layout.place(settingsCaption, 120, 120, settingsWidth, 900);
+    auto *blocked = makeLabel(QStringLiteral("Label79"),
+                              QStringLiteral("Number of IP Addresses Blocked: "), settings);
+    layout.place(blocked, 120, 1140, settingsWidth, 300);
+    const char16_t *countNames[] = {u"Label76", u"Label77", u"Label78"};
+    for (int i = 0; i < 3; ++i) {
+        auto *count = makeLabel(QString::fromUtf16(countNames[i]), {}, settings);
+        layout.place(count, 240, 1500 + i * 300, settingsWidth - 120, 280);
+        m_blacklistCounts.append(count);
+    }
+    auto *version = makeLabel(QStringLiteral("Label81"),
+                              QStringLiteral("Brindle Firewall Version 1.5"), settings);
+    layout.place(version, 120, height - 480, settingsWidth, 300);
+    setBlacklistCounts({0, 0, 0});
+}
+
+void FirewallPage::setBlacklistCounts(const QList<qint64> &counts)
+{
+    const char16_t *suffixes[] = {u" (Spyware) ", u" (Banks/Corporations) ", u" (Microsoft) "};
+    for (int i = 0; i < m_blacklistCounts.size(); ++i)
+        m_blacklistCounts[i]->setText(QString::number(counts.value(i)) +
+                                      QString::fromUtf16(suffixes[i]));
+}
+
+} // namespace brindle

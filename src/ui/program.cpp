@@ -1,0 +1,215 @@
+#include "ui/program.h"
+
+#include "core/settings_store.h"
+#include "core/sound_options.h"
+#include "core/status_log.h"
+#include "results/attention_sink.h"
+#include "scan/scan_procedure.h"
+
+#include <QTimer>
+
+namespace brindle {
+
+namespace {
+
+// Starting a running QTimer restarts its interval; a tick must not be delayed
+// by setting a timer to the state it already has.
+void setTimerRunning(QTimer *timer, bool running)
+{
+    if (running && !timer->isActive())
+        timer->start();
+    else if (!running)
+        timer->stop();
+}
+
+} // namespace
+
+Program::Program(ProgramServices services, QObject *parent)
+    : QObject(parent), m_services(services),
+      m_soundCue(services.soundOutput, services.settings.programFolder(), m_soundMode),
+      m_coordinator(m_scanStatusBox)
+{
+    m_statusLog = std::make_unique<StatusLog>(services.prompts, services.clock, m_scanStatusBox);
+    m_soundOptions = std::make_unique<SoundOptions>(services.settings, m_soundMode);
+    m_scanProcedure = std::make_unique<ScanProcedure>(ScanProcedure::Services{
+        services.settings, m_scanStatusBox, m_soundCue, services.attention, services.database,
+        services.processes, services.walker, services.clock, services.tempFolder});
+    connect(m_scanProcedure.get(), &ScanProcedure::started, this,
+            [this] { m_checkedProblems.clear(); });
+    connect(m_scanProcedure.get(), &ScanProcedure::finished, this, &Program::onScanFinished);
+    connect(&m_services.settings, &SettingsStore::writeFailed, this,
+            &Program::tellAboutWriteFailure);
+    buildTimers();
+}
+
+Program::~Program() = default;
+
+void Program::buildTimers()
+{
+    auto makeTimer = [this](const char16_t *name, int intervalMs, void (Program::*tick)()) {
+        auto *timer = new QTimer(this);
+        timer->setObjectName(QString::fromUtf16(name));
+        timer->setInterval(intervalMs);
+        if (tick)
+            connect(timer, &QTimer::timeout, this, tick);
+        return timer;
+    };
+    m_realtimeTimer = makeTimer(u"realtimetimer", 1000, &Program::tickActiveAgent);
+    m_scheduleScanTimer = makeTimer(u"TimerScheduleScan", 1000, &Program::tickScheduleScan);
+    m_fileScheduleTimer = makeTimer(u"Timer4", 1000, &Program::tickFileSchedule);
+    m_autoUpdateTimer = makeTimer(u"TimerAutoDate", 1000, &Program::tickAutoUpdate);
+    m_firewallTimer = makeTimer(u"Timer3", 10000, nullptr);
+}
+
+void Program::load()
+{
+    m_state = runStartup(StartupServices{m_services.settings, m_services.database, m_services.drives,
+                                         m_scanStatusBox, m_firewallStatusBox, m_soundMode,
+                                         m_soundCue, m_services.systemRoot});
+    m_scanProcedure->setDefinitionList(m_state.definitionList);
+    m_scanProcedure->setAutoscanStatus(m_state.autoscanStatus);
+    applyTimerDecisions();
+}
+
+void Program::applyTimerDecisions()
+{
+    setTimerRunning(m_realtimeTimer, m_state.activeAgent.running());
+    setTimerRunning(m_scheduleScanTimer, m_state.scanSchedule.timerRunning());
+    setTimerRunning(m_fileScheduleTimer, m_state.fileSchedule.timerRunning());
+    setTimerRunning(m_autoUpdateTimer, m_state.autoUpdate.timerRunning());
+    m_firewallTimer->stop();
+}
+
+// ---------------------------------------------------------------- scans
+
+bool Program::startManualScan()
+{
+    return startScanOver(m_state.scanList, DiskJob::ManualScan);
+}
+
+bool Program::startScanOver(const QStringList &locations, DiskJob job)
+{
+    if (!m_coordinator.begin(job))
+        return false;
+    if (!m_scanProcedure->startManualScan(locations)) {
+        m_coordinator.end(job);
+        return false;
+    }
+    m_scanJob = job;
+    return true;
+}
+
+void Program::onScanFinished(const ScanResult &)
+{
+    const std::optional<DiskJob> job = std::exchange(m_scanJob, std::nullopt);
+    if (!job)
+        return;
+    m_coordinator.end(*job);
+    // A scheduled scan counts its next period from the end of the scan.
+    if (*job == DiskJob::ScheduledScan) {
+        m_state.scanSchedule.rearm();
+        setTimerRunning(m_scheduleScanTimer, m_state.scanSchedule.timerRunning());
+        Q_EMIT scanScheduleChanged();
+    }
+}
+
+void Program::stopScan()
+{
+    m_scanProcedure->stop();
+}
+
+void Program::clearStopRequest()
+{
+    m_scanProcedure->clearStopRequest();
+}
+
+void Program::saveStatusLog()
+{
+    m_statusLog->Save();
+}
+
+void Program::tellAboutWriteFailure(const QString &filePath, const QString &reason)
+{
+    m_scanStatusBox.AppendAndScroll(QStringLiteral("Could not save ") + filePath +
+                                    QStringLiteral(": ") + reason);
+}
+
+// ---------------------------------------------------------------- timers
+
+void Program::tickScheduleScan()
+{
+    if (m_state.scanSchedule.tick() == ScanSchedule::Tick::ScanDue) {
+        if (startScanOver(m_state.scanList, DiskJob::ScheduledScan))
+            m_services.attention.ShowAttention(QStringLiteral("A scheduled scan has begun."));
+        else
+            m_state.scanSchedule.rearm(); // skipped, and told once; the next period counts on
+    }
+    setTimerRunning(m_scheduleScanTimer, m_state.scanSchedule.timerRunning());
+    Q_EMIT scanScheduleChanged();
+}
+
+void Program::tickFileSchedule()
+{
+    if (m_state.fileSchedule.tick() == FileSchedule::Tick::ScanDue)
+        m_state.fileSchedule.finishDueScan();
+    setTimerRunning(m_fileScheduleTimer, m_state.fileSchedule.timerRunning());
+}
+
+void Program::tickAutoUpdate()
+{
+    if (m_state.autoUpdate.tick() == AutoUpdateSchedule::Tick::UpdateDue) {
+        m_state.autoUpdate.rearm();
+        Q_EMIT autoUpdateDue();
+    }
+    setTimerRunning(m_autoUpdateTimer, m_state.autoUpdate.timerRunning());
+    Q_EMIT autoUpdateChanged();
+}
+
+void Program::tickActiveAgent()
+{
+    Q_EMIT activeAgentTicked();
+}
+
+void Program::switchActiveAgent(bool on)
+{
+    m_state.activeAgent.switchTo(on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    setTimerRunning(m_realtimeTimer, on);
+    m_state.activeAgent.store(m_services.settings);
+    Q_EMIT activeAgentSwitched(on);
+}
+
+void Program::applyScheduleChange()
+{
+    setTimerRunning(m_scheduleScanTimer, m_state.scanSchedule.timerRunning());
+    Q_EMIT autoScanLineChanged(m_state.scanSchedule.labelText());
+}
+
+void Program::storeScanSchedule()
+{
+    m_state.scanSchedule.save(m_services.settings);
+}
+
+void Program::storeAutoUpdateSchedule()
+{
+    m_state.autoUpdate.save(m_services.settings);
+}
+
+// ---------------------------------------------------------------- exit
+
+void Program::ExitProgram()
+{
+    if (m_exiting)
+        return;
+    m_exiting = true;
+    if (m_scanProcedure->isRunning())
+        m_scanProcedure->stop();
+    for (QTimer *timer : {m_realtimeTimer, m_scheduleScanTimer, m_fileScheduleTimer,
+                          m_autoUpdateTimer, m_firewallTimer})
+        timer->stop();
+    m_soundOptions->storeAtExit();
+    m_state.autoUpdate.appendCountdown(m_services.settings);
+    Q_EMIT unloadRequested();
+    Q_EMIT closeRequested();
+}
+
+} // namespace brindle

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+namespace brindle {
+
+class LinkButton;
+struct StartupState;
+class TwipsLayout;
+
+// The Main page: six sections of information lines about the definitions,
+// the last scan, the schedules, the Active Agent, the Firewall and Live Help,
+// with the links that lead to their windows.
+class MainPage : public QWidget {
+    Q_OBJECT
+public:
+    MainPage(const TwipsLayout &layout, QWidget *parent);
+
+    void showStartup(const StartupState &state);
+    void setLastScanTime(const QString &time);
+    void setLastScanTimeVisible(bool visible);
+    void setAutoScanLine(const QString &text);
+    void setAgentStatusLine(const QString &text);
+    void setAgentOffLinkVisible(bool visible);
+
+Q_SIGNALS:
+    void scheduleWindowRequested(bool withCue);
+    void agentConsoleRequested();
+    void agentOffLinkClicked();
+    void firewallRequested();
+    void licenceRequested();
+
+private:
+    void buildLeftColumn(const TwipsLayout &layout);
+    void buildRightColumn(const TwipsLayout &layout);
+
+    QLabel *m_databaseDate = nullptr;
+    QLabel *m_protectionLine = nullptr;
+    QLabel *m_lastScanTime = nullptr;
+    LinkButton *m_autoScanLine = nullptr;
+    LinkButton *m_agentOffLink = nullptr;
+    LinkButton *m_agentStatusLine = nullptr;
+};
+
+} // namespace brindle

@@ -1,0 +1,68 @@
+#include "ui/windows/program_windows.h"
+
+#include "core/windows/sound_window.h"
+#include "protection/windows/realtime_window.h"
+#include "protection/windows/schedule_scan_window.h"
+#include "registry/windows/reg_window.h"
+#include "ui/program.h"
+#include "ui/windows/window_registry.h"
+#include "update/windows/auto_date_window.h"
+
+namespace brindle {
+
+namespace {
+
+void registerProtectionWindows(WindowRegistry &windows, Program &program, QWidget *mainWindow)
+{
+    windows.add(QStringLiteral("realtime"), [&program, mainWindow] {
+        auto *console = new RealtimeWindow(program.state().activeAgent, mainWindow);
+        QObject::connect(console, &RealtimeWindow::switchRequested, &program,
+                         &Program::switchActiveAgent);
+        QObject::connect(&program, &Program::activeAgentSwitched, console,
+                         &RealtimeWindow::refresh);
+        return console;
+    });
+    windows.add(QStringLiteral("ScheduleScan"), [&program, mainWindow] {
+        auto *schedule = new ScheduleScanWindow(program.state().scanSchedule, mainWindow);
+        QObject::connect(schedule, &ScheduleScanWindow::closing, &program,
+                         &Program::storeScanSchedule);
+        QObject::connect(schedule, &ScheduleScanWindow::scheduleChanged, &program,
+                         &Program::applyScheduleChange);
+        QObject::connect(&program, &Program::scanScheduleChanged, schedule,
+                         &ScheduleScanWindow::refresh);
+        return schedule;
+    });
+}
+
+void registerUpdateWindows(WindowRegistry &windows, Program &program, QWidget *mainWindow)
+{
+    windows.add(QStringLiteral("AutoDate"), [&program, mainWindow] {
+        auto *autoDate = new AutoDateWindow(program.state().autoUpdate, mainWindow);
+        QObject::connect(autoDate, &AutoDateWindow::closing, &program,
+                         &Program::storeAutoUpdateSchedule);
+        QObject::connect(&program, &Program::autoUpdateChanged, autoDate,
+                         &AutoDateWindow::refresh);
+        return autoDate;
+    });
+}
+
+void registerToolWindows(WindowRegistry &windows, Program &program, QWidget *mainWindow)
+{
+    windows.add(QStringLiteral("Reg"), [&program, mainWindow] {
+        return new RegWindow(program.state().registryCodeList, mainWindow);
+    });
+    windows.add(QStringLiteral("sound"), [&program, mainWindow] {
+        return new SoundWindow(program.soundOptions(), mainWindow);
+    });
+}
+
+} // namespace
+
+void registerProgramWindows(WindowRegistry &windows, Program &program, QWidget *mainWindow)
+{
+    registerProtectionWindows(windows, program, mainWindow);
+    registerUpdateWindows(windows, program, mainWindow);
+    registerToolWindows(windows, program, mainWindow);
+}
+
+} // namespace brindle
