@@ -61,8 +61,14 @@ void loadRegistryCodes(StartupServices &services, StartupState &state)
 
 QString definitionsDateLine(const QDateTime &modified)
 {
+    // The general date-and-time form: the locale's short date and its long
+    // time, seconds included, without the time zone Qt's long form adds.
+    const QLocale locale = QLocale::system();
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(u't');
     return QStringLiteral("Date of Antivirus / Antispyware Deinfitions: ") +
-           QLocale::system().toString(modified, QLocale::ShortFormat);
+           locale.toString(modified.date(), QLocale::ShortFormat) + u' ' +
+           locale.toString(modified.time(), timeFormat.trimmed());
 }
 
 QStringList withoutDuplicates(const QStringList &entries)

@@ -3,6 +3,8 @@
 #include "program_fixture.h"
 #include "ui/startup.h"
 
+#include <QTimeZone>
+
 using namespace brindle;
 using namespace brindle::test;
 
@@ -25,6 +27,7 @@ private Q_SLOTS:
     void defaultScanLocationAndSoundMode();
     void welcomeCueFollowsSoundMode_data();
     void welcomeCueFollowsSoundMode();
+    void databaseDateIsShortDateAndLongTime();
 
 private:
     struct Run {
@@ -224,6 +227,18 @@ void TestStartup::welcomeCueFollowsSoundMode()
     Run run;
     start(folder, run);
     QTEST(run.sound.played, "played");
+}
+
+void TestStartup::databaseDateIsShortDateAndLongTime()
+{
+    const QDateTime modified(QDate(2008, 8, 12), QTime(9, 5, 7), QTimeZone::utc());
+    const QString line = definitionsDateLine(modified);
+    const QString shortDate = QLocale::system().toString(modified.date(), QLocale::ShortFormat);
+    QVERIFY2(line.startsWith(QStringLiteral("Date of Antivirus / Antispyware Deinfitions: ") +
+                             shortDate + u' '),
+             qPrintable(line));
+    QVERIFY2(line.contains(QStringLiteral(":05:07")), qPrintable(line)); // the seconds are shown
+    QVERIFY2(!line.contains(QStringLiteral("UTC")), qPrintable(line));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

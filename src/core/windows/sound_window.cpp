@@ -36,6 +36,7 @@ SoundWindow::SoundWindow(SoundOptions &options, QWidget *parent)
 {
     setObjectName(QStringLiteral("sound"));
     setWindowTitle(QStringLiteral("Audio Notifications"));
+    setAccessibleName(windowTitle());
 
     auto *layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);

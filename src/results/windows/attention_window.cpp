@@ -35,6 +35,7 @@ AttentionWindow::AttentionWindow(QWidget *parent)
 {
     setObjectName(QStringLiteral("Attention"));
     setWindowTitle(QStringLiteral("Attention"));
+    setAccessibleName(windowTitle());
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto *layout = new QVBoxLayout(this);

@@ -37,6 +37,7 @@ ScanProgressWindow::ScanProgressWindow(QWidget *parent)
 {
     setObjectName(QStringLiteral("scan"));
     setWindowTitle(QStringLiteral("Scan in Progress"));
+    setAccessibleName(windowTitle());
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto *heading = new QLabel(QStringLiteral("Scanning in progress, please wait."), this);
