@@ -12,37 +12,32 @@ QString FileSchedule::periodSeconds(const QString &period)
 
 void FileSchedule::load(const SettingsStore &settings)
 {
-    settings.readValueInto(QStringLiteral("ScanTime.txt"), m_countdown);
+    QString countdown;
+    settings.readValueInto(QStringLiteral("ScanTime.txt"), countdown);
     settings.readValueInto(QStringLiteral("ScanStatus.txt"), m_period);
+    m_countdown.setText(countdown);
     // Timer4 starts with the program unless the countdown is switched off.
-    m_timerRunning = m_countdown != u"OFF";
+    m_countdown.setRunning(countdown != u"OFF");
 }
 
 FileSchedule::Tick FileSchedule::tick()
 {
-    m_countdown = countdownMinusOne(m_countdown);
-    if (m_countdown == u"0") {
-        m_timerRunning = false;
+    if (m_countdown.tick())
         return Tick::ScanDue;
-    }
     applyTurnOff();
     return Tick::Counting;
 }
 
 void FileSchedule::finishDueScan()
 {
-    const QString seconds = periodSeconds(m_period);
-    if (!seconds.isEmpty()) {
-        m_countdown = seconds;
-        m_timerRunning = true;
-    }
+    m_countdown.restart(periodSeconds(m_period));
     applyTurnOff();
 }
 
 void FileSchedule::applyTurnOff()
 {
     if (m_period == u"TurnOFF")
-        m_timerRunning = false;
+        m_countdown.setRunning(false);
 }
 
 QStringList FileSchedule::periodMarks() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protection/countdown.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -27,16 +29,15 @@ public:
     // "Every Two Days:" and "Turn off Scheduled Scanning:".
     QStringList periodMarks() const;
 
-    QString countdown() const { return m_countdown; }
+    QString countdown() const { return m_countdown.text(); }
     QString period() const { return m_period; }
-    bool timerRunning() const { return m_timerRunning; }
+    bool timerRunning() const { return m_countdown.running(); }
 
 private:
     void applyTurnOff();
 
-    QString m_countdown;
+    Countdown m_countdown;
     QString m_period;
-    bool m_timerRunning = false;
 };
 
 } // namespace brindle

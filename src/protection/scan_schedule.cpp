@@ -48,7 +48,9 @@ bool ScanSchedule::isPeriod(const QString &period)
 
 void ScanSchedule::initialise(const SettingsStore &settings)
 {
-    settings.readValueInto(kTimeFile, m_countdown);
+    QString countdown;
+    settings.readValueInto(kTimeFile, countdown);
+    m_countdown.setText(countdown);
     settings.readValueInto(kTypeFile, m_period);
     settings.readValueInto(kStatusFile, m_status);
     m_switchedOffInWindow = false;
@@ -58,26 +60,26 @@ void ScanSchedule::initialise(const SettingsStore &settings)
     if (m_status.isEmpty()) {
         m_statusText = QStringLiteral("Acheduled Scanning Is Currently Disabled. You Can Activate It "
                                       "By Clicking The Activation Button Below.");
-        m_timerRunning = false;
-        m_countdown = kTimerOff;
+        m_countdown.setRunning(false);
+        m_countdown.setText(kTimerOff);
     }
     const QString disabledText = QStringLiteral(
         "Scheduled Scanning Is Currently Disabled. You Can Activate It By Clicking When You Want "
         "The Program To Scan. Chose Between Every Week, Every Hour, Every Two Days, and Every Day");
     if (m_status == u"OFF") {
-        m_countdown = kTimerOff;
-        m_timerRunning = false;
+        m_countdown.setText(kTimerOff);
+        m_countdown.setRunning(false);
         m_statusText = disabledText;
     }
     if (m_status == u"ON" && isPeriod(m_period)) {
         m_statusText = QStringLiteral("Scheduled Scanning Is Currently Enabled. You Can Deactivate "
                                       "It By Clicking The Deactivation Below.");
-        m_timerRunning = true;
+        m_countdown.setRunning(true);
     }
-    if (m_countdown == u"-1")
+    if (m_countdown.text() == u"-1")
         m_statusText = disabledText;
-    if (m_countdown == kTimerCurrentlyOff) {
-        m_timerRunning = false;
+    if (m_countdown.text() == kTimerCurrentlyOff) {
+        m_countdown.setRunning(false);
         m_status = QStringLiteral("OFF");
     }
 }
@@ -85,7 +87,7 @@ void ScanSchedule::initialise(const SettingsStore &settings)
 void ScanSchedule::save(SettingsStore &settings) const
 {
     settings.writeValue(kStatusFile, m_status);
-    settings.writeValue(kTimeFile, m_countdown);
+    settings.writeValue(kTimeFile, m_countdown.text());
     settings.writeValue(kTypeFile, m_period);
 }
 
@@ -94,9 +96,9 @@ void ScanSchedule::choosePeriod(const QString &period)
     if (!isPeriod(period))
         return;
     m_period = period;
-    m_countdown = periodSeconds(period);
+    m_countdown.setText(periodSeconds(period));
     m_status = QStringLiteral("ON");
-    m_timerRunning = true;
+    m_countdown.setRunning(true);
     m_switchedOffInWindow = false;
     if (period == u"Week")
         m_statusText = setToText(QStringLiteral("Every Week"));
@@ -111,9 +113,9 @@ void ScanSchedule::choosePeriod(const QString &period)
 void ScanSchedule::deactivate()
 {
     m_period.clear();
-    m_countdown = kTimerCurrentlyOff;
+    m_countdown.setText(kTimerCurrentlyOff);
     m_status = QStringLiteral("OFF");
-    m_timerRunning = false;
+    m_countdown.setRunning(false);
     m_switchedOffInWindow = true;
     m_statusText = QStringLiteral(
         "Automatic Scanning Is Currently Disabled. You Can Activate It By Clicking When You Want "
@@ -123,10 +125,8 @@ void ScanSchedule::deactivate()
 
 ScanSchedule::Tick ScanSchedule::tick()
 {
-    m_countdown = countdownMinusOne(m_countdown);
-    if (m_countdown != u"0")
+    if (!m_countdown.tick())
         return Tick::Counting;
-    m_timerRunning = false;
     return isPeriod(m_period) ? Tick::ScanDue : Tick::Stopped;
 }
 
@@ -134,8 +134,7 @@ void ScanSchedule::rearm()
 {
     if (!isPeriod(m_period))
         return;
-    m_countdown = periodSeconds(m_period);
-    m_timerRunning = true;
+    m_countdown.restart(periodSeconds(m_period));
 }
 
 QString ScanSchedule::startupLabelText() const

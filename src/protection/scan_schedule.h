@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protection/countdown.h"
+
 #include <QString>
 
 namespace brindle {
@@ -36,19 +38,18 @@ public:
     // The line after a button of the window was pressed.
     QString labelText() const;
 
-    QString countdown() const { return m_countdown; }
+    QString countdown() const { return m_countdown.text(); }
     QString period() const { return m_period; }
     void setPeriod(const QString &period) { m_period = period; }
     QString status() const { return m_status; }
     QString statusText() const { return m_statusText; }
-    bool timerRunning() const { return m_timerRunning; }
+    bool timerRunning() const { return m_countdown.running(); }
 
 private:
-    QString m_countdown;
+    Countdown m_countdown;
     QString m_period;
     QString m_status;
     QString m_statusText;
-    bool m_timerRunning = false;
     bool m_switchedOffInWindow = false;
 };
 
