@@ -21,6 +21,8 @@ private Q_SLOTS:
     void chooseFolder_data();
     void chooseFolder();
     void chooseFolderPassesTitleAndStart();
+    void titleShownWithoutAccelerators_data();
+    void titleShownWithoutAccelerators();
     void fileName_data();
     void fileName();
     void savesTheBoxAndRemembersTheFolder();
@@ -58,6 +60,33 @@ void TestStatusLog::chooseFolderPassesTitleAndStart()
     QCOMPARE(prompts.shown.at(0).kind, u"folder"_s);
     QCOMPARE(prompts.shown.at(0).title, u"Pick one"_s);
     QCOMPARE(prompts.shown.at(0).initialFolder, u"/srv/data"_s);
+}
+
+void TestStatusLog::titleShownWithoutAccelerators_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("status log")
+        << u"&Select a folder location for the Antivirus status log to be saved."_s
+        << u"Select a folder location for the Antivirus status log to be saved."_s;
+    QTest::newRow("scan location")
+        << u"&Select A Location To Scan: Here you can scan network drives and folders."_s
+        << u"Select A Location To Scan: Here you can scan network drives and folders."_s;
+    QTest::newRow("mark inside") << u"Save the &log"_s << u"Save the log"_s;
+    QTest::newRow("doubled stands for one") << u"Fish && Chips"_s << u"Fish & Chips"_s;
+    QTest::newRow("doubled, then a mark") << u"&&&Save"_s << u"&Save"_s;
+    QTest::newRow("mark at the end") << u"Save&"_s << u"Save"_s;
+    QTest::newRow("no marks") << u"Pick one"_s << u"Pick one"_s;
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestStatusLog::titleShownWithoutAccelerators()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, shown);
+    ScriptedPrompts prompts;
+    ChooseFolder(prompts, QString(), title);
+    QCOMPARE(prompts.shown.at(0).title, shown);
 }
 
 void TestStatusLog::fileName_data()
@@ -103,7 +132,7 @@ void TestStatusLog::savesTheBoxAndRemembersTheFolder()
              QString::fromUtf8(expectedBytes) + u"Status log saved to"_s + expectedPath);
     QCOMPARE(log.lastFolder(), logs);
     QCOMPARE(prompts.shown.at(0).title,
-             u"&Select a folder location for the Antivirus status log to be saved."_s);
+             u"Select a folder location for the Antivirus status log to be saved."_s);
     QCOMPARE(prompts.shown.at(0).initialFolder, QString());
 
     // The second save starts where the first one went and replaces the day's file.
