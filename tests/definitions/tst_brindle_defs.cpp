@@ -101,12 +101,23 @@ void TestBrindleDefs::passwordSources_data()
     QTest::addColumn<QStringList>("passwordArguments");
     QTest::addColumn<QString>("passwordVariable");
     QTest::addColumn<QByteArray>("passwordFile");
-    QTest::newRow("on the command line") << QStringList{QStringLiteral("--password"), kPassword} << QString() << QByteArray();
-    QTest::newRow("in the environment") << QStringList() << kPassword << QByteArray();
-    QTest::newRow("in a plain file") << QStringList() << QString() << QByteArray("s3cret word\n");
-    QTest::newRow("in a setting file, quoted") << QStringList() << QString() << QByteArray("\"s3cret word\"\r\n");
+    QTest::addColumn<QString>("expectedPassword");
+    QTest::newRow("on the command line") << QStringList{QStringLiteral("--password"), kPassword}
+                                         << QString() << QByteArray() << kPassword;
+    QTest::newRow("in the environment") << QStringList() << kPassword << QByteArray() << kPassword;
+    QTest::newRow("in a plain file")
+        << QStringList() << QString() << QByteArray("s3cret word\n") << kPassword;
+    QTest::newRow("in a setting file, quoted")
+        << QStringList() << QString() << QByteArray("\"s3cret word\"\r\n") << kPassword;
+    // The file is read as the program reads the setting, so the database
+    // opens with the password the program will use.
+    QTest::newRow("in a setting file, the last value")
+        << QStringList() << QString() << QByteArray("\"old\"\r\n\"s3cret word\"\r\n") << kPassword;
+    QTest::newRow("a setting file without a value gives the default")
+        << QStringList() << QString() << QByteArray("\r\n") << QStringLiteral("pelltower9");
     QTest::newRow("the command line wins over the environment")
-        << QStringList{QStringLiteral("--password"), kPassword} << QStringLiteral("other") << QByteArray();
+        << QStringList{QStringLiteral("--password"), kPassword} << QStringLiteral("other")
+        << QByteArray() << kPassword;
 }
 
 void TestBrindleDefs::passwordSources()
@@ -123,9 +134,10 @@ void TestBrindleDefs::passwordSources()
                      passwordVariable)
                  .exitCode,
              0);
-    // The file carries kPassword whichever way it was given.
-    const Run dump = runTool({QStringLiteral("dump"), database, QStringLiteral("--password"), kPassword,
-                              QStringLiteral("--table"), QStringLiteral("table1")});
+    QFETCH(QString, expectedPassword);
+    const Run dump =
+        runTool({QStringLiteral("dump"), database, QStringLiteral("--password"), expectedPassword,
+                 QStringLiteral("--table"), QStringLiteral("table1")});
     QCOMPARE(dump.exitCode, 0);
     QCOMPARE(dump.out, QByteArray("regcode\r\nClaria\r\n"));
 }

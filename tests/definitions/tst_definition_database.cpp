@@ -1,6 +1,8 @@
 // The three databases of a program folder as the rest of the program sees
 // them: the lists, the detail lookup, the figures and the date.
 
+#include "core/settings_store.h"
+#include "definitions/database_password.h"
 #include "definitions/definition_database.h"
 #include "definitions/jet_writer.h"
 
@@ -63,6 +65,8 @@ private Q_SLOTS:
     void definitionsDate();
     void definitionsFromMemory_data();
     void definitionsFromMemory();
+    void passwordFromTheSetting_data();
+    void passwordFromTheSetting();
 
 private:
     void writeDatabase(const QString &fileName, const JetTable &table, const QString &password = kPassword);
@@ -344,6 +348,37 @@ void TestDefinitionDatabase::definitionsFromMemory()
     QCOMPARE(loaded, expectedCount >= 0);
     QCOMPARE(definitions.size(), std::max(expectedCount, 0));
     QCOMPARE(error.isEmpty(), loaded);
+}
+
+void TestDefinitionDatabase::passwordFromTheSetting_data()
+{
+    QTest::addColumn<QString>("fileName"); // empty: no setting file
+    QTest::addColumn<QByteArray>("setting");
+    QTest::addColumn<QString>("password");
+    const QString name = QStringLiteral("DatabasePassword.txt");
+    QTest::newRow("no setting file") << QString() << QByteArray() << kPassword;
+    QTest::newRow("no value") << name << QByteArray("  \r\n") << kPassword;
+    QTest::newRow("a value") << name << QByteArray("\"An0ther, word\"\r\n")
+                             << QStringLiteral("An0ther, word");
+    QTest::newRow("the last value wins")
+        << name << QByteArray("\"first\"\r\nsecond  \r\n") << QStringLiteral("second");
+    QTest::newRow("file name in another case")
+        << QStringLiteral("databasepassword.txt") << QByteArray("\"lower\"\r\n")
+        << QStringLiteral("lower");
+    QTest::newRow("an empty value: no password") << name << QByteArray("\"\"\r\n") << QString();
+}
+
+void TestDefinitionDatabase::passwordFromTheSetting()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, setting);
+    QFETCH(QString, password);
+    if (!fileName.isEmpty()) {
+        QFile file(m_folder->filePath(fileName));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(setting);
+    }
+    QCOMPARE(databasePassword(SettingsStore(m_folder->path())), password);
 }
 
 QTEST_GUILESS_MAIN(TestDefinitionDatabase)

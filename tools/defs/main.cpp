@@ -3,13 +3,15 @@
 //   brindle-defs create OUT.mdb [password] --table NAME --csv FILE [--table NAME --csv FILE ...]
 //   brindle-defs dump FILE.mdb [password] --table NAME
 //
-// The password is given as --password PW, --password-file FILE (its first
-// line; surrounding double quotes are dropped, so a program folder's
-// "DatabasePassword.txt" can be named directly) or, when neither is given,
-// the environment variable BRINDLE_DB_PASSWORD. Without any, the database
-// has no password.
+// The password is given as --password PW, --password-file FILE or, when
+// neither is given, the environment variable BRINDLE_DB_PASSWORD. Without
+// any, the database has no password. The password file is read as the
+// program reads its "DatabasePassword.txt" setting (the last value; the
+// default password when it holds none), so a program folder's setting can
+// be named directly and the file made opens in that program.
 
 #include "definitions/csv_codec.h"
+#include "definitions/database_password.h"
 #include "definitions/jet_database.h"
 #include "definitions/jet_writer.h"
 
@@ -88,10 +90,7 @@ std::optional<QString> resolvePassword(const Options &options, QString *error)
             *error = QStringLiteral("cannot read the password file: ") + file.errorString();
             return std::nullopt;
         }
-        QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.size() >= 2 && line.startsWith(QLatin1Char('"')) && line.endsWith(QLatin1Char('"')))
-            line = line.mid(1, line.size() - 2);
-        return line;
+        return databasePasswordFromSetting(file.readAll());
     }
     return qEnvironmentVariable(kPasswordVariable);
 }
