@@ -15,7 +15,6 @@ namespace brindle {
 // checked, and does both when a new file is made.
 class JetHeader {
 public:
-    static constexpr int kPageSize = 4096;
     static constexpr int kMaxPasswordLength = 20;
 
     // nullopt, with *error set, when the page is not a Jet 4 definition page.

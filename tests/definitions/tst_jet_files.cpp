@@ -4,6 +4,7 @@
 #include "external_readers.h"
 
 #include "definitions/jet_database.h"
+#include "definitions/jet_format.h"
 #include "definitions/jet_header.h"
 #include "definitions/jet_writer.h"
 
@@ -75,7 +76,8 @@ QByteArray randomBytes(qsizetype size, quint32 variant)
 
 QByteArray withZeroedPage(QByteArray bytes, int page)
 {
-    bytes.replace(qsizetype(page) * JetHeader::kPageSize, JetHeader::kPageSize, QByteArray(JetHeader::kPageSize, '\0'));
+    bytes.replace(qsizetype(page) * jet::kPageSize, jet::kPageSize,
+                  QByteArray(jet::kPageSize, '\0'));
     return bytes;
 }
 
@@ -338,14 +340,14 @@ void TestJetFiles::damagedFilesRefused_data()
 {
     QTest::addColumn<QByteArray>("contents");
     const QByteArray valid = validFileBytes();
-    const qsizetype pages = valid.size() / JetHeader::kPageSize;
+    const qsizetype pages = valid.size() / jet::kPageSize;
     QVERIFY(pages > 10);
 
     QTest::newRow("empty file") << QByteArray();
-    QTest::newRow("half of the header page") << valid.first(JetHeader::kPageSize / 2);
+    QTest::newRow("half of the header page") << valid.first(jet::kPageSize / 2);
     QTest::newRow("cut inside a page") << valid.first(valid.size() / 2 + 100);
-    QTest::newRow("cut at a page boundary") << valid.first((pages / 2) * JetHeader::kPageSize);
-    QTest::newRow("header only") << valid.first(JetHeader::kPageSize);
+    QTest::newRow("cut at a page boundary") << valid.first((pages / 2) * jet::kPageSize);
+    QTest::newRow("header only") << valid.first(jet::kPageSize);
     QTest::newRow("zeroed header page") << withZeroedPage(valid, 0);
     QTest::newRow("zeroed usage map page") << withZeroedPage(valid, 1);
     QTest::newRow("zeroed catalog page") << withZeroedPage(valid, 2);
@@ -356,15 +358,17 @@ void TestJetFiles::damagedFilesRefused_data()
     QTest::newRow("a text file") << QByteArray("VirusList\r\nnetsky.exe\r\n").repeated(400);
     for (quint32 variant = 1; variant <= 8; ++variant) {
         // A genuine header with garbage behind it reaches libmdb itself.
-        QByteArray garbage = valid.first(JetHeader::kPageSize) + randomBytes(valid.size() - JetHeader::kPageSize, variant);
-        garbage[2 * JetHeader::kPageSize] = 0x02; // looks like a table definition
+        QByteArray garbage =
+            valid.first(jet::kPageSize) + randomBytes(valid.size() - jet::kPageSize, variant);
+        garbage[2 * jet::kPageSize] = 0x02; // looks like a table definition
         QTest::addRow("random pages behind a valid header, variant %u", variant) << garbage;
         QByteArray scrambledData = valid;
-        scrambledData.replace(5 * JetHeader::kPageSize, 3 * JetHeader::kPageSize, randomBytes(3 * JetHeader::kPageSize, variant));
+        scrambledData.replace(5 * jet::kPageSize, 3 * jet::kPageSize,
+                              randomBytes(3 * jet::kPageSize, variant));
         QTest::addRow("random data pages, variant %u", variant) << scrambledData;
         QByteArray scrambledDefinition = valid;
-        scrambledDefinition.replace(3 * JetHeader::kPageSize + 8, JetHeader::kPageSize - 8,
-                                    randomBytes(JetHeader::kPageSize - 8, variant));
+        scrambledDefinition.replace(3 * jet::kPageSize + 8, jet::kPageSize - 8,
+                                    randomBytes(jet::kPageSize - 8, variant));
         QTest::addRow("random table definition, variant %u", variant) << scrambledDefinition;
     }
 }
