@@ -84,4 +84,13 @@ QString decodeText(QByteArrayView bytes)
     return text;
 }
 
+double oleDate(const QDateTime &dateTime)
+{
+    constexpr double kMsecsPerDay = 86400000.0;
+    static const QDate kOleEpoch(1899, 12, 30);
+    const auto days = static_cast<double>(kOleEpoch.daysTo(dateTime.date()));
+    const double dayFraction = dateTime.time().msecsSinceStartOfDay() / kMsecsPerDay;
+    return days >= 0 ? days + dayFraction : days - dayFraction;
+}
+
 } // namespace brindle::jet

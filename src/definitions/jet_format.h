@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 
@@ -37,5 +38,10 @@ QByteArray encodeText(const QString &text);
 QString decodeText(QByteArrayView bytes);
 // Plain UTF-16LE, as table and column names are stored.
 QByteArray encodeUtf16(const QString &text);
+
+// Jet's dates are OLE dates: days since 30 December 1899 with the time of day
+// as the fraction (before that day, the fraction still counts forwards). The
+// date and time are taken as they read, without converting the time zone.
+double oleDate(const QDateTime &dateTime);
 
 } // namespace brindle::jet

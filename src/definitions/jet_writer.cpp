@@ -3,7 +3,6 @@
 #include "definitions/jet_format.h"
 #include "definitions/jet_header.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
@@ -389,16 +388,26 @@ TableLayout userLayout(const JetTable &table, quint32 definitionPage)
     return layout;
 }
 
-double oleDateNow()
-{
-    constexpr double kUnixEpochAsOleDate = 25569.0;
-    constexpr double kMsecsPerDay = 86400000.0;
-    return kUnixEpochAsOleDate + static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / kMsecsPerDay;
-}
-
 } // namespace
 
+QDateTime JetWriter::fixedCreationDate()
+{
+    return QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+}
+
 QByteArray JetWriter::build(const QList<JetTable> &tables, const QString &password, QString *error)
+{
+    return build(tables, password, fixedCreationDate(), error);
+}
+
+bool JetWriter::write(const QString &filePath, const QList<JetTable> &tables,
+                      const QString &password, QString *error)
+{
+    return write(filePath, tables, password, fixedCreationDate(), error);
+}
+
+QByteArray JetWriter::build(const QList<JetTable> &tables, const QString &password,
+                            const QDateTime &created, QString *error)
 {
     if (!checkTables(tables, password, error))
         return {};
@@ -434,7 +443,7 @@ QByteArray JetWriter::build(const QList<JetTable> &tables, const QString &passwo
     placeUsageMaps(layouts, pages);
     for (const TableLayout &layout : layouts)
         pages[layout.definitionPage] = buildDefinitionPage(layout);
-    pages[0] = JetHeader::build(password, oleDateNow());
+    pages[0] = JetHeader::build(password, jet::oleDate(created));
 
     QByteArray file;
     file.reserve(pages.size() * kPageSize);
@@ -443,10 +452,10 @@ QByteArray JetWriter::build(const QList<JetTable> &tables, const QString &passwo
     return file;
 }
 
-bool JetWriter::write(const QString &filePath, const QList<JetTable> &tables, const QString &password,
-                      QString *error)
+bool JetWriter::write(const QString &filePath, const QList<JetTable> &tables,
+                      const QString &password, const QDateTime &created, QString *error)
 {
-    const QByteArray contents = build(tables, password, error);
+    const QByteArray contents = build(tables, password, created, error);
     if (contents.isEmpty())
         return false;
     QSaveFile file(filePath);

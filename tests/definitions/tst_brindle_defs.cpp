@@ -45,6 +45,7 @@ private Q_SLOTS:
     void createThenDump();
     void passwordSources_data();
     void passwordSources();
+    void creationDateMakesTheBuildRepeatable();
     void failuresGiveOneLine_data();
     void failuresGiveOneLine();
 
@@ -140,6 +141,34 @@ void TestBrindleDefs::passwordSources()
                  QStringLiteral("--table"), QStringLiteral("table1")});
     QCOMPARE(dump.exitCode, 0);
     QCOMPARE(dump.out, QByteArray("regcode\r\nClaria\r\n"));
+}
+
+void TestBrindleDefs::creationDateMakesTheBuildRepeatable()
+{
+    const QString csv =
+        write(QStringLiteral("repeat.csv"), "VirusList\r\nmsblast.exe\r\nnetsky.exe\r\n");
+    const auto create = [&](const QString &file, const QString &created) {
+        QStringList arguments{QStringLiteral("create"), m_folder.filePath(file),
+                              QStringLiteral("--password"), kPassword};
+        if (!created.isEmpty())
+            arguments << QStringLiteral("--created") << created;
+        arguments << QStringLiteral("--table") << QStringLiteral("Table1")
+                  << QStringLiteral("--csv") << csv;
+        return runTool(arguments).exitCode;
+    };
+    const auto bytes = [this](const QString &file) {
+        QFile database(m_folder.filePath(file));
+        return database.open(QIODevice::ReadOnly) ? database.readAll() : QByteArray();
+    };
+    QCOMPARE(create(QStringLiteral("first.mdb"), QStringLiteral("2000-01-01T00:00:00Z")), 0);
+    QCOMPARE(create(QStringLiteral("second.mdb"), QStringLiteral("2000-01-01T00:00:00Z")), 0);
+    QVERIFY(!bytes(QStringLiteral("first.mdb")).isEmpty());
+    QCOMPARE(bytes(QStringLiteral("second.mdb")), bytes(QStringLiteral("first.mdb")));
+    QCOMPARE(create(QStringLiteral("other.mdb"), QStringLiteral("2008-02-13T09:30:00")), 0);
+    QVERIFY(bytes(QStringLiteral("other.mdb")) != bytes(QStringLiteral("first.mdb")));
+
+    QCOMPARE(create(QStringLiteral("bad.mdb"), QStringLiteral("yesterday")), 2);
+    QVERIFY(!QFile::exists(m_folder.filePath(QStringLiteral("bad.mdb"))));
 }
 
 void TestBrindleDefs::failuresGiveOneLine_data()

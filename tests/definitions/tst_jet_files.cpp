@@ -95,6 +95,9 @@ private Q_SLOTS:
     void roundTrip_data();
     void roundTrip();
     void manyTablesSpillUsageMapsOntoMorePages();
+    void sameTablesAndDateGiveSameBytes();
+    void creationDateIsAnOleDate_data();
+    void creationDateIsAnOleDate();
     void writerRefusesWhatJetCannotHold_data();
     void writerRefusesWhatJetCannotHold();
     void damagedFilesRefused_data();
@@ -297,6 +300,63 @@ void TestJetFiles::manyTablesSpillUsageMapsOntoMorePages()
     const auto read = ExternalReaders::mdbReader(path, names.last(), kTestPassword, nullptr, &error);
     QVERIFY2(read, qPrintable(error));
     QCOMPARE(read->rows, tables.last().rows);
+}
+
+void TestJetFiles::sameTablesAndDateGiveSameBytes()
+{
+    const QList<JetTable> tables = {
+        definitionsTable(600),
+        {QStringLiteral("badname"), {QStringLiteral("field1")}, {{QStringLiteral("/proc/")}}}};
+    const QDateTime created(QDate(2008, 2, 13), QTime(9, 30), Qt::UTC);
+    const QByteArray first = JetWriter::build(tables, kTestPassword, created);
+    QVERIFY(!first.isEmpty());
+    QCOMPARE(JetWriter::build(tables, kTestPassword, created), first);
+
+    const QString path = m_folder.filePath(QStringLiteral("same.mdb"));
+    QVERIFY(JetWriter::write(path, tables, kTestPassword, created));
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), first);
+
+    // Another date changes the header page and nothing else; the file still opens.
+    const QByteArray later = JetWriter::build(tables, kTestPassword, created.addDays(1));
+    QCOMPARE(later.size(), first.size());
+    QVERIFY(later.first(jet::kPageSize) != first.first(jet::kPageSize));
+    QCOMPARE(later.sliced(jet::kPageSize), first.sliced(jet::kPageSize));
+    QString error;
+    QVERIFY2(JetDatabase::fromBytes(later, QStringLiteral("later.mdb"), kTestPassword, &error),
+             qPrintable(error));
+
+    // Without a date the writer never reads the clock.
+    QCOMPARE(JetWriter::build(tables, kTestPassword),
+             JetWriter::build(tables, kTestPassword, JetWriter::fixedCreationDate()));
+}
+
+void TestJetFiles::creationDateIsAnOleDate_data()
+{
+    QTest::addColumn<QDateTime>("created");
+    QTest::addColumn<double>("oleDate");
+    QTest::newRow("the OLE epoch") << QDateTime(QDate(1899, 12, 30), QTime(0, 0)) << 0.0;
+    QTest::newRow("noon") << QDateTime(QDate(2008, 2, 13), QTime(12, 0)) << 39491.5;
+    QTest::newRow("the fixed date") << JetWriter::fixedCreationDate() << 36526.0;
+    QTest::newRow("time zone kept as written")
+        << QDateTime(QDate(2008, 2, 13), QTime(18, 0), Qt::OffsetFromUTC, -5 * 3600) << 39491.75;
+    QTest::newRow("before the epoch, fraction counts forwards")
+        << QDateTime(QDate(1899, 12, 29), QTime(6, 0)) << -1.25;
+}
+
+void TestJetFiles::creationDateIsAnOleDate()
+{
+    QFETCH(QDateTime, created);
+    QFETCH(double, oleDate);
+    QCOMPARE(jet::oleDate(created), oleDate);
+    // The header keeps the date, and the password masked with it still matches.
+    const QByteArray bytes = JetWriter::build({definitionsTable(1)}, kTestPassword, created);
+    const auto header = JetHeader::read(bytes);
+    QVERIFY(header);
+    QCOMPARE(header->creationDate(), oleDate);
+    QVERIFY(header->passwordMatches(kTestPassword));
+    QVERIFY(!header->passwordMatches(QStringLiteral("Tr1cky")));
 }
 
 void TestJetFiles::writerRefusesWhatJetCannotHold_data()

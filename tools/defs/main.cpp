@@ -1,6 +1,7 @@
 // brindle-defs: makes and reads the definition databases (Jet 4 ".mdb").
 //
-//   brindle-defs create OUT.mdb [password] --table NAME --csv FILE [--table NAME --csv FILE ...]
+//   brindle-defs create OUT.mdb [password] [--created DATE]
+//                --table NAME --csv FILE [--table NAME --csv FILE ...]
 //   brindle-defs dump FILE.mdb [password] --table NAME
 //
 // The password is given as --password PW, --password-file FILE or, when
@@ -9,6 +10,9 @@
 // program reads its "DatabasePassword.txt" setting (the last value; the
 // default password when it holds none), so a program folder's setting can
 // be named directly and the file made opens in that program.
+//
+// --created stamps the file with an ISO 8601 date and time instead of the
+// current time: the same tables, password and date give the same bytes.
 
 #include "definitions/csv_codec.h"
 #include "definitions/database_password.h"
@@ -16,6 +20,7 @@
 #include "definitions/jet_writer.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QStringList>
 
@@ -36,6 +41,7 @@ struct Options {
     QString file;
     std::optional<QString> password;
     std::optional<QString> passwordFile;
+    std::optional<QDateTime> created;
     QStringList tables;
     QStringList csvFiles;
 };
@@ -48,10 +54,12 @@ int failWith(const QString &message, int code = kExitFailure)
 
 int usage()
 {
-    return failWith(QStringLiteral("usage: brindle-defs create OUT.mdb [--password PW | --password-file FILE] "
-                                   "--table NAME --csv FILE [--table NAME --csv FILE ...]"
-                                   " | brindle-defs dump FILE.mdb [--password PW | --password-file FILE] --table NAME"),
-                    kExitUsage);
+    return failWith(
+        QStringLiteral(
+            "usage: brindle-defs create OUT.mdb [--password PW | --password-file FILE] "
+            "[--created DATE] --table NAME --csv FILE [--table NAME --csv FILE ...]"
+            " | brindle-defs dump FILE.mdb [--password PW | --password-file FILE] --table NAME"),
+        kExitUsage);
 }
 
 std::optional<Options> parseArguments(const QStringList &arguments)
@@ -70,6 +78,8 @@ std::optional<Options> parseArguments(const QStringList &arguments)
             options.password = value;
         else if (flag == QLatin1String("--password-file"))
             options.passwordFile = value;
+        else if (flag == QLatin1String("--created"))
+            options.created = QDateTime::fromString(value, Qt::ISODate);
         else if (flag == QLatin1String("--table"))
             options.tables.append(value);
         else if (flag == QLatin1String("--csv"))
@@ -77,6 +87,8 @@ std::optional<Options> parseArguments(const QStringList &arguments)
         else
             return std::nullopt;
     }
+    if (options.created && !options.created->isValid())
+        return std::nullopt;
     return options;
 }
 
@@ -117,14 +129,15 @@ int create(const Options &options, const QString &password)
         tables.append(std::move(table));
     }
     QString error;
-    if (!JetWriter::write(options.file, tables, password, &error))
+    const QDateTime created = options.created.value_or(QDateTime::currentDateTime());
+    if (!JetWriter::write(options.file, tables, password, created, &error))
         return failWith(error);
     return kExitOk;
 }
 
 int dump(const Options &options, const QString &password)
 {
-    if (options.tables.size() != 1 || !options.csvFiles.isEmpty())
+    if (options.tables.size() != 1 || !options.csvFiles.isEmpty() || options.created)
         return usage();
     QString error;
     const auto database = JetDatabase::open(options.file, password, &error);
