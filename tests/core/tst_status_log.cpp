@@ -20,9 +20,8 @@ class TestStatusLog : public QObject {
 private Q_SLOTS:
     void chooseFolder_data();
     void chooseFolder();
+    void chooseFolderPassesTitleAndStart_data();
     void chooseFolderPassesTitleAndStart();
-    void titleShownWithoutAccelerators_data();
-    void titleShownWithoutAccelerators();
     void fileName_data();
     void fileName();
     void savesTheBoxAndRemembersTheFolder();
@@ -52,17 +51,9 @@ void TestStatusLog::chooseFolder()
     QCOMPARE(ChooseFolder(prompts, QString(), QString()), result);
 }
 
-void TestStatusLog::chooseFolderPassesTitleAndStart()
-{
-    ScriptedPrompts prompts;
-    ChooseFolder(prompts, u"/srv/data"_s, u"Pick one"_s);
-    QCOMPARE(prompts.shown.size(), 1);
-    QCOMPARE(prompts.shown.at(0).kind, u"folder"_s);
-    QCOMPARE(prompts.shown.at(0).title, u"Pick one"_s);
-    QCOMPARE(prompts.shown.at(0).initialFolder, u"/srv/data"_s);
-}
-
-void TestStatusLog::titleShownWithoutAccelerators_data()
+// The titles mark a keyboard accelerator with "&"; the dialog shows them
+// without the marks.
+void TestStatusLog::chooseFolderPassesTitleAndStart_data()
 {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("shown");
@@ -80,13 +71,16 @@ void TestStatusLog::titleShownWithoutAccelerators_data()
     QTest::newRow("empty") << QString() << QString();
 }
 
-void TestStatusLog::titleShownWithoutAccelerators()
+void TestStatusLog::chooseFolderPassesTitleAndStart()
 {
     QFETCH(QString, title);
     QFETCH(QString, shown);
     ScriptedPrompts prompts;
-    ChooseFolder(prompts, QString(), title);
+    ChooseFolder(prompts, u"/srv/data"_s, title);
+    QCOMPARE(prompts.shown.size(), 1);
+    QCOMPARE(prompts.shown.at(0).kind, u"folder"_s);
     QCOMPARE(prompts.shown.at(0).title, shown);
+    QCOMPARE(prompts.shown.at(0).initialFolder, u"/srv/data"_s);
 }
 
 void TestStatusLog::fileName_data()
