@@ -6,6 +6,10 @@
 
 set(BRINDLE_DEFINITION_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/definitions)
 set(BRINDLE_DATABASE_PASSWORD_FILE ${CMAKE_CURRENT_SOURCE_DIR}/settings/DatabasePassword.txt)
+# The creation date stamped inside each database. Fixed, so that the same
+# sources always give the same files.
+set(BRINDLE_DATABASE_CREATED "2000-01-01T00:00:00Z" CACHE STRING
+    "Creation date (ISO 8601) stamped into the default definition databases")
 
 # The exclusion texts, plus the program folder itself: the scanner never
 # reports or removes the program's own files.
@@ -21,7 +25,7 @@ function(brindle_definition_database file table csv)
   set(output ${BRINDLE_PROGRAM_DIR}/${file})
   add_custom_command(OUTPUT ${output}
     COMMAND brindle-defs create ${output} --password-file ${BRINDLE_DATABASE_PASSWORD_FILE}
-            --table ${table} --csv ${csv}
+            --created ${BRINDLE_DATABASE_CREATED} --table ${table} --csv ${csv}
     DEPENDS brindle-defs ${csv} ${BRINDLE_DATABASE_PASSWORD_FILE}
     COMMENT "Building ${file} into the program folder" VERBATIM)
   set_property(GLOBAL APPEND PROPERTY BRINDLE_DEFAULT_DATABASE_FILES ${output})

@@ -2,12 +2,6 @@
 
 namespace brindle {
 
-bool SoundMode::isKnown(const QString &value)
-{
-    return value == onPermanently() || value == onTemporarily() || value == offPermanently() ||
-           value == offTemporarily();
-}
-
 QString SoundMode::value() const
 {
     return m_value;
@@ -15,7 +9,7 @@ QString SoundMode::value() const
 
 void SoundMode::set(const QString &value)
 {
-    m_value = isKnown(value) ? value : onPermanently();
+    m_value = value.isEmpty() ? onPermanently() : value;
 }
 
 bool SoundMode::cuesOn() const
@@ -36,11 +30,12 @@ QString SoundMode::statusText() const
 {
     if (m_value == offTemporarily())
         return QStringLiteral("Audio notifications are temporarily disabled.");
-    if (m_value == offPermanently())
-        return QStringLiteral("Audio notifications are permanently disabled.");
     if (m_value == onTemporarily())
         return QStringLiteral("Audio notifications are temporarily enabled.");
-    return QStringLiteral("Audio notifications are permanently enabled.");
+    if (m_value == onPermanently())
+        return QStringLiteral("Audio notifications are permanently enabled.");
+    // "OFFPerm", and any other mode: silent now and kept as it is at exit.
+    return QStringLiteral("Audio notifications are permanently disabled.");
 }
 
 } // namespace brindle

@@ -16,7 +16,8 @@ public:
 
     static QString fileName() { return QStringLiteral("audio.txt"); }
 
-    // The mode from "audio.txt"; no value or an empty one gives "ONPerm".
+    // The mode from "audio.txt"; no value or an empty one gives "ONPerm", any
+    // other text is the mode as it stands.
     void load();
     // The user picked an option: store it, then the mode takes it.
     void choose(const QString &value);

@@ -1,9 +1,9 @@
 #include "definitions/definition_database.h"
 
+#include "core/program_file.h"
 #include "definitions/fill_combo.h"
 #include "definitions/jet_database.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace brindle {
@@ -45,15 +45,7 @@ DefinitionDatabase::DefinitionDatabase(QString programFolder, QString password)
 
 QString DefinitionDatabase::databasePath(const QString &fileName) const
 {
-    const QDir folder(m_programFolder);
-    if (folder.exists(fileName))
-        return folder.filePath(fileName);
-    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden);
-    for (const QString &entry : entries) {
-        if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
-            return folder.filePath(entry);
-    }
-    return folder.filePath(fileName);
+    return ProgramFile::resolve(m_programFolder, fileName);
 }
 
 bool DefinitionDatabase::loadColumn(const QString &fileName, const QString &table, const QString &column,

@@ -51,8 +51,8 @@ public:
     static qint64 definitionFigure(qint64 definitionCount);
     static qint64 protectionFigure(qint64 definitionCount, qint64 registryCodeCount);
 
-    // The database file of that name in the program folder, matched without
-    // regard to case; the folder joined with the name when none exists.
+    // The database file of that name in the program folder, found as every
+    // program file is (ProgramFile::resolve).
     QString databasePath(const QString &fileName) const;
 
 private:

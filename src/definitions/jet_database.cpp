@@ -1,5 +1,6 @@
 #include "definitions/jet_database.h"
 
+#include "definitions/jet_format.h"
 #include "definitions/jet_header.h"
 
 #include <QFile>
@@ -14,9 +15,6 @@
 namespace brindle {
 
 namespace {
-
-constexpr int kCatalogPage = 2;
-constexpr char kTableDefinitionPage = 0x02;
 
 struct TableDefDeleter {
     void operator()(MdbTableDef *table) const { mdb_free_tabledef(table); }
@@ -35,39 +33,6 @@ void report(QString *error, JetDatabase::OpenFailure *failure, JetDatabase::Open
 QString quoted(const QString &text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-// Jet 4 text: UTF-16LE, or, after the marker FF FE, runs of one-byte
-// characters (U+0001..U+00FF) and two-byte characters, a zero byte switching
-// between them. Decoded here rather than by libmdb, whose conversion treats
-// the text as UCS-2 and loses characters outside the Basic Multilingual Plane.
-QString decodeText(const unsigned char *bytes, qsizetype length)
-{
-    if (length >= 2 && bytes[0] == 0xff && bytes[1] == 0xfe) {
-        QString text;
-        text.reserve(length - 2);
-        bool oneByteRun = true;
-        for (qsizetype i = 2; i < length;) {
-            if (bytes[i] == 0) {
-                oneByteRun = !oneByteRun;
-                ++i;
-            } else if (oneByteRun) {
-                text.append(QChar(static_cast<char16_t>(bytes[i])));
-                ++i;
-            } else if (i + 1 < length) {
-                text.append(QChar(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8))));
-                i += 2;
-            } else {
-                break;
-            }
-        }
-        return text;
-    }
-    QString text(length / 2, Qt::Uninitialized);
-    char16_t *out = reinterpret_cast<char16_t *>(text.data());
-    for (qsizetype i = 0; i + 1 < length; i += 2)
-        out[i / 2] = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
-    return text;
 }
 
 // Reads the rows of an opened table: text columns are decoded straight from
@@ -117,13 +82,13 @@ bool readTableRows(MdbHandle *mdb, MdbTableDef *def, const QString &displayName,
             }
             const int start = column->cur_value_start;
             const int length = column->cur_value_len;
-            if (start < 0 || length < 0 || start + length > JetHeader::kPageSize) {
+            if (start < 0 || length < 0 || start + length > jet::kPageSize) {
                 if (error)
                     *error = displayName + QStringLiteral(" is damaged: a row of table ") + quoted(table)
                              + QStringLiteral(" runs off its page");
                 return false;
             }
-            values.append(decodeText(mdb->pg_buf + start, length));
+            values.append(jet::decodeText(QByteArrayView(mdb->pg_buf + start, length)));
         }
         ++rowsRead;
         if (!onRow(values))
@@ -158,36 +123,37 @@ struct JetDatabase::Handle {
 
     bool readCatalog(QString *error)
     {
-        constexpr quint32 kSystemObjectFlags = 0x80000002u;
-        constexpr qint64 kPageNumberMask = 0x00ffffff;
-        constexpr int kObjectTypeMask = 0x7f;
         MdbCatalogEntry catalog{};
         catalog.mdb = mdb;
         catalog.object_type = MDB_TABLE;
-        catalog.table_pg = kCatalogPage;
+        catalog.table_pg = jet::kCatalogPage;
         qstrncpy(catalog.object_name, "MSysObjects", sizeof(catalog.object_name));
         TableDefPtr def(mdb_read_table(&catalog));
         if (!def || !mdb_read_columns(def.get()))
             return false;
         const QStringList columns = {QStringLiteral("Id"), QStringLiteral("Name"), QStringLiteral("Type"),
                                      QStringLiteral("Flags")};
-        return readTableRows(mdb, def.get(), displayName, QStringLiteral("MSysObjects"), columns,
-                             [this](const QStringList &values) {
-                                 if ((values.at(2).toInt() & kObjectTypeMask) != MDB_TABLE)
-                                     return true;
-                                 auto entry = std::make_unique<MdbCatalogEntry>();
-                                 *entry = MdbCatalogEntry{};
-                                 entry->mdb = mdb;
-                                 entry->object_type = MDB_TABLE;
-                                 entry->table_pg = static_cast<unsigned long>(values.at(0).toLongLong() & kPageNumberMask);
-                                 entry->flags = static_cast<int>(values.at(3).toLongLong());
-                                 qstrncpy(entry->object_name, values.at(1).toUtf8().constData(), sizeof(entry->object_name));
-                                 const bool system = (static_cast<quint32>(entry->flags) & kSystemObjectFlags) != 0;
-                                 if (!system || entry->table_pg != kCatalogPage)
-                                     tables.push_back(std::move(entry));
-                                 return true;
-                             },
-                             error);
+        return readTableRows(
+            mdb, def.get(), displayName, QStringLiteral("MSysObjects"), columns,
+            [this](const QStringList &values) {
+                if ((values.at(2).toInt() & jet::kObjectTypeMask) != jet::kObjectTypeTable)
+                    return true;
+                auto entry = std::make_unique<MdbCatalogEntry>();
+                *entry = MdbCatalogEntry{};
+                entry->mdb = mdb;
+                entry->object_type = MDB_TABLE;
+                entry->table_pg =
+                    static_cast<unsigned long>(values.at(0).toLongLong() & jet::kCatalogIdPageMask);
+                entry->flags = static_cast<int>(values.at(3).toLongLong());
+                qstrncpy(entry->object_name, values.at(1).toUtf8().constData(),
+                         sizeof(entry->object_name));
+                const bool system =
+                    (static_cast<quint32>(entry->flags) & jet::kSystemObjectFlags) != 0;
+                if (!system || entry->table_pg != jet::kCatalogPage)
+                    tables.push_back(std::move(entry));
+                return true;
+            },
+            error);
     }
 
     MdbCatalogEntry *findTable(const QString &name) const
@@ -276,11 +242,13 @@ std::unique_ptr<JetDatabase> JetDatabase::fromBytes(QByteArray contents, const Q
         return nullptr;
     }
     // Jet writes whole pages; a file that ends inside one was cut short.
-    if (bytes.size() % JetHeader::kPageSize != 0 || bytes.size() <= kCatalogPage * JetHeader::kPageSize) {
+    if (bytes.size() % jet::kPageSize != 0 ||
+        bytes.size() <= qsizetype(jet::kCatalogPage) * jet::kPageSize) {
         report(error, failure, OpenFailure::Damaged, name + QStringLiteral(" is damaged: the file is cut short"));
         return nullptr;
     }
-    if (header->pageKey() == 0 && bytes.at(kCatalogPage * JetHeader::kPageSize) != kTableDefinitionPage) {
+    if (header->pageKey() == 0 &&
+        bytes.at(qsizetype(jet::kCatalogPage) * jet::kPageSize) != jet::kTableDefinitionPageType) {
         report(error, failure, OpenFailure::Damaged, name + QStringLiteral(" is damaged: its catalog is missing"));
         return nullptr;
     }
@@ -295,10 +263,9 @@ std::unique_ptr<JetDatabase> JetDatabase::fromBytes(QByteArray contents, const Q
 
 QStringList JetDatabase::tableNames() const
 {
-    constexpr quint32 kSystemObjectFlags = 0x80000002u;
     QStringList names;
     for (const auto &entry : m_handle->tables) {
-        if ((static_cast<quint32>(entry->flags) & kSystemObjectFlags) == 0)
+        if ((static_cast<quint32>(entry->flags) & jet::kSystemObjectFlags) == 0)
             names.append(QString::fromUtf8(entry->object_name));
     }
     return names;

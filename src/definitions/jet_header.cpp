@@ -1,5 +1,7 @@
 #include "definitions/jet_header.h"
 
+#include "definitions/jet_format.h"
+
 #include <QtEndian>
 
 #include <array>
@@ -23,7 +25,6 @@ constexpr int kPasswordBytes = 2 * JetHeader::kMaxPasswordLength;
 constexpr int kSortOrderOffset = 0x6e;
 constexpr int kCreationDateOffset = 0x72;
 constexpr quint16 kWesternCodePage = 1252;
-constexpr quint16 kGeneralSortOrder = 0x0409;
 constexpr std::array<quint8, 4> kHeaderKey = {0xc7, 0xda, 0x39, 0x6b};
 
 // RC4 is its own inverse: the same call scrambles and unscrambles.
@@ -80,7 +81,7 @@ JetHeader::JetHeader(QByteArray decodedPage) : m_decodedPage(std::move(decodedPa
 
 std::optional<JetHeader> JetHeader::read(QByteArrayView firstPage, QString *error)
 {
-    if (firstPage.size() < kPageSize) {
+    if (firstPage.size() < jet::kPageSize) {
         setError(error, QStringLiteral("the file is too short to be a Jet database"));
         return std::nullopt;
     }
@@ -93,7 +94,7 @@ std::optional<JetHeader> JetHeader::read(QByteArrayView firstPage, QString *erro
         setError(error, QStringLiteral("the file is not a Jet 4 database"));
         return std::nullopt;
     }
-    QByteArray page = firstPage.first(kPageSize).toByteArray();
+    QByteArray page = firstPage.first(jet::kPageSize).toByteArray();
     rc4InPlace(kHeaderKey, page.data() + kScrambledOffset, kScrambledLength);
     applyPasswordMask(page);
     return JetHeader(std::move(page));
@@ -101,7 +102,7 @@ std::optional<JetHeader> JetHeader::read(QByteArrayView firstPage, QString *erro
 
 QByteArray JetHeader::build(const QString &password, double creationDate)
 {
-    QByteArray page(kPageSize, '\0');
+    QByteArray page(jet::kPageSize, '\0');
     char *data = page.data();
     data[1] = 0x01;
     std::memcpy(data + kEngineNameOffset, kEngineName, sizeof(kEngineName));
@@ -111,7 +112,7 @@ QByteArray JetHeader::build(const QString &password, double creationDate)
     const QString stored = password.left(kMaxPasswordLength);
     for (qsizetype i = 0; i < stored.size(); ++i)
         qToLittleEndian<quint16>(stored.at(i).unicode(), data + kPasswordOffset + 2 * i);
-    qToLittleEndian<quint32>(kGeneralSortOrder, data + kSortOrderOffset);
+    qToLittleEndian<quint32>(jet::kGeneralSortOrder, data + kSortOrderOffset);
     qToLittleEndian<double>(creationDate, data + kCreationDateOffset);
     applyPasswordMask(page);
     rc4InPlace(kHeaderKey, page.data() + kScrambledOffset, kScrambledLength);

@@ -15,21 +15,21 @@ namespace brindle {
 // checked, and does both when a new file is made.
 class JetHeader {
 public:
-    static constexpr int kPageSize = 4096;
     static constexpr int kMaxPasswordLength = 20;
 
     // nullopt, with *error set, when the page is not a Jet 4 definition page.
     static std::optional<JetHeader> read(QByteArrayView firstPage, QString *error = nullptr);
 
-    // A complete definition page for a new, unscrambled-pages Jet 4 file.
-    // The password must be at most kMaxPasswordLength UTF-16 units.
+    // A complete definition page for a new, unscrambled-pages Jet 4 file,
+    // created at the given OLE date (see jet::oleDate). The password must be
+    // at most kMaxPasswordLength UTF-16 units.
     static QByteArray build(const QString &password, double creationDate);
 
     bool hasPassword() const;
     // Jet compares the password exactly (case matters). A file without a
     // password opens whatever password is given, as Jet does.
     bool passwordMatches(const QString &password) const;
-    double creationDate() const;
+    double creationDate() const; // an OLE date
     // Non-zero when every page after the first is RC4-scrambled.
     quint32 pageKey() const;
 

@@ -1,8 +1,8 @@
 #include "definitions/jet_writer.h"
 
+#include "definitions/jet_format.h"
 #include "definitions/jet_header.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
@@ -14,11 +14,10 @@ namespace brindle {
 
 namespace {
 
-constexpr int kPageSize = JetHeader::kPageSize;
+using jet::kPageSize;
 
 // Data pages: type, a constant 1, free space, owning table definition page,
 // four reserved bytes, then the row count and the row offsets.
-constexpr char kDataPageType = 0x01;
 constexpr int kDataFreeSpaceOffset = 2;
 constexpr int kDataOwnerOffset = 4;
 constexpr int kDataRowCountOffset = 12;
@@ -27,7 +26,6 @@ constexpr int kMaxRowsPerPage = 255; // a page-row pointer keeps the row in one 
 constexpr int kMaxRowSize = kPageSize - kDataHeaderSize - 2;
 
 // Table definition pages.
-constexpr char kTableDefinitionType = 0x02;
 constexpr int kTdefLengthOffset = 8;
 constexpr int kTdefRowCountOffset = 16;
 constexpr int kTdefTableTypeOffset = 40;
@@ -49,13 +47,9 @@ constexpr quint8 kTypeOle = 0x0b;
 constexpr quint8 kColumnFixed = 0x01;
 constexpr quint8 kColumnNullable = 0x02;
 constexpr quint8 kTextCompressible = 0x01;
-constexpr quint16 kGeneralSortOrder = 0x0409;
 
 // Catalog.
-constexpr quint32 kCatalogPage = 2;
 constexpr quint32 kFirstMapPage = 1;
-constexpr qint16 kObjectTypeTable = 1;
-constexpr quint32 kSystemObjectFlags = 0x80000002u;
 constexpr int kMaxCatalogNameLength = 128;
 
 // A type-0 usage map in one row: map type, first page, then one bit per page.
@@ -92,42 +86,6 @@ void appendU16(QByteArray &buffer, quint16 value)
     char bytes[2];
     qToLittleEndian<quint16>(value, bytes);
     buffer.append(bytes, 2);
-}
-
-QByteArray ucs2(const QString &text)
-{
-    QByteArray bytes(text.size() * 2, '\0');
-    for (qsizetype i = 0; i < text.size(); ++i)
-        putU16(bytes, 2 * i, text.at(i).unicode());
-    return bytes;
-}
-
-// Jet 4 text is UTF-16; a value may instead start with FF FE and keep the
-// characters below U+0100 in one byte each, a zero byte switching between
-// one-byte and two-byte runs. A character whose low byte is zero cannot be
-// written inside a two-byte run, so such texts stay plain UTF-16.
-QByteArray encodeText(const QString &text)
-{
-    if (text.isEmpty())
-        return {};
-    for (const QChar c : text) {
-        if ((c.unicode() & 0xff) == 0)
-            return ucs2(text);
-    }
-    QByteArray bytes("\xff\xfe", 2);
-    bool oneByteRun = true;
-    for (const QChar c : text) {
-        const bool fitsOneByte = c.unicode() < 0x100;
-        if (fitsOneByte != oneByteRun) {
-            bytes.append('\0');
-            oneByteRun = fitsOneByte;
-        }
-        if (fitsOneByte)
-            bytes.append(static_cast<char>(c.unicode()));
-        else
-            appendU16(bytes, c.unicode());
-    }
-    return bytes;
 }
 
 // Row layout: column count, fixed-length area, variable-length values, the
@@ -180,7 +138,7 @@ class DataPage {
 public:
     explicit DataPage(quint32 ownerPage) : m_page(kPageSize, '\0')
     {
-        m_page[0] = kDataPageType;
+        m_page[0] = jet::kDataPageType;
         m_page[1] = 0x01;
         putU32(m_page, kDataOwnerOffset, ownerPage);
         update();
@@ -233,7 +191,7 @@ struct TableLayout {
 QByteArray buildDefinitionPage(const TableLayout &table)
 {
     QByteArray page(kPageSize, '\0');
-    page[0] = kTableDefinitionType;
+    page[0] = jet::kTableDefinitionPageType;
     page[1] = 0x01;
     const auto columnCount = static_cast<quint16>(table.columns.size());
     const auto varCount = static_cast<quint16>(
@@ -254,7 +212,7 @@ QByteArray buildDefinitionPage(const TableLayout &table)
         putU16(page, pos + 7, column.fixed ? 0 : column.varIndex);
         putU16(page, pos + 9, number);
         if (column.type == kTypeText)
-            putU16(page, pos + 11, kGeneralSortOrder);
+            putU16(page, pos + 11, jet::kGeneralSortOrder);
         page[pos + 15] = static_cast<char>((column.fixed ? kColumnFixed : 0) | kColumnNullable);
         page[pos + 16] = static_cast<char>(column.type == kTypeText ? kTextCompressible : 0);
         putU16(page, pos + 21, column.fixed ? column.fixedOffset : 0);
@@ -262,7 +220,7 @@ QByteArray buildDefinitionPage(const TableLayout &table)
         pos += kColumnEntrySize;
     }
     for (const Column &column : table.columns) {
-        const QByteArray name = ucs2(column.name);
+        const QByteArray name = jet::encodeUtf16(column.name);
         putU16(page, pos, static_cast<quint16>(name.size()));
         page.replace(pos + 2, name.size(), name);
         pos += 2 + name.size();
@@ -296,9 +254,10 @@ Cell longCell(quint32 value)
 QByteArray catalogRow(const QList<Column> &columns, quint32 definitionPage, const QString &name, quint32 flags)
 {
     QByteArray type(2, '\0');
-    putU16(type, 0, static_cast<quint16>(kObjectTypeTable));
-    return encodeRow(columns, {longCell(definitionPage), longCell(0), Cell{true, encodeText(name)},
-                               Cell{true, type}, longCell(flags), Cell{}});
+    putU16(type, 0, static_cast<quint16>(jet::kObjectTypeTable));
+    return encodeRow(columns,
+                     {longCell(definitionPage), longCell(0), Cell{true, jet::encodeText(name)},
+                      Cell{true, type}, longCell(flags), Cell{}});
 }
 
 bool validName(const QString &name)
@@ -423,22 +382,32 @@ TableLayout userLayout(const JetTable &table, quint32 definitionPage)
     QList<Cell> cells(table.columns.size());
     for (const QStringList &values : table.rows) {
         for (qsizetype i = 0; i < values.size(); ++i)
-            cells[i] = Cell{true, encodeText(values[i])};
+            cells[i] = Cell{true, jet::encodeText(values[i])};
         layout.rows.append(encodeRow(layout.columns, cells));
     }
     return layout;
 }
 
-double oleDateNow()
-{
-    constexpr double kUnixEpochAsOleDate = 25569.0;
-    constexpr double kMsecsPerDay = 86400000.0;
-    return kUnixEpochAsOleDate + static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / kMsecsPerDay;
-}
-
 } // namespace
 
+QDateTime JetWriter::fixedCreationDate()
+{
+    return QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+}
+
 QByteArray JetWriter::build(const QList<JetTable> &tables, const QString &password, QString *error)
+{
+    return build(tables, password, fixedCreationDate(), error);
+}
+
+bool JetWriter::write(const QString &filePath, const QList<JetTable> &tables,
+                      const QString &password, QString *error)
+{
+    return write(filePath, tables, password, fixedCreationDate(), error);
+}
+
+QByteArray JetWriter::build(const QList<JetTable> &tables, const QString &password,
+                            const QDateTime &created, QString *error)
 {
     if (!checkTables(tables, password, error))
         return {};
@@ -450,9 +419,10 @@ QByteArray JetWriter::build(const QList<JetTable> &tables, const QString &passwo
     TableLayout catalog;
     catalog.name = QStringLiteral("MSysObjects");
     catalog.system = true;
-    catalog.definitionPage = kCatalogPage;
+    catalog.definitionPage = jet::kCatalogPage;
     catalog.columns = catalogColumns();
-    catalog.rows.append(catalogRow(catalog.columns, kCatalogPage, catalog.name, kSystemObjectFlags));
+    catalog.rows.append(
+        catalogRow(catalog.columns, jet::kCatalogPage, catalog.name, jet::kSystemObjectFlags));
     layouts.append(catalog);
     for (qsizetype i = 0; i < tables.size(); ++i) {
         const auto definitionPage = static_cast<quint32>(3 + i);
@@ -473,7 +443,7 @@ QByteArray JetWriter::build(const QList<JetTable> &tables, const QString &passwo
     placeUsageMaps(layouts, pages);
     for (const TableLayout &layout : layouts)
         pages[layout.definitionPage] = buildDefinitionPage(layout);
-    pages[0] = JetHeader::build(password, oleDateNow());
+    pages[0] = JetHeader::build(password, jet::oleDate(created));
 
     QByteArray file;
     file.reserve(pages.size() * kPageSize);
@@ -482,10 +452,10 @@ QByteArray JetWriter::build(const QList<JetTable> &tables, const QString &passwo
     return file;
 }
 
-bool JetWriter::write(const QString &filePath, const QList<JetTable> &tables, const QString &password,
-                      QString *error)
+bool JetWriter::write(const QString &filePath, const QList<JetTable> &tables,
+                      const QString &password, const QDateTime &created, QString *error)
 {
-    const QByteArray contents = build(tables, password, error);
+    const QByteArray contents = build(tables, password, created, error);
     if (contents.isEmpty())
         return false;
     QSaveFile file(filePath);

@@ -3,6 +3,7 @@
 #include "definitions/jet_table.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -21,11 +22,24 @@ public:
     static constexpr int kMaxNameLength = 64;   // table and column names
     static constexpr int kMaxColumns = 64;
 
-    // The whole file; empty, with *error, when the tables cannot be stored.
-    static QByteArray build(const QList<JetTable> &tables, const QString &password, QString *error = nullptr);
+    // The whole file, stamped with `created` as its creation date; empty, with
+    // *error, when the tables cannot be stored. The same tables, password and
+    // date always give the same bytes.
+    static QByteArray build(const QList<JetTable> &tables, const QString &password,
+                            const QDateTime &created, QString *error = nullptr);
     // build() and write the result atomically to filePath.
+    static bool write(const QString &filePath, const QList<JetTable> &tables,
+                      const QString &password, const QDateTime &created, QString *error = nullptr);
+
+    // The same, stamped with fixedCreationDate(): for files whose creation
+    // date matters to nobody, such as test fixtures.
+    static QByteArray build(const QList<JetTable> &tables, const QString &password,
+                            QString *error = nullptr);
     static bool write(const QString &filePath, const QList<JetTable> &tables, const QString &password,
                       QString *error = nullptr);
+
+    // 1 January 2000, midnight.
+    static QDateTime fixedCreationDate();
 };
 
 } // namespace brindle

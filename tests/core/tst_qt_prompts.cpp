@@ -1,3 +1,5 @@
+#include "core/FolderAttribute.h"
+#include "core/status_log.h"
 #include "platform/linux/windows/qt_prompts.h"
 #include "support/temp_program_folder.h"
 
@@ -11,8 +13,10 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
+using brindle::ChooseFolder;
 using brindle::Prompts;
 using brindle::QtPrompts;
+using brindle::StatusLog;
 using brindle::test::TempProgramFolder;
 
 namespace {
@@ -41,6 +45,7 @@ private Q_SLOTS:
     void askYesNo();
     void chooseFolderOpensOnTheInitialFolder();
     void cancelledFolderDialogGivesEmptyText();
+    void folderDialogTitleHasNoAcceleratorMark();
 };
 
 void TestQtPrompts::informShowsTheAskedIcon_data()
@@ -119,6 +124,18 @@ void TestQtPrompts::cancelledFolderDialogGivesEmptyText()
     whenShown<QFileDialog>([](QFileDialog *dialog) { dialog->reject(); });
     QtPrompts prompts;
     QCOMPARE(prompts.chooseFolder(u"Pick a folder"_s, QString()), QString());
+}
+
+void TestQtPrompts::folderDialogTitleHasNoAcceleratorMark()
+{
+    QString title;
+    whenShown<QFileDialog>([&title](QFileDialog *dialog) {
+        title = dialog->windowTitle();
+        dialog->reject();
+    });
+    QtPrompts prompts;
+    ChooseFolder(prompts, QString(), StatusLog::dialogTitle());
+    QCOMPARE(title, u"Select a folder location for the Antivirus status log to be saved."_s);
 }
 
 QTEST_MAIN(TestQtPrompts)

@@ -27,6 +27,8 @@ private Q_SLOTS:
     void loadFromFile();
     void modeAcrossRuns_data();
     void modeAcrossRuns();
+    void otherModeStaysSilentAcrossRuns_data();
+    void otherModeStaysSilentAcrossRuns();
 };
 
 void TestSoundMode::modes_data()
@@ -46,8 +48,12 @@ void TestSoundMode::modes_data()
                              << u"Audio notifications are temporarily disabled."_s;
     QTest::newRow("empty") << QString() << u"ONPerm"_s << true << u"ONPerm"_s
                            << u"Audio notifications are permanently enabled."_s;
-    QTest::newRow("wrong case") << u"offperm"_s << u"ONPerm"_s << true << u"ONPerm"_s
-                                << u"Audio notifications are permanently enabled."_s;
+    QTest::newRow("wrong case") << u"offperm"_s << u"offperm"_s << false << u"offperm"_s
+                                << u"Audio notifications are permanently disabled."_s;
+    QTest::newRow("OFF") << u"OFF"_s << u"OFF"_s << false << u"OFF"_s
+                         << u"Audio notifications are permanently disabled."_s;
+    QTest::newRow("ON is not ONPerm") << u"ON"_s << u"ON"_s << false << u"ON"_s
+                                      << u"Audio notifications are permanently disabled."_s;
 }
 
 void TestSoundMode::modes()
@@ -108,7 +114,9 @@ void TestSoundMode::loadFromFile_data()
     QTest::newRow("stored value") << QByteArray("\"OFFTemp\"\r\n") << u"OFFTemp"_s;
     QTest::newRow("empty file") << QByteArray() << u"ONPerm"_s;
     QTest::newRow("empty value") << QByteArray("\"\"\r\n") << u"ONPerm"_s;
-    QTest::newRow("damaged") << QByteArray("\xff\x00garbage", 9) << u"ONPerm"_s;
+    QTest::newRow("blanks only") << QByteArray("   \r\n") << u"ONPerm"_s;
+    QTest::newRow("another text") << QByteArray("\"OFF\"\r\n") << u"OFF"_s;
+    QTest::newRow("damaged") << QByteArray("\xff\x00garbage", 9) << u"\uFFFDgarbage"_s;
 }
 
 void TestSoundMode::loadFromFile()
@@ -172,6 +180,39 @@ void TestSoundMode::modeAcrossRuns()
     SoundCue cues(output, folder.path(), mode);
     cues.PlayGated(u"Welcome.WAV"_s);
     QCOMPARE(output.played.size(), cuesOn ? 1 : 0);
+}
+
+// An "audio.txt" holding a text other than the four modes, as written by
+// hand or by another tool: no gated cue plays, and exit stores it unchanged.
+void TestSoundMode::otherModeStaysSilentAcrossRuns_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("OFF") << QByteArray("\"OFF\"\r\n");
+    QTest::newRow("unquoted off") << QByteArray("off\r\n");
+    QTest::newRow("wrong case") << QByteArray("\"onperm\"\r\n");
+}
+
+void TestSoundMode::otherModeStaysSilentAcrossRuns()
+{
+    QFETCH(QByteArray, stored);
+    TempProgramFolder folder;
+    folder.write(u"audio.txt"_s, stored);
+    SettingsStore store(folder.path());
+    const QByteArray storedQuoted =
+        '"' + SettingsStore::parseValues(stored).constLast().toUtf8() + "\"\r\n";
+
+    for (int run = 0; run < 2; ++run) {
+        SoundMode mode;
+        SoundOptions options(store, mode);
+        options.load();
+        RecordingSoundOutput output;
+        SoundCue cues(output, folder.path(), mode);
+        cues.PlayGated(u"Welcome.WAV"_s);
+        cues.Play(u"sysmessage.WAV"_s);
+        QCOMPARE(output.played, QStringList{u"sysmessage.WAV"_s});
+        QVERIFY(options.storeAtExit());
+        QCOMPARE(folder.read(u"audio.txt"_s), storedQuoted);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSoundMode)

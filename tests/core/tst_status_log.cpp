@@ -20,6 +20,7 @@ class TestStatusLog : public QObject {
 private Q_SLOTS:
     void chooseFolder_data();
     void chooseFolder();
+    void chooseFolderPassesTitleAndStart_data();
     void chooseFolderPassesTitleAndStart();
     void fileName_data();
     void fileName();
@@ -50,13 +51,35 @@ void TestStatusLog::chooseFolder()
     QCOMPARE(ChooseFolder(prompts, QString(), QString()), result);
 }
 
+// The titles mark a keyboard accelerator with "&"; the dialog shows them
+// without the marks.
+void TestStatusLog::chooseFolderPassesTitleAndStart_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("status log")
+        << u"&Select a folder location for the Antivirus status log to be saved."_s
+        << u"Select a folder location for the Antivirus status log to be saved."_s;
+    QTest::newRow("scan location")
+        << u"&Select A Location To Scan: Here you can scan network drives and folders."_s
+        << u"Select A Location To Scan: Here you can scan network drives and folders."_s;
+    QTest::newRow("mark inside") << u"Save the &log"_s << u"Save the log"_s;
+    QTest::newRow("doubled stands for one") << u"Fish && Chips"_s << u"Fish & Chips"_s;
+    QTest::newRow("doubled, then a mark") << u"&&&Save"_s << u"&Save"_s;
+    QTest::newRow("mark at the end") << u"Save&"_s << u"Save"_s;
+    QTest::newRow("no marks") << u"Pick one"_s << u"Pick one"_s;
+    QTest::newRow("empty") << QString() << QString();
+}
+
 void TestStatusLog::chooseFolderPassesTitleAndStart()
 {
+    QFETCH(QString, title);
+    QFETCH(QString, shown);
     ScriptedPrompts prompts;
-    ChooseFolder(prompts, u"/srv/data"_s, u"Pick one"_s);
+    ChooseFolder(prompts, u"/srv/data"_s, title);
     QCOMPARE(prompts.shown.size(), 1);
     QCOMPARE(prompts.shown.at(0).kind, u"folder"_s);
-    QCOMPARE(prompts.shown.at(0).title, u"Pick one"_s);
+    QCOMPARE(prompts.shown.at(0).title, shown);
     QCOMPARE(prompts.shown.at(0).initialFolder, u"/srv/data"_s);
 }
 
@@ -103,7 +126,7 @@ void TestStatusLog::savesTheBoxAndRemembersTheFolder()
              QString::fromUtf8(expectedBytes) + u"Status log saved to"_s + expectedPath);
     QCOMPARE(log.lastFolder(), logs);
     QCOMPARE(prompts.shown.at(0).title,
-             u"&Select a folder location for the Antivirus status log to be saved."_s);
+             u"Select a folder location for the Antivirus status log to be saved."_s);
     QCOMPARE(prompts.shown.at(0).initialFolder, QString());
 
     // The second save starts where the first one went and replaces the day's file.

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void createThenDump();
     void passwordSources_data();
     void passwordSources();
+    void creationDateMakesTheBuildRepeatable();
     void failuresGiveOneLine_data();
     void failuresGiveOneLine();
 
@@ -101,12 +102,23 @@ void TestBrindleDefs::passwordSources_data()
     QTest::addColumn<QStringList>("passwordArguments");
     QTest::addColumn<QString>("passwordVariable");
     QTest::addColumn<QByteArray>("passwordFile");
-    QTest::newRow("on the command line") << QStringList{QStringLiteral("--password"), kPassword} << QString() << QByteArray();
-    QTest::newRow("in the environment") << QStringList() << kPassword << QByteArray();
-    QTest::newRow("in a plain file") << QStringList() << QString() << QByteArray("s3cret word\n");
-    QTest::newRow("in a setting file, quoted") << QStringList() << QString() << QByteArray("\"s3cret word\"\r\n");
+    QTest::addColumn<QString>("expectedPassword");
+    QTest::newRow("on the command line") << QStringList{QStringLiteral("--password"), kPassword}
+                                         << QString() << QByteArray() << kPassword;
+    QTest::newRow("in the environment") << QStringList() << kPassword << QByteArray() << kPassword;
+    QTest::newRow("in a plain file")
+        << QStringList() << QString() << QByteArray("s3cret word\n") << kPassword;
+    QTest::newRow("in a setting file, quoted")
+        << QStringList() << QString() << QByteArray("\"s3cret word\"\r\n") << kPassword;
+    // The file is read as the program reads the setting, so the database
+    // opens with the password the program will use.
+    QTest::newRow("in a setting file, the last value")
+        << QStringList() << QString() << QByteArray("\"old\"\r\n\"s3cret word\"\r\n") << kPassword;
+    QTest::newRow("a setting file without a value gives the default")
+        << QStringList() << QString() << QByteArray("\r\n") << QStringLiteral("pelltower9");
     QTest::newRow("the command line wins over the environment")
-        << QStringList{QStringLiteral("--password"), kPassword} << QStringLiteral("other") << QByteArray();
+        << QStringList{QStringLiteral("--password"), kPassword} << QStringLiteral("other")
+        << QByteArray() << kPassword;
 }
 
 void TestBrindleDefs::passwordSources()
@@ -123,11 +135,40 @@ void TestBrindleDefs::passwordSources()
                      passwordVariable)
                  .exitCode,
              0);
-    // The file carries kPassword whichever way it was given.
-    const Run dump = runTool({QStringLiteral("dump"), database, QStringLiteral("--password"), kPassword,
-                              QStringLiteral("--table"), QStringLiteral("table1")});
+    QFETCH(QString, expectedPassword);
+    const Run dump =
+        runTool({QStringLiteral("dump"), database, QStringLiteral("--password"), expectedPassword,
+                 QStringLiteral("--table"), QStringLiteral("table1")});
     QCOMPARE(dump.exitCode, 0);
     QCOMPARE(dump.out, QByteArray("regcode\r\nClaria\r\n"));
+}
+
+void TestBrindleDefs::creationDateMakesTheBuildRepeatable()
+{
+    const QString csv =
+        write(QStringLiteral("repeat.csv"), "VirusList\r\nmsblast.exe\r\nnetsky.exe\r\n");
+    const auto create = [&](const QString &file, const QString &created) {
+        QStringList arguments{QStringLiteral("create"), m_folder.filePath(file),
+                              QStringLiteral("--password"), kPassword};
+        if (!created.isEmpty())
+            arguments << QStringLiteral("--created") << created;
+        arguments << QStringLiteral("--table") << QStringLiteral("Table1")
+                  << QStringLiteral("--csv") << csv;
+        return runTool(arguments).exitCode;
+    };
+    const auto bytes = [this](const QString &file) {
+        QFile database(m_folder.filePath(file));
+        return database.open(QIODevice::ReadOnly) ? database.readAll() : QByteArray();
+    };
+    QCOMPARE(create(QStringLiteral("first.mdb"), QStringLiteral("2000-01-01T00:00:00Z")), 0);
+    QCOMPARE(create(QStringLiteral("second.mdb"), QStringLiteral("2000-01-01T00:00:00Z")), 0);
+    QVERIFY(!bytes(QStringLiteral("first.mdb")).isEmpty());
+    QCOMPARE(bytes(QStringLiteral("second.mdb")), bytes(QStringLiteral("first.mdb")));
+    QCOMPARE(create(QStringLiteral("other.mdb"), QStringLiteral("2008-02-13T09:30:00")), 0);
+    QVERIFY(bytes(QStringLiteral("other.mdb")) != bytes(QStringLiteral("first.mdb")));
+
+    QCOMPARE(create(QStringLiteral("bad.mdb"), QStringLiteral("yesterday")), 2);
+    QVERIFY(!QFile::exists(m_folder.filePath(QStringLiteral("bad.mdb"))));
 }
 
 void TestBrindleDefs::failuresGiveOneLine_data()

@@ -1,10 +1,11 @@
 // The databases the build lays into the program folder: they open with the
 // installation's password setting and hold a usable starter set.
 
+#include "core/settings_store.h"
+#include "definitions/database_password.h"
 #include "definitions/definition_database.h"
 
 #include <QDir>
-#include <QFile>
 #include <QSet>
 #include <QTest>
 
@@ -28,13 +29,11 @@ void TestDefaultDatabases::initTestCase()
 {
     m_programFolder = qEnvironmentVariable("BRINDLE_PROGRAM_DIR");
     QVERIFY(QDir(m_programFolder).exists());
-    // The setting holds one quoted value and a line end.
+    // The password as the program reads it from the installation's setting.
     const QString sourceDir = qEnvironmentVariable("BRINDLE_SOURCE_DIR");
-    QFile setting(QDir(sourceDir).filePath(QStringLiteral("data/settings/DatabasePassword.txt")));
-    QVERIFY(setting.open(QIODevice::ReadOnly));
-    m_password = QString::fromUtf8(setting.readAll()).trimmed();
-    m_password.remove(QLatin1Char('"'));
-    QVERIFY(!m_password.isEmpty());
+    const SettingsStore installation(QDir(sourceDir).filePath(QStringLiteral("data/settings")));
+    QVERIFY(installation.readValue(QStringLiteral("DatabasePassword.txt")).has_value());
+    m_password = databasePassword(installation);
 }
 
 void TestDefaultDatabases::definitionsAreComplete()

@@ -1,11 +1,14 @@
 // The three databases of a program folder as the rest of the program sees
 // them: the lists, the detail lookup, the figures and the date.
 
+#include "core/settings_store.h"
+#include "definitions/database_password.h"
 #include "definitions/definition_database.h"
 #include "definitions/jet_writer.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -57,9 +60,13 @@ private Q_SLOTS:
     void failuresAreReported_data();
     void failuresAreReported();
     void tablesColumnsAndFilesIgnoreCase();
+    void caseVariantChosenWhateverTheCreationOrder_data();
+    void caseVariantChosenWhateverTheCreationOrder();
     void definitionsDate();
     void definitionsFromMemory_data();
     void definitionsFromMemory();
+    void passwordFromTheSetting_data();
+    void passwordFromTheSetting();
 
 private:
     void writeDatabase(const QString &fileName, const JetTable &table, const QString &password = kPassword);
@@ -252,6 +259,55 @@ void TestDefinitionDatabase::tablesColumnsAndFilesIgnoreCase()
     QVERIFY(database.definitionsDate().isValid());
 }
 
+// Several files whose names differ only in case: which one is read must not
+// depend on the order the folder lists them. tmpfs lists a folder in the
+// order its files were made, so the test runs there when it can; ext4 lists
+// by name hash, which would hide an order-dependent choice. Only the file
+// expected to win is a valid database.
+void TestDefinitionDatabase::caseVariantChosenWhateverTheCreationOrder_data()
+{
+    QTest::addColumn<QStringList>("creationOrder");
+    QTest::addColumn<QString>("chosen");
+    const QString exact = QStringLiteral("DatabaseMain12.mdb");
+    const QString lower = QStringLiteral("databasemain12.mdb");
+    const QString upper = QStringLiteral("DATABASEMAIN12.MDB");
+    QTest::newRow("exact name made first") << QStringList{exact, lower} << exact;
+    QTest::newRow("exact name made last") << QStringList{lower, upper, exact} << exact;
+    // Without the exact name the first in sorted order wins: capitals sort first.
+    QTest::newRow("no exact name, lower case made first") << QStringList{lower, upper} << upper;
+    QTest::newRow("no exact name, upper case made first") << QStringList{upper, lower} << upper;
+}
+
+void TestDefinitionDatabase::caseVariantChosenWhateverTheCreationOrder()
+{
+    QFETCH(QStringList, creationOrder);
+    QFETCH(QString, chosen);
+    const QFileInfo sharedMemory(QStringLiteral("/dev/shm"));
+    if (sharedMemory.isDir() && sharedMemory.isWritable()) {
+        m_folder = std::make_unique<QTemporaryDir>(
+            QStringLiteral("/dev/shm/tst_definition_database-XXXXXX"));
+        QVERIFY(m_folder->isValid());
+    }
+    for (const QString &name : creationOrder) {
+        if (name == chosen) {
+            writeDatabase(name, {QStringLiteral("Table1"), kDefinitionColumns, kDefinitionRows});
+        } else {
+            QFile decoy(m_folder->filePath(name));
+            QVERIFY(decoy.open(QIODevice::WriteOnly));
+            decoy.write(QByteArray("not a database\r\n").repeated(500));
+        }
+    }
+    const DefinitionDatabase database(m_folder->path(), kPassword);
+    QCOMPARE(database.databasePath(QStringLiteral("DatabaseMain12.mdb")),
+             m_folder->filePath(chosen));
+    QStringList definitions;
+    QString error;
+    QVERIFY2(database.loadDefinitionList(definitions, &error), qPrintable(error));
+    QCOMPARE(definitions.size(), kDefinitionRows.size());
+    QCOMPARE(database.lookupDetail(QStringLiteral("msblast.exe")).problemName,
+             QStringLiteral("W32.Blaster"));
+}
+
 void TestDefinitionDatabase::definitionsDate()
 {
     const DefinitionDatabase database(m_folder->path(), kPassword);
@@ -292,6 +348,37 @@ void TestDefinitionDatabase::definitionsFromMemory()
     QCOMPARE(loaded, expectedCount >= 0);
     QCOMPARE(definitions.size(), std::max(expectedCount, 0));
     QCOMPARE(error.isEmpty(), loaded);
+}
+
+void TestDefinitionDatabase::passwordFromTheSetting_data()
+{
+    QTest::addColumn<QString>("fileName"); // empty: no setting file
+    QTest::addColumn<QByteArray>("setting");
+    QTest::addColumn<QString>("password");
+    const QString name = QStringLiteral("DatabasePassword.txt");
+    QTest::newRow("no setting file") << QString() << QByteArray() << kPassword;
+    QTest::newRow("no value") << name << QByteArray("  \r\n") << kPassword;
+    QTest::newRow("a value") << name << QByteArray("\"An0ther, word\"\r\n")
+                             << QStringLiteral("An0ther, word");
+    QTest::newRow("the last value wins")
+        << name << QByteArray("\"first\"\r\nsecond  \r\n") << QStringLiteral("second");
+    QTest::newRow("file name in another case")
+        << QStringLiteral("databasepassword.txt") << QByteArray("\"lower\"\r\n")
+        << QStringLiteral("lower");
+    QTest::newRow("an empty value: no password") << name << QByteArray("\"\"\r\n") << QString();
+}
+
+void TestDefinitionDatabase::passwordFromTheSetting()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, setting);
+    QFETCH(QString, password);
+    if (!fileName.isEmpty()) {
+        QFile file(m_folder->filePath(fileName));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(setting);
+    }
+    QCOMPARE(databasePassword(SettingsStore(m_folder->path())), password);
 }
 
 QTEST_GUILESS_MAIN(TestDefinitionDatabase)

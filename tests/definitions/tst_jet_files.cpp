@@ -4,6 +4,7 @@
 #include "external_readers.h"
 
 #include "definitions/jet_database.h"
+#include "definitions/jet_format.h"
 #include "definitions/jet_header.h"
 #include "definitions/jet_writer.h"
 
@@ -75,7 +76,8 @@ QByteArray randomBytes(qsizetype size, quint32 variant)
 
 QByteArray withZeroedPage(QByteArray bytes, int page)
 {
-    bytes.replace(qsizetype(page) * JetHeader::kPageSize, JetHeader::kPageSize, QByteArray(JetHeader::kPageSize, '\0'));
+    bytes.replace(qsizetype(page) * jet::kPageSize, jet::kPageSize,
+                  QByteArray(jet::kPageSize, '\0'));
     return bytes;
 }
 
@@ -93,6 +95,9 @@ private Q_SLOTS:
     void roundTrip_data();
     void roundTrip();
     void manyTablesSpillUsageMapsOntoMorePages();
+    void sameTablesAndDateGiveSameBytes();
+    void creationDateIsAnOleDate_data();
+    void creationDateIsAnOleDate();
     void writerRefusesWhatJetCannotHold_data();
     void writerRefusesWhatJetCannotHold();
     void damagedFilesRefused_data();
@@ -297,6 +302,63 @@ void TestJetFiles::manyTablesSpillUsageMapsOntoMorePages()
     QCOMPARE(read->rows, tables.last().rows);
 }
 
+void TestJetFiles::sameTablesAndDateGiveSameBytes()
+{
+    const QList<JetTable> tables = {
+        definitionsTable(600),
+        {QStringLiteral("badname"), {QStringLiteral("field1")}, {{QStringLiteral("/proc/")}}}};
+    const QDateTime created(QDate(2008, 2, 13), QTime(9, 30), Qt::UTC);
+    const QByteArray first = JetWriter::build(tables, kTestPassword, created);
+    QVERIFY(!first.isEmpty());
+    QCOMPARE(JetWriter::build(tables, kTestPassword, created), first);
+
+    const QString path = m_folder.filePath(QStringLiteral("same.mdb"));
+    QVERIFY(JetWriter::write(path, tables, kTestPassword, created));
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), first);
+
+    // Another date changes the header page and nothing else; the file still opens.
+    const QByteArray later = JetWriter::build(tables, kTestPassword, created.addDays(1));
+    QCOMPARE(later.size(), first.size());
+    QVERIFY(later.first(jet::kPageSize) != first.first(jet::kPageSize));
+    QCOMPARE(later.sliced(jet::kPageSize), first.sliced(jet::kPageSize));
+    QString error;
+    QVERIFY2(JetDatabase::fromBytes(later, QStringLiteral("later.mdb"), kTestPassword, &error),
+             qPrintable(error));
+
+    // Without a date the writer never reads the clock.
+    QCOMPARE(JetWriter::build(tables, kTestPassword),
+             JetWriter::build(tables, kTestPassword, JetWriter::fixedCreationDate()));
+}
+
+void TestJetFiles::creationDateIsAnOleDate_data()
+{
+    QTest::addColumn<QDateTime>("created");
+    QTest::addColumn<double>("oleDate");
+    QTest::newRow("the OLE epoch") << QDateTime(QDate(1899, 12, 30), QTime(0, 0)) << 0.0;
+    QTest::newRow("noon") << QDateTime(QDate(2008, 2, 13), QTime(12, 0)) << 39491.5;
+    QTest::newRow("the fixed date") << JetWriter::fixedCreationDate() << 36526.0;
+    QTest::newRow("time zone kept as written")
+        << QDateTime(QDate(2008, 2, 13), QTime(18, 0), Qt::OffsetFromUTC, -5 * 3600) << 39491.75;
+    QTest::newRow("before the epoch, fraction counts forwards")
+        << QDateTime(QDate(1899, 12, 29), QTime(6, 0)) << -1.25;
+}
+
+void TestJetFiles::creationDateIsAnOleDate()
+{
+    QFETCH(QDateTime, created);
+    QFETCH(double, oleDate);
+    QCOMPARE(jet::oleDate(created), oleDate);
+    // The header keeps the date, and the password masked with it still matches.
+    const QByteArray bytes = JetWriter::build({definitionsTable(1)}, kTestPassword, created);
+    const auto header = JetHeader::read(bytes);
+    QVERIFY(header);
+    QCOMPARE(header->creationDate(), oleDate);
+    QVERIFY(header->passwordMatches(kTestPassword));
+    QVERIFY(!header->passwordMatches(QStringLiteral("Tr1cky")));
+}
+
 void TestJetFiles::writerRefusesWhatJetCannotHold_data()
 {
     QTest::addColumn<QList<JetTable>>("tables");
@@ -338,14 +400,14 @@ void TestJetFiles::damagedFilesRefused_data()
 {
     QTest::addColumn<QByteArray>("contents");
     const QByteArray valid = validFileBytes();
-    const qsizetype pages = valid.size() / JetHeader::kPageSize;
+    const qsizetype pages = valid.size() / jet::kPageSize;
     QVERIFY(pages > 10);
 
     QTest::newRow("empty file") << QByteArray();
-    QTest::newRow("half of the header page") << valid.first(JetHeader::kPageSize / 2);
+    QTest::newRow("half of the header page") << valid.first(jet::kPageSize / 2);
     QTest::newRow("cut inside a page") << valid.first(valid.size() / 2 + 100);
-    QTest::newRow("cut at a page boundary") << valid.first((pages / 2) * JetHeader::kPageSize);
-    QTest::newRow("header only") << valid.first(JetHeader::kPageSize);
+    QTest::newRow("cut at a page boundary") << valid.first((pages / 2) * jet::kPageSize);
+    QTest::newRow("header only") << valid.first(jet::kPageSize);
     QTest::newRow("zeroed header page") << withZeroedPage(valid, 0);
     QTest::newRow("zeroed usage map page") << withZeroedPage(valid, 1);
     QTest::newRow("zeroed catalog page") << withZeroedPage(valid, 2);
@@ -356,15 +418,17 @@ void TestJetFiles::damagedFilesRefused_data()
     QTest::newRow("a text file") << QByteArray("VirusList\r\nnetsky.exe\r\n").repeated(400);
     for (quint32 variant = 1; variant <= 8; ++variant) {
         // A genuine header with garbage behind it reaches libmdb itself.
-        QByteArray garbage = valid.first(JetHeader::kPageSize) + randomBytes(valid.size() - JetHeader::kPageSize, variant);
-        garbage[2 * JetHeader::kPageSize] = 0x02; // looks like a table definition
+        QByteArray garbage =
+            valid.first(jet::kPageSize) + randomBytes(valid.size() - jet::kPageSize, variant);
+        garbage[2 * jet::kPageSize] = 0x02; // looks like a table definition
         QTest::addRow("random pages behind a valid header, variant %u", variant) << garbage;
         QByteArray scrambledData = valid;
-        scrambledData.replace(5 * JetHeader::kPageSize, 3 * JetHeader::kPageSize, randomBytes(3 * JetHeader::kPageSize, variant));
+        scrambledData.replace(5 * jet::kPageSize, 3 * jet::kPageSize,
+                              randomBytes(3 * jet::kPageSize, variant));
         QTest::addRow("random data pages, variant %u", variant) << scrambledData;
         QByteArray scrambledDefinition = valid;
-        scrambledDefinition.replace(3 * JetHeader::kPageSize + 8, JetHeader::kPageSize - 8,
-                                    randomBytes(JetHeader::kPageSize - 8, variant));
+        scrambledDefinition.replace(3 * jet::kPageSize + 8, jet::kPageSize - 8,
+                                    randomBytes(jet::kPageSize - 8, variant));
         QTest::addRow("random table definition, variant %u", variant) << scrambledDefinition;
     }
 }

@@ -1,19 +1,26 @@
 // brindle-defs: makes and reads the definition databases (Jet 4 ".mdb").
 //
-//   brindle-defs create OUT.mdb [password] --table NAME --csv FILE [--table NAME --csv FILE ...]
+//   brindle-defs create OUT.mdb [password] [--created DATE]
+//                --table NAME --csv FILE [--table NAME --csv FILE ...]
 //   brindle-defs dump FILE.mdb [password] --table NAME
 //
-// The password is given as --password PW, --password-file FILE (its first
-// line; surrounding double quotes are dropped, so a program folder's
-// "DatabasePassword.txt" can be named directly) or, when neither is given,
-// the environment variable BRINDLE_DB_PASSWORD. Without any, the database
-// has no password.
+// The password is given as --password PW, --password-file FILE or, when
+// neither is given, the environment variable BRINDLE_DB_PASSWORD. Without
+// any, the database has no password. The password file is read as the
+// program reads its "DatabasePassword.txt" setting (the last value; the
+// default password when it holds none), so a program folder's setting can
+// be named directly and the file made opens in that program.
+//
+// --created stamps the file with an ISO 8601 date and time instead of the
+// current time: the same tables, password and date give the same bytes.
 
 #include "definitions/csv_codec.h"
+#include "definitions/database_password.h"
 #include "definitions/jet_database.h"
 #include "definitions/jet_writer.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QStringList>
 
@@ -34,6 +41,7 @@ struct Options {
     QString file;
     std::optional<QString> password;
     std::optional<QString> passwordFile;
+    std::optional<QDateTime> created;
     QStringList tables;
     QStringList csvFiles;
 };
@@ -46,10 +54,12 @@ int failWith(const QString &message, int code = kExitFailure)
 
 int usage()
 {
-    return failWith(QStringLiteral("usage: brindle-defs create OUT.mdb [--password PW | --password-file FILE] "
-                                   "--table NAME --csv FILE [--table NAME --csv FILE ...]"
-                                   " | brindle-defs dump FILE.mdb [--password PW | --password-file FILE] --table NAME"),
-                    kExitUsage);
+    return failWith(
+        QStringLiteral(
+            "usage: brindle-defs create OUT.mdb [--password PW | --password-file FILE] "
+            "[--created DATE] --table NAME --csv FILE [--table NAME --csv FILE ...]"
+            " | brindle-defs dump FILE.mdb [--password PW | --password-file FILE] --table NAME"),
+        kExitUsage);
 }
 
 std::optional<Options> parseArguments(const QStringList &arguments)
@@ -68,6 +78,8 @@ std::optional<Options> parseArguments(const QStringList &arguments)
             options.password = value;
         else if (flag == QLatin1String("--password-file"))
             options.passwordFile = value;
+        else if (flag == QLatin1String("--created"))
+            options.created = QDateTime::fromString(value, Qt::ISODate);
         else if (flag == QLatin1String("--table"))
             options.tables.append(value);
         else if (flag == QLatin1String("--csv"))
@@ -75,6 +87,8 @@ std::optional<Options> parseArguments(const QStringList &arguments)
         else
             return std::nullopt;
     }
+    if (options.created && !options.created->isValid())
+        return std::nullopt;
     return options;
 }
 
@@ -88,10 +102,7 @@ std::optional<QString> resolvePassword(const Options &options, QString *error)
             *error = QStringLiteral("cannot read the password file: ") + file.errorString();
             return std::nullopt;
         }
-        QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.size() >= 2 && line.startsWith(QLatin1Char('"')) && line.endsWith(QLatin1Char('"')))
-            line = line.mid(1, line.size() - 2);
-        return line;
+        return databasePasswordFromSetting(file.readAll());
     }
     return qEnvironmentVariable(kPasswordVariable);
 }
@@ -118,14 +129,15 @@ int create(const Options &options, const QString &password)
         tables.append(std::move(table));
     }
     QString error;
-    if (!JetWriter::write(options.file, tables, password, &error))
+    const QDateTime created = options.created.value_or(QDateTime::currentDateTime());
+    if (!JetWriter::write(options.file, tables, password, created, &error))
         return failWith(error);
     return kExitOk;
 }
 
 int dump(const Options &options, const QString &password)
 {
-    if (options.tables.size() != 1 || !options.csvFiles.isEmpty())
+    if (options.tables.size() != 1 || !options.csvFiles.isEmpty() || options.created)
         return usage();
     QString error;
     const auto database = JetDatabase::open(options.file, password, &error);

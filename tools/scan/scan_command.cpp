@@ -4,6 +4,7 @@
 #include "core/sound_cue.h"
 #include "core/sound_mode.h"
 #include "core/status_box.h"
+#include "definitions/database_password.h"
 #include "definitions/definition_database.h"
 #include "platform/linux/posix_directory_walker.h"
 #include "platform/linux/proc_process_table.h"
@@ -19,8 +20,6 @@
 namespace brindle {
 
 namespace {
-
-const QString kDefaultPassword = QStringLiteral("pelltower9");
 
 // A tool run from scripts plays no sounds.
 class SilentOutput final : public SoundOutput {
@@ -74,9 +73,7 @@ int ScanCommand::run()
         return fail(QStringLiteral("program folder not found: ") + m_programFolder);
 
     SettingsStore settings(m_programFolder);
-    const QString password =
-        settings.readValue(QStringLiteral("DatabasePassword.txt")).value_or(kDefaultPassword);
-    const DefinitionDatabase database(m_programFolder, password);
+    const DefinitionDatabase database(m_programFolder, databasePassword(settings));
     QStringList definitionList;
     QString error;
     if (!database.loadDefinitionList(definitionList, &error))

@@ -22,7 +22,7 @@ protected:
 
 private:
     const ActiveAgentState &m_state;
-    QLabel *m_status = nullptr; // Label4
+    QLabel *m_status = nullptr;
 };
 
 } // namespace brindle

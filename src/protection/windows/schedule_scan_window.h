@@ -18,7 +18,7 @@ Q_SIGNALS:
 
 private:
     ScanSchedule &m_schedule;
-    QLabel *m_countdown = nullptr; // Label7
+    QLabel *m_countdown = nullptr;
     QLabel *m_status = nullptr;
 };
 
