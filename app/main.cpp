@@ -1,4 +1,5 @@
 #include "core/settings_store.h"
+#include "definitions/database_password.h"
 #include "definitions/definition_database.h"
 #include "platform/linux/mount_table_drives.h"
 #include "platform/linux/posix_directory_walker.h"
@@ -13,18 +14,6 @@
 #include <QApplication>
 
 using namespace brindle;
-
-namespace {
-
-// The database password is a setting of the installation, never part of the program.
-QString databasePassword(const SettingsStore &settings)
-{
-    QString password = QStringLiteral("pelltower9");
-    settings.readValueInto(QStringLiteral("DatabasePassword.txt"), password);
-    return password;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {

@@ -15,8 +15,8 @@ public:
 
 private:
     AutoUpdateSchedule &m_schedule;
-    QLabel *m_countdown = nullptr; // Label7
-    QLabel *m_status = nullptr;    // Label3
+    QLabel *m_countdown = nullptr;
+    QLabel *m_status = nullptr;
 };
 
 } // namespace brindle

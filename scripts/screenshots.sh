@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Takes screenshots of the main window's pages under Xvfb, driving the real
+# program through its accessibility tree as a user would.
+#   scripts/screenshots.sh [PROGRAM_DIR] [OUT_DIR]
+# PROGRAM_DIR defaults to build/program, OUT_DIR to docs/screenshots.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+program_dir="$(cd "${1:-$top/build/program}" && pwd)"
+out_dir="$(mkdir -p "${2:-$top/docs/screenshots}" && cd "${2:-$top/docs/screenshots}" && pwd)"
+drive="$top/tests/e2e/read_main_page.py"
+work="$(mktemp -d /tmp/brindle-shots-XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+
+# A copy of the program folder with a known state: a small scan list, so
+# that the scan page shows a finished scan of a few files.
+cp -r "$program_dir"/. "$work/program/"
+mkdir -p "$work/tree/downloads"
+touch "$work/tree/downloads/MSBLAST.EXE" "$work/tree/downloads/teekids.exe" "$work/tree/notes.txt"
+printf '%s\r\n' "$work/tree" > "$work/program/scanlist.txt"
+printf '08:15:00\r\n' > "$work/program/timestamp.txt"
+printf '"OFFPerm"\r\n' > "$work/program/audio.txt"
+
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
+export SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb
+export work drive out_dir
+
+cat > "$work/session.sh" <<'SESSION'
+#!/usr/bin/env bash
+set -euo pipefail
+app="Brindle Antivirus and Antispyware"
+/usr/libexec/at-spi-bus-launcher --launch-immediately &
+launcher=$!
+"$work/program/brindle" > "$work/program.log" 2>&1 &
+program=$!
+/usr/bin/python3 "$drive" "$app" dump > /dev/null
+shoot() {
+  sleep 1
+  local id
+  id="$(xdotool search --name 'Brindle Antivirus and Spyware Scanner' | head -n 1)"
+  import -window "$id" "$out_dir/$1.png"
+}
+shoot main-page
+/usr/bin/python3 "$drive" "$app" press "Scan Setup"; shoot scan-setup-page
+/usr/bin/python3 "$drive" "$app" press "Firewall"; shoot firewall-page
+/usr/bin/python3 "$drive" "$app" press "Start Scan"; sleep 3; shoot scan-page
+kill "$program" 2>/dev/null || true
+kill "$launcher" 2>/dev/null || true
+SESSION
+chmod +x "$work/session.sh"
+xvfb-run -a -s "-screen 0 1280x900x24" dbus-run-session -- "$work/session.sh"
+echo "screenshots in $out_dir"
