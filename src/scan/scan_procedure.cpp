@@ -50,20 +50,26 @@ void ScanProcedure::setDefinitionList(const QStringList &definitionList)
     m_runner.setDefinitionList(definitionList);
 }
 
+void ScanProcedure::begin(ScanKind kind)
+{
+    m_running = true;
+    m_kind = kind;
+    m_detections.clear();
+    m_ignoredCount = 0;
+    m_result = {};
+    m_result.kind = kind;
+    m_runner.clearStop();
+}
+
 bool ScanProcedure::startManualScan(const QStringList &scanList)
 {
     if (m_running)
         return false;
-    m_running = true;
+    begin(ScanKind::Manual);
     m_scanList = scanList;
     m_nextLocation = 0;
-
-    m_detections.clear();
-    m_ignoredCount = 0;
     m_reportRows.clear();
-    m_result = {};
-    m_runner.clearStop();
-    Q_EMIT started();
+    Q_EMIT started(m_kind);
 
     m_services.statusBox.Append(QStringLiteral("Scanning in progress...Please Wait.."));
     m_services.sound.PlayGated(QStringLiteral("BeginningScan.WAV"));
@@ -97,22 +103,138 @@ void ScanProcedure::nextLocation()
         m_lastScanTime = m_services.clock.now().toString(QStringLiteral("hh:mm:ss"));
         m_services.settings.writePlainLine(kTimestampFile, m_lastScanTime);
         Q_EMIT searchStarted(m_lastScanTime, passPatternTable().first().typeText);
-
-        // The exclusion texts are read once per location: they cannot change
-        // during its walk. A missing exclusion database excludes nothing.
-        QStringList exclusions;
-        m_services.database.readExclusionList(exclusions);
-        m_runner.start(m_currentLocation, exclusions);
+        startWalk(m_currentLocation);
         return; // onLocationFinished() goes on
     }
     finish();
 }
 
+void ScanProcedure::startWalk(const QString &location)
+{
+    // The exclusion texts are read once per location: they cannot change
+    // during its walk. A missing exclusion database excludes nothing.
+    QStringList exclusions;
+    m_services.database.readExclusionList(exclusions);
+    m_runner.start(location, exclusions);
+}
+
+bool ScanProcedure::startFileScheduleScan(const QString &location)
+{
+    if (m_running)
+        return false;
+    // The report, its ticks and the scan list stay as they are.
+    begin(ScanKind::FileSchedule);
+    Q_EMIT started(m_kind);
+    if (m_autoscanStatus == QLatin1String("ON")) {
+        m_services.attention.ShowAttention(autoscanRefusal());
+        finishFileScheduleScan();
+        return true;
+    }
+    m_services.sound.PlayGated(QStringLiteral("BeginningScan.WAV"));
+    m_currentLocation = location;
+    Q_EMIT locationStarted(location);
+    Q_EMIT searchStarted(QString(), passPatternTable().first().typeText);
+    startSingleLocation(location);
+    return true;
+}
+
+bool ScanProcedure::startAgentPass(const QString &location)
+{
+    if (m_running)
+        return false;
+    // Quiet: no sound, no page, no progress window, no time stamp; the
+    // report keeps its rows and this pass adds its own after them.
+    begin(ScanKind::AgentPass);
+    m_currentLocation = location;
+    Q_EMIT started(m_kind);
+    if (m_autoscanStatus == QLatin1String("ON")) {
+        m_services.attention.ShowAttention(autoscanRefusal());
+        finishAgentPass();
+        return true;
+    }
+    startSingleLocation(location);
+    return true;
+}
+
+void ScanProcedure::startSingleLocation(const QString &location)
+{
+    Q_EMIT statusLineChanged(QStringLiteral("Scanning in progress... Please Wait."));
+    const QString line = QStringLiteral("Scanning in progress...Please Wait..");
+    // A scheduled scan brings the box's end into view; the agent's pass leaves the reader's place.
+    if (m_kind == ScanKind::AgentPass)
+        m_services.statusBox.Append(line);
+    else
+        m_services.statusBox.AppendAndScroll(line);
+    startWalk(location);
+}
+
 void ScanProcedure::onLocationFinished(const LocationFindings &findings)
 {
     m_detections.takeIn(findings);
+    switch (m_kind) {
+    case ScanKind::Manual:
+        applyIgnoreList();
+        nextLocation();
+        return;
+    case ScanKind::FileSchedule:
+        countBeforeIgnoring();
+        finishFileScheduleScan();
+        return;
+    case ScanKind::AgentPass:
+        countBeforeIgnoring();
+        finishAgentPass();
+        return;
+    }
+}
+
+void ScanProcedure::countBeforeIgnoring()
+{
+    // These scans count what the walk found, then drop the ignored names.
+    m_result.detectedCount = m_detections.size();
+    m_result.detectedCountText =
+        QStringLiteral("Number of Detected Files Found: ") + QString::number(m_result.detectedCount);
+    m_services.statusBox.Append(QStringLiteral("Scanning Complete, Results are below"));
+    m_services.statusBox.Append(m_result.detectedCountText);
     applyIgnoreList();
-    nextLocation();
+    m_services.statusBox.Append(QString::number(m_ignoredCount) +
+                                QStringLiteral(" Detected File(s) found is on your ignore list "
+                                               "and has been removed from your search results."));
+}
+
+void ScanProcedure::finishFileScheduleScan()
+{
+    // The list ends with a marker; anything before it is a detection.
+    m_detections.append(FoundName{QStringLiteral("End of Search"), QByteArray()});
+    m_result.alert = m_detections.size() > 1;
+    if (m_result.alert)
+        m_services.sound.PlayGated(QStringLiteral("Attnetion.WAV"));
+    m_running = false;
+    Q_EMIT finished(m_result);
+}
+
+void ScanProcedure::finishAgentPass()
+{
+    appendReportRows();
+    if (!m_detections.isEmpty())
+        m_services.sound.PlayGated(QStringLiteral("Attnetion.WAV"));
+    m_running = false;
+    Q_EMIT finished(m_result);
+}
+
+void ScanProcedure::appendReportRows()
+{
+    // One read of the definitions for all detections: a look-up per name would
+    // read the whole database again for every row. A database that cannot be
+    // read leaves the table empty, and every detail reads "Unknown".
+    DefinitionTable definitions;
+    if (!m_detections.isEmpty())
+        m_services.database.loadDefinitionTable(definitions);
+    for (const FoundName &detection : m_detections.entries()) {
+        ProblemDetail row = definitions.detailFor(detection.name);
+        row.fileName = detection.name;
+        m_reportRows.append(row);
+        Q_EMIT reportRowAppended(row);
+    }
 }
 
 void ScanProcedure::applyIgnoreList()
@@ -132,18 +254,7 @@ void ScanProcedure::giveResults()
 {
     if (!m_detections.isEmpty())
         m_services.sound.PlayGated(QStringLiteral("Attnetion.WAV"));
-    // One read of the definitions for all detections: a look-up per name would
-    // read the whole database again for every row. A database that cannot be
-    // read leaves the table empty, and every detail reads "Unknown".
-    DefinitionTable definitions;
-    if (!m_detections.isEmpty())
-        m_services.database.loadDefinitionTable(definitions);
-    for (const FoundName &detection : m_detections.entries()) {
-        ProblemDetail row = definitions.detailFor(detection.name);
-        row.fileName = detection.name;
-        m_reportRows.append(row);
-        Q_EMIT reportRowAppended(row);
-    }
+    appendReportRows();
     m_services.statusBox.Append(QString::number(m_ignoredCount) +
                                 QStringLiteral(" Detected File(s) found is on your ignore list "
                                                "and has been removed from your search results."));

@@ -11,12 +11,22 @@
 
 namespace brindle {
 
-// What a finished scan gives: the detections after the ignore list, as the
-// report shows them, and the line that counts them.
+// The three scans the engine runs. The manual scan (also started by the scan
+// schedule) searches the scan list and rebuilds the report; the location
+// schedule's scan searches the default location and only keeps its detection
+// list; an Active Agent pass searches its location quietly and adds its
+// detections to the report.
+enum class ScanKind { Manual, FileSchedule, AgentPass };
+
+// What a finished scan gives: the number of detections and the line that
+// counts them (after the ignore list for the manual scan, before it for the
+// others), and whether the window should show its red alert.
 struct ScanResult {
+    ScanKind kind = ScanKind::Manual;
     qsizetype detectedCount = 0;
     QString detectedCountText; // "Number of Detected Files Found: N"
     bool interrupted = false;  // the stop button ended it early
+    bool alert = false;        // a location-schedule scan found something
 };
 
 class AttentionSink;
@@ -65,6 +75,11 @@ public:
     // while a scan is running. The scan goes on in the event loop and ends
     // with finished().
     bool startManualScan(const QStringList &scanList);
+    // The location schedule's scan of the default location; false while a scan runs.
+    bool startFileScheduleScan(const QString &location);
+    // One Active Agent pass over `location`; false while a scan runs.
+    bool startAgentPass(const QString &location);
+    ScanKind kind() const { return m_kind; }
     // The stop button: the walk ends before its next entry, no further
     // location starts, the results of what was found are still given.
     void stop();
@@ -83,8 +98,10 @@ public:
 
 Q_SIGNALS:
     // The engine tells what happens; presenters decide what each window shows.
-    void started();                                  // working lists and report emptied
-    void locationStarted(const QString &location);   // ScanRunning is "ON" from here
+    // A scan began; a manual scan has emptied the report.
+    void started(brindle::ScanKind kind);
+    void locationStarted(const QString &location);   // a manual scan's ScanRunning is "ON"
+    void statusLineChanged(const QString &line);     // the scan page's status line
     // The walk of a location begins: the time stamped and the first pass's type.
     void searchStarted(const QString &lastScanTime, const QString &typeText);
     // At most about twenty a second however fast the walk goes.
@@ -95,8 +112,15 @@ Q_SIGNALS:
     void finished(const brindle::ScanResult &result);
 
 private:
+    void begin(ScanKind kind);
     void nextLocation();
+    void startWalk(const QString &location);
+    void startSingleLocation(const QString &location);
     void onLocationFinished(const LocationFindings &findings);
+    void countBeforeIgnoring();
+    void finishFileScheduleScan();
+    void finishAgentPass();
+    void appendReportRows();
     void applyIgnoreList();
     void giveResults();
     void finish();
@@ -106,6 +130,7 @@ private:
     LocationRunner m_runner;
     QString m_autoscanStatus;
     bool m_running = false;
+    ScanKind m_kind = ScanKind::Manual;
     QStringList m_scanList;
     qsizetype m_nextLocation = 0;
     QString m_scanRunning;

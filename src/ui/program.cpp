@@ -34,8 +34,10 @@ Program::Program(ProgramServices services, QObject *parent)
     m_scanProcedure = std::make_unique<ScanProcedure>(ScanProcedure::Services{
         services.settings, m_scanStatusBox, m_soundCue, services.attention, services.database,
         services.processes, services.walker, services.clock, services.tempFolder});
-    connect(m_scanProcedure.get(), &ScanProcedure::started, this,
-            [this] { m_checkedProblems.clear(); });
+    connect(m_scanProcedure.get(), &ScanProcedure::started, this, [this](ScanKind kind) {
+        if (kind == ScanKind::Manual)
+            m_checkedProblems.clear();
+    });
     connect(m_scanProcedure.get(), &ScanProcedure::finished, this, &Program::onScanFinished);
     connect(&m_services.settings, &SettingsStore::writeFailed, this,
             &Program::tellAboutWriteFailure);
@@ -91,11 +93,13 @@ bool Program::startScanOver(const QStringList &locations, DiskJob job)
 {
     if (!m_coordinator.begin(job))
         return false;
+    // Set first: a scan with nothing to search ends before the start returns.
+    m_scanJob = job;
     if (!m_scanProcedure->startManualScan(locations)) {
+        m_scanJob.reset();
         m_coordinator.end(job);
         return false;
     }
-    m_scanJob = job;
     return true;
 }
 
@@ -105,12 +109,31 @@ void Program::onScanFinished(const ScanResult &)
     if (!job)
         return;
     m_coordinator.end(*job);
-    // A scheduled scan counts its next period from the end of the scan.
-    if (*job == DiskJob::ScheduledScan) {
+    // A schedule counts its next period from the end of its scan.
+    switch (*job) {
+    case DiskJob::ScheduledScan:
         m_state.scanSchedule.rearm();
         setTimerRunning(m_scheduleScanTimer, m_state.scanSchedule.timerRunning());
         Q_EMIT scanScheduleChanged();
+        break;
+    case DiskJob::FileScheduleScan:
+        finishFileSchedulePeriod();
+        break;
+    case DiskJob::AgentPass:
+        Q_EMIT agentPassFinished(reportFileNames());
+        break;
+    case DiskJob::ManualScan:
+    case DiskJob::RemovalSearch:
+        break;
     }
+}
+
+QStringList Program::reportFileNames() const
+{
+    QStringList names;
+    for (const ProblemDetail &row : m_scanProcedure->reportRows())
+        names.append(row.fileName);
+    return names;
 }
 
 void Program::stopScan()
@@ -150,8 +173,21 @@ void Program::tickScheduleScan()
 
 void Program::tickFileSchedule()
 {
-    if (m_state.fileSchedule.tick() == FileSchedule::Tick::ScanDue)
-        m_state.fileSchedule.finishDueScan();
+    if (m_state.fileSchedule.tick() == FileSchedule::Tick::ScanDue) {
+        // The timer has stopped; it starts again when the scan is over.
+        if (!m_coordinator.begin(DiskJob::FileScheduleScan)) {
+            finishFileSchedulePeriod(); // skipped, and told once
+            return;
+        }
+        m_scanJob = DiskJob::FileScheduleScan;
+        m_scanProcedure->startFileScheduleScan(m_state.defaultScanLocation);
+    }
+    setTimerRunning(m_fileScheduleTimer, m_state.fileSchedule.timerRunning());
+}
+
+void Program::finishFileSchedulePeriod()
+{
+    m_state.fileSchedule.finishDueScan();
     setTimerRunning(m_fileScheduleTimer, m_state.fileSchedule.timerRunning());
 }
 
@@ -168,6 +204,21 @@ void Program::tickAutoUpdate()
 void Program::tickActiveAgent()
 {
     Q_EMIT activeAgentTicked();
+    // The next pass starts at the first tick after the last one ended.
+    if (m_coordinator.running() == DiskJob::AgentPass)
+        return;
+    if (!m_coordinator.begin(DiskJob::AgentPass))
+        return; // another scan runs: skipped, and told once
+    m_scanJob = DiskJob::AgentPass;
+    m_scanProcedure->startAgentPass(agentLocation());
+}
+
+QString Program::agentLocation() const
+{
+    // Read afresh for every pass: a file without a value keeps the last location.
+    QString location = m_scanProcedure->currentLocation();
+    m_services.settings.readValueInto(QStringLiteral("Scanlocation.txt"), location);
+    return location.isEmpty() ? m_services.systemRoot : location;
 }
 
 void Program::switchActiveAgent(bool on)

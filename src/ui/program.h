@@ -81,6 +81,8 @@ Q_SIGNALS:
     void autoUpdateDue();       // the update countdown reached zero
     void activeAgentSwitched(bool on);
     void activeAgentTicked();
+    // An Active Agent pass ended; the file names of every report row, in order.
+    void agentPassFinished(const QStringList &reportFileNames);
     void unloadRequested();
     void closeRequested();
 
@@ -89,6 +91,9 @@ private:
     void applyTimerDecisions();
     bool startScanOver(const QStringList &locations, DiskJob job);
     void onScanFinished(const ScanResult &result);
+    void finishFileSchedulePeriod();
+    QString agentLocation() const;
+    QStringList reportFileNames() const;
     void tellAboutWriteFailure(const QString &filePath, const QString &reason);
 
     ProgramServices m_services;

@@ -12,6 +12,7 @@
 
 using namespace brindle;
 using namespace brindle::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -42,6 +43,9 @@ private Q_SLOTS:
     void scheduledScanRunsAndCountsFromItsEnd();
     void exitStoresThenUnloadsThenCloses();
     void switchingTheAgentStoresItsState();
+    void locationScheduleRunsAtZero_data();
+    void locationScheduleRunsAtZero();
+    void agentPassesOneAtATimeAndKeepTicks();
 
 private:
     void start();
@@ -225,6 +229,88 @@ void TestProgram::switchingTheAgentStoresItsState()
     QVERIFY(!timer(u"realtimetimer")->isActive());
     QCOMPARE(m_folder->read(QStringLiteral("realtime.txt")), QByteArray("\"OFF\"\r\n"));
     QCOMPARE(switched.count(), 2);
+}
+
+void TestProgram::locationScheduleRunsAtZero_data()
+{
+    QTest::addColumn<QByteArray>("period");
+    QTest::addColumn<int>("ticksToScan"); // 0: never scans
+    QTest::addColumn<QString>("countdownAfter");
+    QTest::addColumn<bool>("runningAfter");
+    QTest::newRow("Day") << QByteArray("Day") << 5 << u"86400"_s << true;
+    QTest::newRow("2Day") << QByteArray("2Day") << 5 << u"172800"_s << true;
+    QTest::newRow("unknown period stops after its scan") << QByteArray("day") << 5 << u"0"_s << false;
+    QTest::newRow("TurnOFF stops at the first tick") << QByteArray("TurnOFF") << 0 << u"4"_s << false;
+}
+
+void TestProgram::locationScheduleRunsAtZero()
+{
+    QFETCH(QByteArray, period);
+    QFETCH(int, ticksToScan);
+    QFETCH(QString, countdownAfter);
+    QFETCH(bool, runningAfter);
+    const QString location = m_folder->makeFolder(QStringLiteral("watched"));
+    m_folder->write(QStringLiteral("watched/bad1.exe"), "x");
+    m_folder->write(QStringLiteral("Scanlocation.txt"), "\"" + location.toUtf8() + "\"\r\n");
+    m_folder->write(QStringLiteral("ScanTime.txt"), "\"5\"\r\n");
+    m_folder->write(QStringLiteral("ScanStatus.txt"), "\"" + period + "\"\r\n");
+    start();
+    QVERIFY(timer(u"Timer4")->isActive());
+    QSignalSpy finished(&m_program->scanProcedure(), &ScanProcedure::finished);
+
+    for (int tick = 1; tick <= 4; ++tick) {
+        m_program->tickFileSchedule();
+        if (!timer(u"Timer4")->isActive())
+            break;
+    }
+    QVERIFY(!m_program->coordinator().isBusy());
+    if (ticksToScan == 0) {
+        QVERIFY(!timer(u"Timer4")->isActive());
+        QCOMPARE(m_program->state().fileSchedule.countdown(), countdownAfter);
+        return;
+    }
+    m_program->tickFileSchedule(); // the fifth tick: zero
+    QCOMPARE(m_program->coordinator().running(), DiskJob::FileScheduleScan);
+    QVERIFY(!timer(u"Timer4")->isActive()); // stopped while its scan runs
+    QVERIFY(finished.wait(20000));
+    const auto result = finished.first().first().value<ScanResult>();
+    QCOMPARE(result.kind, ScanKind::FileSchedule);
+    QVERIFY(result.alert);
+    QCOMPARE(m_program->scanProcedure().detectionList().names(),
+             (QStringList{u"bad1.exe"_s, u"End of Search"_s}));
+    QCOMPARE(m_program->state().fileSchedule.countdown(), countdownAfter);
+    QCOMPARE(timer(u"Timer4")->isActive(), runningAfter);
+    QVERIFY(!m_program->coordinator().isBusy());
+}
+
+void TestProgram::agentPassesOneAtATimeAndKeepTicks()
+{
+    const QString location = m_folder->makeFolder(QStringLiteral("watched"));
+    m_folder->write(QStringLiteral("watched/bad2.exe"), "x");
+    m_folder->write(QStringLiteral("Scanlocation.txt"), "\"" + location.toUtf8() + "\"\r\n");
+    start();
+    QSignalSpy passes(m_program.get(), &Program::agentPassFinished);
+    m_program->tickActiveAgent();
+    QCOMPARE(m_program->coordinator().running(), DiskJob::AgentPass);
+    m_program->tickActiveAgent(); // a tick during the pass starts nothing and says nothing
+    QVERIFY(passes.wait(20000));
+    QCOMPARE(passes.count(), 1);
+    QCOMPARE(passes.first().first().toStringList(), QStringList{u"bad2.exe"_s});
+
+    // A ticked row stays ticked: a pass adds rows and keeps the ticks.
+    m_program->checkedProblems().rowChecked(u"bad2.exe"_s);
+    m_program->tickActiveAgent();
+    QVERIFY(passes.wait(20000));
+    QCOMPARE(passes.last().first().toStringList(), (QStringList{u"bad2.exe"_s, u"bad2.exe"_s}));
+    QCOMPARE(m_program->checkedProblems().names(), QStringList{u"bad2.exe"_s});
+
+    // While another job holds the disks, a minute of ticks is told once.
+    QVERIFY(m_program->coordinator().begin(DiskJob::RemovalSearch));
+    for (int tick = 0; tick < 60; ++tick)
+        m_program->tickActiveAgent();
+    QCOMPARE(statusLines().count(ScanCoordinator::skippedLine(DiskJob::AgentPass)), 1);
+    QCOMPARE(passes.count(), 2);
+    QCOMPARE(statusLines().count(u"Scanning Sequence Interupted."_s), 0);
 }
 
 QTEST_MAIN(TestProgram)

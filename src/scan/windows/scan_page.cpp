@@ -64,8 +64,8 @@ void ScanPage::buildResultsFrame(const TwipsLayout &layout, StatusBox &scanStatu
     m_currentLocation->setReadOnly(true);
     m_currentLocation->setAccessibleName(QStringLiteral("Current Location To Be Scanned"));
     layout.place(m_currentLocation, kSideLeft, 560, kSideWidth, 330);
-    auto *statusLine = makeLabel(QStringLiteral("Label19"), {}, results);
-    layout.place(statusLine, kSideLeft, 960, kSideWidth, 260);
+    m_statusLine = makeLabel(QStringLiteral("Label19"), {}, results);
+    layout.place(m_statusLine, kSideLeft, 960, kSideWidth, 260);
     m_detectedCount = makeLabel(QStringLiteral("labListCount"), {}, results);
     layout.place(m_detectedCount, kSideLeft, 1220, kSideWidth, 260);
 
@@ -99,7 +99,11 @@ void ScanPage::buildHiddenFoundTable(const TwipsLayout &layout)
 
 void ScanPage::follow(const ScanProcedure &scan)
 {
-    connect(&scan, &ScanProcedure::started, m_report, &ReportView::clearRows);
+    connect(&scan, &ScanProcedure::started, this, [this](ScanKind kind) {
+        if (kind == ScanKind::Manual)
+            m_report->clearRows();
+    });
+    connect(&scan, &ScanProcedure::statusLineChanged, m_statusLine, &QLabel::setText);
     connect(&scan, &ScanProcedure::locationStarted, this, &ScanPage::setCurrentLocation);
     connect(&scan, &ScanProcedure::reportRowAppended, m_report, &ReportView::appendRow);
     connect(&scan, &ScanProcedure::finished, this, [this](const ScanResult &result) {

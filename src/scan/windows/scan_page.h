@@ -39,6 +39,7 @@ private:
 
     QLabel *m_pageLabel = nullptr;
     QLineEdit *m_currentLocation = nullptr;
+    QLabel *m_statusLine = nullptr;
     QLabel *m_detectedCount = nullptr;
     ReportView *m_report = nullptr;
 };

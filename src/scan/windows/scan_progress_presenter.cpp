@@ -8,7 +8,11 @@ namespace brindle {
 ScanProgressPresenter::ScanProgressPresenter(ScanProcedure &procedure, QObject *parent)
     : QObject(parent)
 {
-    connect(&procedure, &ScanProcedure::started, this, &ScanProgressPresenter::open);
+    connect(&procedure, &ScanProcedure::started, this, [this](ScanKind kind) {
+        // The Active Agent's passes run without a progress window.
+        if (kind != ScanKind::AgentPass)
+            open();
+    });
     connect(&procedure, &ScanProcedure::finished, this, &ScanProgressPresenter::close);
     connect(&procedure, &ScanProcedure::searchStarted, this,
             [this](const QString &, const QString &typeText) {

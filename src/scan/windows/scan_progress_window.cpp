@@ -39,6 +39,8 @@ ScanProgressWindow::ScanProgressWindow(QWidget *parent)
     setWindowTitle(QStringLiteral("Scan in Progress"));
     setAccessibleName(windowTitle());
     setAttribute(Qt::WA_DeleteOnClose);
+    // A scan that a timer starts must not take the keyboard from what the user is doing.
+    setAttribute(Qt::WA_ShowWithoutActivating);
 
     auto *heading = new QLabel(QStringLiteral("Scanning in progress, please wait."), this);
     QFont headingFont = heading->font();

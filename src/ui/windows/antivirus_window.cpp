@@ -1,6 +1,7 @@
 #include "ui/windows/antivirus_window.h"
 
 #include "core/windows/picture_button.h"
+#include "core/windows/theme.h"
 #include "firewall/windows/firewall_page.h"
 #include "platform/prompts.h"
 #include "scan/scan_procedure.h"
@@ -78,6 +79,13 @@ void AntivirusWindow::tellStartupProblems()
         prompts.inform(windowTitle(), state.databaseProblems.join(u'\n'), Prompts::Icon::Warning);
 }
 
+void AntivirusWindow::setAlertBackground(bool alert)
+{
+    QPalette background = palette();
+    background.setColor(QPalette::Window, alert ? theme::alertPage : theme::page);
+    setPalette(background);
+}
+
 void AntivirusWindow::setCaption(const QString &caption)
 {
     // A screen reader announces the window by its caption, like every other control.
@@ -97,11 +105,8 @@ void AntivirusWindow::connectProgram()
         if (!on)
             setStartScanTabShown(true);
     });
-    connect(program, &Program::activeAgentTicked, this, [this] {
-        // The agent's pass hides Start Scan while it runs; it comes back when the pass ends.
-        setStartScanTabShown(false);
-        setStartScanTabShown(!m_program->coordinator().isBusy());
-    });
+    // The agent's pass hides Start Scan while it runs; it comes back when the pass ends.
+    connect(program, &Program::activeAgentTicked, this, [this] { setStartScanTabShown(false); });
     connect(program, &Program::unloadRequested, this, [this] { m_windows.unloadAll(this); });
     connect(program, &Program::closeRequested, this, &QWidget::close);
 }
@@ -110,16 +115,38 @@ void AntivirusWindow::connectScan()
 {
     const ScanProcedure &scan = m_program->scanProcedure();
     m_scanPage->follow(scan);
-    connect(&scan, &ScanProcedure::started, this, [this] { m_mainPage->setLastScanTimeVisible(false); });
-    connect(&scan, &ScanProcedure::locationStarted, this, [this] {
-        setCaption(ScanProcedure::scanPageCaption());
-        m_scanPage->setPageLabel(QStringLiteral("Antivirus"));
-        ShowScanPage();
-        setStartScanTabShown(false);
+    connect(&scan, &ScanProcedure::started, this, [this](ScanKind kind) {
+        if (kind == ScanKind::Manual)
+            m_mainPage->setLastScanTimeVisible(false);
+        if (kind == ScanKind::FileSchedule)
+            setAlertBackground(false);
     });
-    connect(&scan, &ScanProcedure::searchStarted, m_mainPage, &MainPage::setLastScanTime);
+    connect(&scan, &ScanProcedure::locationStarted, this, [this] {
+        switch (m_program->scanProcedure().kind()) {
+        case ScanKind::Manual:
+            setCaption(ScanProcedure::scanPageCaption());
+            m_scanPage->setPageLabel(QStringLiteral("Antivirus"));
+            ShowScanPage();
+            setStartScanTabShown(false);
+            break;
+        case ScanKind::FileSchedule:
+            ShowScanPage(); // caption, tabs and report stay as they are
+            break;
+        case ScanKind::AgentPass:
+            break;
+        }
+    });
+    connect(&scan, &ScanProcedure::searchStarted, this, [this](const QString &lastScanTime) {
+        if (!lastScanTime.isEmpty())
+            m_mainPage->setLastScanTime(lastScanTime);
+    });
     connect(&scan, &ScanProcedure::stopped, this, [this] { setStartScanTabShown(true); });
-    connect(&scan, &ScanProcedure::finished, this, [this] { setStartScanTabShown(true); });
+    connect(&scan, &ScanProcedure::finished, this, [this](const ScanResult &result) {
+        if (result.kind != ScanKind::FileSchedule)
+            setStartScanTabShown(true);
+        if (result.alert)
+            setAlertBackground(true);
+    });
 }
 
 void AntivirusWindow::connectPages()

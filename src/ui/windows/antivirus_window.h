@@ -70,6 +70,8 @@ private:
     void openScheduleWindow(bool withCue);
     void openFirewallPage();
     void setCaption(const QString &caption);
+    // The red alert a location-schedule scan raises when it finds something.
+    void setAlertBackground(bool alert);
 
     Program *m_program = nullptr;
     TwipsLayout m_layout;
