@@ -159,6 +159,10 @@ public:
         return m_startsLine && !m_inContinuation && m_piece.startsWith('[');
     }
     qint64 bytesRead() const { return m_total; }
+    bool isBlankLine() const
+    {
+        return wholeLine() && !m_inContinuation && withoutLineEnd(m_piece).isEmpty();
+    }
 
 private:
     QFile &m_file;
@@ -326,6 +330,10 @@ WineHiveFile::RemovalOutcome WineHiveFile::removeKey(const QString &filePath,
         return outcome; // `out` drops its temporary file
     }
     pending.append(reader.piece());
+    // A key's section begins with the blank line that parts it from the one
+    // before: blank lines wait until the line after them shows whether they
+    // go with a removed section or a kept one.
+    QByteArray heldBlankLines;
     bool dropping = false;
     bool found = false;
     bool writeFailed = false;
@@ -333,6 +341,10 @@ WineHiveFile::RemovalOutcome WineHiveFile::removeKey(const QString &filePath,
         if (reader.bytesRead() > maxFileSize) {
             outcome.problem = QStringLiteral("%1 is too large for a registry file.").arg(filePath);
             return outcome;
+        }
+        if (reader.isBlankLine()) {
+            heldBlankLines.append(reader.piece());
+            continue;
         }
         if (reader.opensSection()) {
             // A section line that cannot be read ends the key being dropped and
@@ -342,11 +354,16 @@ WineHiveFile::RemovalOutcome WineHiveFile::removeKey(const QString &filePath,
             dropping = path && startsWithPath(*path, keyPath);
             found = found || dropping;
         }
-        if (!dropping)
+        if (!dropping) {
+            pending.append(heldBlankLines);
             pending.append(reader.piece());
+        }
+        heldBlankLines.clear();
         if (pending.size() >= kWriteBlock)
             writeFailed = !writePending();
     }
+    if (!dropping)
+        pending.append(heldBlankLines);
     if (in.error() != QFileDevice::NoError) {
         outcome.problem = QStringLiteral("%1 cannot be read: %2").arg(filePath, in.errorString());
         return outcome;
