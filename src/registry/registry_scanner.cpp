@@ -67,8 +67,10 @@ void RegistryScanner::Load()
     QString error;
     const bool codesLoaded = m_loadCodes && m_loadCodes(m_registryCodes, &error);
     setStatus(statusHeader());
-    if (!codesLoaded)
+    if (!codesLoaded) {
+        m_registryCodes.clear(); // half a list would scan for less than the user thinks
         appendStatus(QStringLiteral("The registry codes could not be loaded: %1").arg(error));
+    }
     m_branchIndex = 0;
     m_searchMode = RegistrySearch::Portion;
     m_findWhat.clear();
