@@ -90,6 +90,10 @@ void RegWindow::build()
                        "problem to delete it)"));
     m_resultsCaption =
         addValue(QStringLiteral("Total Number of Search Results:"), QStringLiteral("Label3"));
+    // Room for the longest count from the start, so that the window keeps its size.
+    m_resultsCaption->setWordWrap(false);
+    m_resultsCaption->setMinimumWidth(m_resultsCaption->fontMetrics().horizontalAdvance(
+        QStringLiteral("000000 Possible Problematic Registry Keys")));
     m_resultsCaption->setText(m_scanner.resultsCaption());
     m_results = new QListWidget(this);
     m_results->setObjectName(QStringLiteral("listreg"));
