@@ -75,6 +75,10 @@ void RegistryScanner::Load()
     m_searchMode = RegistrySearch::Portion;
     m_findWhat.clear();
     m_matchCase = false;
+    resetResults({});
+    m_summary.clear();
+    m_resultsCaption.clear();
+    Q_EMIT resultsCaptionChanged(m_resultsCaption);
     m_loaded = true;
 }
 

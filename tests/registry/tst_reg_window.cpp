@@ -174,6 +174,8 @@ void TestRegWindow::exitUnloadsAndReopeningLoads()
     QCOMPARE(fixture.loads, 2);
     QCOMPARE(fixture.window.registryCodes().size(), 3);
     QCOMPARE(fixture.status(), u" +--= Status Box =--+"_s);
+    QVERIFY(fixture.caption().isEmpty());
+    QVERIFY(fixture.scanner.summary().isEmpty());
 }
 
 QTEST_MAIN(TestRegWindow)
