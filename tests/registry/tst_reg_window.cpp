@@ -1,6 +1,6 @@
-#include "fake_registry_hives.h"
 #include "registry/registry_scanner.h"
 #include "registry/windows/reg_window.h"
+#include "support/fake_registry_hives.h"
 #include "support/scripted_prompts.h"
 
 #include <QAbstractButton>
@@ -32,7 +32,6 @@ struct Fixture {
     {
         hives.keys[Root::LocalMachine] = {u"Software"_s, u"System"_s, u"{CLSID-D27CDB6E}"_s,
                                           u"SearchBar.Toolbar"_s, u"Hotbar Updater"_s};
-        scanner.Load();
     }
     bool scanFromTheWindow()
     {

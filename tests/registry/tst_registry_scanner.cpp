@@ -1,6 +1,6 @@
-#include "fake_registry_hives.h"
 #include "registry/registry_scanner.h"
 #include "registry/registry_search.h"
+#include "support/fake_registry_hives.h"
 #include "support/scripted_prompts.h"
 
 #include <QtTest>

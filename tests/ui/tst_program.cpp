@@ -3,6 +3,7 @@
 #include "platform/linux/proc_process_table.h"
 #include "platform/shell.h"
 #include "program_fixture.h"
+#include "support/fake_registry_hives.h"
 #include "results/attention_sink.h"
 #include "scan/scan_procedure.h"
 #include "ui/program.h"
@@ -59,6 +60,7 @@ private:
     RecordingAttention m_attention;
     ProcProcessTable m_processes;
     PosixDirectoryWalker m_walker;
+    brindle::test::FakeRegistryHives m_registry;
     std::unique_ptr<Program> m_program;
 };
 
@@ -91,7 +93,7 @@ void TestProgram::start()
 {
     m_program = std::make_unique<Program>(ProgramServices{
         *m_settings, *m_database, m_drives, m_prompts, m_sound, m_clock, m_shell, m_attention,
-        m_processes, m_walker, QStringLiteral("/"), m_folder->makeFolder(QStringLiteral("temp"))});
+        m_processes, m_walker, m_registry, QStringLiteral("/"), m_folder->makeFolder(QStringLiteral("temp"))});
     m_program->load();
 }
 

@@ -1,8 +1,6 @@
 #include "registry/windows/reg_window.h"
 
 #include "core/windows/picture_button.h"
-#include "platform/linux/windows/qt_prompts.h"
-#include "platform/linux/wine_prefix_hives.h"
 #include "registry/registry_scanner.h"
 
 #include <QApplication>
@@ -14,43 +12,13 @@
 
 namespace brindle {
 
-// The services of a window that makes its own scanner.
-struct RegWindow::OwnServices {
-    explicit OwnServices(const QStringList &codes)
-        : hives(WinePrefixHives::prefixFromEnvironment()),
-          scanner(hives, prompts, [codes](QStringList &out, QString *) {
-              out = codes;
-              return true;
-          })
-    {
-        scanner.Load();
-    }
-    WinePrefixHives hives;
-    QtPrompts prompts;
-    RegistryScanner scanner;
-};
-
 RegWindow::RegWindow(RegistryScanner &scanner, QWidget *parent)
     : SecondaryWindow(QStringLiteral("Reg"),
                       QStringLiteral("Brindle Antivirus and Antispyware  - Registry Scanner"),
                       parent),
       m_scanner(scanner)
 {
-    build();
-    connectScanner();
-}
-
-RegWindow::RegWindow(const QStringList &registryCodes, QWidget *parent)
-    : RegWindow(std::make_unique<OwnServices>(registryCodes), parent)
-{
-}
-
-RegWindow::RegWindow(std::unique_ptr<OwnServices> own, QWidget *parent)
-    : SecondaryWindow(QStringLiteral("Reg"),
-                      QStringLiteral("Brindle Antivirus and Antispyware  - Registry Scanner"),
-                      parent),
-      m_own(std::move(own)), m_scanner(m_own->scanner)
-{
+    m_scanner.Load();
     build();
     connectScanner();
 }

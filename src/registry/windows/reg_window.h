@@ -4,8 +4,6 @@
 
 #include <QStringList>
 
-#include <memory>
-
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
@@ -21,12 +19,9 @@ class RegistryScanner;
 class RegWindow : public SecondaryWindow {
     Q_OBJECT
 public:
-    // The window over a scanner that the caller owns and has loaded.
+    // Making the window loads it: the scanner reads its codes afresh. Closing
+    // it unloads the scanner; showing it again loads it again.
     RegWindow(RegistryScanner &scanner, QWidget *parent);
-    // The window with its own scanner over the prefix of $WINEPREFIX (else
-    // ~/.wine), message boxes from Qt, and `registryCodes` as its code list
-    // each time it loads.
-    RegWindow(const QStringList &registryCodes, QWidget *parent);
     ~RegWindow() override;
 
     RegistryScanner &scanner() { return m_scanner; }
@@ -37,15 +32,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    struct OwnServices;
-
-    RegWindow(std::unique_ptr<OwnServices> own, QWidget *parent);
     void build();
     void connectScanner();
     void showStatus(const QString &text);
     void showScanning(bool scanning);
 
-    std::unique_ptr<OwnServices> m_own; // only when the window made its own scanner
     RegistryScanner &m_scanner;
     QPlainTextEdit *m_statusBox = nullptr; // Text3
     QListWidget *m_results = nullptr;      // listreg
