@@ -4,6 +4,7 @@
 #include "platform/shell.h"
 #include "program_fixture.h"
 #include "support/fake_registry_hives.h"
+#include "registry/registry_scanner.h"
 #include "results/attention_sink.h"
 #include "scan/scan_procedure.h"
 #include "ui/program.h"
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void scheduledScanRunsAndCountsFromItsEnd();
     void exitStoresThenUnloadsThenCloses();
     void switchingTheAgentStoresItsState();
+    void registryScannerReadsRegBaseAndTheGivenRegistry();
 
 private:
     void start();
@@ -227,6 +229,22 @@ void TestProgram::switchingTheAgentStoresItsState()
     QVERIFY(!timer(u"realtimetimer")->isActive());
     QCOMPARE(m_folder->read(QStringLiteral("realtime.txt")), QByteArray("\"OFF\"\r\n"));
     QCOMPARE(switched.count(), 2);
+}
+
+void TestProgram::registryScannerReadsRegBaseAndTheGivenRegistry()
+{
+    writeRegistryCodes(*m_folder, {QStringLiteral("claria"), QStringLiteral("Zango")});
+    m_registry.keys[RegistryHives::Root::LocalMachine] = {
+        QStringLiteral("Software"), QStringLiteral("Claria"), QStringLiteral("Zango Toolbar")};
+    start();
+    RegistryScanner &scanner = m_program->registryScanner();
+    scanner.Load();
+    QCOMPARE(scanner.RegistryCodeList(), (QStringList{QStringLiteral("claria"), QStringLiteral("Zango")}));
+    QSignalSpy finished(&scanner, &RegistryScanner::scanFinished);
+    scanner.StartRegistryScan();
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(scanner.results(),
+             (QStringList{QStringLiteral("Claria"), QStringLiteral("Zango Toolbar")}));
 }
 
 QTEST_MAIN(TestProgram)
