@@ -6,6 +6,7 @@
 #include "platform/linux/proc_process_table.h"
 #include "platform/linux/sdl_sound_output.h"
 #include "platform/linux/system_clock.h"
+#include "platform/linux/wine_prefix_hives.h"
 #include "platform/linux/windows/desktop_shell.h"
 #include "platform/linux/windows/qt_prompts.h"
 #include "results/windows/attention_window_sink.h"
@@ -33,9 +34,11 @@ int main(int argc, char *argv[])
     AttentionWindowSink attention;
     ProcProcessTable processes;
     PosixDirectoryWalker walker;
+    // The registry the registry scanner searches: the Wine prefix's.
+    WinePrefixHives registry(WinePrefixHives::prefixFromEnvironment());
 
     AntivirusWindow window(ProgramServices{settings, database, drives, prompts, sound, clock,
-                                              shell, attention, processes, walker});
+                                              shell, attention, processes, walker, registry});
     window.load();
     window.show();
     return QApplication::exec();

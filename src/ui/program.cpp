@@ -3,6 +3,8 @@
 #include "core/settings_store.h"
 #include "core/sound_options.h"
 #include "core/status_log.h"
+#include "definitions/definition_database.h"
+#include "registry/registry_scanner.h"
 #include "results/attention_sink.h"
 #include "scan/scan_procedure.h"
 
@@ -34,6 +36,11 @@ Program::Program(ProgramServices services, QObject *parent)
     m_scanProcedure = std::make_unique<ScanProcedure>(ScanProcedure::Services{
         services.settings, m_scanStatusBox, m_soundCue, services.attention, services.database,
         services.processes, services.walker, services.clock, services.tempFolder});
+    const DefinitionDatabase &database = services.database;
+    m_registryScanner = std::make_unique<RegistryScanner>(
+        services.registryHives, services.prompts, [&database](QStringList &codes, QString *error) {
+            return database.loadRegistryCodeList(codes, error);
+        });
     connect(m_scanProcedure.get(), &ScanProcedure::started, this, [this](ScanKind kind) {
         if (kind == ScanKind::Manual)
             m_checkedProblems.clear();

@@ -17,6 +17,7 @@ class QTimer;
 namespace brindle {
 
 class ScanProcedure;
+class RegistryScanner;
 struct ScanResult;
 class SoundOptions;
 class StatusLog;
@@ -46,6 +47,8 @@ public:
     CheckedProblemList &checkedProblems() { return m_checkedProblems; }
     ScanProcedure &scanProcedure() { return *m_scanProcedure; }
     ScanCoordinator &coordinator() { return m_coordinator; }
+    // The logic of the registry scanner window; its window loads and unloads it.
+    RegistryScanner &registryScanner() { return *m_registryScanner; }
 
     // The manual scan over the scan list; false when another disk job runs.
     bool startManualScan();
@@ -107,6 +110,7 @@ private:
     std::unique_ptr<StatusLog> m_statusLog;
     std::unique_ptr<SoundOptions> m_soundOptions;
     std::unique_ptr<ScanProcedure> m_scanProcedure;
+    std::unique_ptr<RegistryScanner> m_registryScanner;
     std::optional<DiskJob> m_scanJob; // the kind of the scan the engine runs
     bool m_exiting = false;
 

@@ -8,6 +8,7 @@ class AttentionSink;
 class Clock;
 class DirectoryWalker;
 class ProcessTable;
+class RegistryHives;
 class DefinitionDatabase;
 class Drives;
 class Prompts;
@@ -28,6 +29,7 @@ struct ProgramServices {
     AttentionSink &attention;
     ProcessTable &processes;
     DirectoryWalker &walker;
+    RegistryHives &registryHives; // the registry the registry scanner searches
     QString systemRoot = QStringLiteral("/");
     // The fixed temp folder whose text files every scan pass takes in.
     QString tempFolder = QStringLiteral("/tmp");

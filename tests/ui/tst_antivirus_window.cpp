@@ -2,6 +2,7 @@
 #include "platform/linux/proc_process_table.h"
 #include "platform/shell.h"
 #include "program_fixture.h"
+#include "support/fake_registry_hives.h"
 #include "results/attention_sink.h"
 #include "scan/checked_problem_list.h"
 #include "ui/windows/antivirus_window.h"
@@ -97,6 +98,7 @@ private:
     RecordingAttention m_attention;
     ProcProcessTable m_processes;
     GatedWalker m_walker;
+    brindle::test::FakeRegistryHives m_registry;
     std::unique_ptr<AntivirusWindow> m_window;
 };
 
@@ -106,7 +108,7 @@ void TestAntivirusWindow::createWindow()
     const QString tempFolder = m_folder->makeFolder(QStringLiteral("temp"));
     m_window = std::make_unique<AntivirusWindow>(ProgramServices{
         *m_settings, *m_database, m_drives, m_prompts, m_sound, m_clock, m_shell, m_attention,
-        m_processes, m_walker, QStringLiteral("/"), tempFolder});
+        m_processes, m_walker, m_registry, QStringLiteral("/"), tempFolder});
 }
 
 void TestAntivirusWindow::init()

@@ -3,6 +3,8 @@
 #include "platform/linux/proc_process_table.h"
 #include "platform/shell.h"
 #include "program_fixture.h"
+#include "support/fake_registry_hives.h"
+#include "registry/registry_scanner.h"
 #include "results/attention_sink.h"
 #include "scan/scan_procedure.h"
 #include "ui/program.h"
@@ -46,6 +48,7 @@ private Q_SLOTS:
     void locationScheduleRunsAtZero_data();
     void locationScheduleRunsAtZero();
     void agentPassesOneAtATimeAndKeepTicks();
+    void registryScannerReadsRegBaseAndTheGivenRegistry();
 
 private:
     void start();
@@ -63,6 +66,7 @@ private:
     RecordingAttention m_attention;
     ProcProcessTable m_processes;
     PosixDirectoryWalker m_walker;
+    brindle::test::FakeRegistryHives m_registry;
     std::unique_ptr<Program> m_program;
 };
 
@@ -95,7 +99,7 @@ void TestProgram::start()
 {
     m_program = std::make_unique<Program>(ProgramServices{
         *m_settings, *m_database, m_drives, m_prompts, m_sound, m_clock, m_shell, m_attention,
-        m_processes, m_walker, QStringLiteral("/"), m_folder->makeFolder(QStringLiteral("temp"))});
+        m_processes, m_walker, m_registry, QStringLiteral("/"), m_folder->makeFolder(QStringLiteral("temp"))});
     m_program->load();
 }
 
@@ -311,6 +315,22 @@ void TestProgram::agentPassesOneAtATimeAndKeepTicks()
     QCOMPARE(statusLines().count(ScanCoordinator::skippedLine(DiskJob::AgentPass)), 1);
     QCOMPARE(passes.count(), 2);
     QCOMPARE(statusLines().count(u"Scanning Sequence Interupted."_s), 0);
+}
+
+void TestProgram::registryScannerReadsRegBaseAndTheGivenRegistry()
+{
+    writeRegistryCodes(*m_folder, {QStringLiteral("claria"), QStringLiteral("Zango")});
+    m_registry.keys[RegistryHives::Root::LocalMachine] = {
+        QStringLiteral("Software"), QStringLiteral("Claria"), QStringLiteral("Zango Toolbar")};
+    start();
+    RegistryScanner &scanner = m_program->registryScanner();
+    scanner.Load();
+    QCOMPARE(scanner.RegistryCodeList(), (QStringList{QStringLiteral("claria"), QStringLiteral("Zango")}));
+    QSignalSpy finished(&scanner, &RegistryScanner::scanFinished);
+    scanner.StartRegistryScan();
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(scanner.results(),
+             (QStringList{QStringLiteral("Claria"), QStringLiteral("Zango Toolbar")}));
 }
 
 QTEST_MAIN(TestProgram)

@@ -1,43 +1,134 @@
 #include "registry/windows/reg_window.h"
 
 #include "core/windows/picture_button.h"
+#include "registry/registry_scanner.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace brindle {
 
-RegWindow::RegWindow(const QStringList &registryCodes, QWidget *parent)
+RegWindow::RegWindow(RegistryScanner &scanner, QWidget *parent)
     : SecondaryWindow(QStringLiteral("Reg"),
-                      QStringLiteral("Brindle Antivirus and Antispyware  - Registry Scanner"), parent),
-      m_registryCodes(registryCodes)
+                      QStringLiteral("Brindle Antivirus and Antispyware  - Registry Scanner"),
+                      parent),
+      m_scanner(scanner)
+{
+    m_scanner.Load();
+    build();
+    connectScanner();
+}
+
+RegWindow::~RegWindow()
+{
+    if (m_showsBusyCursor)
+        QApplication::restoreOverrideCursor();
+}
+
+const QStringList &RegWindow::registryCodes() const
+{
+    return m_scanner.RegistryCodeList();
+}
+
+void RegWindow::build()
 {
     addText(QStringLiteral("Label1"),
             QStringLiteral(" Here you can scan for problems in your registry casued by a virus or "
                            "spyware. Then if you wish, you can delete the entry by pressing the "
                            "delete registry key button."));
-    auto *statusBox = new QPlainTextEdit(QStringLiteral(" +--= Status Box =--+"), this);
-    statusBox->setObjectName(QStringLiteral("Text3"));
-    statusBox->setReadOnly(true);
-    statusBox->setFixedHeight(90);
-    m_column->addWidget(statusBox);
-    addButton(QStringLiteral("startscanregbutton"), QStringLiteral("Start Registry Scan"));
-    addButton(QStringLiteral("Image3"), QStringLiteral("Delete Registry Problem"));
+    m_statusBox = new QPlainTextEdit(this);
+    m_statusBox->setObjectName(QStringLiteral("Text3"));
+    m_statusBox->setReadOnly(true);
+    m_statusBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_statusBox->setFixedHeight(110);
+    m_column->addWidget(m_statusBox);
+    showStatus(m_scanner.statusText());
+
+    m_start =
+        addButton(QStringLiteral("startscanregbutton"), QStringLiteral("Start Registry Scan"));
+    m_delete = addButton(QStringLiteral("Image3"), QStringLiteral("Delete Registry Problem"));
     auto *clear = addButton(QStringLiteral("Image4"), QStringLiteral("Clear Status Box"));
-    connect(clear, &QPushButton::clicked, statusBox,
-            [statusBox] { statusBox->setPlainText(QStringLiteral(" +--= Status Box =--+")); });
-    addText(QStringLiteral("Label2"),
-            QStringLiteral("Search Results: (Click on a search result and click the delete registry "
-                           "problem to delete it)"));
-    addValue(QStringLiteral("Total Number of Search Results:"), QStringLiteral("Label3"));
-    auto *results = new QListWidget(this);
-    results->setObjectName(QStringLiteral("listreg"));
-    results->setFixedHeight(120);
-    m_column->addWidget(results);
+    addText(
+        QStringLiteral("Label2"),
+        QStringLiteral("Search Results: (Click on a search result and click the delete registry "
+                       "problem to delete it)"));
+    m_resultsCaption =
+        addValue(QStringLiteral("Total Number of Search Results:"), QStringLiteral("Label3"));
+    // Room for the longest count from the start, so that the window keeps its size.
+    m_resultsCaption->setWordWrap(false);
+    m_resultsCaption->setMinimumWidth(m_resultsCaption->fontMetrics().horizontalAdvance(
+        QStringLiteral("000000 Possible Problematic Registry Keys")));
+    m_resultsCaption->setText(m_scanner.resultsCaption());
+    m_results = new QListWidget(this);
+    m_results->setObjectName(QStringLiteral("listreg"));
+    m_results->setAccessibleName(QStringLiteral("Search Results"));
+    m_results->setUniformItemSizes(true); // a branch can hold many thousands of keys
+    m_results->setFixedHeight(150);
+    m_results->addItems(m_scanner.results());
+    m_column->addWidget(m_results);
     auto *exit = addButton(QStringLiteral("Image2"), QStringLiteral("Exit Registry Scanner"));
+
+    connect(m_start, &QPushButton::clicked, &m_scanner, &RegistryScanner::StartRegistryScan);
+    connect(m_delete, &QPushButton::clicked, this, [this] {
+        m_scanner.DeleteRegistryProblem(m_results->currentItem() ? m_results->currentRow() : -1);
+    });
+    connect(clear, &QPushButton::clicked, &m_scanner, &RegistryScanner::ClearStatusBox);
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void RegWindow::connectScanner()
+{
+    connect(&m_scanner, &RegistryScanner::statusTextChanged, this, &RegWindow::showStatus);
+    connect(&m_scanner, &RegistryScanner::resultsReset, this, [this](const QStringList &results) {
+        m_results->clear();
+        m_results->addItems(results);
+    });
+    connect(&m_scanner, &RegistryScanner::resultsAppended, m_results, &QListWidget::addItems);
+    connect(&m_scanner, &RegistryScanner::resultsCaptionChanged, m_resultsCaption,
+            &QLabel::setText);
+    connect(&m_scanner, &RegistryScanner::scanningChanged, this, &RegWindow::showScanning);
+}
+
+void RegWindow::showStatus(const QString &text)
+{
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    m_statusBox->setPlainText(lines);
+    m_statusBox->verticalScrollBar()->setValue(m_statusBox->verticalScrollBar()->maximum());
+}
+
+void RegWindow::showScanning(bool scanning)
+{
+    // The start button, the results and the delete button wait for the scan;
+    // the pointer shows that the window is busy.
+    m_start->setEnabled(!scanning);
+    m_results->setEnabled(!scanning);
+    m_delete->setEnabled(!scanning);
+    if (scanning != m_showsBusyCursor) {
+        m_showsBusyCursor = scanning;
+        if (scanning)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    }
+}
+
+void RegWindow::showEvent(QShowEvent *event)
+{
+    // Opened again after it was closed: the window loads afresh.
+    if (!m_scanner.isLoaded())
+        m_scanner.Load();
+    SecondaryWindow::showEvent(event);
+}
+
+void RegWindow::closeEvent(QCloseEvent *event)
+{
+    m_scanner.Unload();
+    SecondaryWindow::closeEvent(event);
 }
 
 } // namespace brindle

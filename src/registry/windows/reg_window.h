@@ -4,19 +4,46 @@
 
 #include <QStringList>
 
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+
 namespace brindle {
 
-// The registry scanner: looks for the registry codes in the names of the
-// keys under a root key of the Wine prefix's registry.
+class PictureButton;
+class RegistryScanner;
+
+// The registry scanner's window: looks for the registry codes in the names
+// of the keys under a root key of the Wine prefix's registry, and deletes a
+// key the user picks from the results.
 class RegWindow : public SecondaryWindow {
     Q_OBJECT
 public:
-    RegWindow(const QStringList &registryCodes, QWidget *parent);
+    // Making the window loads it: the scanner reads its codes afresh. Closing
+    // it unloads the scanner; showing it again loads it again.
+    RegWindow(RegistryScanner &scanner, QWidget *parent);
+    ~RegWindow() override;
 
-    const QStringList &registryCodes() const { return m_registryCodes; }
+    RegistryScanner &scanner() { return m_scanner; }
+    const QStringList &registryCodes() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
-    QStringList m_registryCodes; // List2
+    void build();
+    void connectScanner();
+    void showStatus(const QString &text);
+    void showScanning(bool scanning);
+
+    RegistryScanner &m_scanner;
+    QPlainTextEdit *m_statusBox = nullptr; // Text3
+    QListWidget *m_results = nullptr;      // listreg
+    QLabel *m_resultsCaption = nullptr;    // Label3
+    PictureButton *m_start = nullptr;      // startscanregbutton
+    PictureButton *m_delete = nullptr;     // Image3
+    bool m_showsBusyCursor = false;
 };
 
 } // namespace brindle

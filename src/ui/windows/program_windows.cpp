@@ -49,7 +49,7 @@ void registerUpdateWindows(WindowRegistry &windows, Program &program, QWidget *m
 void registerToolWindows(WindowRegistry &windows, Program &program, QWidget *mainWindow)
 {
     windows.add(QStringLiteral("Reg"), [&program, mainWindow] {
-        return new RegWindow(program.state().registryCodeList, mainWindow);
+        return new RegWindow(program.registryScanner(), mainWindow);
     });
     windows.add(QStringLiteral("sound"), [&program, mainWindow] {
         return new SoundWindow(program.soundOptions(), mainWindow);
