@@ -15,7 +15,9 @@ const QString kTypeFile = QStringLiteral("Autodatetype.txt");
 
 QString AutoUpdateSchedule::intervalSeconds(const QString &interval)
 {
-    return periodSecondsFrom({{u"hour", u"3600"}, {u"day", u"86400"}, {u"2day", u"172800"}, {u"Week", u"604800"}}, interval);
+    return periodSecondsFrom(
+        {{u"hour", u"3600"}, {u"day", u"86400"}, {u"2day", u"172800"}, {u"Week", u"604800"}},
+        interval);
 }
 
 void AutoUpdateSchedule::load(const SettingsStore &settings)
@@ -60,25 +62,39 @@ void AutoUpdateSchedule::activate()
 
 void AutoUpdateSchedule::chooseInterval(const QString &interval, SettingsStore &settings)
 {
+    if (intervalSeconds(interval).isEmpty())
+        return;
+    chooseInterval(interval);
+    settings.writeValue(kTypeFile, interval);
+}
+
+void AutoUpdateSchedule::chooseInterval(const QString &interval)
+{
     const QString seconds = intervalSeconds(interval);
     if (seconds.isEmpty())
         return;
-    static const QHash<QString, QString> names = {{QStringLiteral("hour"), QStringLiteral("Every Hour")},
-                                                  {QStringLiteral("day"), QStringLiteral("Every Day")},
-                                                  {QStringLiteral("2day"), QStringLiteral("Every Two Days")},
-                                                  {QStringLiteral("Week"), QStringLiteral("Every Week")}};
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("hour"), QStringLiteral("Every Hour")},
+        {QStringLiteral("day"), QStringLiteral("Every Day")},
+        {QStringLiteral("2day"), QStringLiteral("Every Two Days")},
+        {QStringLiteral("Week"), QStringLiteral("Every Week")}};
     m_countdown = seconds;
     m_interval = interval;
     m_status = QStringLiteral("ON");
-    m_statusText = QStringLiteral("Scheduled Updates Has Been Set To ") + names.value(interval) +
-                   QStringLiteral(". You Can Turn Auto Update Off Or Select Another Time To Scan Below.");
+    m_statusText =
+        QStringLiteral("Scheduled Updates Has Been Set To ") + names.value(interval) +
+        QStringLiteral(". You Can Turn Auto Update Off Or Select Another Time To Scan Below.");
     m_timerRunning = true;
-    settings.writeValue(kTypeFile, interval);
 }
 
 void AutoUpdateSchedule::deactivate(SettingsStore &settings)
 {
     settings.writeValue(kStatusFile, QStringLiteral("OFF"));
+    deactivate();
+}
+
+void AutoUpdateSchedule::deactivate()
+{
     // Unlike the text shown for a stored "OFF", this one has no closing full stop.
     m_statusText = QStringLiteral(
         "Automatic Updates Is Currently Disabled. You Can Activate It By Clicking When You Want "

@@ -13,7 +13,7 @@ public:
     enum class Tick { Counting, Stopped, UpdateDue };
 
     static QString intervalSeconds(const QString &interval); // empty for an unknown interval
-    static QString timerOffText(); // "Timer is Currently OFF"
+    static QString timerOffText();                           // "Timer is Currently OFF"
 
     // Start-up: countdown, interval and status from their files; the
     // countdown runs exactly when the status is "ON".
@@ -29,10 +29,14 @@ public:
     // The window becomes the active window: an interval switches the
     // schedule on, a countdown switched off switches it off again.
     void activate();
-    // One of the four interval buttons: "hour", "day", "2day" or "Week".
+    // One of the four interval buttons: "hour", "day", "2day" or "Week";
+    // the word is stored in "Autodatetype.txt".
     void chooseInterval(const QString &interval, SettingsStore &settings);
-    // "Deactivate Auto Updates".
+    // "Deactivate Auto Updates"; "OFF" is stored in "Autodatestatus.txt".
     void deactivate(SettingsStore &settings);
+    // The same two without writing a file, for a window given no settings store.
+    void chooseInterval(const QString &interval);
+    void deactivate();
     // "Exit Auto Update": the window hides and the countdown runs unless switched off.
     void exitWindow();
 

@@ -16,15 +16,15 @@ namespace {
 
 const QString kConnecting = QStringLiteral("Connecting to Update Service.");
 const QString kBeginning = QStringLiteral("Beginning Updates...");
-const QString kAddressStarted =
-    QStringLiteral("Downloading Latest Live Help Server IP address...");
+const QString kAddressStarted = QStringLiteral("Downloading Latest Live Help Server IP address...");
 const QString kAddressDone =
     QStringLiteral("Downloading Latest Live Help Server IP address...  DONE!");
 const QString kDatabaseStarted =
     QStringLiteral("Downloading Latest Antivirus / Antispyware Defininition Updates...");
 const QString kDatabaseDone =
     QStringLiteral("Downloading Latest Antivirus / Antispyware Defininition Updates... DONE!");
-const QString kRestart = QStringLiteral("Please restart the program for the updates to take affect.");
+const QString kRestart =
+    QStringLiteral("Please restart the program for the updates to take affect.");
 const QString kStatusBoxInstalled =
     QStringLiteral("Updated database downloaded and installed! Please restart the program  for "
                    "updates to take affect.");
@@ -48,8 +48,8 @@ HttpDownload::Limits DefinitionUpdater::defaultDatabaseLimits()
 }
 
 DefinitionUpdater::DefinitionUpdater(Services services, QObject *parent)
-    : QObject(parent), m_services(std::move(services)),
-      m_addressLimits(defaultAddressLimits()), m_databaseLimits(defaultDatabaseLimits())
+    : QObject(parent), m_services(std::move(services)), m_addressLimits(defaultAddressLimits()),
+      m_databaseLimits(defaultDatabaseLimits())
 {
 }
 
@@ -165,9 +165,9 @@ void DefinitionUpdater::warnRemoteFileNotFound()
 void DefinitionUpdater::startAddressRequest()
 {
     m_addressBody.clear();
-    m_addressRequest = new HttpDownload(m_services.network,
-                                        UpdateServer(m_services.settings).serverAddressUrl(),
-                                        m_addressLimits, this);
+    m_addressRequest =
+        new HttpDownload(m_services.network, UpdateServer(m_services.settings).serverAddressUrl(),
+                         m_addressLimits, this);
     connect(m_addressRequest, &HttpDownload::responseStarted, this,
             &DefinitionUpdater::onAddressResponse);
     connect(m_addressRequest, &HttpDownload::dataAvailable, this,
@@ -218,9 +218,9 @@ void DefinitionUpdater::startDatabaseRequest()
     m_downloadedBytes = 0;
     m_expectedLength = 0;
     Q_EMIT progressChanged(0, 100);
-    m_databaseRequest = new HttpDownload(m_services.network,
-                                         UpdateServer(m_services.settings).databaseUrl(),
-                                         m_databaseLimits, this);
+    m_databaseRequest =
+        new HttpDownload(m_services.network, UpdateServer(m_services.settings).databaseUrl(),
+                         m_databaseLimits, this);
     connect(m_databaseRequest, &HttpDownload::responseStarted, this,
             &DefinitionUpdater::onDatabaseResponse);
     connect(m_databaseRequest, &HttpDownload::dataAvailable, this,
@@ -280,8 +280,8 @@ void DefinitionUpdater::onDatabaseFinished()
 void DefinitionUpdater::failDatabase(const QString &reason)
 {
     release(m_databaseRequest);
-    appendLog(tr("The definition update failed: %1. Your current definitions were kept.")
-                  .arg(reason));
+    appendLog(
+        tr("The definition update failed: %1. Your current definitions were kept.").arg(reason));
     endIfIdle();
 }
 

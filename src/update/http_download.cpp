@@ -6,8 +6,7 @@
 
 namespace brindle {
 
-HttpDownload::HttpDownload(QNetworkAccessManager &network, QUrl url, Limits limits,
-                           QObject *parent)
+HttpDownload::HttpDownload(QNetworkAccessManager &network, QUrl url, Limits limits, QObject *parent)
     : QObject(parent), m_network(network), m_url(std::move(url)), m_limits(limits)
 {
     m_watchdog.setSingleShot(true);
@@ -173,7 +172,8 @@ QString HttpDownload::replyError() const
     case QNetworkReply::TimeoutError:
         return tr("the connection to %1 timed out").arg(host);
     case QNetworkReply::SslHandshakeFailedError:
-        return tr("no secure connection could be made to %1 (%2)").arg(host, m_reply->errorString());
+        return tr("no secure connection could be made to %1 (%2)")
+            .arg(host, m_reply->errorString());
     case QNetworkReply::TooManyRedirectsError:
     case QNetworkReply::InsecureRedirectError:
         return tr("the server redirected the download somewhere it may not go (%1)")
@@ -186,13 +186,16 @@ QString HttpDownload::replyError() const
 QString HttpDownload::describeStatus(int status)
 {
     // The reason phrases of the answers an update host is likely to give.
-    static const QHash<int, QString> phrases = {
-        {400, QStringLiteral("Bad Request")},   {401, QStringLiteral("Unauthorized")},
-        {403, QStringLiteral("Forbidden")},     {404, QStringLiteral("Not Found")},
-        {410, QStringLiteral("Gone")},          {429, QStringLiteral("Too Many Requests")},
-        {500, QStringLiteral("Internal Server Error")},
-        {502, QStringLiteral("Bad Gateway")},   {503, QStringLiteral("Service Unavailable")},
-        {504, QStringLiteral("Gateway Timeout")}};
+    static const QHash<int, QString> phrases = {{400, QStringLiteral("Bad Request")},
+                                                {401, QStringLiteral("Unauthorized")},
+                                                {403, QStringLiteral("Forbidden")},
+                                                {404, QStringLiteral("Not Found")},
+                                                {410, QStringLiteral("Gone")},
+                                                {429, QStringLiteral("Too Many Requests")},
+                                                {500, QStringLiteral("Internal Server Error")},
+                                                {502, QStringLiteral("Bad Gateway")},
+                                                {503, QStringLiteral("Service Unavailable")},
+                                                {504, QStringLiteral("Gateway Timeout")}};
     const QString phrase = phrases.value(status);
     return phrase.isEmpty() ? QString::number(status)
                             : QString::number(status) + u" (" + phrase + u')';

@@ -12,7 +12,9 @@
 
 namespace brindle {
 
-StagedDatabase::StagedDatabase(QString installedPath) : m_installedPath(std::move(installedPath)) {}
+StagedDatabase::StagedDatabase(QString installedPath) : m_installedPath(std::move(installedPath))
+{
+}
 
 StagedDatabase::~StagedDatabase()
 {
@@ -31,7 +33,8 @@ bool StagedDatabase::open(QString *error)
     m_file = std::make_unique<QTemporaryFile>(folder + u'/' + temporaryPrefix() + u"XXXXXX");
     if (m_file->open())
         return true;
-    *error = QObject::tr("the download could not be stored in %1 (%2)").arg(folder, m_file->errorString());
+    *error = QObject::tr("the download could not be stored in %1 (%2)")
+                 .arg(folder, m_file->errorString());
     m_file.reset();
     return false;
 }
@@ -69,7 +72,8 @@ bool StagedDatabase::install(const QString &password, qsizetype *definitionCount
     return true;
 }
 
-bool StagedDatabase::check(const QString &password, qsizetype *definitionCount, QString *error) const
+bool StagedDatabase::check(const QString &password, qsizetype *definitionCount,
+                           QString *error) const
 {
     QFile staged(m_file->fileName());
     if (!staged.open(QIODevice::ReadOnly)) {
@@ -93,9 +97,10 @@ bool StagedDatabase::replaceInstalled(QString *error)
     // The new file is readable as the old one was, not only by its owner as
     // a temporary file is created.
     const QFileInfo installed(m_installedPath);
-    m_file->setPermissions(installed.exists() ? installed.permissions()
-                                              : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                    QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    m_file->setPermissions(installed.exists()
+                               ? installed.permissions()
+                               : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                     QFileDevice::ReadGroup | QFileDevice::ReadOther);
     const QByteArray from = QFile::encodeName(m_file->fileName());
     const QByteArray to = QFile::encodeName(m_installedPath);
     // rename() replaces the target in one step: readers see the old file or

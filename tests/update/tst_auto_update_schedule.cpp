@@ -21,11 +21,14 @@ void TestAutoUpdateSchedule::startup_data()
     QTest::addColumn<QByteArray>("status");
     QTest::addColumn<bool>("running");
     QTest::addColumn<QString>("statusTextStart");
-    QTest::newRow("ON") << QByteArray("\"ON\"\r\n") << true << "Automatic Updates Is Currently Enabled.";
-    QTest::newRow("OFF") << QByteArray("\"OFF\"\r\n") << false
-                         << "Automatic Updates Is Currently Disabled. You Can Activate It By Clicking When";
+    QTest::newRow("ON") << QByteArray("\"ON\"\r\n") << true
+                        << "Automatic Updates Is Currently Enabled.";
+    QTest::newRow("OFF")
+        << QByteArray("\"OFF\"\r\n") << false
+        << "Automatic Updates Is Currently Disabled. You Can Activate It By Clicking When";
     QTest::newRow("empty") << QByteArray() << false
-                           << "Automatic Updates Is Currently Disabled. You Can Activate It By Clicking The Activation";
+                           << "Automatic Updates Is Currently Disabled. You Can Activate It By "
+                              "Clicking The Activation";
 }
 
 void TestAutoUpdateSchedule::startup()
@@ -71,7 +74,8 @@ void TestAutoUpdateSchedule::exitAppendsThenWindowCloseReplaces()
     schedule.load(settings);
     schedule.tick();
     schedule.appendCountdown(settings);
-    QCOMPARE(folder.read(QStringLiteral("Autodatetime.txt")), QByteArray("\"1201\"\r\n\"1200\"\r\n"));
+    QCOMPARE(folder.read(QStringLiteral("Autodatetime.txt")),
+             QByteArray("\"1201\"\r\n\"1200\"\r\n"));
     schedule.save(settings);
     QCOMPARE(folder.read(QStringLiteral("Autodatetime.txt")), QByteArray("\"1200\"\r\n"));
     QCOMPARE(folder.read(QStringLiteral("Autodatestatus.txt")), QByteArray("\"ON\"\r\n"));

@@ -17,15 +17,15 @@ using Reply = HttpTestServer::Reply;
 
 const QString kDatabaseFile = QStringLiteral("DatabaseMain12.mdb");
 const QString kAddressFile = QStringLiteral("ServerIP.txt");
-const QString kStartLines = QStringLiteral(
-    "Connecting to Update Service.\r\nBeginning Updates...\r\n"
-    "Downloading Latest Live Help Server IP address...\r\n"
-    "Downloading Latest Antivirus / Antispyware Defininition Updates...");
+const QString kStartLines =
+    QStringLiteral("Connecting to Update Service.\r\nBeginning Updates...\r\n"
+                   "Downloading Latest Live Help Server IP address...\r\n"
+                   "Downloading Latest Antivirus / Antispyware Defininition Updates...");
 const QString kAddressDone =
     QStringLiteral("Downloading Latest Live Help Server IP address...  DONE!");
-const QString kDatabaseDone = QStringLiteral(
-    "Downloading Latest Antivirus / Antispyware Defininition Updates... DONE!\r\n"
-    "Please restart the program for the updates to take affect.");
+const QString kDatabaseDone =
+    QStringLiteral("Downloading Latest Antivirus / Antispyware Defininition Updates... DONE!\r\n"
+                   "Please restart the program for the updates to take affect.");
 const QString kStatusBoxLine =
     QStringLiteral("Updated database downloaded and installed! Please restart the program  for "
                    "updates to take affect.");
@@ -72,8 +72,8 @@ void TestDefinitionUpdater::goodUpdateInstallsDatabase_data()
     QTest::newRow("whole") << Reply{200, fresh} << false;
     QTest::newRow("dripping slowly, but never pausing long")
         << Reply{200, fresh, "application/octet-stream", true, -1, -1, 30, 2048} << false;
-    QTest::newRow("no Content-Length") << Reply{200, fresh, "application/octet-stream", false}
-                                       << true;
+    QTest::newRow("no Content-Length")
+        << Reply{200, fresh, "application/octet-stream", false} << true;
 }
 
 void TestDefinitionUpdater::goodUpdateInstallsDatabase()
@@ -89,7 +89,8 @@ void TestDefinitionUpdater::goodUpdateInstallsDatabase()
 
     QVERIFY2(f.folder.read(kDatabaseFile) == reply.body, "the download is installed byte for byte");
     QStringList loaded;
-    QVERIFY(DefinitionDatabase(f.folder.path(), UpdaterFixture::password()).loadDefinitionList(loaded));
+    QVERIFY(
+        DefinitionDatabase(f.folder.path(), UpdaterFixture::password()).loadDefinitionList(loaded));
     QCOMPARE(loaded, kNewNames); // what the next start loads
     QCOMPARE(f.folder.read(kAddressFile), QByteArray("\"chat.example.org\"\r\n"));
     QCOMPARE(f.strayFiles(), QStringList());
@@ -142,16 +143,17 @@ void TestDefinitionUpdater::failedDatabaseDownloadKeepsOldFile_data()
         << Reply{200, "<html><body>Welcome to nginx!</body></html>", "text/html"}
         << "the downloaded file is not a usable definition database" << false;
     QTest::newRow("database without Table1")
-        << Reply{200, JetWriter::build({{QStringLiteral("Other"), {QStringLiteral("VirusList")}, {}}},
-                                       UpdaterFixture::password())}
+        << Reply{200,
+                 JetWriter::build({{QStringLiteral("Other"), {QStringLiteral("VirusList")}, {}}},
+                                  UpdaterFixture::password())}
         << "the downloaded file is not a usable definition database" << false;
     QTest::newRow("another password")
-        << Reply{200, JetWriter::build({{QStringLiteral("Table1"), {QStringLiteral("VirusList")}, {}}},
-                                       QStringLiteral("not ours"))}
+        << Reply{200,
+                 JetWriter::build({{QStringLiteral("Table1"), {QStringLiteral("VirusList")}, {}}},
+                                  QStringLiteral("not ours"))}
         << "the downloaded file is not a usable definition database" << false;
-    QTest::newRow("headers, then silence")
-        << Reply{200, fresh, octets, true, -1, -1, 1500, 4096}
-        << "the server stopped answering for 1 second" << false;
+    QTest::newRow("headers, then silence") << Reply{200, fresh, octets, true, -1, -1, 1500, 4096}
+                                           << "the server stopped answering for 1 second" << false;
     QTest::newRow("never answers") << Reply{200, fresh, octets, true, -1, -1, 0, 1, true}
                                    << "the server stopped answering for 1 second" << false;
 }
@@ -207,8 +209,9 @@ void TestDefinitionUpdater::refusedConnectionIsLogged()
     QCOMPARE(f.folder.read(kDatabaseFile), f.installed);
     QVERIFY(!f.folder.exists(kAddressFile));
     const QString log = f.updater.log();
-    QVERIFY2(log.contains(u"The definition update failed: the server 127.0.0.1 refused the connection."),
-             qPrintable(log));
+    QVERIFY2(
+        log.contains(u"The definition update failed: the server 127.0.0.1 refused the connection."),
+        qPrintable(log));
     QVERIFY2(log.contains(u"The Live Help server address was not updated: the server 127.0.0.1 "
                           u"refused the connection."),
              qPrintable(log));
@@ -227,7 +230,8 @@ void TestDefinitionUpdater::addressIsWrittenOnlyWhenPlausible_data()
     QTest::newRow("two lines") << Reply{200, "chat.example.org\r\nother.example.org\r\n"}
                                << "its answer is not a server address" << false;
     QTest::newRow("over 1 KB") << Reply{200, QByteArray(1025, 'a')}
-                               << "the file is 1025 bytes long, more than the 1024 bytes allowed" << false;
+                               << "the file is 1025 bytes long, more than the 1024 bytes allowed"
+                               << false;
     QTest::newRow("cut short") << Reply{200, "chat.example.org", "text/plain", true, -1, 4}
                                << "the download was cut short: 4 of 16 bytes arrived" << false;
 }
@@ -275,7 +279,8 @@ void TestDefinitionUpdater::noUpdateServer()
 
     const QString log = f.updater.log();
     QVERIFY2(log.startsWith(u"Connecting to Update Service.\r\n"), qPrintable(log));
-    QVERIFY2(log.contains(told) && log.contains(f.settings.filePath(QStringLiteral("UpdateServer.txt"))),
+    QVERIFY2(log.contains(told) &&
+                 log.contains(f.settings.filePath(QStringLiteral("UpdateServer.txt"))),
              qPrintable(log));
     QVERIFY(!f.updater.isUpdating());
     QCOMPARE(f.server.requestsFor(kDatabaseFile), 0);

@@ -64,8 +64,8 @@ struct UpdaterFixture {
     SoundCue soundCue{sound, folder.path(), soundMode};
     ScriptedPrompts prompts;
     QNetworkAccessManager network;
-    DefinitionUpdater updater{DefinitionUpdater::Services{settings, scanStatusBox, soundCue, prompts,
-                                                          network, password()}};
+    DefinitionUpdater updater{DefinitionUpdater::Services{settings, scanStatusBox, soundCue,
+                                                          prompts, network, password()}};
 };
 
 } // namespace brindle::test
