@@ -1,6 +1,9 @@
 #include "core/settings_store.h"
 #include "support/temp_program_folder.h"
 #include "update/auto_update_schedule.h"
+#include "update/auto_update_timer.h"
+
+#include <QSignalSpy>
 
 #include <QtTest>
 
@@ -14,6 +17,15 @@ private Q_SLOTS:
     void startup();
     void countsToUpdateAndRearms();
     void exitAppendsThenWindowCloseReplaces();
+    void chooseInterval_data();
+    void chooseInterval();
+    void deactivateThenExitAndRestart();
+    void openFromUpdater_data();
+    void openFromUpdater();
+    void exitAutoUpdate_data();
+    void exitAutoUpdate();
+    void timerTicksToUpdateAndStartsOver();
+    void emptyCountdownNeverReachesZero();
 };
 
 void TestAutoUpdateSchedule::startup_data()
@@ -79,6 +91,199 @@ void TestAutoUpdateSchedule::exitAppendsThenWindowCloseReplaces()
     schedule.save(settings);
     QCOMPARE(folder.read(QStringLiteral("Autodatetime.txt")), QByteArray("\"1200\"\r\n"));
     QCOMPARE(folder.read(QStringLiteral("Autodatestatus.txt")), QByteArray("\"ON\"\r\n"));
+}
+
+void TestAutoUpdateSchedule::chooseInterval_data()
+{
+    QTest::addColumn<QString>("interval");
+    QTest::addColumn<QString>("countdown");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("hour") << "hour"
+                          << "3600"
+                          << "Every Hour";
+    QTest::newRow("day") << "day"
+                         << "86400"
+                         << "Every Day";
+    QTest::newRow("2day") << "2day"
+                          << "172800"
+                          << "Every Two Days";
+    QTest::newRow("Week") << "Week"
+                          << "604800"
+                          << "Every Week";
+}
+
+void TestAutoUpdateSchedule::chooseInterval()
+{
+    QFETCH(QString, interval);
+    QFETCH(QString, name);
+    TempProgramFolder folder;
+    folder.write(QStringLiteral("Autodatestatus.txt"), "\"OFF\"\r\n");
+    SettingsStore settings(folder.path());
+    AutoUpdateSchedule schedule;
+    schedule.load(settings);
+
+    schedule.chooseInterval(interval, settings);
+
+    QTEST(schedule.countdown(), "countdown");
+    QCOMPARE(schedule.status(), QStringLiteral("ON"));
+    QVERIFY(schedule.timerRunning());
+    QCOMPARE(schedule.statusText(), u"Scheduled Updates Has Been Set To " + name +
+                                        u". You Can Turn Auto Update Off Or Select Another Time "
+                                        u"To Scan Below.");
+    QCOMPARE(folder.read(QStringLiteral("Autodatetype.txt")), '"' + interval.toUtf8() + "\"\r\n");
+    // The status file is written when the window closes, not by the choice.
+    QCOMPARE(folder.read(QStringLiteral("Autodatestatus.txt")), QByteArray("\"OFF\"\r\n"));
+}
+
+void TestAutoUpdateSchedule::deactivateThenExitAndRestart()
+{
+    TempProgramFolder folder;
+    SettingsStore settings(folder.path());
+    AutoUpdateSchedule schedule;
+    schedule.load(settings);
+    schedule.chooseInterval(QStringLiteral("day"), settings);
+
+    schedule.deactivate(settings);
+    QCOMPARE(schedule.statusText(),
+             QStringLiteral("Automatic Updates Is Currently Disabled. You Can Activate It By "
+                            "Clicking When You Want The Program To Be Updated. Chose Between Every "
+                            "Week, Every Hour, Every Two Days, and Every Day"));
+    QVERIFY(!schedule.timerRunning());
+    QCOMPARE(schedule.interval(), QString());
+    schedule.appendCountdown(settings); // program exit, then the window's close
+    schedule.save(settings);
+    QCOMPARE(folder.read(QStringLiteral("Autodatestatus.txt")), QByteArray("\"OFF\"\r\n"));
+    QCOMPARE(folder.read(QStringLiteral("Autodatetime.txt")),
+             QByteArray("\"Timer is Currently OFF\"\r\n"));
+    QCOMPARE(folder.read(QStringLiteral("Autodatetype.txt")), QByteArray("\"day\"\r\n"));
+
+    AutoUpdateSchedule restarted;
+    restarted.load(settings);
+    QVERIFY(!restarted.timerRunning());
+    restarted.openFromUpdater(settings);
+    QCOMPARE(restarted.countdown(), QStringLiteral("Timer is Currently OFF"));
+    QCOMPARE(restarted.status(), QStringLiteral("OFF"));
+    QVERIFY(restarted.statusText().startsWith(u"Automatic Updates Is Currently Disabled. You Can "
+                                              u"Activate It By Clicking When"));
+    QVERIFY(!restarted.timerRunning());
+}
+
+void TestAutoUpdateSchedule::openFromUpdater_data()
+{
+    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QString>("finalStatus");
+    QTest::addColumn<bool>("running");
+    QTest::newRow("stored interval, no status")
+        << QByteArray() << QByteArray("\"Week\"\r\n") << "ON" << true;
+    QTest::newRow("stored interval, OFF")
+        << QByteArray("\"OFF\"\r\n") << QByteArray("\"hour\"\r\n") << "ON" << true;
+    QTest::newRow("ON, no interval") << QByteArray("\"ON\"\r\n") << QByteArray() << "ON" << true;
+    QTest::newRow("OFF, no interval")
+        << QByteArray("\"OFF\"\r\n") << QByteArray() << "OFF" << false;
+    QTest::newRow("nothing stored") << QByteArray() << QByteArray() << "" << false;
+}
+
+void TestAutoUpdateSchedule::openFromUpdater()
+{
+    QFETCH(QByteArray, status);
+    QFETCH(QByteArray, type);
+    TempProgramFolder folder;
+    folder.write(QStringLiteral("Autodatestatus.txt"), status);
+    folder.write(QStringLiteral("Autodatetype.txt"), type);
+    folder.write(QStringLiteral("Autodatetime.txt"), "\"1200\"\r\n");
+    SettingsStore settings(folder.path());
+    AutoUpdateSchedule schedule;
+    schedule.load(settings);
+
+    schedule.openFromUpdater(settings);
+
+    QCOMPARE(schedule.countdown(), QStringLiteral("1200")); // goes on from where it stood
+    QTEST(schedule.status(), "finalStatus");
+    QTEST(schedule.timerRunning(), "running");
+}
+
+void TestAutoUpdateSchedule::exitAutoUpdate_data()
+{
+    QTest::addColumn<QString>("choice"); // "hour", "deactivate" or "" for none
+    QTest::addColumn<bool>("running");
+    QTest::newRow("after an interval") << "hour" << true;
+    QTest::newRow("after deactivating") << "deactivate" << false;
+    QTest::newRow("status empty, countdown set") << "" << true;
+}
+
+void TestAutoUpdateSchedule::exitAutoUpdate()
+{
+    QFETCH(QString, choice);
+    TempProgramFolder folder;
+    folder.write(QStringLiteral("Autodatetime.txt"), "\"500\"\r\n");
+    SettingsStore settings(folder.path());
+    AutoUpdateSchedule schedule;
+    schedule.load(settings);
+    if (choice == u"deactivate")
+        schedule.deactivate(settings);
+    else if (!choice.isEmpty())
+        schedule.chooseInterval(choice, settings);
+    const QByteArray timeFile = folder.read(QStringLiteral("Autodatetime.txt"));
+
+    schedule.exitWindow();
+
+    QTEST(schedule.timerRunning(), "running");
+    QCOMPARE(folder.read(QStringLiteral("Autodatetime.txt")), timeFile); // nothing written
+}
+
+void TestAutoUpdateSchedule::timerTicksToUpdateAndStartsOver()
+{
+    TempProgramFolder folder;
+    SettingsStore settings(folder.path());
+    AutoUpdateSchedule schedule;
+    schedule.load(settings);
+    AutoUpdateTimer timer(schedule);
+    QVERIFY(!timer.isRunning());
+    schedule.chooseInterval(QStringLiteral("hour"), settings);
+    timer.sync();
+    QVERIFY(timer.isRunning());
+    QSignalSpy due(&timer, &AutoUpdateTimer::updateDue);
+    QSignalSpy shown(&timer, &AutoUpdateTimer::countdownChanged);
+    QString countdownWhenDue;
+    bool runningWhenDue = true;
+    connect(&timer, &AutoUpdateTimer::updateDue, this, [&] {
+        countdownWhenDue = schedule.countdown();
+        runningWhenDue = timer.isRunning();
+    });
+
+    timer.tick();
+    QCOMPARE(schedule.countdown(), QStringLiteral("3599"));
+    for (int second = 1; second < 3599; ++second)
+        timer.tick();
+    QCOMPARE(due.size(), 0);
+    timer.tick();
+
+    QCOMPARE(due.size(), 1);
+    QCOMPARE(countdownWhenDue, QStringLiteral("0"));
+    QVERIFY(!runningWhenDue); // stopped while the update starts
+    QCOMPARE(schedule.countdown(), QStringLiteral("3600"));
+    QCOMPARE(shown.constLast().first().toString(), QStringLiteral("3600"));
+    QVERIFY(timer.isRunning());
+}
+
+void TestAutoUpdateSchedule::emptyCountdownNeverReachesZero()
+{
+    TempProgramFolder folder;
+    folder.write(QStringLiteral("Autodatestatus.txt"), "\"ON\"\r\n");
+    folder.write(QStringLiteral("Autodatetime.txt"), QByteArray());
+    SettingsStore settings(folder.path());
+    AutoUpdateSchedule schedule;
+    schedule.load(settings);
+    AutoUpdateTimer timer(schedule);
+    QSignalSpy due(&timer, &AutoUpdateTimer::updateDue);
+
+    for (int second = 0; second < 5; ++second)
+        timer.tick();
+
+    QCOMPARE(schedule.countdown(), QStringLiteral("-5"));
+    QCOMPARE(due.size(), 0);
+    QVERIFY(timer.isRunning());
 }
 
 QTEST_GUILESS_MAIN(TestAutoUpdateSchedule)
