@@ -83,6 +83,7 @@ void UpdaterWindow::buildDownloadArea()
     m_log->setAccessibleName(QStringLiteral("Status of Download:"));
     m_log->setReadOnly(true);
     m_log->setFixedHeight(130);
+    m_log->setMinimumWidth(540); // the longest log line fits without wrapping
     m_column->addWidget(m_log);
 
     m_progress = new QProgressBar(this);
@@ -100,9 +101,11 @@ void UpdaterWindow::buildDownloadArea()
 
 void UpdaterWindow::buildFooter()
 {
-    addText(QStringLiteral("Label5"),
-            QStringLiteral("Once the updates are downloaded and installed, please restart Brindle "
-                           "Antivirus and Antispyware so changes will take affect. Thank you."));
+    auto *note = addText(QStringLiteral("Label5"),
+                         QStringLiteral("Once the updates are downloaded and installed, please "
+                                        "restart Brindle Antivirus and Antispyware so changes will "
+                                        "take affect. Thank you."));
+    note->setMaximumWidth(QWIDGETSIZE_MAX);
     auto *exit = addButton(QStringLiteral("Command2"), QStringLiteral("Exit Updater"));
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
     auto *configure = new LinkButton(QStringLiteral("Label15"),
@@ -111,6 +114,7 @@ void UpdaterWindow::buildFooter()
             &UpdaterWindow::configureAutomaticUpdatesRequested);
     m_column->addWidget(configure);
     auto *version = addText(QStringLiteral("Label16"), QStringLiteral("Updater Version 2.1"));
+    version->setMaximumWidth(QWIDGETSIZE_MAX);
     version->setAlignment(Qt::AlignRight);
 }
 
@@ -121,7 +125,10 @@ void UpdaterWindow::connectUpdater()
         m_log->setPlainText(QString(log).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         m_log->verticalScrollBar()->setValue(m_log->verticalScrollBar()->maximum());
     });
-    connect(&m_updater, &DefinitionUpdater::headerBlockChanged, m_headerBox, &QLineEdit::setText);
+    connect(&m_updater, &DefinitionUpdater::headerBlockChanged, this, [this](const QString &headers) {
+        m_headerBox->setText(headers);
+        m_headerBox->setCursorPosition(0); // the first header, not the last, in view
+    });
     connect(&m_updater, &DefinitionUpdater::progressChanged, this, &UpdaterWindow::showProgress);
 }
 
