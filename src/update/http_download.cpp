@@ -1,5 +1,6 @@
 #include "update/http_download.h"
 
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>

@@ -4,7 +4,11 @@
 #include "definitions/definition_database.h"
 #include "updater_fixture.h"
 
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace brindle;
@@ -62,6 +66,7 @@ private Q_SLOTS:
     void noUpdateServer();
     void secondStartWhileRunningIsRefused();
     void closeAbortsAndRemovesPartialFile();
+    void folderServedByPythonHttpServer();
 };
 
 void TestDefinitionUpdater::goodUpdateInstallsDatabase_data()
@@ -328,6 +333,49 @@ void TestDefinitionUpdater::closeAbortsAndRemovesPartialFile()
     QCOMPARE(f.strayFiles(), QStringList());
     QVERIFY(!ended.wait(1000)); // nothing arrives after the abort
     QCOMPARE(f.folder.read(kDatabaseFile), f.installed);
+}
+
+void TestDefinitionUpdater::folderServedByPythonHttpServer()
+{
+    // What the README tells publishers to do: a folder with the two files
+    // and any static web server.
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        QSKIP("python3 is not installed");
+    UpdaterFixture f;
+    QTemporaryDir site;
+    QVERIFY(QDir(site.path()).mkpath(QStringLiteral("brindle")));
+    const QByteArray fresh = UpdaterFixture::database(kNewNames);
+    auto put = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(site.filePath(QStringLiteral("brindle/") + name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    put(kDatabaseFile, fresh);
+    put(kAddressFile, "chat.example.org\r\n");
+    QProcess server;
+    server.setProcessChannelMode(QProcess::MergedChannels);
+    server.start(python, {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
+                          QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
+                          QStringLiteral("--directory"), site.path(), QStringLiteral("0")});
+    QVERIFY(server.waitForStarted());
+    static const QRegularExpression portLine(QStringLiteral("port (\\d+)"));
+    QString output;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (output += QString::fromLocal8Bit(server.readAll()), portLine.match(output).hasMatch()),
+        10000);
+    f.settings.writeValue(
+        QStringLiteral("UpdateServer.txt"),
+        QStringLiteral("http://127.0.0.1:%1/brindle/").arg(portLine.match(output).captured(1)));
+
+    const bool ended = runUpdate(f);
+    server.kill();
+    server.waitForFinished();
+
+    QVERIFY(ended);
+    QVERIFY2(f.updater.log().contains(kDatabaseDone), qPrintable(f.updater.log()));
+    QVERIFY(f.folder.read(kDatabaseFile) == fresh);
+    QCOMPARE(f.folder.read(kAddressFile), QByteArray("\"chat.example.org\"\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestDefinitionUpdater)

@@ -125,10 +125,11 @@ void UpdaterWindow::connectUpdater()
         m_log->setPlainText(QString(log).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         m_log->verticalScrollBar()->setValue(m_log->verticalScrollBar()->maximum());
     });
-    connect(&m_updater, &DefinitionUpdater::headerBlockChanged, this, [this](const QString &headers) {
-        m_headerBox->setText(headers);
-        m_headerBox->setCursorPosition(0); // the first header, not the last, in view
-    });
+    connect(&m_updater, &DefinitionUpdater::headerBlockChanged, this,
+            [this](const QString &headers) {
+                m_headerBox->setText(headers);
+                m_headerBox->setCursorPosition(0); // the first header, not the last, in view
+            });
     connect(&m_updater, &DefinitionUpdater::progressChanged, this, &UpdaterWindow::showProgress);
 }
 
