@@ -5,6 +5,9 @@
 #include "core/status_log.h"
 #include "results/attention_sink.h"
 #include "scan/scan_procedure.h"
+#include "update/definition_updater.h"
+
+#include <QNetworkAccessManager>
 
 #include <QTimer>
 
@@ -34,6 +37,10 @@ Program::Program(ProgramServices services, QObject *parent)
     m_scanProcedure = std::make_unique<ScanProcedure>(ScanProcedure::Services{
         services.settings, m_scanStatusBox, m_soundCue, services.attention, services.database,
         services.processes, services.walker, services.clock, services.tempFolder});
+    m_network = std::make_unique<QNetworkAccessManager>();
+    m_definitionUpdater = std::make_unique<DefinitionUpdater>(DefinitionUpdater::Services{
+        services.settings, m_scanStatusBox, m_soundCue, services.prompts, *m_network,
+        services.database});
     connect(m_scanProcedure.get(), &ScanProcedure::started, this,
             [this] { m_checkedProblems.clear(); });
     connect(m_scanProcedure.get(), &ScanProcedure::finished, this, &Program::onScanFinished);
@@ -158,8 +165,10 @@ void Program::tickFileSchedule()
 void Program::tickAutoUpdate()
 {
     if (m_state.autoUpdate.tick() == AutoUpdateSchedule::Tick::UpdateDue) {
-        m_state.autoUpdate.rearm();
+        // Stopped while the update starts, then counting the full interval again.
+        setTimerRunning(m_autoUpdateTimer, false);
         Q_EMIT autoUpdateDue();
+        m_state.autoUpdate.rearm();
     }
     setTimerRunning(m_autoUpdateTimer, m_state.autoUpdate.timerRunning());
     Q_EMIT autoUpdateChanged();
@@ -192,6 +201,12 @@ void Program::storeScanSchedule()
 void Program::storeAutoUpdateSchedule()
 {
     m_state.autoUpdate.save(m_services.settings);
+}
+
+void Program::applyAutoUpdateChange()
+{
+    setTimerRunning(m_autoUpdateTimer, m_state.autoUpdate.timerRunning());
+    Q_EMIT autoUpdateChanged();
 }
 
 // ---------------------------------------------------------------- exit

@@ -62,14 +62,6 @@ void AutoUpdateSchedule::activate()
 
 void AutoUpdateSchedule::chooseInterval(const QString &interval, SettingsStore &settings)
 {
-    if (intervalSeconds(interval).isEmpty())
-        return;
-    chooseInterval(interval);
-    settings.writeValue(kTypeFile, interval);
-}
-
-void AutoUpdateSchedule::chooseInterval(const QString &interval)
-{
     const QString seconds = intervalSeconds(interval);
     if (seconds.isEmpty())
         return;
@@ -81,20 +73,16 @@ void AutoUpdateSchedule::chooseInterval(const QString &interval)
     m_countdown = seconds;
     m_interval = interval;
     m_status = QStringLiteral("ON");
-    m_statusText =
-        QStringLiteral("Scheduled Updates Has Been Set To ") + names.value(interval) +
-        QStringLiteral(". You Can Turn Auto Update Off Or Select Another Time To Scan Below.");
+    m_statusText = QStringLiteral("Scheduled Updates Has Been Set To ") + names.value(interval) +
+                   QStringLiteral(". You Can Turn Auto Update Off Or Select Another Time To Scan "
+                                  "Below.");
     m_timerRunning = true;
+    settings.writeValue(kTypeFile, interval);
 }
 
 void AutoUpdateSchedule::deactivate(SettingsStore &settings)
 {
     settings.writeValue(kStatusFile, QStringLiteral("OFF"));
-    deactivate();
-}
-
-void AutoUpdateSchedule::deactivate()
-{
     // Unlike the text shown for a stored "OFF", this one has no closing full stop.
     m_statusText = QStringLiteral(
         "Automatic Updates Is Currently Disabled. You Can Activate It By Clicking When You Want "

@@ -34,9 +34,6 @@ public:
     void chooseInterval(const QString &interval, SettingsStore &settings);
     // "Deactivate Auto Updates"; "OFF" is stored in "Autodatestatus.txt".
     void deactivate(SettingsStore &settings);
-    // The same two without writing a file, for a window given no settings store.
-    void chooseInterval(const QString &interval);
-    void deactivate();
     // "Exit Auto Update": the window hides and the countdown runs unless switched off.
     void exitWindow();
 

@@ -244,7 +244,7 @@ void DefinitionUpdater::onDatabaseResponse(int status)
     m_expectedLength = qMax<qint64>(m_databaseRequest->contentLength(), 0);
     Q_EMIT progressChanged(0, int(m_expectedLength));
     m_staged = std::make_unique<StagedDatabase>(
-        m_services.settings.filePath(DefinitionDatabase::mainDatabaseName()));
+        m_services.database.databasePath(DefinitionDatabase::mainDatabaseName()));
     QString problem;
     if (!m_staged->open(&problem))
         failDatabase(problem);
@@ -266,7 +266,7 @@ void DefinitionUpdater::onDatabaseFinished()
     release(m_databaseRequest);
     qsizetype definitions = 0;
     QString problem;
-    if (!staged->install(m_services.databasePassword, &definitions, &problem)) {
+    if (!staged->install(m_services.database, &definitions, &problem)) {
         failDatabase(problem);
         return;
     }

@@ -12,6 +12,7 @@ class QNetworkAccessManager;
 
 namespace brindle {
 
+class DefinitionDatabase;
 class Prompts;
 class SettingsStore;
 class SoundCue;
@@ -32,7 +33,8 @@ public:
         SoundCue &soundCue;
         Prompts &prompts;
         QNetworkAccessManager &network;
-        QString databasePassword;
+        // Where the installed definitions are, and how a download is checked.
+        const DefinitionDatabase &database;
     };
 
     // Resolve and connect 25 s each, send and receive 250 s each.

@@ -54,7 +54,8 @@ void StagedDatabase::discard()
     m_file.reset(); // QTemporaryFile removes its file
 }
 
-bool StagedDatabase::install(const QString &password, qsizetype *definitionCount, QString *error)
+bool StagedDatabase::install(const DefinitionDatabase &database, qsizetype *definitionCount,
+                             QString *error)
 {
     if (!m_file) {
         *error = QObject::tr("nothing was downloaded");
@@ -65,14 +66,14 @@ bool StagedDatabase::install(const QString &password, qsizetype *definitionCount
         discard();
         return false;
     }
-    if (!check(password, definitionCount, error) || !replaceInstalled(error)) {
+    if (!check(database, definitionCount, error) || !replaceInstalled(error)) {
         discard();
         return false;
     }
     return true;
 }
 
-bool StagedDatabase::check(const QString &password, qsizetype *definitionCount,
+bool StagedDatabase::check(const DefinitionDatabase &database, qsizetype *definitionCount,
                            QString *error) const
 {
     QFile staged(m_file->fileName());
@@ -82,8 +83,7 @@ bool StagedDatabase::check(const QString &password, qsizetype *definitionCount,
     }
     QStringList definitions;
     QString problem;
-    if (!DefinitionDatabase::loadDefinitionListFrom(staged.readAll(), password, definitions,
-                                                    &problem)) {
+    if (!database.loadDefinitionListFrom(staged.readAll(), definitions, &problem)) {
         *error = QObject::tr("the downloaded file is not a usable definition database (%1)")
                      .arg(problem);
         return false;

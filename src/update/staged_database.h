@@ -9,6 +9,10 @@ class QTemporaryFile;
 
 namespace brindle {
 
+class DefinitionDatabase;
+
+class DefinitionDatabase;
+
 // A downloaded definition database on its way in. The bytes go to a
 // temporary file beside the installed one; install() checks that the result
 // is a definition database our reader can load with the database password,
@@ -25,14 +29,15 @@ public:
     bool open(QString *error);
     bool write(const QByteArray &chunk, QString *error);
     // On success *definitionCount holds the number of definitions now installed.
-    bool install(const QString &password, qsizetype *definitionCount, QString *error);
+    bool install(const DefinitionDatabase &database, qsizetype *definitionCount, QString *error);
     void discard();
 
     // The temporary files of this kind in a folder, as their names start.
     static QString temporaryPrefix();
 
 private:
-    bool check(const QString &password, qsizetype *definitionCount, QString *error) const;
+    bool check(const DefinitionDatabase &database, qsizetype *definitionCount,
+               QString *error) const;
     bool replaceInstalled(QString *error);
 
     QString m_installedPath;

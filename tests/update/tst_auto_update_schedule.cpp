@@ -1,9 +1,6 @@
 #include "core/settings_store.h"
 #include "support/temp_program_folder.h"
 #include "update/auto_update_schedule.h"
-#include "update/auto_update_timer.h"
-
-#include <QSignalSpy>
 
 #include <QtTest>
 
@@ -24,7 +21,6 @@ private Q_SLOTS:
     void openFromUpdater();
     void exitAutoUpdate_data();
     void exitAutoUpdate();
-    void timerTicksToUpdateAndStartsOver();
     void emptyCountdownNeverReachesZero();
 };
 
@@ -232,41 +228,6 @@ void TestAutoUpdateSchedule::exitAutoUpdate()
     QCOMPARE(folder.read(QStringLiteral("Autodatetime.txt")), timeFile); // nothing written
 }
 
-void TestAutoUpdateSchedule::timerTicksToUpdateAndStartsOver()
-{
-    TempProgramFolder folder;
-    SettingsStore settings(folder.path());
-    AutoUpdateSchedule schedule;
-    schedule.load(settings);
-    AutoUpdateTimer timer(schedule);
-    QVERIFY(!timer.isRunning());
-    schedule.chooseInterval(QStringLiteral("hour"), settings);
-    timer.sync();
-    QVERIFY(timer.isRunning());
-    QSignalSpy due(&timer, &AutoUpdateTimer::updateDue);
-    QSignalSpy shown(&timer, &AutoUpdateTimer::countdownChanged);
-    QString countdownWhenDue;
-    bool runningWhenDue = true;
-    connect(&timer, &AutoUpdateTimer::updateDue, this, [&] {
-        countdownWhenDue = schedule.countdown();
-        runningWhenDue = timer.isRunning();
-    });
-
-    timer.tick();
-    QCOMPARE(schedule.countdown(), QStringLiteral("3599"));
-    for (int second = 1; second < 3599; ++second)
-        timer.tick();
-    QCOMPARE(due.size(), 0);
-    timer.tick();
-
-    QCOMPARE(due.size(), 1);
-    QCOMPARE(countdownWhenDue, QStringLiteral("0"));
-    QVERIFY(!runningWhenDue); // stopped while the update starts
-    QCOMPARE(schedule.countdown(), QStringLiteral("3600"));
-    QCOMPARE(shown.constLast().first().toString(), QStringLiteral("3600"));
-    QVERIFY(timer.isRunning());
-}
-
 void TestAutoUpdateSchedule::emptyCountdownNeverReachesZero()
 {
     TempProgramFolder folder;
@@ -275,15 +236,12 @@ void TestAutoUpdateSchedule::emptyCountdownNeverReachesZero()
     SettingsStore settings(folder.path());
     AutoUpdateSchedule schedule;
     schedule.load(settings);
-    AutoUpdateTimer timer(schedule);
-    QSignalSpy due(&timer, &AutoUpdateTimer::updateDue);
 
     for (int second = 0; second < 5; ++second)
-        timer.tick();
+        QCOMPARE(schedule.tick(), AutoUpdateSchedule::Tick::Counting);
 
     QCOMPARE(schedule.countdown(), QStringLiteral("-5"));
-    QCOMPARE(due.size(), 0);
-    QVERIFY(timer.isRunning());
+    QVERIFY(schedule.timerRunning());
 }
 
 QTEST_GUILESS_MAIN(TestAutoUpdateSchedule)

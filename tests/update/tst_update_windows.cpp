@@ -3,7 +3,6 @@
 
 #include "definitions/definition_database.h"
 #include "update/auto_update_schedule.h"
-#include "update/auto_update_timer.h"
 #include "update/definition_file_summary.h"
 #include "update/windows/auto_date_window.h"
 #include "update/windows/updater_window.h"
@@ -53,7 +52,6 @@ private Q_SLOTS:
     void closingStopsTheDownload_data();
     void closingStopsTheDownload();
     void updateShowsInTheWindow();
-    void countdownReachingZeroOpensTheUpdater();
     void configureLinkOpensAutomaticUpdates();
 };
 
@@ -154,39 +152,6 @@ void TestUpdateWindows::updateShowsInTheWindow()
     window.close();
     window.show();
     QCOMPARE(labelText(window, "Label7"), QStringLiteral(" 10002"));
-}
-
-void TestUpdateWindows::countdownReachingZeroOpensTheUpdater()
-{
-    UpdaterFixture f;
-    f.folder.write(QStringLiteral("Autodatestatus.txt"), "\"ON\"\r\n");
-    f.folder.write(QStringLiteral("Autodatetype.txt"), "\"hour\"\r\n");
-    f.folder.write(QStringLiteral("Autodatetime.txt"), "\"3600\"\r\n\"2\"\r\n");
-    f.server.serve(QStringLiteral("DatabaseMain12.mdb"),
-                   HttpTestServer::Reply{200, {}, {}, true, -1, -1, 0, 1, true});
-    AutoUpdateSchedule schedule;
-    schedule.load(f.settings);
-    const DefinitionDatabase database(f.folder.path(), UpdaterFixture::password());
-    UpdaterWindow updaterWindow(f.updater, database, nullptr);
-    AutoDateWindow autoDate(schedule, f.settings, nullptr);
-    AutoUpdateTimer timer(schedule);
-    connect(&timer, &AutoUpdateTimer::updateDue, &updaterWindow,
-            &UpdaterWindow::showAndStartUpdate);
-    connect(&timer, &AutoUpdateTimer::countdownChanged, &autoDate, &AutoDateWindow::refresh);
-    QVERIFY(timer.isRunning());
-
-    timer.tick();
-    QCOMPARE(labelText(autoDate, "Label7"), QStringLiteral("1"));
-    QVERIFY(!updaterWindow.isVisible());
-    timer.tick();
-
-    QVERIFY(updaterWindow.isVisible());
-    const QString log =
-        updaterWindow.findChild<QPlainTextEdit *>(QStringLiteral("Text2"))->toPlainText();
-    QVERIFY2(log.startsWith(u"Connecting to Update Service.\n"), qPrintable(log));
-    QVERIFY(f.updater.isUpdating());
-    QCOMPARE(labelText(autoDate, "Label7"), QStringLiteral("3600"));
-    QVERIFY(timer.isRunning());
 }
 
 void TestUpdateWindows::configureLinkOpensAutomaticUpdates()

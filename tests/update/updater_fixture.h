@@ -4,6 +4,7 @@
 #include "core/sound_cue.h"
 #include "core/sound_mode.h"
 #include "core/status_box.h"
+#include "definitions/definition_database.h"
 #include "definitions/jet_writer.h"
 #include "http_test_server.h"
 #include "support/recording_sound_output.h"
@@ -64,8 +65,9 @@ struct UpdaterFixture {
     SoundCue soundCue{sound, folder.path(), soundMode};
     ScriptedPrompts prompts;
     QNetworkAccessManager network;
+    DefinitionDatabase definitions{folder.path(), password()};
     DefinitionUpdater updater{DefinitionUpdater::Services{settings, scanStatusBox, soundCue,
-                                                          prompts, network, password()}};
+                                                          prompts, network, definitions}};
 };
 
 } // namespace brindle::test

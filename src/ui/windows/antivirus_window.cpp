@@ -11,6 +11,7 @@
 #include "ui/program.h"
 #include "ui/windows/main_page.h"
 #include "ui/windows/program_windows.h"
+#include "update/windows/updater_window.h"
 
 #include <QCloseEvent>
 #include <QTimer>
@@ -101,6 +102,11 @@ void AntivirusWindow::connectProgram()
         // The agent's pass hides Start Scan while it runs; it comes back when the pass ends.
         setStartScanTabShown(false);
         setStartScanTabShown(!m_program->coordinator().isBusy());
+    });
+    connect(program, &Program::autoUpdateDue, this, [this] {
+        // The automatic schedule opens the updater in front and starts the update there.
+        if (auto *updater = m_windows.load<UpdaterWindow>(QStringLiteral("Updater")))
+            updater->showAndStartUpdate();
     });
     connect(program, &Program::unloadRequested, this, [this] { m_windows.unloadAll(this); });
     connect(program, &Program::closeRequested, this, &QWidget::close);

@@ -11,17 +11,6 @@ namespace brindle {
 
 AutoDateWindow::AutoDateWindow(AutoUpdateSchedule &schedule, SettingsStore &settings,
                                QWidget *parent)
-    : AutoDateWindow(schedule, &settings, parent)
-{
-}
-
-AutoDateWindow::AutoDateWindow(AutoUpdateSchedule &schedule, QWidget *parent)
-    : AutoDateWindow(schedule, nullptr, parent)
-{
-}
-
-AutoDateWindow::AutoDateWindow(AutoUpdateSchedule &schedule, SettingsStore *settings,
-                               QWidget *parent)
     : SecondaryWindow(
           QStringLiteral("AutoDate"),
           QStringLiteral("Brindle Antivirus and Antispyware - Configure Automatic Updates"),
@@ -71,8 +60,7 @@ void AutoDateWindow::refresh()
 
 void AutoDateWindow::openFromUpdater()
 {
-    if (m_settings)
-        m_schedule.openFromUpdater(*m_settings);
+    m_schedule.openFromUpdater(m_settings);
     refresh();
     show();
     raise();
@@ -95,20 +83,14 @@ bool AutoDateWindow::event(QEvent *event)
 
 void AutoDateWindow::chooseInterval(const QString &interval)
 {
-    if (m_settings)
-        m_schedule.chooseInterval(interval, *m_settings);
-    else
-        m_schedule.chooseInterval(interval);
+    m_schedule.chooseInterval(interval, m_settings);
     refresh();
     Q_EMIT scheduleChanged();
 }
 
 void AutoDateWindow::deactivate()
 {
-    if (m_settings)
-        m_schedule.deactivate(*m_settings);
-    else
-        m_schedule.deactivate();
+    m_schedule.deactivate(m_settings);
     refresh();
     Q_EMIT scheduleChanged();
 }

@@ -12,9 +12,6 @@ class AutoDateWindow : public SecondaryWindow {
     Q_OBJECT
 public:
     AutoDateWindow(AutoUpdateSchedule &schedule, SettingsStore &settings, QWidget *parent);
-    // Without a settings store the choices are kept only in the schedule:
-    // nothing is written until the owner saves the schedule.
-    AutoDateWindow(AutoUpdateSchedule &schedule, QWidget *parent);
 
     // "Configure Automatic Updates" of the updater: status and interval from
     // their files, then the window comes to the front.
@@ -30,13 +27,12 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    AutoDateWindow(AutoUpdateSchedule &schedule, SettingsStore *settings, QWidget *parent);
     void chooseInterval(const QString &interval);
     void deactivate();
     void exitAutoUpdate();
 
     AutoUpdateSchedule &m_schedule;
-    SettingsStore *m_settings = nullptr;
+    SettingsStore &m_settings;
     QLabel *m_countdown = nullptr;
     QLabel *m_status = nullptr;
 };
