@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -162,6 +163,13 @@ void UpdaterWindow::showEvent(QShowEvent *event)
     // Every opening shows the database as it stands now, after an update too.
     refreshCaptions();
     SecondaryWindow::showEvent(event);
+    // Centred over a main window that is less tall, the top with the menu
+    // would leave the screen: it is moved down until it fits.
+    if (const QScreen *shownOn = screen()) {
+        const int above = shownOn->availableGeometry().top() - frameGeometry().top();
+        if (above > 0)
+            move(x(), y() + above);
+    }
 }
 
 void UpdaterWindow::closeEvent(QCloseEvent *event)
