@@ -153,11 +153,11 @@ void HttpDownload::onWatchdog()
     const bool connecting = m_phase == Phase::Connecting;
     const int limitMs = connecting ? m_limits.connectTimeoutMs : m_limits.receiveTimeoutMs;
     const int seconds = (limitMs + 999) / 1000;
+    const QString span = seconds == 1 ? tr("1 second") : tr("%1 seconds").arg(seconds);
     if (connecting)
-        fail(tr("the server %1 could not be reached within %n second(s)", nullptr, seconds)
-                 .arg(m_url.host()));
+        fail(tr("the server %1 could not be reached within %2").arg(m_url.host(), span));
     else
-        fail(tr("the server stopped answering for %n second(s)", nullptr, seconds));
+        fail(tr("the server stopped answering for %1").arg(span));
 }
 
 QString HttpDownload::replyError() const

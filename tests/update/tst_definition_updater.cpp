@@ -157,10 +157,10 @@ void TestDefinitionUpdater::failedDatabaseDownloadKeepsOldFile_data()
                  JetWriter::build({{QStringLiteral("Table1"), {QStringLiteral("VirusList")}, {}}},
                                   QStringLiteral("not ours"))}
         << "the downloaded file is not a usable definition database" << false;
-    QTest::newRow("headers, then silence") << Reply{200, fresh, octets, true, -1, -1, 1500, 4096}
-                                           << "the server stopped answering for 1 second" << false;
+    QTest::newRow("headers, then silence") << Reply{200, fresh, octets, true, -1, -1, 5000, 4096}
+                                           << "the server stopped answering for 2 seconds" << false;
     QTest::newRow("never answers") << Reply{200, fresh, octets, true, -1, -1, 0, 1, true}
-                                   << "the server stopped answering for 1 second" << false;
+                                   << "the server stopped answering for 2 seconds" << false;
 }
 
 void TestDefinitionUpdater::failedDatabaseDownloadKeepsOldFile()

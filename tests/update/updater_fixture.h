@@ -42,8 +42,8 @@ struct UpdaterFixture {
         folder.write(QStringLiteral("DatabaseMain12.mdb"), installed);
         folder.write(QStringLiteral("UpdateServer.txt"),
                      '"' + server.baseUrl().toString().toUtf8() + "\"\r\n");
-        updater.setLimits({2000, 800, ServerAddressFile::kMaxBodyBytes},
-                          {2000, 800, DefinitionUpdater::kMaxDatabaseBytes});
+        updater.setLimits({3000, 1500, ServerAddressFile::kMaxBodyBytes},
+                          {3000, 1500, DefinitionUpdater::kMaxDatabaseBytes});
     }
 
     // The names in the folder besides the ones the fixture put there.
