@@ -43,12 +43,12 @@ private:
 
     DefinitionUpdater &m_updater;
     const DefinitionDatabase &m_database;
-    QLabel *m_date = nullptr;           // Label9
-    QLabel *m_size = nullptr;           // Label10
-    QLabel *m_count = nullptr;          // Label7
-    QLineEdit *m_headerBox = nullptr;   // Text1
-    QPlainTextEdit *m_log = nullptr;    // Text2
-    QProgressBar *m_progress = nullptr; // ProgressBar1
+    QLabel *m_date = nullptr;
+    QLabel *m_size = nullptr;
+    QLabel *m_count = nullptr;
+    QLineEdit *m_headerBox = nullptr;
+    QPlainTextEdit *m_log = nullptr;
+    QProgressBar *m_progress = nullptr;
 };
 
 } // namespace brindle
