@@ -69,6 +69,11 @@ bool DefinitionDatabase::loadDefinitionListFrom(const QByteArray &contents, cons
     return database && FillCombo(out, *database, kDefinitionsTable, kDefinitionsColumn, error);
 }
 
+bool DefinitionDatabase::loadDefinitionListFrom(const QByteArray &contents, QStringList &out, QString *error) const
+{
+    return loadDefinitionListFrom(contents, m_password, out, error);
+}
+
 bool DefinitionDatabase::loadRegistryCodeList(QStringList &out, QString *error) const
 {
     return loadColumn(registryDatabaseName(), QStringLiteral("table1"), QStringLiteral("regcode"), out, error);

@@ -36,6 +36,8 @@ public:
     // download to check before it replaces DatabaseMain12.mdb.
     static bool loadDefinitionListFrom(const QByteArray &contents, const QString &password, QStringList &out,
                                        QString *error = nullptr);
+    // The same with this folder's database password.
+    bool loadDefinitionListFrom(const QByteArray &contents, QStringList &out, QString *error = nullptr) const;
 
     // Detail of one detected name: the first row whose VirusList equals it
     // without regard to case, "Unknown" for what is missing or empty.

@@ -7,6 +7,9 @@
 #include "registry/registry_scanner.h"
 #include "results/attention_sink.h"
 #include "scan/scan_procedure.h"
+#include "update/definition_updater.h"
+
+#include <QNetworkAccessManager>
 
 #include <QTimer>
 
@@ -45,6 +48,10 @@ Program::Program(ProgramServices services, QObject *parent)
         if (kind == ScanKind::Manual)
             m_checkedProblems.clear();
     });
+    m_network = std::make_unique<QNetworkAccessManager>();
+    m_definitionUpdater = std::make_unique<DefinitionUpdater>(DefinitionUpdater::Services{
+        services.settings, m_scanStatusBox, m_soundCue, services.prompts, *m_network,
+        services.database});
     connect(m_scanProcedure.get(), &ScanProcedure::finished, this, &Program::onScanFinished);
     connect(&m_services.settings, &SettingsStore::writeFailed, this,
             &Program::tellAboutWriteFailure);
@@ -201,8 +208,10 @@ void Program::finishFileSchedulePeriod()
 void Program::tickAutoUpdate()
 {
     if (m_state.autoUpdate.tick() == AutoUpdateSchedule::Tick::UpdateDue) {
-        m_state.autoUpdate.rearm();
+        // Stopped while the update starts, then counting the full interval again.
+        setTimerRunning(m_autoUpdateTimer, false);
         Q_EMIT autoUpdateDue();
+        m_state.autoUpdate.rearm();
     }
     setTimerRunning(m_autoUpdateTimer, m_state.autoUpdate.timerRunning());
     Q_EMIT autoUpdateChanged();
@@ -250,6 +259,12 @@ void Program::storeScanSchedule()
 void Program::storeAutoUpdateSchedule()
 {
     m_state.autoUpdate.save(m_services.settings);
+}
+
+void Program::applyAutoUpdateChange()
+{
+    setTimerRunning(m_autoUpdateTimer, m_state.autoUpdate.timerRunning());
+    Q_EMIT autoUpdateChanged();
 }
 
 // ---------------------------------------------------------------- exit

@@ -12,10 +12,12 @@
 
 #include <memory>
 
+class QNetworkAccessManager;
 class QTimer;
 
 namespace brindle {
 
+class DefinitionUpdater;
 class ScanProcedure;
 class RegistryScanner;
 struct ScanResult;
@@ -49,6 +51,7 @@ public:
     ScanCoordinator &coordinator() { return m_coordinator; }
     // The logic of the registry scanner window; its window loads and unloads it.
     RegistryScanner &registryScanner() { return *m_registryScanner; }
+    DefinitionUpdater &definitionUpdater() { return *m_definitionUpdater; }
 
     // The manual scan over the scan list; false when another disk job runs.
     bool startManualScan();
@@ -70,6 +73,8 @@ public:
     // The schedule window or the automatic update window is closing.
     void storeScanSchedule();
     void storeAutoUpdateSchedule();
+    // The automatic update window started, stopped or reset the update countdown.
+    void applyAutoUpdateChange();
 
     // The program's end: the stop flag, the timers, the sound mode and the
     // update countdown stored; then unloadRequested() for every other window,
@@ -111,6 +116,8 @@ private:
     std::unique_ptr<SoundOptions> m_soundOptions;
     std::unique_ptr<ScanProcedure> m_scanProcedure;
     std::unique_ptr<RegistryScanner> m_registryScanner;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<DefinitionUpdater> m_definitionUpdater; // goes before the network it uses
     std::optional<DiskJob> m_scanJob; // the kind of the scan the engine runs
     bool m_exiting = false;
 

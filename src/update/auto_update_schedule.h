@@ -13,6 +13,7 @@ public:
     enum class Tick { Counting, Stopped, UpdateDue };
 
     static QString intervalSeconds(const QString &interval); // empty for an unknown interval
+    static QString timerOffText();                           // "Timer is Currently OFF"
 
     // Start-up: countdown, interval and status from their files; the
     // countdown runs exactly when the status is "ON".
@@ -22,6 +23,22 @@ public:
     // Program exit adds the countdown as one more line before the window's own write.
     void appendCountdown(SettingsStore &settings) const;
 
+    // "Configure Automatic Updates": status and interval from their files
+    // (the countdown goes on as it is), then activate().
+    void openFromUpdater(const SettingsStore &settings);
+    // The window becomes the active window: an interval switches the
+    // schedule on, a countdown switched off switches it off again.
+    void activate();
+    // One of the four interval buttons: "hour", "day", "2day" or "Week";
+    // the word is stored in "Autodatetype.txt".
+    void chooseInterval(const QString &interval, SettingsStore &settings);
+    // "Deactivate Auto Updates"; "OFF" is stored in "Autodatestatus.txt".
+    void deactivate(SettingsStore &settings);
+    // "Exit Auto Update": the window hides and the countdown runs unless switched off.
+    void exitWindow();
+
+    // One timer tick. At "0" the timer stops; UpdateDue asks the caller to
+    // start the update and then call rearm().
     Tick tick();
     void rearm();
 
@@ -29,12 +46,16 @@ public:
     QString interval() const { return m_interval; }
     QString status() const { return m_status; }
     bool timerRunning() const { return m_timerRunning; }
-    QString statusText() const;
+    QString statusText() const { return m_statusText; }
 
 private:
+    static QString statusTextFor(const QString &status);
+    bool switchedOff() const;
+
     QString m_countdown;
     QString m_interval;
     QString m_status;
+    QString m_statusText = statusTextFor({});
     bool m_timerRunning = false;
 };
 

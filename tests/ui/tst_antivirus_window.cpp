@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QSemaphore>
 #include <QTimer>
 #include <QTreeWidget>
@@ -80,6 +81,7 @@ private Q_SLOTS:
     void missingDatabaseIsToldOnce();
     void startScanReportsDetections();
     void tabsWhileAScanRuns();
+    void updaterFromTheMenuAndTheSchedule();
 
 private:
     AntivirusWindow &window() { return *m_window; }
@@ -301,6 +303,29 @@ void TestAntivirusWindow::closeSequenceWritesFiles()
     QCOMPARE(m_folder->read(QStringLiteral("AutoScanStatus.txt")), QByteArray("\"ON\"\r\n"));
     QCOMPARE(m_folder->read(QStringLiteral("AutoScanTime.txt")), QByteArray("\"1200\"\r\n"));
     QCOMPARE(m_folder->read(QStringLiteral("AutoScanType.txt")), QByteArray("\"hour\"\r\n"));
+}
+
+void TestAntivirusWindow::updaterFromTheMenuAndTheSchedule()
+{
+    click(QStringLiteral("Image22")); // "Get Updates"
+    auto *updater = window().findChild<QWidget *>(QStringLiteral("Updater"));
+    QVERIFY(updater && updater->isVisible());
+    QCOMPARE(m_sound.played.constLast(), QStringLiteral("acessupdate.WAV"));
+    QCOMPARE(updater->findChild<QLabel *>(QStringLiteral("Label7"))->text(), QStringLiteral(" 10250"));
+    updater->findChild<QAbstractButton *>(QStringLiteral("Label15"))->click();
+    auto *autoDate = window().findChild<QWidget *>(QStringLiteral("AutoDate"));
+    QVERIFY(autoDate && autoDate->isVisible());
+    QCOMPARE(autoDate->findChild<QLabel *>(QStringLiteral("Label7"))->text(), QStringLiteral("1200"));
+    updater->close();
+    QVERIFY(!updater->isVisible());
+
+    // The countdown reaching zero opens the updater and starts the update.
+    for (int tick = 0; tick < 1200; ++tick)
+        window().program().tickAutoUpdate();
+    QVERIFY(updater->isVisible());
+    const QString log = updater->findChild<QPlainTextEdit *>(QStringLiteral("Text2"))->toPlainText();
+    QVERIFY2(log.startsWith(QStringLiteral("Connecting to Update Service.\nNo update server is set")),
+             qPrintable(log));
 }
 
 void TestAntivirusWindow::missingDatabaseIsToldOnce()

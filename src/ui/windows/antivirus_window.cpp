@@ -12,6 +12,7 @@
 #include "ui/program.h"
 #include "ui/windows/main_page.h"
 #include "ui/windows/program_windows.h"
+#include "update/windows/updater_window.h"
 
 #include <QCloseEvent>
 #include <QTimer>
@@ -107,6 +108,11 @@ void AntivirusWindow::connectProgram()
     });
     // The agent's pass hides Start Scan while it runs; it comes back when the pass ends.
     connect(program, &Program::activeAgentTicked, this, [this] { setStartScanTabShown(false); });
+    connect(program, &Program::autoUpdateDue, this, [this] {
+        // The automatic schedule opens the updater in front and starts the update there.
+        if (auto *updater = m_windows.load<UpdaterWindow>(QStringLiteral("Updater")))
+            updater->showAndStartUpdate();
+    });
     connect(program, &Program::unloadRequested, this, [this] { m_windows.unloadAll(this); });
     connect(program, &Program::closeRequested, this, &QWidget::close);
 }

@@ -101,7 +101,7 @@ void AntivirusWindow::buildLeftMenu()
     connect(buttons[2], &QPushButton::clicked, this,
             [this] { m_windows.open(QStringLiteral("Reg")); });
     connect(buttons[4], &QPushButton::clicked, this, [this] {
-        // The updater window itself comes with the update feature; the cue is its greeting.
+        m_windows.open(QStringLiteral("Updater"));
         m_program->soundCue().PlayGated(QStringLiteral("acessupdate.WAV"));
     });
 

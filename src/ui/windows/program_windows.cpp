@@ -7,6 +7,7 @@
 #include "ui/program.h"
 #include "ui/windows/window_registry.h"
 #include "update/windows/auto_date_window.h"
+#include "update/windows/updater_window.h"
 
 namespace brindle {
 
@@ -37,12 +38,26 @@ void registerProtectionWindows(WindowRegistry &windows, Program &program, QWidge
 void registerUpdateWindows(WindowRegistry &windows, Program &program, QWidget *mainWindow)
 {
     windows.add(QStringLiteral("AutoDate"), [&program, mainWindow] {
-        auto *autoDate = new AutoDateWindow(program.state().autoUpdate, mainWindow);
+        auto *autoDate = new AutoDateWindow(program.state().autoUpdate, program.services().settings,
+                                            mainWindow);
         QObject::connect(autoDate, &AutoDateWindow::closing, &program,
                          &Program::storeAutoUpdateSchedule);
+        QObject::connect(autoDate, &AutoDateWindow::scheduleChanged, &program,
+                         &Program::applyAutoUpdateChange);
         QObject::connect(&program, &Program::autoUpdateChanged, autoDate,
                          &AutoDateWindow::refresh);
         return autoDate;
+    });
+    windows.add(QStringLiteral("Updater"), [&windows, &program, mainWindow] {
+        auto *updater = new UpdaterWindow(program.definitionUpdater(), program.services().database,
+                                          mainWindow);
+        QObject::connect(updater, &UpdaterWindow::configureAutomaticUpdatesRequested, updater,
+                         [&windows] {
+                             if (auto *autoDate = windows.load<AutoDateWindow>(
+                                     QStringLiteral("AutoDate")))
+                                 autoDate->openFromUpdater();
+                         });
+        return updater;
     });
 }
 

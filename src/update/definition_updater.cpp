@@ -1,0 +1,288 @@
+#include "update/definition_updater.h"
+
+#include "core/settings_store.h"
+#include "core/sound_cue.h"
+#include "core/status_box.h"
+#include "definitions/definition_database.h"
+#include "platform/prompts.h"
+#include "update/staged_database.h"
+#include "update/update_server.h"
+
+#include <QTimer>
+
+namespace brindle {
+
+namespace {
+
+const QString kConnecting = QStringLiteral("Connecting to Update Service.");
+const QString kBeginning = QStringLiteral("Beginning Updates...");
+const QString kAddressStarted = QStringLiteral("Downloading Latest Live Help Server IP address...");
+const QString kAddressDone =
+    QStringLiteral("Downloading Latest Live Help Server IP address...  DONE!");
+const QString kDatabaseStarted =
+    QStringLiteral("Downloading Latest Antivirus / Antispyware Defininition Updates...");
+const QString kDatabaseDone =
+    QStringLiteral("Downloading Latest Antivirus / Antispyware Defininition Updates... DONE!");
+const QString kRestart =
+    QStringLiteral("Please restart the program for the updates to take affect.");
+const QString kStatusBoxInstalled =
+    QStringLiteral("Updated database downloaded and installed! Please restart the program  for "
+                   "updates to take affect.");
+const QString kCaption = QStringLiteral("Brindle Antivirus and Antispyware - Updater");
+
+QString statusReason(int status)
+{
+    return QObject::tr("the update server answered %1").arg(HttpDownload::describeStatus(status));
+}
+
+} // namespace
+
+HttpDownload::Limits DefinitionUpdater::defaultAddressLimits()
+{
+    return {25000 + 25000, 250000, ServerAddressFile::kMaxBodyBytes};
+}
+
+HttpDownload::Limits DefinitionUpdater::defaultDatabaseLimits()
+{
+    return {60000, 60000, kMaxDatabaseBytes};
+}
+
+DefinitionUpdater::DefinitionUpdater(Services services, QObject *parent)
+    : QObject(parent), m_services(std::move(services)), m_addressLimits(defaultAddressLimits()),
+      m_databaseLimits(defaultDatabaseLimits())
+{
+}
+
+DefinitionUpdater::~DefinitionUpdater()
+{
+    // Ends the downloads and removes an unfinished temporary file.
+    release(m_addressRequest);
+    release(m_databaseRequest);
+}
+
+void DefinitionUpdater::setLimits(HttpDownload::Limits address, HttpDownload::Limits database)
+{
+    m_addressLimits = address;
+    m_databaseLimits = database;
+}
+
+bool DefinitionUpdater::isUpdating() const
+{
+    return m_addressRequest || m_databaseRequest;
+}
+
+void DefinitionUpdater::setLog(const QString &text)
+{
+    m_log = text;
+    Q_EMIT logChanged(m_log);
+}
+
+void DefinitionUpdater::appendLog(const QString &line)
+{
+    m_log += u"\r\n" + line;
+    Q_EMIT logChanged(m_log);
+}
+
+void DefinitionUpdater::StartUpdate()
+{
+    if (isUpdating()) {
+        // One update at a time: the first one's files and log stay its own.
+        appendLog(tr("An update is already running. Please wait until it has finished."));
+        return;
+    }
+    setLog(kConnecting);
+    if (explainMissingServer())
+        return;
+    appendLog(kBeginning);
+    appendLog(kAddressStarted);
+    startAddressRequest();
+    appendLog(kDatabaseStarted);
+    startDatabaseRequest();
+    m_downloadStarted = true;
+}
+
+bool DefinitionUpdater::explainMissingServer()
+{
+    const UpdateServer server(m_services.settings);
+    if (server.isSet())
+        return false;
+    const QString stored =
+        m_services.settings.readValue(UpdateServer::settingFileName()).value_or(QString());
+    const QString where = m_services.settings.filePath(UpdateServer::settingFileName());
+    if (stored.trimmed().isEmpty())
+        appendLog(tr("No update server is set, so nothing can be downloaded. Write the address of "
+                     "your update server, such as \"http://updates.example.org/brindle\", into "
+                     "the file %1.")
+                      .arg(where));
+    else
+        appendLog(tr("The update server \"%1\" in the file %2 is not an http or https address, "
+                     "so nothing can be downloaded.")
+                      .arg(stored, where));
+    return true;
+}
+
+void DefinitionUpdater::release(QPointer<HttpDownload> &request)
+{
+    if (!request)
+        return;
+    HttpDownload *download = request;
+    request = nullptr;
+    download->abort();
+    // It may be emitting the signal that brought us here.
+    download->deleteLater();
+    if (&request == &m_databaseRequest)
+        m_staged.reset();
+}
+
+void DefinitionUpdater::Close()
+{
+    release(m_databaseRequest);
+    release(m_addressRequest);
+    m_addressBody.clear();
+    m_headerBlock.clear();
+    m_downloadStarted = false;
+    setLog(QString());
+}
+
+void DefinitionUpdater::endIfIdle()
+{
+    if (!isUpdating())
+        Q_EMIT updateEnded();
+}
+
+void DefinitionUpdater::warnRemoteFileNotFound()
+{
+    // Told after the event that brought it has returned: a message box waits
+    // for the user, and the other download goes on meanwhile.
+    QTimer::singleShot(0, this, [this] {
+        m_services.prompts.inform(kCaption, QStringLiteral("Remote file not found"),
+                                  Prompts::Icon::Warning);
+    });
+}
+
+// ---------------------------------------------------------------- the server's address
+
+void DefinitionUpdater::startAddressRequest()
+{
+    m_addressBody.clear();
+    m_addressRequest =
+        new HttpDownload(m_services.network, UpdateServer(m_services.settings).serverAddressUrl(),
+                         m_addressLimits, this);
+    connect(m_addressRequest, &HttpDownload::responseStarted, this,
+            &DefinitionUpdater::onAddressResponse);
+    connect(m_addressRequest, &HttpDownload::dataAvailable, this,
+            [this](const QByteArray &chunk) { m_addressBody += chunk; });
+    connect(m_addressRequest, &HttpDownload::finished, this, &DefinitionUpdater::onAddressFinished);
+    connect(m_addressRequest, &HttpDownload::failed, this, &DefinitionUpdater::onAddressFailed);
+    m_addressRequest->start();
+}
+
+void DefinitionUpdater::onAddressResponse(int status)
+{
+    if (status == 200)
+        return;
+    release(m_addressRequest);
+    onAddressFailed(statusReason(status));
+    warnRemoteFileNotFound();
+}
+
+void DefinitionUpdater::onAddressFinished()
+{
+    release(m_addressRequest);
+    const std::optional<QString> address = ServerAddressFile::plausibleAddress(m_addressBody);
+    if (!address) {
+        onAddressFailed(tr("its answer is not a server address"));
+        return;
+    }
+    if (!m_services.settings.writeValue(ServerAddressFile::fileName(), *address)) {
+        onAddressFailed(tr("the file %1 could not be written")
+                            .arg(m_services.settings.filePath(ServerAddressFile::fileName())));
+        return;
+    }
+    m_serverAddress = *address;
+    appendLog(kAddressDone);
+    endIfIdle();
+}
+
+void DefinitionUpdater::onAddressFailed(const QString &reason)
+{
+    release(m_addressRequest);
+    appendLog(tr("The Live Help server address was not updated: %1.").arg(reason));
+    endIfIdle();
+}
+
+// ---------------------------------------------------------------- the definition database
+
+void DefinitionUpdater::startDatabaseRequest()
+{
+    m_downloadedBytes = 0;
+    m_expectedLength = 0;
+    Q_EMIT progressChanged(0, 100);
+    m_databaseRequest =
+        new HttpDownload(m_services.network, UpdateServer(m_services.settings).databaseUrl(),
+                         m_databaseLimits, this);
+    connect(m_databaseRequest, &HttpDownload::responseStarted, this,
+            &DefinitionUpdater::onDatabaseResponse);
+    connect(m_databaseRequest, &HttpDownload::dataAvailable, this,
+            &DefinitionUpdater::onDatabaseData);
+    connect(m_databaseRequest, &HttpDownload::finished, this,
+            &DefinitionUpdater::onDatabaseFinished);
+    connect(m_databaseRequest, &HttpDownload::failed, this, &DefinitionUpdater::failDatabase);
+    m_databaseRequest->start();
+}
+
+void DefinitionUpdater::onDatabaseResponse(int status)
+{
+    if (status != 200) {
+        failDatabase(statusReason(status));
+        warnRemoteFileNotFound();
+        return;
+    }
+    m_headerBlock = m_databaseRequest->headerBlock();
+    Q_EMIT headerBlockChanged(m_headerBlock);
+    m_downloadedBytes = 0;
+    m_expectedLength = qMax<qint64>(m_databaseRequest->contentLength(), 0);
+    Q_EMIT progressChanged(0, int(m_expectedLength));
+    m_staged = std::make_unique<StagedDatabase>(
+        m_services.database.databasePath(DefinitionDatabase::mainDatabaseName()));
+    QString problem;
+    if (!m_staged->open(&problem))
+        failDatabase(problem);
+}
+
+void DefinitionUpdater::onDatabaseData(const QByteArray &chunk)
+{
+    m_downloadedBytes += chunk.size();
+    if (m_expectedLength > 0 && m_downloadedBytes <= m_expectedLength)
+        Q_EMIT progressChanged(int(m_downloadedBytes), int(m_expectedLength));
+    QString problem;
+    if (!m_staged->write(chunk, &problem))
+        failDatabase(problem);
+}
+
+void DefinitionUpdater::onDatabaseFinished()
+{
+    std::unique_ptr<StagedDatabase> staged = std::move(m_staged);
+    release(m_databaseRequest);
+    qsizetype definitions = 0;
+    QString problem;
+    if (!staged->install(m_services.database, &definitions, &problem)) {
+        failDatabase(problem);
+        return;
+    }
+    appendLog(kDatabaseDone);
+    appendLog(kRestart);
+    m_services.soundCue.PlayGated(QStringLiteral("databasedlok.WAV"));
+    m_services.scanStatusBox.Append(kStatusBoxInstalled);
+    endIfIdle();
+}
+
+void DefinitionUpdater::failDatabase(const QString &reason)
+{
+    release(m_databaseRequest);
+    appendLog(
+        tr("The definition update failed: %1. Your current definitions were kept.").arg(reason));
+    endIfIdle();
+}
+
+} // namespace brindle

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "update/http_download.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace brindle {
+
+class DefinitionDatabase;
+class Prompts;
+class SettingsStore;
+class SoundCue;
+class StagedDatabase;
+class StatusBox;
+
+// Fetches a new definition database and the Live Help server's address from
+// the update server, side by side. The new database replaces
+// DatabaseMain12.mdb only once it has arrived whole and our reader has opened
+// it; the running program keeps the list it loaded, so the new one counts
+// from the next start. Every step and every failure is told in the log.
+class DefinitionUpdater : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        SettingsStore &settings;
+        StatusBox &scanStatusBox;
+        SoundCue &soundCue;
+        Prompts &prompts;
+        QNetworkAccessManager &network;
+        // Where the installed definitions are, and how a download is checked.
+        const DefinitionDatabase &database;
+    };
+
+    // Resolve and connect 25 s each, send and receive 250 s each.
+    static HttpDownload::Limits defaultAddressLimits();
+    // A stalled definition download ends after a minute without data.
+    static HttpDownload::Limits defaultDatabaseLimits();
+    static constexpr qint64 kMaxDatabaseBytes = qint64(256) << 20;
+
+    explicit DefinitionUpdater(Services services, QObject *parent = nullptr);
+    ~DefinitionUpdater() override;
+
+    void setLimits(HttpDownload::Limits address, HttpDownload::Limits database);
+
+    // "Click here to begin the update process", and the automatic schedule.
+    void StartUpdate();
+    // The window's closing steps: stop both downloads and empty the log.
+    void Close();
+
+    bool isUpdating() const;
+    QString log() const { return m_log; }
+    QString headerBlock() const { return m_headerBlock; }
+    QString serverAddress() const { return m_serverAddress; }
+    bool downloadStarted() const { return m_downloadStarted; }
+
+Q_SIGNALS:
+    void logChanged(const QString &log);
+    void headerBlockChanged(const QString &headerBlock);
+    // maximum 0: the length is not known and the bar shows that it is busy.
+    void progressChanged(int value, int maximum);
+    // Both downloads have ended, whatever their outcome.
+    void updateEnded();
+
+private:
+    void setLog(const QString &text);
+    void appendLog(const QString &line);
+    bool explainMissingServer();
+
+    void startAddressRequest();
+    void onAddressResponse(int status);
+    void onAddressFinished();
+    void onAddressFailed(const QString &reason);
+
+    void startDatabaseRequest();
+    void onDatabaseResponse(int status);
+    void onDatabaseData(const QByteArray &chunk);
+    void onDatabaseFinished();
+    void failDatabase(const QString &reason);
+
+    void release(QPointer<HttpDownload> &request);
+    void warnRemoteFileNotFound();
+    void endIfIdle();
+
+    Services m_services;
+    HttpDownload::Limits m_addressLimits;
+    HttpDownload::Limits m_databaseLimits;
+    QPointer<HttpDownload> m_addressRequest;  // AddressRequest
+    QPointer<HttpDownload> m_databaseRequest; // DatabaseRequest
+    std::unique_ptr<StagedDatabase> m_staged;
+    QByteArray m_addressBody;
+    QString m_log;
+    QString m_headerBlock;
+    QString m_serverAddress;
+    bool m_downloadStarted = false;
+    qint64 m_downloadedBytes = 0;
+    qint64 m_expectedLength = 0;
+};
+
+} // namespace brindle

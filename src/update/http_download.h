@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace brindle {
+
+// One HTTP GET, told as events in the order the response produces them:
+// responseStarted (the status line and headers), dataAvailable (each chunk of
+// the body, in order), then either finished (the body is complete) or failed
+// (with the reason in plain words). abort() ends it without a further event.
+//
+// Nothing waits for ever: the server must be reached within connectTimeoutMs,
+// and once the request is out every pause in the answer longer than
+// receiveTimeoutMs ends it. A body larger than maxBodyBytes is refused, and a
+// body shorter or longer than its Content-Length fails instead of finishing.
+class HttpDownload : public QObject {
+    Q_OBJECT
+public:
+    struct Limits {
+        int connectTimeoutMs = 60000;
+        int receiveTimeoutMs = 30000;
+        qint64 maxBodyBytes = 0;
+    };
+
+    HttpDownload(QNetworkAccessManager &network, QUrl url, Limits limits,
+                 QObject *parent = nullptr);
+    ~HttpDownload() override;
+
+    void start();
+    void abort();
+    bool isRunning() const { return !m_reply.isNull(); }
+
+    const QUrl &url() const { return m_url; }
+    // The response's header lines, "Name: value" and CR LF each.
+    QString headerBlock() const { return m_headerBlock; }
+    // Content-Length, or -1 when the response has none.
+    qint64 contentLength() const { return m_contentLength; }
+    qint64 receivedBytes() const { return m_receivedBytes; }
+
+    // "404 (Not Found)" and the like, for messages.
+    static QString describeStatus(int status);
+
+Q_SIGNALS:
+    void responseStarted(int status);
+    void dataAvailable(const QByteArray &chunk);
+    void finished();
+    void failed(const QString &reason);
+
+private:
+    enum class Phase { Connecting, Waiting };
+
+    void onMetaDataChanged();
+    void onReadyRead();
+    void onReplyFinished();
+    void onWatchdog();
+    void fail(const QString &reason);
+    void release();
+    QString replyError() const;
+    bool bodyTooLarge(qint64 bytes) const;
+
+    QNetworkAccessManager &m_network;
+    QUrl m_url;
+    Limits m_limits;
+    QPointer<QNetworkReply> m_reply;
+    QTimer m_watchdog;
+    Phase m_phase = Phase::Connecting;
+    bool m_started = false;
+    QString m_headerBlock;
+    qint64 m_contentLength = -1;
+    qint64 m_receivedBytes = 0;
+};
+
+} // namespace brindle

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QTemporaryFile;
+
+namespace brindle {
+
+class DefinitionDatabase;
+
+class DefinitionDatabase;
+
+// A downloaded definition database on its way in. The bytes go to a
+// temporary file beside the installed one; install() checks that the result
+// is a definition database our reader can load with the database password,
+// and only then renames it over the installed file. Until then, and whenever
+// anything fails, the installed file is not touched, and a discarded or
+// destroyed stage leaves no temporary file behind.
+class StagedDatabase {
+public:
+    explicit StagedDatabase(QString installedPath);
+    ~StagedDatabase();
+    StagedDatabase(const StagedDatabase &) = delete;
+    StagedDatabase &operator=(const StagedDatabase &) = delete;
+
+    bool open(QString *error);
+    bool write(const QByteArray &chunk, QString *error);
+    // On success *definitionCount holds the number of definitions now installed.
+    bool install(const DefinitionDatabase &database, qsizetype *definitionCount, QString *error);
+    void discard();
+
+    // The temporary files of this kind in a folder, as their names start.
+    static QString temporaryPrefix();
+
+private:
+    bool check(const DefinitionDatabase &database, qsizetype *definitionCount,
+               QString *error) const;
+    bool replaceInstalled(QString *error);
+
+    QString m_installedPath;
+    std::unique_ptr<QTemporaryFile> m_file;
+};
+
+} // namespace brindle

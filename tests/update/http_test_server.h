@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QTcpServer>
+#include <QUrl>
+
+class QTcpSocket;
+
+namespace brindle::test {
+
+// A small HTTP/1.1 server on 127.0.0.1 that answers each path as scripted,
+// well or badly: any status, a body cut short, a wrong Content-Length, a
+// body dripped out slowly, or no answer at all. Every answer closes its
+// connection.
+class HttpTestServer : public QObject {
+    Q_OBJECT
+public:
+    struct Reply {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "application/octet-stream";
+        bool sendContentLength = true;
+        qint64 contentLength = -1; // -1: the body's real length
+        qint64 cutAfter = -1;      // close after this many body bytes; -1: send it all
+        int dripIntervalMs = 0;    // > 0: one chunk of dripChunk bytes per interval
+        int dripChunk = 1;
+        bool neverAnswer = false;
+    };
+
+    explicit HttpTestServer(QObject *parent = nullptr);
+
+    // The base URL whose files are served: "http://127.0.0.1:<port>/updates".
+    QUrl baseUrl() const;
+    void serve(const QString &fileName, const Reply &reply);
+    int requestsFor(const QString &fileName) const { return m_requests.value(fileName); }
+
+private:
+    void onConnection();
+    void onRequestBytes(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const QString &fileName);
+    static void drip(QTcpSocket *socket, QByteArray body, int chunk, int intervalMs);
+
+    QTcpServer m_server;
+    QHash<QString, Reply> m_replies;
+    QHash<QString, int> m_requests;
+};
+
+} // namespace brindle::test

@@ -1,0 +1,382 @@
+// The updater against a real HTTP server on 127.0.0.1 that answers well and
+// badly: what ends up in the program folder, and what the log says.
+
+#include "definitions/definition_database.h"
+#include "updater_fixture.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace brindle;
+using brindle::test::HttpTestServer;
+using brindle::test::UpdaterFixture;
+
+namespace {
+
+using Reply = HttpTestServer::Reply;
+
+const QString kDatabaseFile = QStringLiteral("DatabaseMain12.mdb");
+const QString kAddressFile = QStringLiteral("ServerIP.txt");
+const QString kStartLines =
+    QStringLiteral("Connecting to Update Service.\r\nBeginning Updates...\r\n"
+                   "Downloading Latest Live Help Server IP address...\r\n"
+                   "Downloading Latest Antivirus / Antispyware Defininition Updates...");
+const QString kAddressDone =
+    QStringLiteral("Downloading Latest Live Help Server IP address...  DONE!");
+const QString kDatabaseDone =
+    QStringLiteral("Downloading Latest Antivirus / Antispyware Defininition Updates... DONE!\r\n"
+                   "Please restart the program for the updates to take affect.");
+const QString kStatusBoxLine =
+    QStringLiteral("Updated database downloaded and installed! Please restart the program  for "
+                   "updates to take affect.");
+const QStringList kNewNames = {QStringLiteral("fresh.exe"), QStringLiteral("newer.dll"),
+                               QStringLiteral("latest.scr")};
+
+bool runUpdate(UpdaterFixture &f)
+{
+    QSignalSpy ended(&f.updater, &DefinitionUpdater::updateEnded);
+    f.updater.StartUpdate();
+    return ended.wait(10000);
+}
+
+Reply goodAddress()
+{
+    return Reply{200, "chat.example.org\r\n", "text/plain"};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(brindle::test::HttpTestServer::Reply)
+
+class TestDefinitionUpdater : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void goodUpdateInstallsDatabase_data();
+    void goodUpdateInstallsDatabase();
+    void failedDatabaseDownloadKeepsOldFile_data();
+    void failedDatabaseDownloadKeepsOldFile();
+    void refusedConnectionIsLogged();
+    void addressIsWrittenOnlyWhenPlausible_data();
+    void addressIsWrittenOnlyWhenPlausible();
+    void noUpdateServer_data();
+    void noUpdateServer();
+    void secondStartWhileRunningIsRefused();
+    void closeAbortsAndRemovesPartialFile();
+    void folderServedByPythonHttpServer();
+};
+
+void TestDefinitionUpdater::goodUpdateInstallsDatabase_data()
+{
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<bool>("busyBar");
+    const QByteArray fresh = UpdaterFixture::database(kNewNames);
+    QTest::newRow("whole") << Reply{200, fresh} << false;
+    QTest::newRow("dripping slowly, but never pausing long")
+        << Reply{200, fresh, "application/octet-stream", true, -1, -1, 30, 2048} << false;
+    QTest::newRow("no Content-Length")
+        << Reply{200, fresh, "application/octet-stream", false} << true;
+}
+
+void TestDefinitionUpdater::goodUpdateInstallsDatabase()
+{
+    QFETCH(Reply, reply);
+    QFETCH(bool, busyBar);
+    UpdaterFixture f;
+    f.server.serve(kDatabaseFile, reply);
+    f.server.serve(kAddressFile, goodAddress());
+    QSignalSpy progress(&f.updater, &DefinitionUpdater::progressChanged);
+
+    QVERIFY(runUpdate(f));
+
+    QVERIFY2(f.folder.read(kDatabaseFile) == reply.body, "the download is installed byte for byte");
+    QStringList loaded;
+    QVERIFY(
+        DefinitionDatabase(f.folder.path(), UpdaterFixture::password()).loadDefinitionList(loaded));
+    QCOMPARE(loaded, kNewNames); // what the next start loads
+    QCOMPARE(f.folder.read(kAddressFile), QByteArray("\"chat.example.org\"\r\n"));
+    QCOMPARE(f.strayFiles(), QStringList());
+
+    const QString log = f.updater.log();
+    QVERIFY2(log.startsWith(kStartLines), qPrintable(log));
+    QVERIFY2((log.contains(kAddressDone) && log.endsWith(kDatabaseDone)) ||
+                 (log.contains(kDatabaseDone) && log.endsWith(kAddressDone)),
+             qPrintable(log));
+    QVERIFY(f.scanStatusBox.text().endsWith(u"\r\n" + kStatusBoxLine));
+    QCOMPARE(f.sound.played, QStringList{QStringLiteral("databasedlok.WAV")});
+    QVERIFY(f.prompts.shown.isEmpty());
+
+    const QList<QVariant> last = progress.constLast();
+    const int size = int(reply.body.size());
+    QCOMPARE(last.at(1).toInt(), busyBar ? 0 : size);
+    if (!busyBar)
+        QCOMPARE(last.at(0).toInt(), size);
+    QCOMPARE(f.updater.headerBlock().contains(u"Content-Length: " + QString::number(size)),
+             !busyBar);
+}
+
+void TestDefinitionUpdater::failedDatabaseDownloadKeepsOldFile_data()
+{
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("warned");
+    const QByteArray fresh = UpdaterFixture::database(kNewNames);
+    const qint64 size = fresh.size();
+    const QByteArray octets = "application/octet-stream";
+
+    QTest::newRow("404") << Reply{404, "missing", "text/html"}
+                         << "the update server answered 404 (Not Found)" << true;
+    QTest::newRow("403") << Reply{403, "go away", "text/html"}
+                         << "the update server answered 403 (Forbidden)" << true;
+    QTest::newRow("500") << Reply{500, "broken", "text/html"}
+                         << "the update server answered 500 (Internal Server Error)" << true;
+    for (const qint64 cut : {qint64(0), qint64(1), size / 2, size - 1})
+        QTest::addRow("cut after %lld of %lld bytes", cut, size)
+            << Reply{200, fresh, octets, true, -1, cut} << "the download was cut short" << false;
+    QTest::newRow("Content-Length too long")
+        << Reply{200, fresh, octets, true, size + 100} << "the download was cut short" << false;
+    QTest::newRow("Content-Length too short")
+        << Reply{200, fresh, octets, true, size - 4096}
+        << "the downloaded file is not a usable definition database" << false;
+    QTest::newRow("cut, no Content-Length")
+        << Reply{200, fresh, octets, false, -1, size / 2}
+        << "the downloaded file is not a usable definition database" << false;
+    QTest::newRow("HTML page with status 200")
+        << Reply{200, "<html><body>Welcome to nginx!</body></html>", "text/html"}
+        << "the downloaded file is not a usable definition database" << false;
+    QTest::newRow("database without Table1")
+        << Reply{200,
+                 JetWriter::build({{QStringLiteral("Other"), {QStringLiteral("VirusList")}, {}}},
+                                  UpdaterFixture::password())}
+        << "the downloaded file is not a usable definition database" << false;
+    QTest::newRow("another password")
+        << Reply{200,
+                 JetWriter::build({{QStringLiteral("Table1"), {QStringLiteral("VirusList")}, {}}},
+                                  QStringLiteral("not ours"))}
+        << "the downloaded file is not a usable definition database" << false;
+    QTest::newRow("headers, then silence") << Reply{200, fresh, octets, true, -1, -1, 5000, 4096}
+                                           << "the server stopped answering for 2 seconds" << false;
+    QTest::newRow("never answers") << Reply{200, fresh, octets, true, -1, -1, 0, 1, true}
+                                   << "the server stopped answering for 2 seconds" << false;
+}
+
+void TestDefinitionUpdater::failedDatabaseDownloadKeepsOldFile()
+{
+    QFETCH(Reply, reply);
+    QFETCH(QString, reason);
+    QFETCH(bool, warned);
+    UpdaterFixture f;
+    f.server.serve(kDatabaseFile, reply);
+    f.server.serve(kAddressFile, goodAddress());
+    const QString statusBoxBefore = f.scanStatusBox.text();
+
+    QVERIFY(runUpdate(f));
+
+    QVERIFY2(f.folder.read(kDatabaseFile) == f.installed, "the old database is left byte for byte");
+    QCOMPARE(f.strayFiles(), QStringList());
+    const QString log = f.updater.log();
+    QVERIFY2(log.contains(u"The definition update failed: " + reason), qPrintable(log));
+    QVERIFY2(log.contains(u"Your current definitions were kept."), qPrintable(log));
+    QVERIFY2(!log.contains(u"Defininition Updates... DONE!") && !log.contains(u"Please restart"),
+             qPrintable(log));
+    QCOMPARE(f.scanStatusBox.text(), statusBoxBefore);
+    QVERIFY(f.sound.played.isEmpty());
+    // The address arrived all the same.
+    QVERIFY(log.contains(kAddressDone));
+    if (warned) {
+        QTRY_COMPARE(f.prompts.shown.size(), 1);
+        QCOMPARE(f.prompts.shown.first().text, QStringLiteral("Remote file not found"));
+        QCOMPARE(f.prompts.shown.first().icon, Prompts::Icon::Warning);
+    } else {
+        QCoreApplication::processEvents();
+        QVERIFY(f.prompts.shown.isEmpty());
+    }
+}
+
+void TestDefinitionUpdater::refusedConnectionIsLogged()
+{
+    UpdaterFixture f;
+    // A port that was just free: nothing listens there any more.
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        closedPort = probe.serverPort();
+    }
+    f.settings.writeValue(QStringLiteral("UpdateServer.txt"),
+                          QStringLiteral("http://127.0.0.1:%1/updates").arg(closedPort));
+
+    QVERIFY(runUpdate(f));
+
+    QCOMPARE(f.folder.read(kDatabaseFile), f.installed);
+    QVERIFY(!f.folder.exists(kAddressFile));
+    const QString log = f.updater.log();
+    QVERIFY2(
+        log.contains(u"The definition update failed: the server 127.0.0.1 refused the connection."),
+        qPrintable(log));
+    QVERIFY2(log.contains(u"The Live Help server address was not updated: the server 127.0.0.1 "
+                          u"refused the connection."),
+             qPrintable(log));
+}
+
+void TestDefinitionUpdater::addressIsWrittenOnlyWhenPlausible_data()
+{
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("404") << Reply{404, "no", "text/html"}
+                         << "the update server answered 404 (Not Found)" << true;
+    QTest::newRow("HTML page with status 200")
+        << Reply{200, "<html><body>It works!</body></html>\n", "text/html"}
+        << "its answer is not a server address" << false;
+    QTest::newRow("two lines") << Reply{200, "chat.example.org\r\nother.example.org\r\n"}
+                               << "its answer is not a server address" << false;
+    QTest::newRow("over 1 KB") << Reply{200, QByteArray(1025, 'a')}
+                               << "the file is 1025 bytes long, more than the 1024 bytes allowed"
+                               << false;
+    QTest::newRow("cut short") << Reply{200, "chat.example.org", "text/plain", true, -1, 4}
+                               << "the download was cut short: 4 of 16 bytes arrived" << false;
+}
+
+void TestDefinitionUpdater::addressIsWrittenOnlyWhenPlausible()
+{
+    QFETCH(Reply, reply);
+    QFETCH(QString, reason);
+    QFETCH(bool, warned);
+    UpdaterFixture f;
+    const QByteArray before = "\"chat.old.example.org\"\r\n";
+    f.folder.write(kAddressFile, before);
+    f.server.serve(kAddressFile, reply);
+    f.server.serve(kDatabaseFile, Reply{200, UpdaterFixture::database(kNewNames)});
+
+    QVERIFY(runUpdate(f));
+
+    QCOMPARE(f.folder.read(kAddressFile), before);
+    const QString log = f.updater.log();
+    QVERIFY2(log.contains(u"The Live Help server address was not updated: " + reason),
+             qPrintable(log));
+    QVERIFY2(!log.contains(kAddressDone), qPrintable(log));
+    QVERIFY2(log.contains(kDatabaseDone), qPrintable(log));
+    QTRY_COMPARE(f.prompts.shown.size(), warned ? 1 : 0);
+}
+
+void TestDefinitionUpdater::noUpdateServer_data()
+{
+    QTest::addColumn<QByteArray>("setting");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("empty file") << QByteArray() << "No update server is set";
+    QTest::newRow("quoted empty value") << QByteArray("\"\"\r\n") << "No update server is set";
+    QTest::newRow("not http") << QByteArray("\"ftp://updates.example.org/\"\r\n")
+                              << "is not an http or https address";
+}
+
+void TestDefinitionUpdater::noUpdateServer()
+{
+    QFETCH(QByteArray, setting);
+    QFETCH(QString, told);
+    UpdaterFixture f;
+    f.folder.write(QStringLiteral("UpdateServer.txt"), setting);
+
+    f.updater.StartUpdate();
+
+    const QString log = f.updater.log();
+    QVERIFY2(log.startsWith(u"Connecting to Update Service.\r\n"), qPrintable(log));
+    QVERIFY2(log.contains(told) &&
+                 log.contains(f.settings.filePath(QStringLiteral("UpdateServer.txt"))),
+             qPrintable(log));
+    QVERIFY(!f.updater.isUpdating());
+    QCOMPARE(f.server.requestsFor(kDatabaseFile), 0);
+    QCOMPARE(f.folder.read(kDatabaseFile), f.installed);
+}
+
+void TestDefinitionUpdater::secondStartWhileRunningIsRefused()
+{
+    UpdaterFixture f;
+    f.server.serve(kDatabaseFile, Reply{200, {}, {}, true, -1, -1, 0, 1, true});
+    f.server.serve(kAddressFile, goodAddress());
+    f.updater.StartUpdate();
+    QTRY_COMPARE(f.server.requestsFor(kDatabaseFile), 1);
+
+    f.updater.StartUpdate();
+
+    QVERIFY(f.updater.log().startsWith(kStartLines));
+    QVERIFY(f.updater.log().endsWith(
+        u"\r\nAn update is already running. Please wait until it has finished."));
+    QSignalSpy ended(&f.updater, &DefinitionUpdater::updateEnded);
+    QVERIFY(ended.wait(10000));
+    QCOMPARE(f.server.requestsFor(kDatabaseFile), 1);
+}
+
+void TestDefinitionUpdater::closeAbortsAndRemovesPartialFile()
+{
+    UpdaterFixture f;
+    // Long pauses, but shorter than the time-out: the download is still
+    // running, with part of the file stored, when the window closes.
+    f.updater.setLimits(DefinitionUpdater::defaultAddressLimits(),
+                        DefinitionUpdater::defaultDatabaseLimits());
+    f.server.serve(kDatabaseFile, Reply{200, UpdaterFixture::database(kNewNames),
+                                        "application/octet-stream", true, -1, -1, 300, 4096});
+    f.server.serve(kAddressFile, goodAddress());
+    QSignalSpy progress(&f.updater, &DefinitionUpdater::progressChanged);
+    f.updater.StartUpdate();
+    QVERIFY(f.updater.downloadStarted());
+    QTRY_VERIFY(!progress.isEmpty() && progress.constLast().at(0).toInt() > 0);
+
+    QSignalSpy ended(&f.updater, &DefinitionUpdater::updateEnded);
+    f.updater.Close();
+
+    QVERIFY(!f.updater.isUpdating());
+    QCOMPARE(f.updater.log(), QString());
+    QCOMPARE(f.strayFiles(), QStringList());
+    QVERIFY(!ended.wait(1000)); // nothing arrives after the abort
+    QCOMPARE(f.folder.read(kDatabaseFile), f.installed);
+}
+
+void TestDefinitionUpdater::folderServedByPythonHttpServer()
+{
+    // What the README tells publishers to do: a folder with the two files
+    // and any static web server.
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        QSKIP("python3 is not installed");
+    UpdaterFixture f;
+    QTemporaryDir site;
+    QVERIFY(QDir(site.path()).mkpath(QStringLiteral("brindle")));
+    const QByteArray fresh = UpdaterFixture::database(kNewNames);
+    auto put = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(site.filePath(QStringLiteral("brindle/") + name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    put(kDatabaseFile, fresh);
+    put(kAddressFile, "chat.example.org\r\n");
+    QProcess server;
+    server.setProcessChannelMode(QProcess::MergedChannels);
+    server.start(python, {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
+                          QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
+                          QStringLiteral("--directory"), site.path(), QStringLiteral("0")});
+    QVERIFY(server.waitForStarted());
+    static const QRegularExpression portLine(QStringLiteral("port (\\d+)"));
+    QString output;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (output += QString::fromLocal8Bit(server.readAll()), portLine.match(output).hasMatch()),
+        10000);
+    f.settings.writeValue(
+        QStringLiteral("UpdateServer.txt"),
+        QStringLiteral("http://127.0.0.1:%1/brindle/").arg(portLine.match(output).captured(1)));
+
+    const bool ended = runUpdate(f);
+    server.kill();
+    server.waitForFinished();
+
+    QVERIFY(ended);
+    QVERIFY2(f.updater.log().contains(kDatabaseDone), qPrintable(f.updater.log()));
+    QVERIFY(f.folder.read(kDatabaseFile) == fresh);
+    QCOMPARE(f.folder.read(kAddressFile), QByteArray("\"chat.example.org\"\r\n"));
+}
+
+QTEST_GUILESS_MAIN(TestDefinitionUpdater)
+#include "tst_definition_updater.moc"
