@@ -11,6 +11,7 @@ packages=(
   xvfb xauth x11-apps xdotool imagemagick dbus dbus-x11 at-spi2-core python3-pyatspi python3-gi python3-xlib
   fonts-liberation fonts-liberation2 fontconfig
   hyperfine time sox
+  lame
 )
 # Node.js runs the mdb-reader check of the definition database tests; a
 # Node.js from elsewhere (it bundles npm) is kept as it is.
