@@ -76,9 +76,4 @@ void SdlMusicOutput::unload()
     m_started = false;
 }
 
-bool SdlMusicOutput::isSounding() const
-{
-    return m_song && Mix_PlayingMusic() && !Mix_PausedMusic();
-}
-
 } // namespace brindle

@@ -22,9 +22,6 @@ public:
     void pause() override;
     void unload() override;
 
-    // True while a loaded song is sounding (not held, not run to its end).
-    bool isSounding() const;
-
 private:
     bool ensureOpen();
 
