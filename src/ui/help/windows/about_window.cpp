@@ -65,8 +65,8 @@ QWidget *AboutWindow::makeTexts()
                        "program."),
         helpstyle::arial(9));
     addLabel(QStringLiteral("Comments and Questions can be emailed to "), helpstyle::arial(9));
-    auto *mail = new LinkButton(QStringLiteral("lblMail"), SupportAddresses::makerMail(), texts);
-    mail->setFont(helpstyle::arial(9));
+    LinkButton *mail = helpstyle::oneLineLink(
+        QStringLiteral("lblMail"), SupportAddresses::makerMail(), helpstyle::arial(9), texts);
     mail->setTextColour(Qt::blue);
     connect(mail, &QPushButton::clicked, this,
             [this] { m_shell.open(SupportAddresses::makerMailLink()); });

@@ -37,10 +37,10 @@ EulaWindow::EulaWindow(Shell &shell, QString programFolder, QWidget *parent)
     agreement->setFixedSize(600, 300);
     column->addWidget(agreement);
 
-    auto *documentation =
-        new LinkButton(QStringLiteral("lblDocumentation"),
-                       QStringLiteral("For documentation about this program click here"), this);
-    documentation->setFont(helpstyle::arial(11.25, true));
+    LinkButton *documentation =
+        helpstyle::oneLineLink(QStringLiteral("lblDocumentation"),
+                               QStringLiteral("For documentation about this program click here"),
+                               helpstyle::arial(11.25, true), this);
     connect(documentation, &QPushButton::clicked, this,
             [this] { m_shell.open(HelpTexts::documentation(m_programFolder)); });
     column->addWidget(documentation);

@@ -60,8 +60,7 @@ Help2Window::Help2Window(Shell &shell, QString programFolder, QWidget *parent)
 
 LinkButton *Help2Window::addLink(const QString &objectName, const QString &caption)
 {
-    auto *link = new LinkButton(objectName, caption, this);
-    link->setFont(helpstyle::arial(12));
+    LinkButton *link = helpstyle::oneLineLink(objectName, caption, helpstyle::arial(12), this);
     layout()->addWidget(link);
     return link;
 }

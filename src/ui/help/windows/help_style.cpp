@@ -1,5 +1,7 @@
 #include "ui/help/windows/help_style.h"
 
+#include "core/windows/link_button.h"
+
 #include <QLayout>
 #include <QPlainTextEdit>
 #include <QWidget>
@@ -32,6 +34,17 @@ QFont arial(qreal points, bool bold)
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;
+}
+
+LinkButton *oneLineLink(const QString &objectName, const QString &caption, const QFont &font,
+                        QWidget *parent)
+{
+    auto *link = new LinkButton(objectName, caption, parent);
+    link->setFont(font);
+    // The link's height follows its width; a new widget is too narrow for most captions.
+    link->resize(link->fontMetrics().horizontalAdvance(caption) + 8, link->height());
+    link->setMinimumWidth(link->width());
+    return link;
 }
 
 QPlainTextEdit *readOnlyTextBox(const QString &objectName, const QString &text, const QFont &font,

@@ -7,6 +7,10 @@
 class QPlainTextEdit;
 class QWidget;
 
+namespace brindle {
+class LinkButton;
+}
+
 // What the help and information windows share: their borders, their fonts
 // and their read-only text boxes.
 namespace brindle::helpstyle {
@@ -19,6 +23,11 @@ void fixSize(QWidget &window);
 
 // "Arial" (fontconfig picks Liberation Sans where Arial is not installed).
 QFont arial(qreal points, bool bold = false);
+
+// A link in the given font that asks for the width of its caption, so that a
+// layout gives it one line.
+LinkButton *oneLineLink(const QString &objectName, const QString &caption, const QFont &font,
+                        QWidget *parent);
 
 // A read-only, multi-line text box with a vertical scroll bar.
 QPlainTextEdit *readOnlyTextBox(const QString &objectName, const QString &text, const QFont &font,
