@@ -392,7 +392,8 @@ void TestAntivirusWindow::helpWindowsOpenFromTheirLinks_data()
 {
     QTest::addColumn<QString>("link"); // on Help2, or the Main page's licence link
     QTest::addColumn<QString>("opens");
-    QTest::newRow("licence from the Main page") << QStringLiteral("Label104") << QStringLiteral("EULA");
+    QTest::newRow("licence from the Main page")
+        << QStringLiteral("Label104") << QStringLiteral("EULA");
     QTest::newRow("licence") << QStringLiteral("linkLicence") << QStringLiteral("EULA");
     QTest::newRow("sounds") << QStringLiteral("linkSounds") << QStringLiteral("sound");
     QTest::newRow("about") << QStringLiteral("linkAbout") << QStringLiteral("About");
@@ -419,7 +420,9 @@ void TestAntivirusWindow::helpWindowsOpenFromTheirLinks()
         QVERIFY(help->isVisible());
     }
     QVERIFY2(shownWindow(opens), qPrintable(opens));
-    QCOMPARE(m_sound.played.contains(QStringLiteral("sysmessage.WAV")), opens == QStringLiteral("About"));
+    // Only About sounds when it opens.
+    QCOMPARE(m_sound.played.contains(QStringLiteral("sysmessage.WAV")),
+             opens == QStringLiteral("About"));
 }
 
 QTEST_MAIN(TestAntivirusWindow)

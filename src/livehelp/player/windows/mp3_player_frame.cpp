@@ -19,7 +19,6 @@ Mp3PlayerFrame::Mp3PlayerFrame(Mp3Player &player, QWidget *parent)
 
     m_status = new ElidedLabel(QStringLiteral("Label2000"), this);
     m_status->setFont(QFont(QStringLiteral("Arial"), 9));
-    m_status->setAttribute(Qt::WA_TranslucentBackground);
     column->addWidget(m_status);
 
     auto *buttons = new QHBoxLayout;
