@@ -11,7 +11,7 @@ namespace brindle {
 // them in one place.
 class SupportAddresses {
 public:
-    static QUrl forumPage() { return QUrl(QStringLiteral("https://forums.example.org/brindle/")); }
+    static QUrl forumPage() { return QUrl(QStringLiteral("https://forum.example.org/brindle")); }
     static QString makerMail() { return QStringLiteral("brindle@example.org"); }
     static QUrl makerMailLink() { return QUrl(QStringLiteral("mailto:") + makerMail()); }
 };
