@@ -17,9 +17,15 @@ Mp3PlayerFrame::Mp3PlayerFrame(Mp3Player &player, QWidget *parent)
     column->setContentsMargins(8, 6, 8, 8);
     column->setSpacing(6);
 
+    // The status line sits in a small display at the top; the buttons keep to
+    // the bottom however tall the place the frame is given.
     m_status = new ElidedLabel(QStringLiteral("Label2000"), this);
     m_status->setFont(QFont(QStringLiteral("Arial"), 9));
+    m_status->setMargin(4);
+    m_status->setStyleSheet(QStringLiteral(
+        "QLabel { background: #ffffff; border: 1px solid #b8c4d2; border-radius: 3px; }"));
     column->addWidget(m_status);
+    column->addStretch(1);
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(6);
