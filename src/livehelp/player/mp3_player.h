@@ -35,7 +35,6 @@ public:
     const Mp3PlayerView &view() const { return m_view; }
     // The full path of the file last opened.
     QString currentFile() const { return m_currentFile; }
-    MciInterpreter &mci() { return m_mci; }
 
     // The buttons: "&Open", "&Pause" / "Play", "&Back", "C&lose".
     void openSong();
