@@ -13,6 +13,7 @@ packages=(
   hyperfine time sox
   # the registry scanner's tests make a real Wine prefix with wineboot
   wine wine64
+  lame
 )
 # Node.js runs the mdb-reader check of the definition database tests; a
 # Node.js from elsewhere (it bundles npm) is kept as it is.

@@ -82,6 +82,8 @@ private Q_SLOTS:
     void startScanReportsDetections();
     void tabsWhileAScanRuns();
     void updaterFromTheMenuAndTheSchedule();
+    void helpWindowsOpenFromTheirLinks_data();
+    void helpWindowsOpenFromTheirLinks();
 
 private:
     AntivirusWindow &window() { return *m_window; }
@@ -411,6 +413,43 @@ void TestAntivirusWindow::tabsWhileAScanRuns()
     QCOMPARE(window().scanPage().report().topLevelItemCount(), 0);
     QCOMPARE(window().program().scanProcedure().scanRunning(), QStringLiteral("OFF"));
     QVERIFY(window().program().scanStatusBox().text().endsWith(QStringLiteral("Number of Detected Files Found: 0")));
+}
+
+void TestAntivirusWindow::helpWindowsOpenFromTheirLinks_data()
+{
+    QTest::addColumn<QString>("link"); // on Help2, or the Main page's licence link
+    QTest::addColumn<QString>("opens");
+    QTest::newRow("licence from the Main page")
+        << QStringLiteral("Label104") << QStringLiteral("EULA");
+    QTest::newRow("licence") << QStringLiteral("linkLicence") << QStringLiteral("EULA");
+    QTest::newRow("sounds") << QStringLiteral("linkSounds") << QStringLiteral("sound");
+    QTest::newRow("about") << QStringLiteral("linkAbout") << QStringLiteral("About");
+    QTest::newRow("help section") << QStringLiteral("linkHelpSection") << QStringLiteral("newhelp");
+}
+
+void TestAntivirusWindow::helpWindowsOpenFromTheirLinks()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, opens);
+    const auto shownWindow = [this](const QString &name) {
+        auto *shown = m_window->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
+        return shown && shown->isVisible() ? shown : nullptr;
+    };
+    m_sound.played.clear();
+    if (link == QStringLiteral("Label104")) {
+        click(link);
+    } else {
+        click(QStringLiteral("mnuHelp"));
+        QWidget *help = shownWindow(QStringLiteral("Help2"));
+        QVERIFY(help);
+        QVERIFY(!shownWindow(QStringLiteral("sound"))); // the menu first, not the sound options
+        help->findChild<QAbstractButton *>(link)->click();
+        QVERIFY(help->isVisible());
+    }
+    QVERIFY2(shownWindow(opens), qPrintable(opens));
+    // Only About sounds when it opens.
+    QCOMPARE(m_sound.played.contains(QStringLiteral("sysmessage.WAV")),
+             opens == QStringLiteral("About"));
 }
 
 QTEST_MAIN(TestAntivirusWindow)

@@ -1,5 +1,7 @@
 #include "platform/linux/sdl_sound_output.h"
 
+#include "platform/linux/sdl_audio_device.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -10,8 +12,6 @@ namespace brindle {
 
 namespace {
 constexpr int kCueChannel = 0;
-constexpr int kSampleRate = 22050;
-constexpr int kBufferFrames = 1024;
 } // namespace
 
 SdlSoundOutput::~SdlSoundOutput()
@@ -20,8 +20,7 @@ SdlSoundOutput::~SdlSoundOutput()
         return;
     Mix_HaltChannel(kCueChannel);
     releaseChunk();
-    Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SdlAudioDevice::release();
 }
 
 bool SdlSoundOutput::ensureOpen()
@@ -30,14 +29,8 @@ bool SdlSoundOutput::ensureOpen()
         // Tried once only: a machine without a device stays silent without
         // paying for the attempt again on every cue.
         m_state = State::Unavailable;
-        // Qt owns the process's signals; SDL must not turn SIGTERM into its own events.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        if (!SdlAudioDevice::acquire())
             return false;
-        if (Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            return false;
-        }
         Mix_AllocateChannels(1);
         m_state = State::Open;
     }

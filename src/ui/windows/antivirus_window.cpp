@@ -167,6 +167,8 @@ void AntivirusWindow::connectPages()
         m_windows.open(QStringLiteral("realtime"));
     });
     connect(m_mainPage, &MainPage::firewallRequested, this, &AntivirusWindow::openFirewallPage);
+    connect(m_mainPage, &MainPage::licenceRequested, this,
+            [this] { m_windows.open(QStringLiteral("EULA")); });
 }
 
 // ---------------------------------------------------------------- pages

@@ -66,7 +66,7 @@ void AntivirusWindow::buildBar()
     m_helpOptions = new PictureButton(QStringLiteral("mnuHelp"),
                                             QStringLiteral("Help / Options"), Style::Bar, this);
     connect(m_helpOptions, &QPushButton::clicked, this,
-            [this] { m_windows.open(QStringLiteral("sound")); });
+            [this] { m_windows.open(QStringLiteral("Help2")); });
 }
 
 void AntivirusWindow::buildLeftMenu()

@@ -1,10 +1,17 @@
 #include "ui/windows/program_windows.h"
 
+#include "core/settings_store.h"
 #include "core/windows/sound_window.h"
 #include "protection/windows/realtime_window.h"
 #include "protection/windows/schedule_scan_window.h"
 #include "registry/windows/reg_window.h"
+#include "ui/help/windows/about_window.h"
+#include "ui/help/windows/eula_window.h"
+#include "ui/help/windows/help2_window.h"
+#include "ui/help/windows/newhelp_window.h"
+#include "ui/help/windows/tos_window.h"
 #include "ui/program.h"
+#include "ui/program_services.h"
 #include "ui/windows/window_registry.h"
 #include "update/windows/auto_date_window.h"
 #include "update/windows/updater_window.h"
@@ -71,6 +78,32 @@ void registerToolWindows(WindowRegistry &windows, Program &program, QWidget *mai
     });
 }
 
+void registerHelpWindows(WindowRegistry &windows, Program &program, QWidget *mainWindow)
+{
+    Shell &shell = program.services().shell;
+    const QString programFolder = program.services().settings.programFolder();
+    windows.add(QStringLiteral("Help2"), [&windows, &shell, programFolder, mainWindow] {
+        auto *help = new Help2Window(shell, programFolder, mainWindow);
+        const auto opens = [&windows](const QString &name) {
+            return [&windows, name] { windows.open(name); };
+        };
+        QObject::connect(help, &Help2Window::licenceRequested, opens(QStringLiteral("EULA")));
+        QObject::connect(help, &Help2Window::soundOptionsRequested, opens(QStringLiteral("sound")));
+        QObject::connect(help, &Help2Window::aboutRequested, opens(QStringLiteral("About")));
+        QObject::connect(help, &Help2Window::helpSectionRequested,
+                         opens(QStringLiteral("newhelp")));
+        return help;
+    });
+    windows.add(QStringLiteral("newhelp"), [mainWindow] { return new NewhelpWindow(mainWindow); });
+    windows.add(QStringLiteral("About"), [&program, &shell, mainWindow] {
+        return new AboutWindow(program.soundCue(), shell, mainWindow);
+    });
+    windows.add(QStringLiteral("EULA"), [&shell, programFolder, mainWindow] {
+        return new EulaWindow(shell, programFolder, mainWindow);
+    });
+    windows.add(QStringLiteral("TOS"), [mainWindow] { return new TosWindow(mainWindow); });
+}
+
 } // namespace
 
 void registerProgramWindows(WindowRegistry &windows, Program &program, QWidget *mainWindow)
@@ -78,6 +111,7 @@ void registerProgramWindows(WindowRegistry &windows, Program &program, QWidget *
     registerProtectionWindows(windows, program, mainWindow);
     registerUpdateWindows(windows, program, mainWindow);
     registerToolWindows(windows, program, mainWindow);
+    registerHelpWindows(windows, program, mainWindow);
 }
 
 } // namespace brindle
