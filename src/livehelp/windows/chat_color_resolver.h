@@ -1,0 +1,30 @@
+#pragma once
+
+#include "livehelp/chat_color.h"
+
+#include <QColor>
+#include <QPalette>
+
+namespace brindle {
+
+// A chat colour as the desktop draws it: plain colours as they are, system
+// colours from the palette role of the same meaning.
+inline QColor resolveChatColor(ChatColor color, const QPalette &palette)
+{
+    if (!color.isSystem())
+        return QColor(color.red(), color.green(), color.blue());
+    switch (color.systemIndex()) {
+    case ChatColor::kWindowIndex:
+        return palette.color(QPalette::Base);
+    case ChatColor::kWindowTextIndex:
+        return palette.color(QPalette::Text);
+    case 15: // button face
+        return palette.color(QPalette::Button);
+    case 18: // button text
+        return palette.color(QPalette::ButtonText);
+    default:
+        return palette.color(QPalette::WindowText);
+    }
+}
+
+} // namespace brindle
