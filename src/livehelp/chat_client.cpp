@@ -62,6 +62,15 @@ QString ChatClient::title()
     return QStringLiteral("Brindle  Live Help");
 }
 
+QString ChatClient::errorLine(int number, const QString &description)
+{
+    QString line =
+        QStringLiteral("> Error (") + QString::number(number) + QStringLiteral("): ") + description;
+    if (!description.endsWith(QLatin1Char('.')))
+        line += QLatin1Char('.');
+    return line;
+}
+
 ChatClient::ChatClient(Prompts &prompts, SoundCue &sounds, const Clock &clock, ChatColors &colors,
                        QObject *parent)
     : QObject(parent), m_prompts(prompts), m_sounds(sounds), m_clock(clock), m_colors(colors),
@@ -210,11 +219,7 @@ void ChatClient::onSocketError(QAbstractSocket::SocketError error)
                                         "[ESC] key to re-connect."));
         return;
     }
-    QString line = QStringLiteral("> Error (") + QString::number(errorNumber(error)) +
-                   QStringLiteral("): ") + description;
-    if (!description.endsWith(QLatin1Char('.')))
-        line += QLatin1Char('.');
-    appendSystemLine(line);
+    appendSystemLine(errorLine(errorNumber(error), description));
     appendSystemLine(QStringLiteral("> Press the [ESC] key to re-connect."));
 }
 

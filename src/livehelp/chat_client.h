@@ -39,6 +39,8 @@ public:
     static QString title();
     // Bytes handled per turn of the event loop, so that a flood cannot freeze the window.
     static constexpr qsizetype kReadChunk = 16 * 1024;
+    // "> Error (n): description." (no second full stop when the description has one).
+    static QString errorLine(int number, const QString &description);
 
     ChatClient(Prompts &prompts, SoundCue &sounds, const Clock &clock, ChatColors &colors,
                QObject *parent = nullptr);
