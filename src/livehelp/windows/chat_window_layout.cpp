@@ -21,7 +21,7 @@ namespace brindle {
 namespace {
 
 // The MP3 player's frame is this size; the login frame keeps room for it.
-constexpr QSize kPlayerFrameSize(300, 170);
+constexpr QSize kPlayerFrameSize(330, 170);
 
 QPushButton *commandButton(const QString &objectName, const QString &caption, QWidget *parent)
 {
@@ -133,7 +133,6 @@ QGroupBox *ChatWindow::buildLoginFrame()
     playerLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_playerArea);
     column->addStretch(1);
-    frame->setFixedWidth(kPlayerFrameSize.width() + 24);
     return frame;
 }
 
@@ -156,7 +155,8 @@ QGroupBox *ChatWindow::buildSessionFrame()
     m_clock->setAlignment(Qt::AlignCenter);
     QFont clockFont(QStringLiteral("Arial"), 12, QFont::Bold);
     m_clock->setFont(clockFont);
-    m_clock->setEnabled(false);
+    // A label: the user reads the clock but cannot type into it.
+    m_clock->setFrameShape(QFrame::StyledPanel);
     timeLayout->addWidget(m_clock);
     side->addWidget(timeFrame);
     side->addWidget(new QLabel(QStringLiteral("Users Online:"), frame));
