@@ -1,6 +1,7 @@
 #include "core/settings_store.h"
 #include "definitions/database_password.h"
 #include "definitions/definition_database.h"
+#include "platform/linux/lock_file_instance.h"
 #include "platform/linux/mount_table_drives.h"
 #include "platform/linux/posix_directory_walker.h"
 #include "platform/linux/proc_process_table.h"
@@ -33,9 +34,12 @@ int main(int argc, char *argv[])
     AttentionWindowSink attention;
     ProcProcessTable processes;
     PosixDirectoryWalker walker;
+    LockFileInstance instance(LockFileInstance::defaultLockFilePath());
 
-    AntivirusWindow window(ProgramServices{settings, database, drives, prompts, sound, clock,
-                                              shell, attention, processes, walker});
+    ProgramServices services{settings, database, drives,    prompts,   sound,
+                             clock,    shell,    attention, processes, walker};
+    services.instance = &instance;
+    AntivirusWindow window(services);
     window.load();
     window.show();
     return QApplication::exec();

@@ -13,6 +13,7 @@ class Drives;
 class Prompts;
 class SettingsStore;
 class Shell;
+class SingleInstance;
 class SoundOutput;
 
 // What the program is given from outside: the real platform services in the
@@ -31,6 +32,9 @@ struct ProgramServices {
     QString systemRoot = QStringLiteral("/");
     // The fixed temp folder whose text files every scan pass takes in.
     QString tempFolder = QStringLiteral("/tmp");
+    // Tells whether another copy of the program runs (the chat window asks);
+    // none counts as the only copy.
+    SingleInstance *instance = nullptr;
 };
 
 } // namespace brindle

@@ -104,14 +104,11 @@ void ChatWindow::connectControls()
             &ColorSwatch::setColor);
 }
 
-bool ChatWindow::open()
+bool ChatWindow::load()
 {
     refreshServerAddress();
     tickClock();
     Q_EMIT playerStopRequested();
-    show();
-    const QRect screenArea = screen()->availableGeometry();
-    move(screenArea.center() - rect().center());
     m_liveHelpFrame->show();
     if (!m_services.instance.claim()) {
         m_services.prompts.inform(ChatClient::title(),
@@ -125,6 +122,24 @@ bool ChatWindow::open()
     m_server->setText(server);
     m_serverAddressLoaded = true;
     return true;
+}
+
+bool ChatWindow::open()
+{
+    if (!load())
+        return false;
+    show();
+    return true;
+}
+
+void ChatWindow::showEvent(QShowEvent *event)
+{
+    if (!m_placed) {
+        m_placed = true;
+        adjustSize();
+        move(screen()->availableGeometry().center() - rect().center());
+    }
+    QWidget::showEvent(event);
 }
 
 void ChatWindow::setPlayerFrame(QWidget *frame)

@@ -36,8 +36,11 @@ public:
     explicit ChatWindow(const ChatWindowServices &services, QWidget *parent = nullptr);
     ~ChatWindow() override;
 
-    // Shows the window and runs its loading steps. False when another copy of
-    // the program is running: the user is told and the window closes again.
+    // Runs the loading steps, the window still hidden. False when another copy
+    // of the program is running: the user is told and the window closes (and is
+    // deleted) again.
+    bool load();
+    // load(), then shows the window.
     bool open();
 
     // The MP3 player's frame goes into the place kept for it in the login frame.
@@ -59,6 +62,7 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -94,6 +98,7 @@ private:
     QTimer *m_clockTimer = nullptr;
     bool m_serverAddressLoaded = false;
     bool m_unloaded = false;
+    bool m_placed = false;
 
     QGroupBox *m_liveHelpFrame = nullptr;       // LiveHelpFrame
     QLineEdit *m_server = nullptr;              // txtServer

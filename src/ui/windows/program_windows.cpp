@@ -1,12 +1,17 @@
 #include "ui/windows/program_windows.h"
 
 #include "core/windows/sound_window.h"
+#include "livehelp/windows/chat_window.h"
+#include "platform/single_instance.h"
 #include "protection/windows/realtime_window.h"
 #include "protection/windows/schedule_scan_window.h"
 #include "registry/windows/reg_window.h"
 #include "ui/program.h"
 #include "ui/windows/window_registry.h"
 #include "update/windows/auto_date_window.h"
+
+#include <QLabel>
+#include <QNetworkAccessManager>
 
 namespace brindle {
 
@@ -40,8 +45,7 @@ void registerUpdateWindows(WindowRegistry &windows, Program &program, QWidget *m
         auto *autoDate = new AutoDateWindow(program.state().autoUpdate, mainWindow);
         QObject::connect(autoDate, &AutoDateWindow::closing, &program,
                          &Program::storeAutoUpdateSchedule);
-        QObject::connect(&program, &Program::autoUpdateChanged, autoDate,
-                         &AutoDateWindow::refresh);
+        QObject::connect(&program, &Program::autoUpdateChanged, autoDate, &AutoDateWindow::refresh);
         return autoDate;
     });
 }
@@ -56,6 +60,40 @@ void registerToolWindows(WindowRegistry &windows, Program &program, QWidget *mai
     });
 }
 
+// Without a single-instance service (tests) this copy counts as the only one.
+class OnlyCopy final : public SingleInstance {
+public:
+    bool claim() override { return true; }
+};
+
+void registerLiveHelpWindows(WindowRegistry &windows, Program &program, QWidget *mainWindow)
+{
+    // The chat's HTTP requests share one manager for the program's life.
+    auto *network = new QNetworkAccessManager(mainWindow);
+    windows.add(
+        QStringLiteral("chatclient"), [&windows, &program, mainWindow, network]() -> QWidget * {
+            static OnlyCopy onlyCopy; // holds nothing
+            const ProgramServices &services = program.services();
+            SingleInstance &instance = services.instance ? *services.instance : onlyCopy;
+            auto *chat = new ChatWindow(ChatWindowServices{services.settings, services.prompts,
+                                                           program.soundCue(), services.clock,
+                                                           services.shell, services.attention,
+                                                           instance, *network},
+                                        mainWindow);
+            QObject::connect(chat, &ChatWindow::termsOfServiceRequested, mainWindow,
+                             [&windows] { windows.open(QStringLiteral("TOS")); });
+            // The nickname window switches Live Help off on the Main page.
+            QObject::connect(chat, &ChatWindow::liveHelpSwitchedOff, mainWindow, [mainWindow] {
+                if (auto *status = mainWindow->findChild<QLabel *>(QStringLiteral("Label105")))
+                    status->setText(QStringLiteral("Live Help status: OFF"));
+                if (auto *tab = mainWindow->findChild<QWidget *>(QStringLiteral("Image10")))
+                    tab->setVisible(true);
+            });
+            // A second copy of the program: the chat window has told the user and closed.
+            return chat->load() ? chat : nullptr;
+        });
+}
+
 } // namespace
 
 void registerProgramWindows(WindowRegistry &windows, Program &program, QWidget *mainWindow)
@@ -63,6 +101,7 @@ void registerProgramWindows(WindowRegistry &windows, Program &program, QWidget *
     registerProtectionWindows(windows, program, mainWindow);
     registerUpdateWindows(windows, program, mainWindow);
     registerToolWindows(windows, program, mainWindow);
+    registerLiveHelpWindows(windows, program, mainWindow);
 }
 
 } // namespace brindle
