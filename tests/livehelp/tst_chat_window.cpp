@@ -293,13 +293,19 @@ void TestChatWindow::nicknameWindow()
 
     QTest::keyClicks(field, u" Robert"_s);
     child<QAbstractButton>(nickname, u"cmdConnect"_s)->click();
-    QTRY_VERIFY(!window->findChild<QWidget *>(u"frmNickname"_s) ||
-                !window->findChild<QWidget *>(u"frmNickname"_s)->isVisible());
+    QTRY_VERIFY(!window->findChild<QWidget *>(u"frmNickname"_s));
     QTRY_COMPARE(relay.nicknames(), QStringList{u"Robert"_s});
     QCOMPARE(window->client().currentNickname(), u"Robert"_s);
     QCOMPARE(child<QLabel>(window, u"lblStatus"_s)->text(), u"Connected!"_s);
     // The chat window's own field keeps the nickname from before the change.
     QCOMPARE(child<QLineEdit>(window, u"txtNickname"_s)->text(), u"Bob"_s);
+    // Opened again, the nickname window starts empty and shows the new name in the chat's field.
+    child<QAbstractButton>(window, u"Command9"_s)->click();
+    QCOMPARE(window->findChild<QWidget *>(u"frmNickname"_s)
+                 ->findChild<QLineEdit *>(u"txtNickname"_s)
+                 ->text(),
+             QString());
+    QCOMPARE(child<QLineEdit>(window, u"txtNickname"_s)->text(), u"Robert"_s);
 }
 
 void TestChatWindow::optionsRecolourTheChat()

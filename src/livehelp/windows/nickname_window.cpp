@@ -16,6 +16,8 @@ NicknameWindow::NicknameWindow(QWidget *parent)
     setObjectName(QStringLiteral("frmNickname"));
     setWindowTitle(QStringLiteral("Change Your Nickname"));
     setAccessibleName(windowTitle());
+    // The window exists only while it is open, so its field starts empty each time.
+    setAttribute(Qt::WA_DeleteOnClose);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSizeConstraint(QLayout::SetFixedSize);
