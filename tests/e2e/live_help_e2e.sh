@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end: the real program and brindle-chatd under Xvfb. Live Help is
-# opened, filled in and used through the accessibility tree; the server's log
-# shows the join, the window shows the user list and the relayed message.
+# opened, filled in and used through the accessibility tree while a second
+# client on a plain socket shares the room: join, list, message both ways,
+# leave, and the exact bytes the second client received.
 set -euo pipefail
 program_dir="$1"
 
@@ -47,10 +48,15 @@ fail=0
 grep -qx $'users\te2e' "$work/seen.txt" || { echo "user list not as expected"; fail=1; }
 grep -qx $'line\t> Connected!' "$work/seen.txt" || { echo "no connected line"; fail=1; }
 grep -qx $'line\te2e: hello from e2e' "$work/seen.txt" || { echo "message not relayed"; fail=1; }
+grep -qx $'users while both are in\te2e|staff' "$work/seen.txt" || { echo "list without both"; fail=1; }
+grep -qxF "staff received	b'LST\\x02staff\\r\\n\\x04ENT\\x02e2e\\x04MSG\\x02e2e\\x02hello from e2e\\x04'" \
+  "$work/seen.txt" || { echo "staff did not receive the exact bytes"; fail=1; }
+grep -qx $'line\tstaff: welcome' "$work/seen.txt" || { echo "staff's message not shown"; fail=1; }
+grep -qx $'line\tstaff has left the room.' "$work/seen.txt" || { echo "staff's leave not shown"; fail=1; }
 grep -q 'brindle-chatd: join e2e from 127.0.0.1:' "$work/chatd.log" || { echo "server saw no join"; fail=1; }
 grep -q 'brindle-chatd: stopping' "$work/chatd.log" || { echo "server did not stop cleanly"; fail=1; }
 if [ "$fail" -ne 0 ]; then
   echo "--- seen:"; cat "$work/seen.txt"; echo "--- server:"; cat "$work/chatd.log"
   echo "--- program:"; cat "$work/program.log"; exit 1
 fi
-echo "end-to-end: Live Help joined brindle-chatd and relayed a message, read through AT-SPI"
+echo "end-to-end: Live Help and a second client talked through brindle-chatd, read through AT-SPI"
