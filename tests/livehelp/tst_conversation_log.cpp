@@ -45,8 +45,11 @@ void TestConversationLog::savesPlainTextWithCrLf()
     QCOMPARE(temp.read(u"Logs/2008-02-13log.txt"_s),
              "> Connected!\r\nBob: hi \xc3\x9cnal\r\n\r\n"_ba);
     QCOMPARE(attention.messages, QStringList{u"Live Help Conversation Log Saved To "_s + logs});
-    QCOMPARE(prompts.shown.at(0).title,
+    // The dialog shows the title without its accelerator mark.
+    QCOMPARE(ConversationLog::dialogTitle(),
              u"&Select a folder location for the Live Help Conversation Log."_s);
+    QCOMPARE(prompts.shown.at(0).title,
+             u"Select a folder location for the Live Help Conversation Log."_s);
     QCOMPARE(log.logFolder(), logs);
 }
 
