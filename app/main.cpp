@@ -1,9 +1,11 @@
 #include "core/settings_store.h"
 #include "definitions/database_password.h"
 #include "definitions/definition_database.h"
+#include "platform/linux/lock_file_instance.h"
 #include "platform/linux/mount_table_drives.h"
 #include "platform/linux/posix_directory_walker.h"
 #include "platform/linux/proc_process_table.h"
+#include "platform/linux/sdl_music_output.h"
 #include "platform/linux/sdl_sound_output.h"
 #include "platform/linux/system_clock.h"
 #include "platform/linux/wine_prefix_hives.h"
@@ -36,9 +38,14 @@ int main(int argc, char *argv[])
     PosixDirectoryWalker walker;
     // The registry the registry scanner searches: the Wine prefix's.
     WinePrefixHives registry(WinePrefixHives::prefixFromEnvironment());
+    LockFileInstance instance(LockFileInstance::defaultLockFilePath());
+    SdlMusicOutput music;
 
-    AntivirusWindow window(ProgramServices{settings, database, drives, prompts, sound, clock,
-                                              shell, attention, processes, walker, registry});
+    ProgramServices services{settings, database, drives,    prompts, sound, clock,
+                             shell,    attention, processes, walker, registry};
+    services.instance = &instance;
+    services.music = &music;
+    AntivirusWindow window(services);
     window.load();
     window.show();
     return QApplication::exec();

@@ -14,6 +14,8 @@ class Drives;
 class Prompts;
 class SettingsStore;
 class Shell;
+class MusicOutput;
+class SingleInstance;
 class SoundOutput;
 
 // What the program is given from outside: the real platform services in the
@@ -33,6 +35,11 @@ struct ProgramServices {
     QString systemRoot = QStringLiteral("/");
     // The fixed temp folder whose text files every scan pass takes in.
     QString tempFolder = QStringLiteral("/tmp");
+    // Tells whether another copy of the program runs (the chat window asks);
+    // none counts as the only copy.
+    SingleInstance *instance = nullptr;
+    // The MP3 player's music output; without it the chat window has no player.
+    MusicOutput *music = nullptr;
 };
 
 } // namespace brindle

@@ -100,6 +100,8 @@ void AntivirusWindow::buildLeftMenu()
     connect(buttons[1], &QPushButton::clicked, this, &AntivirusWindow::openFirewallPage);
     connect(buttons[2], &QPushButton::clicked, this,
             [this] { m_windows.open(QStringLiteral("Reg")); });
+    connect(buttons[3], &QPushButton::clicked, this,
+            [this] { m_windows.open(QStringLiteral("chatclient")); });
     connect(buttons[4], &QPushButton::clicked, this, [this] {
         m_windows.open(QStringLiteral("Updater"));
         m_program->soundCue().PlayGated(QStringLiteral("acessupdate.WAV"));

@@ -2,6 +2,10 @@
 
 #include "core/settings_store.h"
 #include "core/windows/sound_window.h"
+#include "livehelp/player/mp3_player.h"
+#include "livehelp/player/windows/mp3_player_frame.h"
+#include "livehelp/windows/chat_window.h"
+#include "platform/single_instance.h"
 #include "protection/windows/realtime_window.h"
 #include "protection/windows/schedule_scan_window.h"
 #include "registry/windows/reg_window.h"
@@ -15,6 +19,9 @@
 #include "ui/windows/window_registry.h"
 #include "update/windows/auto_date_window.h"
 #include "update/windows/updater_window.h"
+
+#include <QLabel>
+#include <QNetworkAccessManager>
 
 namespace brindle {
 
@@ -104,6 +111,46 @@ void registerHelpWindows(WindowRegistry &windows, Program &program, QWidget *mai
     windows.add(QStringLiteral("TOS"), [mainWindow] { return new TosWindow(mainWindow); });
 }
 
+// Without a single-instance service (tests) this copy counts as the only one.
+class OnlyCopy final : public SingleInstance {
+public:
+    bool claim() override { return true; }
+};
+
+void registerLiveHelpWindows(WindowRegistry &windows, Program &program, QWidget *mainWindow)
+{
+    // The chat's HTTP requests share one manager for the program's life.
+    auto *network = new QNetworkAccessManager(mainWindow);
+    windows.add(
+        QStringLiteral("chatclient"), [&windows, &program, mainWindow, network]() -> QWidget * {
+            static OnlyCopy onlyCopy; // holds nothing
+            const ProgramServices &services = program.services();
+            SingleInstance &instance = services.instance ? *services.instance : onlyCopy;
+            auto *chat = new ChatWindow(ChatWindowServices{services.settings, services.prompts,
+                                                           program.soundCue(), services.clock,
+                                                           services.shell, services.attention,
+                                                           instance, *network},
+                                        mainWindow);
+            QObject::connect(chat, &ChatWindow::termsOfServiceRequested, mainWindow,
+                             [&windows] { windows.open(QStringLiteral("TOS")); });
+            // The nickname window switches Live Help off on the Main page.
+            QObject::connect(chat, &ChatWindow::liveHelpSwitchedOff, mainWindow, [mainWindow] {
+                if (auto *status = mainWindow->findChild<QLabel *>(QStringLiteral("Label105")))
+                    status->setText(QStringLiteral("Live Help status: OFF"));
+                if (auto *tab = mainWindow->findChild<QWidget *>(QStringLiteral("Image10")))
+                    tab->setVisible(true);
+            });
+            // A second copy of the program: the chat window has told the user and closed.
+            if (services.music) {
+                auto *player = new Mp3Player(*services.music, services.prompts, chat);
+                chat->setPlayerFrame(new Mp3PlayerFrame(*player));
+                QObject::connect(chat, &ChatWindow::playerStopRequested, player,
+                                 &Mp3Player::MP3Stop);
+            }
+            return chat->load() ? chat : nullptr;
+        });
+}
+
 } // namespace
 
 void registerProgramWindows(WindowRegistry &windows, Program &program, QWidget *mainWindow)
@@ -112,6 +159,7 @@ void registerProgramWindows(WindowRegistry &windows, Program &program, QWidget *
     registerUpdateWindows(windows, program, mainWindow);
     registerToolWindows(windows, program, mainWindow);
     registerHelpWindows(windows, program, mainWindow);
+    registerLiveHelpWindows(windows, program, mainWindow);
 }
 
 } // namespace brindle

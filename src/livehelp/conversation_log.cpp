@@ -1,0 +1,43 @@
+#include "livehelp/conversation_log.h"
+
+#include "core/FolderAttribute.h"
+#include "core/safe_file_writer.h"
+#include "core/status_log.h"
+#include "platform/clock.h"
+#include "results/attention_sink.h"
+
+namespace brindle {
+
+ConversationLog::ConversationLog(Prompts &prompts, const Clock &clock, AttentionSink &attention)
+    : m_prompts(prompts), m_clock(clock), m_attention(attention)
+{
+}
+
+QString ConversationLog::dialogTitle()
+{
+    return QStringLiteral("&Select a folder location for the Live Help Conversation Log.");
+}
+
+QString ConversationLog::Save(const QString &conversation)
+{
+    m_logFolder = ChooseFolder(m_prompts, m_logFolder, dialogTitle());
+    if (m_logFolder.isEmpty())
+        return {};
+    // The status log and the conversation log are named alike.
+    const QString path = StatusLog::filePathFor(m_logFolder, m_clock.now().date());
+    QString text = conversation;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    text += QStringLiteral("\r\n");
+    QString error;
+    if (!SafeFileWriter::replace(path, text.toUtf8(), &error)) {
+        m_attention.ShowAttention(
+            QStringLiteral("Live Help Conversation Log could not be saved to ") + path +
+            QStringLiteral(": ") + error);
+        return {};
+    }
+    m_attention.ShowAttention(QStringLiteral("Live Help Conversation Log Saved To ") + m_logFolder);
+    return path;
+}
+
+} // namespace brindle

@@ -1,0 +1,74 @@
+#include "livehelp/server_address_refresh.h"
+
+#include "livehelp/chat_client.h"
+#include "platform/prompts.h"
+#include "update/update_server.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+namespace brindle {
+
+ServerAddressRefresh::ServerAddressRefresh(QNetworkAccessManager &network, Prompts &prompts,
+                                           QObject *parent)
+    : QObject(parent), m_network(network), m_prompts(prompts)
+{
+}
+
+ServerAddressRefresh::~ServerAddressRefresh()
+{
+    drop();
+}
+
+void ServerAddressRefresh::RefreshServerAddress(const QUrl &url)
+{
+    drop();
+    if (url.isEmpty())
+        return;
+    QNetworkRequest request(url);
+    request.setTransferTimeout(kTimeoutMs);
+    m_reply = m_network.get(request);
+    connect(m_reply, &QNetworkReply::finished, this, &ServerAddressRefresh::onFinished);
+    // The address is a few bytes; a larger body is not one.
+    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+        if (received > ServerAddressFile::kMaxBodyBytes)
+            drop();
+    });
+}
+
+void ServerAddressRefresh::onFinished()
+{
+    // The status is judged once the (tiny) answer is complete, so that a
+    // redirect Qt follows is not taken for the final answer.
+    QNetworkReply *reply = m_reply;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QByteArray body = reply->read(ServerAddressFile::kMaxBodyBytes + 1);
+    const bool complete = reply->error() == QNetworkReply::NoError;
+    drop();
+    if (!status.isValid())
+        return; // no answer at all
+    if (status.toInt() != 200) {
+        m_prompts.inform(ChatClient::title(), QStringLiteral("Remote file not found"),
+                         Prompts::Icon::Warning);
+        return;
+    }
+    // Only a host name or a dotted address may become the server field, so a
+    // page served in its place cannot reach the field or the address file.
+    if (!complete)
+        return;
+    if (const std::optional<QString> address = ServerAddressFile::plausibleAddress(body))
+        Q_EMIT addressReceived(*address);
+}
+
+void ServerAddressRefresh::drop()
+{
+    if (!m_reply)
+        return;
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+}
+
+} // namespace brindle

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/settings_store.h"
+#include "core/sound_cue.h"
+#include "core/sound_mode.h"
+#include "livehelp/windows/chat_window.h"
+#include "platform/shell.h"
+#include "platform/single_instance.h"
+#include "results/attention_sink.h"
+#include "support/fake_clock.h"
+#include "support/recording_sound_output.h"
+#include "support/scripted_prompts.h"
+#include "support/temp_program_folder.h"
+
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QUrl>
+
+namespace brindle::test {
+
+class RecordingShell final : public Shell {
+public:
+    bool open(const QUrl &url) override
+    {
+        opened.append(url);
+        return true;
+    }
+    QList<QUrl> opened;
+};
+
+class RecordingAttention final : public AttentionSink {
+public:
+    void ShowAttention(const QString &message) override { messages.append(message); }
+    QStringList messages;
+};
+
+class FixedInstance final : public SingleInstance {
+public:
+    bool claim() override { return onlyCopy; }
+    bool onlyCopy = true;
+};
+
+// The chat window over a temporary program folder and recording services.
+struct WindowRig {
+    ChatWindow *make()
+    {
+        window = new ChatWindow(ChatWindowServices{settings, prompts, sounds, clock, shell,
+                                                   attention, instance, network});
+        return window;
+    }
+    ~WindowRig() { delete window.data(); }
+
+    TempProgramFolder folder;
+    SettingsStore settings{folder.path()};
+    ScriptedPrompts prompts;
+    RecordingSoundOutput output;
+    SoundMode soundMode;
+    SoundCue sounds{output, folder.path(), soundMode};
+    FakeClock clock{QDateTime(QDate(2008, 2, 13), QTime(14, 5, 33))};
+    RecordingShell shell;
+    RecordingAttention attention;
+    FixedInstance instance;
+    QNetworkAccessManager network;
+    QPointer<ChatWindow> window;
+};
+
+} // namespace brindle::test
