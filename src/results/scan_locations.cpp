@@ -53,8 +53,12 @@ void ScanLocations::setSelectedRow(int row)
 {
     if (row < -1 || row >= m_model.rowCount())
         row = -1;
-    if (row == m_selectedRow)
-        return;
+    if (row != m_selectedRow)
+        select(row);
+}
+
+void ScanLocations::select(int row)
+{
     m_selectedRow = row;
     Q_EMIT selectedRowChanged(row);
 }
@@ -80,11 +84,12 @@ void ScanLocations::RemoveScanLocation(int row)
     if (!m_services.prompts.askYesNo(QStringLiteral("Brindle Antivirus and Antispyware"),
                                      removeQuestion(entry)))
         return;
+    // The selection stays with its entry; the removed entry's goes.
+    const int selected = m_selectedRow == row ? -1 : m_selectedRow > row ? m_selectedRow - 1
+                                                                          : m_selectedRow;
     m_model.removeRows(row, 1);
-    if (m_selectedRow >= m_model.rowCount() || m_selectedRow == row)
-        setSelectedRow(-1);
-    else if (m_selectedRow > row)
-        setSelectedRow(m_selectedRow - 1);
+    // Told even when the number stays: it may now mean another entry.
+    select(selected);
 }
 
 bool ScanLocations::SaveScanList()

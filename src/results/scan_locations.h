@@ -56,6 +56,8 @@ Q_SIGNALS:
     void selectedRowChanged(int row);
 
 private:
+    void select(int row);
+
     Services m_services;
     QStringListModel m_model;
     int m_selectedRow = -1;
