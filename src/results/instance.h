@@ -10,8 +10,8 @@ namespace brindle {
 
 // One instance of a detected name that the removal search found.
 struct Instance {
-    FileIdentity file;    // path, device and inode as found
-    QString text;         // the path as the window shows it
+    FileIdentity file;     // path, device and inode as found
+    QString text;          // the path as the window shows it
     bool isFolder = false; // a folder carrying the name: listed, never deleted
 };
 

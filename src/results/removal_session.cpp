@@ -151,7 +151,8 @@ void RemovalSession::DeleteAllInstances()
     if (deleted > 0)
         m_services.statusBox.Append(deletedLine());
     else if (m_instances.isEmpty())
-        m_services.statusBox.Append(QStringLiteral("No detected file was listed, so none was deleted."));
+        m_services.statusBox.Append(
+            QStringLiteral("No detected file was listed, so none was deleted."));
     if (!m_currentProblem.isEmpty()) {
         setStatusLine(allDeletedText());
         setInstances({});

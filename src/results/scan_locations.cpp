@@ -30,8 +30,7 @@ QString ScanLocations::removeQuestion(const QString &entry)
     return QStringLiteral("Are you sure you want to remove list item: ") + entry;
 }
 
-QString ScanLocations::DefaultScanLocation(const SettingsStore &settings,
-                                           const QString &systemRoot)
+QString ScanLocations::DefaultScanLocation(const SettingsStore &settings, const QString &systemRoot)
 {
     QString location = systemRoot;
     settings.readValueInto(QStringLiteral("Scanlocation.txt"), location);
@@ -85,8 +84,9 @@ void ScanLocations::RemoveScanLocation(int row)
                                      removeQuestion(entry)))
         return;
     // The selection stays with its entry; the removed entry's goes.
-    const int selected = m_selectedRow == row ? -1 : m_selectedRow > row ? m_selectedRow - 1
-                                                                          : m_selectedRow;
+    const int selected = m_selectedRow == row  ? -1
+                         : m_selectedRow > row ? m_selectedRow - 1
+                                               : m_selectedRow;
     m_model.removeRows(row, 1);
     // Told even when the number stays: it may now mean another entry.
     select(selected);

@@ -25,9 +25,9 @@ public:
         AttentionSink &attention;
     };
 
-    static QString fileName();      // "scanlist.txt"
-    static QString chooserTitle();  // the folder dialog's title
-    static QString savedNotice();   // the Attention text of a save
+    static QString fileName();     // "scanlist.txt"
+    static QString chooserTitle(); // the folder dialog's title
+    static QString savedNotice();  // the Attention text of a save
     static QString removeQuestion(const QString &entry);
 
     // The single location of the countdown scan and the Active Agent: the

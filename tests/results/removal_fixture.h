@@ -36,17 +36,18 @@ struct RemovalFixture {
             drives.roots.append(drive->root());
         }
         soundMode.set(SoundMode::onPermanently());
-        session = std::make_unique<RemovalSession>(RemovalSession::Services{
-            results, drives, walker, remover, prompts, statusBox, sound,
-            ProtectedPaths(drive3.rawRoot() + "/program")});
+        session = std::make_unique<RemovalSession>(
+            RemovalSession::Services{results, drives, walker, remover, prompts, statusBox, sound,
+                                     ProtectedPaths(drive3.rawRoot() + "/program")});
     }
 
     // Names that are no UTF-8 defeat QTemporaryDir's clean-up; remove by bytes.
     ~RemovalFixture()
     {
-        nftw(QFile::encodeName(dir.path()).constData(),
-             [](const char *path, const struct stat *, int, struct FTW *) { return ::remove(path); },
-             16, FTW_DEPTH | FTW_PHYS);
+        nftw(
+            QFile::encodeName(dir.path()).constData(),
+            [](const char *path, const struct stat *, int, struct FTW *) { return ::remove(path); },
+            16, FTW_DEPTH | FTW_PHYS);
     }
 
     // Runs InstanceSearch to its end; false when it did not end in time.
@@ -57,10 +58,14 @@ struct RemovalFixture {
         return finished.wait(20000);
     }
     // The status box's lines after its header.
-    QStringList statusLines() const { return statusBox.text().split(QStringLiteral("\r\n")).mid(1); }
+    QStringList statusLines() const
+    {
+        return statusBox.text().split(QStringLiteral("\r\n")).mid(1);
+    }
     QStringList listed() const { return session->instanceModel().stringList(); }
 
-    QTemporaryDir dir;
+    // Named so that no protected fragment (such as "windows") is in its path.
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/brindle-removal-XXXXXX")};
     TreeBuilder drive1, drive2, drive3;
     FakeScanResults results;
     FixedDrives drives;

@@ -50,17 +50,18 @@ void TestFileRemover::outcomes_data()
     QTest::addColumn<QByteArray>("found");  // the path as the search found it
     QTest::addColumn<QByteArray>("change"); // what happens between search and delete
     QTest::addColumn<int>("outcome");
-    QTest::newRow("still there") << QByteArray("a/virus.exe") << QByteArray() << int(Outcome::Deleted);
+    QTest::newRow("still there") << QByteArray("a/virus.exe") << QByteArray()
+                                 << int(Outcome::Deleted);
     QTest::newRow("gone") << QByteArray("a/virus.exe") << QByteArray("remove")
                           << int(Outcome::Gone);
-    QTest::newRow("replaced by another file") << QByteArray("a/virus.exe")
-                                              << QByteArray("replace") << int(Outcome::Changed);
-    QTest::newRow("folder swapped for a link") << QByteArray("a/virus.exe")
-                                               << QByteArray("swap") << int(Outcome::Changed);
-    QTest::newRow("a folder of the name") << QByteArray("a/virus.exe/") << QByteArray()
-                                          << int(Outcome::IsFolder);
-    QTest::newRow("a link of the name") << QByteArray("a/link.exe") << QByteArray()
-                                        << int(Outcome::Deleted);
+    QTest::newRow("replaced by another file")
+        << QByteArray("a/virus.exe") << QByteArray("replace") << int(Outcome::Changed);
+    QTest::newRow("folder swapped for a link")
+        << QByteArray("a/virus.exe") << QByteArray("swap") << int(Outcome::Changed);
+    QTest::newRow("a folder of the name")
+        << QByteArray("a/virus.exe/") << QByteArray() << int(Outcome::IsFolder);
+    QTest::newRow("a link of the name")
+        << QByteArray("a/link.exe") << QByteArray() << int(Outcome::Deleted);
 }
 
 void TestFileRemover::outcomes()

@@ -214,9 +214,10 @@ void TestIgnoreList::addCheckedWithNoTickedRowOnlyTells()
     f.results.tick(u"stale.exe"_s); // a CheckedProblemList entry without a ticked row
     QSignalSpy requested(&f.options, &SolutionOptions::ignoreWindowRequested);
     f.options.AddCheckedToIgnoreList();
-    QCOMPARE(f.attention.shown,
-             QStringList{
-                 u"You must select atleast one problem if you want to add it to the ignore list."_s});
+    QCOMPARE(
+        f.attention.shown,
+        QStringList{
+            u"You must select atleast one problem if you want to add it to the ignore list."_s});
     QVERIFY(!f.editor.exists());
     QCOMPARE(f.results.rowNames(), QStringList{u"r1.exe"_s});
     QCOMPARE(requested.count(), 0);

@@ -79,8 +79,9 @@ void TestInstanceSearch::nameGivenTwiceIsListedTwice()
     f.drive2.file("V.EXE");
     const ProtectedPaths none;
     std::atomic<bool> cancel{false};
-    const QStringList found = texts(InstanceFinder(f.walker, none)
-                                        .find(f.drives.roots, {name("v.exe"), name("V.exe")}, cancel));
+    const QStringList found =
+        texts(InstanceFinder(f.walker, none)
+                  .find(f.drives.roots, {name("v.exe"), name("V.exe")}, cancel));
     const QString first = f.drive1.root() + u"/v.exe"_s, second = f.drive2.root() + u"/V.EXE"_s;
     QCOMPARE(found, (QStringList{first, second, first, second}));
 }
@@ -113,8 +114,8 @@ void TestInstanceSearch::protectedFragments()
     f.drive1.file("zz/update.exe");
     const ProtectedPaths protectedPaths;
     std::atomic<bool> cancel{false};
-    const QStringList found = texts(
-        InstanceFinder(f.walker, protectedPaths).find({f.drive1.root()}, {name("Update.exe")}, cancel));
+    const QStringList found = texts(InstanceFinder(f.walker, protectedPaths)
+                                        .find({f.drive1.root()}, {name("Update.exe")}, cancel));
     QCOMPARE(found.contains(f.drive1.root() + u'/' + QFile::decodeName(path)), listed);
     QVERIFY(found.contains(f.drive1.root() + u"/zz/update.exe"_s));
 }

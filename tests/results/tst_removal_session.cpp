@@ -49,9 +49,9 @@ void TestRemovalSession::searchListsAndSaysSo()
     QSignalSpy status(f.session.get(), &RemovalSession::statusLineChanged);
     QSignalSpy searching(f.session.get(), &RemovalSession::searchingChanged);
     QVERIFY(f.search());
-    QCOMPARE(f.listed(), (QStringList{f.drive1.root() + u"/a/virus.exe"_s,
-                                      f.drive3.root() + u"/VIRUS.EXE"_s,
-                                      f.drive2.root() + u"/spy.dll"_s}));
+    QCOMPARE(f.listed(),
+             (QStringList{f.drive1.root() + u"/a/virus.exe"_s, f.drive3.root() + u"/VIRUS.EXE"_s,
+                          f.drive2.root() + u"/spy.dll"_s}));
     QCOMPARE(f.session->currentProblem(), u"spy.dll"_s);
     QCOMPARE(f.session->driveRootList(), f.drives.roots);
     QCOMPARE(status.count(), 2);
@@ -94,7 +94,8 @@ void TestRemovalSession::noDrivesKeepsThePreviousRoots()
     QCOMPARE(f.prompts.shown.first().text, u"No Drives were found!"_s);
     QCOMPARE(f.prompts.shown.first().icon, Prompts::Icon::Error);
     QVERIFY(f.listed().isEmpty());
-    QCOMPARE(f.session->statusLine(), u"All instances of selected problem have been deleted.  :)"_s);
+    QCOMPARE(f.session->statusLine(),
+             u"All instances of selected problem have been deleted.  :)"_s);
 
     f.drives.roots = roots;
     QVERIFY(f.search());
@@ -134,7 +135,8 @@ void TestRemovalSession::deleteAllDeletesUnprotectedAndSearchesAgain()
     QVERIFY(exists(f.drive2.root() + u"/Windows/virus.exe"_s));
     QVERIFY(f.listed().isEmpty());
     QCOMPARE(f.statusLines(), QStringList{kDeleted});
-    QCOMPARE(f.session->statusLine(), u"All instances of selected problem have been deleted.  :)"_s);
+    QCOMPARE(f.session->statusLine(),
+             u"All instances of selected problem have been deleted.  :)"_s);
 }
 
 void TestRemovalSession::deleteAllAnsweredNoChangesNothing()
@@ -214,8 +216,8 @@ void TestRemovalSession::deleteSingleAndTheStalePick()
     f.session->DeleteSingleInstance();
     QVERIFY(finished.wait(20000));
     QCOMPARE(f.statusLines().size(), 2);
-    QCOMPARE(f.statusLines().last(), u"Detected file could not be deleted: "_s + picked +
-                                         u" (it no longer exists)"_s);
+    QCOMPARE(f.statusLines().last(),
+             u"Detected file could not be deleted: "_s + picked + u" (it no longer exists)"_s);
     QCOMPARE(f.soundOutput.played.size(), 1);
 }
 

@@ -55,7 +55,8 @@ void TestScanLocations::addOpensOnTheSelectedEntry_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QStringList>("after");
     QTest::newRow("nothing selected, a folder")
-        << -1 << QString() << u"/home/u/docs/"_s << QStringList{u"/"_s, u"/mnt"_s, u"/home/u/docs"_s};
+        << -1 << QString() << u"/home/u/docs/"_s
+        << QStringList{u"/"_s, u"/mnt"_s, u"/home/u/docs"_s};
     QTest::newRow("selected entry, the root")
         << 1 << u"/mnt"_s << u"/"_s << QStringList{u"/"_s, u"/mnt"_s, u"/"_s};
     QTest::newRow("cancelled") << 0 << u"/"_s << QString() << QStringList{u"/"_s, u"/mnt"_s};
@@ -119,7 +120,8 @@ void TestScanLocations::removeAsksFirst()
     QCOMPARE(f.locations.entries(), after);
     QCOMPARE(f.prompts.shown.size(), asked ? 1 : 0);
     if (asked)
-        QCOMPARE(f.prompts.shown.first().text, u"Are you sure you want to remove list item: /mnt"_s);
+        QCOMPARE(f.prompts.shown.first().text,
+                 u"Are you sure you want to remove list item: /mnt"_s);
     // The selection stays on the same entry.
     QCOMPARE(f.locations.entries().at(f.locations.selectedRow()), u"/home"_s);
 }
@@ -166,8 +168,8 @@ void TestScanLocations::defaultScanLocation_data()
     QTest::addColumn<QString>("location");
     QTest::newRow("missing file") << QByteArray() << u"/"_s;
     QTest::newRow("no value") << QByteArray("\r\n") << u"/"_s;
-    QTest::newRow("last value wins") << QByteArray("\"/home\"\r\n\"/data, old\"\r\n")
-                                     << u"/data, old"_s;
+    QTest::newRow("last value wins")
+        << QByteArray("\"/home\"\r\n\"/data, old\"\r\n") << u"/data, old"_s;
 }
 
 void TestScanLocations::defaultScanLocation()

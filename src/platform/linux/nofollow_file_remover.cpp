@@ -85,8 +85,8 @@ Result NoFollowFileRemover::remove(const FileIdentity &file)
     for (const QByteArray &part : path.left(lastSlash).split('/')) {
         if (part.isEmpty() || part == ".")
             continue;
-        const int next = openat(folder.get(), part.constData(),
-                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int next =
+            openat(folder.get(), part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0)
             return fromErrno(errno);
         folder.reset(next);
