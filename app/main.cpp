@@ -2,6 +2,7 @@
 #include "definitions/database_password.h"
 #include "definitions/definition_database.h"
 #include "platform/linux/mount_table_drives.h"
+#include "platform/linux/nofollow_file_remover.h"
 #include "platform/linux/posix_directory_walker.h"
 #include "platform/linux/proc_process_table.h"
 #include "platform/linux/sdl_sound_output.h"
@@ -36,9 +37,11 @@ int main(int argc, char *argv[])
     PosixDirectoryWalker walker;
     // The registry the registry scanner searches: the Wine prefix's.
     WinePrefixHives registry(WinePrefixHives::prefixFromEnvironment());
+    NoFollowFileRemover remover;
 
     AntivirusWindow window(ProgramServices{settings, database, drives, prompts, sound, clock,
-                                              shell, attention, processes, walker, registry});
+                                              shell, attention, processes, walker, registry,
+                                              remover});
     window.load();
     window.show();
     return QApplication::exec();

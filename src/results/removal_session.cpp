@@ -73,6 +73,12 @@ QString RemovalSession::deletedLine()
     return QStringLiteral("Detected file has been deleted.");
 }
 
+QString RemovalSession::disksBusyText()
+{
+    return QStringLiteral("A scan is using the disks. Bring this window to the front again when "
+                          "it has finished to search.");
+}
+
 QString RemovalSession::questionTitle()
 {
     return QStringLiteral("Deleting Detected Files");
@@ -85,10 +91,20 @@ RemovalSession::RemovalSession(Services services, QObject *parent)
     connect(&m_runner, &InstanceSearchRunner::finished, this, &RemovalSession::onSearchFinished);
 }
 
+void RemovalSession::setDiskGate(std::function<bool()> begin, std::function<void()> end)
+{
+    m_beginDiskJob = std::move(begin);
+    m_endDiskJob = std::move(end);
+}
+
 void RemovalSession::InstanceSearch()
 {
     if (m_runner.isRunning())
         return;
+    if (m_beginDiskJob && !m_beginDiskJob()) {
+        setStatusLine(disksBusyText());
+        return;
+    }
     setStatusLine(searchingText());
     const QStringList roots = m_services.drives.logicalDriveRoots();
     if (roots.isEmpty())
@@ -108,6 +124,8 @@ void RemovalSession::InstanceSearch()
 
 void RemovalSession::onSearchFinished(const QList<Instance> &instances)
 {
+    if (m_endDiskJob)
+        m_endDiskJob();
     setInstances(instances);
     setStatusLine(m_instances.isEmpty() ? noneFoundText() : foundText());
     Q_EMIT searchingChanged(false);

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QStringListModel>
 
+#include <functional>
+
 namespace brindle {
 
 class Drives;
@@ -41,7 +43,14 @@ public:
     static QString deletedLine();
     static QString questionTitle();
 
+    static QString disksBusyText();
+
     explicit RemovalSession(Services services, QObject *parent = nullptr);
+
+    // The program runs one disk job at a time: begin() claims the disks for
+    // a search (false while another job holds them), end() gives them back
+    // when it is over. Without a gate the search always runs.
+    void setDiskGate(std::function<bool()> begin, std::function<void()> end);
 
     // Searches every drive for every name of the CheckedProblemList. Does
     // nothing while a search runs: the running one stands.
@@ -81,6 +90,8 @@ private:
     bool deleteInstance(const Instance &instance);
 
     Services m_services;
+    std::function<bool()> m_beginDiskJob;
+    std::function<void()> m_endDiskJob;
     InstanceSearchRunner m_runner;
     QStringList m_driveRoots;
     QList<Instance> m_instances;

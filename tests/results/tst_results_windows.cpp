@@ -5,7 +5,7 @@
 #include "results/windows/anti_ignore_window.h"
 #include "results/windows/antivirus_delete_window.h"
 #include "results/windows/delete_confirm_window.h"
-#include "results/windows/problem_detail_panel.h"
+#include "scan/windows/problem_detail_panel.h"
 #include "results/windows/results_windows.h"
 #include "support/temp_program_folder.h"
 

@@ -39,6 +39,21 @@ ResultsWindows::~ResultsWindows()
     delete m_ignoreWindow;
 }
 
+AntiIgnoreWindow *ResultsWindows::ignoreWindow() const
+{
+    return m_ignoreWindow;
+}
+
+DeleteConfirmWindow *ResultsWindows::confirmWindow() const
+{
+    return m_confirmWindow;
+}
+
+AntivirusDeleteWindow *ResultsWindows::deleteWindow() const
+{
+    return m_deleteWindow;
+}
+
 void ResultsWindows::OpenIgnoreWindow()
 {
     m_options.OpenIgnoreWindow();

@@ -53,9 +53,10 @@ public:
 
     IgnoreListEditor &ignoreList() { return m_ignoreList; }
     RemovalSession &removal() { return m_removal; }
-    AntiIgnoreWindow *ignoreWindow() const { return m_ignoreWindow; }
-    DeleteConfirmWindow *confirmWindow() const { return m_confirmWindow; }
-    AntivirusDeleteWindow *deleteWindow() const { return m_deleteWindow; }
+    // The windows while they are open, else null.
+    AntiIgnoreWindow *ignoreWindow() const;
+    DeleteConfirmWindow *confirmWindow() const;
+    AntivirusDeleteWindow *deleteWindow() const;
 
 private:
     void showIgnoreWindow();

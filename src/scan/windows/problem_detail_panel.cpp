@@ -1,9 +1,9 @@
-#include "results/windows/problem_detail_panel.h"
+#include "scan/windows/problem_detail_panel.h"
 
 #include "definitions/problem_detail.h"
 
+#include <QGridLayout>
 #include <QLabel>
-#include <QVBoxLayout>
 
 namespace brindle {
 
@@ -35,21 +35,27 @@ void setValue(QLabel *label, const QString &value)
 ProblemDetailPanel::ProblemDetailPanel(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ProblemDetail"));
-    auto *layout = new QVBoxLayout(this);
+    // File name and problem name, then type and severity, side by side; the
+    // description, often long, across the whole width below them.
+    auto *layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
+    layout->setHorizontalSpacing(16);
+    layout->setVerticalSpacing(1);
     QLabel **labels[] = {&m_fileName, &m_problemName, &m_problemType, &m_severity, &m_description};
     for (std::size_t i = 0; i < std::size(kCaptions); ++i) {
         auto *label = new QLabel(this);
         label->setObjectName(QString::fromUtf16(kCaptions[i].objectName));
         label->setAccessibleName(QString::fromUtf16(kCaptions[i].text));
         label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        layout->addWidget(label);
+        label->setWordWrap(i == 4);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        const int row = int(i) / 2;
+        layout->addWidget(label, row, int(i) % 2, 1, i == 4 ? 2 : 1);
         *labels[i] = label;
     }
-    m_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    layout->addStretch(1);
+    layout->setColumnStretch(0, 1);
+    layout->setColumnStretch(1, 1);
+    layout->setRowStretch(2, 1);
     clear();
 }
 
