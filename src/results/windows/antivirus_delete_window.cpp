@@ -78,7 +78,6 @@ AntivirusDeleteWindow::AntivirusDeleteWindow(RemovalSession &session, QWidget *p
     statusCaption->setWordWrap(false);
     statusCaption->setStyleSheet(QStringLiteral("font-weight: bold;"));
     m_status = text(QStringLiteral("Label10"), session.statusLine(), this);
-    m_status->setAccessibleName(QStringLiteral("Deletion Program Status"));
     statusRow->addWidget(statusCaption);
     statusRow->addWidget(m_status, 1);
     layout->addLayout(statusRow);
