@@ -3,6 +3,7 @@
 the first report row, asks to delete it everywhere, confirms, and deletes
 every instance found."""
 import os
+import subprocess
 import sys
 import time
 
@@ -89,11 +90,20 @@ def click(x, y):
     time.sleep(0.3)
 
 
+def screenshot(name):
+    """Keeps a picture of the screen when BRINDLE_SCREENSHOTS names a folder."""
+    folder = os.environ.get("BRINDLE_SCREENSHOTS")
+    if folder:
+        subprocess.run(["import", "-window", "root", os.path.join(folder, name + ".png")],
+                       check=False)
+
+
 def main():
     app_name, detected = sys.argv[1], sys.argv[2]
     app = find_app(app_name, 30)
     press_when_there(app, "Start Scan")
     tick_first_row(app, detected)
+    screenshot("scan_page")
     press_when_there(app, "Delete Checked Problem('s)")
     press_when_there(app, "Press OK")
     try:
@@ -102,6 +112,7 @@ def main():
     except SystemExit:
         dump(app)
         raise
+    screenshot("removal_window")
     press_when_there(app, "Delete ALL Infections")
     press_when_there(app, "Yes")  # the question "Deleting Detected Files"
     wait_for("the search after deleting",

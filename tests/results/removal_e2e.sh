@@ -53,7 +53,7 @@ kill "$launcher" 2>/dev/null || true
 exit "$status"
 SESSION
 chmod +x "$work/session.sh"
-export work here program name
+export work here program name BRINDLE_SCREENSHOTS="${BRINDLE_SCREENSHOTS:-}"
 fail=0
 xvfb-run -a -s "-screen 0 1280x900x24" dbus-run-session -- "$work/session.sh" || fail=1
 

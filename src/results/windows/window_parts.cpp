@@ -32,6 +32,8 @@ QListView *list(const QString &objectName, const QString &accessibleName, QWidge
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setUniformItemSizes(true);
+    // Long paths keep their start and their file name in sight.
+    view->setTextElideMode(Qt::ElideMiddle);
     return view;
 }
 

@@ -4,9 +4,9 @@
 #include "core/windows/picture_button.h"
 #include "core/windows/status_box_view.h"
 #include "core/windows/twips_layout.h"
+#include "definitions/problem_detail.h"
 #include "scan/checked_problem_list.h"
 #include "scan/scan_procedure.h"
-#include "definitions/problem_detail.h"
 #include "scan/windows/problem_detail_panel.h"
 #include "scan/windows/report_view.h"
 
@@ -30,8 +30,8 @@ constexpr int kSideWidth = 3600;
 
 } // namespace
 
-ScanPage::ScanPage(const TwipsLayout &layout, StatusBox &scanStatusBox,
-                   CheckedProblemList &checked, QWidget *parent)
+ScanPage::ScanPage(const TwipsLayout &layout, StatusBox &scanStatusBox, CheckedProblemList &checked,
+                   QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("ScanPage"));
@@ -78,21 +78,21 @@ void ScanPage::buildResultsFrame(const TwipsLayout &layout, StatusBox &scanStatu
     auto *solutions =
         makeLabel(QStringLiteral("Label16"), QStringLiteral("Solution Options:"), results);
     solutions->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    layout.place(solutions, kSideLeft, 1560, kSideWidth, 260);
+    layout.place(solutions, kSideLeft, 1500, kSideWidth, 240);
     auto *openIgnoreList = new LinkButton(QStringLiteral("Label17"),
                                           QStringLiteral("Open  / Edit  Ignore List"), results);
-    layout.place(openIgnoreList, kSideLeft + 1600, 1560, kSideWidth - 1600, 260);
+    layout.place(openIgnoreList, kSideLeft, 1740, kSideWidth, 230);
     connect(openIgnoreList, &QPushButton::clicked, this, &ScanPage::openIgnoreListRequested);
     using Style = PictureButton::Style;
     auto *ignore = new PictureButton(QStringLiteral("Image13"),
                                      QStringLiteral("Add Checked Problem To Ignore List"),
                                      Style::Action, results);
-    layout.place(ignore, kSideLeft, 1840, kSideWidth, 330);
+    layout.place(ignore, kSideLeft, 1990, kSideWidth, 300);
     connect(ignore, &QPushButton::clicked, this, &ScanPage::ignoreCheckedRequested);
-    auto *remove = new PictureButton(QStringLiteral("Image14"),
-                                     QStringLiteral("Delete Checked Problem('s)"), Style::Action,
-                                     results);
-    layout.place(remove, kSideLeft, 2220, kSideWidth, 330);
+    auto *remove =
+        new PictureButton(QStringLiteral("Image14"), QStringLiteral("Delete Checked Problem('s)"),
+                          Style::Action, results);
+    layout.place(remove, kSideLeft, 2330, kSideWidth, 300);
     connect(remove, &QPushButton::clicked, this, &ScanPage::deleteCheckedRequested);
 }
 
@@ -107,8 +107,8 @@ void ScanPage::buildDetailPanel(const TwipsLayout &layout)
                     detail->clear();
                     return;
                 }
-                detail->showDetail({row->text(0), row->text(1), row->text(2), row->text(3),
-                                    row->text(4)});
+                detail->showDetail(
+                    {row->text(0), row->text(1), row->text(2), row->text(3), row->text(4)});
             });
 }
 
