@@ -27,6 +27,7 @@ private Q_SLOTS:
     void searchListsAndSaysSo();
     void searchingAgainListsEachInstanceOnce();
     void noDrivesKeepsThePreviousRoots();
+    void searchWaitsForTheDisks();
     void deleteAllDeletesUnprotectedAndSearchesAgain();
     void deleteAllAnsweredNoChangesNothing();
     void deleteAllOnAnEmptyList();
@@ -104,6 +105,33 @@ void TestRemovalSession::noDrivesKeepsThePreviousRoots()
     QVERIFY(f.search());
     QCOMPARE(f.session->driveRootList(), roots);
     QCOMPARE(f.listed().size(), 1);
+}
+
+// The search is one of the program's disk jobs: it runs only while it holds
+// the disks and gives them back when it ends.
+void TestRemovalSession::searchWaitsForTheDisks()
+{
+    RemovalFixture f;
+    f.drive1.file("virus.exe");
+    f.results.tick(u"virus.exe"_s);
+    bool disksFree = false;
+    int begun = 0, ended = 0;
+    f.session->setDiskGate(
+        [&] {
+            begun += disksFree ? 1 : 0;
+            return disksFree;
+        },
+        [&] { ++ended; });
+    f.session->InstanceSearch();
+    QVERIFY(!f.session->isSearching());
+    QCOMPARE(f.session->statusLine(), RemovalSession::disksBusyText());
+    QCOMPARE(ended, 0);
+
+    disksFree = true;
+    QVERIFY(f.search());
+    QCOMPARE(f.listed().size(), 1);
+    QCOMPARE(begun, 1);
+    QCOMPARE(ended, 1);
 }
 
 void TestRemovalSession::deleteAllDeletesUnprotectedAndSearchesAgain()
