@@ -76,8 +76,9 @@ void TestScanLocations::addOpensOnTheSelectedEntry()
     QCOMPARE(f.soundOutput.played, QStringList{u"piclocation.WAV"_s});
     QCOMPARE(f.prompts.shown.size(), 1);
     QCOMPARE(f.prompts.shown.first().kind, u"folder"_s);
+    // The folder dialog shows the title without its keyboard-mnemonic "&".
     QCOMPARE(f.prompts.shown.first().title,
-             u"&Select A Location To Scan: Here you can scan network drives and folders."_s);
+             u"Select A Location To Scan: Here you can scan network drives and folders."_s);
     QCOMPARE(f.prompts.shown.first().initialFolder, initialFolder);
     QCOMPARE(f.locations.entries(), after);
 }
