@@ -3,6 +3,7 @@
 #include "definitions/definition_database.h"
 #include "platform/linux/lock_file_instance.h"
 #include "platform/linux/mount_table_drives.h"
+#include "platform/linux/nofollow_file_remover.h"
 #include "platform/linux/posix_directory_walker.h"
 #include "platform/linux/proc_process_table.h"
 #include "platform/linux/sdl_music_output.h"
@@ -40,9 +41,10 @@ int main(int argc, char *argv[])
     WinePrefixHives registry(WinePrefixHives::prefixFromEnvironment());
     LockFileInstance instance(LockFileInstance::defaultLockFilePath());
     SdlMusicOutput music;
+    NoFollowFileRemover remover;
 
-    ProgramServices services{settings, database, drives,    prompts, sound, clock,
-                             shell,    attention, processes, walker, registry};
+    ProgramServices services{settings, database, drives, prompts, sound,  clock,
+                             shell,    attention, processes, walker, registry, remover};
     services.instance = &instance;
     services.music = &music;
     AntivirusWindow window(services);

@@ -7,6 +7,7 @@ namespace brindle {
 class AttentionSink;
 class Clock;
 class DirectoryWalker;
+class FileRemover;
 class ProcessTable;
 class RegistryHives;
 class DefinitionDatabase;
@@ -32,6 +33,7 @@ struct ProgramServices {
     ProcessTable &processes;
     DirectoryWalker &walker;
     RegistryHives &registryHives; // the registry the registry scanner searches
+    FileRemover &remover; // deletes what the removal search found
     QString systemRoot = QStringLiteral("/");
     // The fixed temp folder whose text files every scan pass takes in.
     QString tempFolder = QStringLiteral("/tmp");

@@ -1,3 +1,4 @@
+#include "platform/linux/nofollow_file_remover.h"
 #include "platform/linux/posix_directory_walker.h"
 #include "platform/linux/proc_process_table.h"
 #include "platform/shell.h"
@@ -103,6 +104,7 @@ private:
     ProcProcessTable m_processes;
     GatedWalker m_walker;
     brindle::test::FakeRegistryHives m_registry;
+    NoFollowFileRemover m_remover;
     std::unique_ptr<AntivirusWindow> m_window;
 };
 
@@ -112,7 +114,7 @@ void TestAntivirusWindow::createWindow()
     const QString tempFolder = m_folder->makeFolder(QStringLiteral("temp"));
     m_window = std::make_unique<AntivirusWindow>(ProgramServices{
         *m_settings, *m_database, m_drives, m_prompts, m_sound, m_clock, m_shell, m_attention,
-        m_processes, m_walker, m_registry, QStringLiteral("/"), tempFolder});
+        m_processes, m_walker, m_registry, m_remover, QStringLiteral("/"), tempFolder});
 }
 
 void TestAntivirusWindow::init()

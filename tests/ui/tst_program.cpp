@@ -1,4 +1,5 @@
 #include "core/status_box.h"
+#include "platform/linux/nofollow_file_remover.h"
 #include "platform/linux/posix_directory_walker.h"
 #include "platform/linux/proc_process_table.h"
 #include "platform/shell.h"
@@ -67,6 +68,7 @@ private:
     ProcProcessTable m_processes;
     PosixDirectoryWalker m_walker;
     brindle::test::FakeRegistryHives m_registry;
+    NoFollowFileRemover m_remover;
     std::unique_ptr<Program> m_program;
 };
 
@@ -99,7 +101,7 @@ void TestProgram::start()
 {
     m_program = std::make_unique<Program>(ProgramServices{
         *m_settings, *m_database, m_drives, m_prompts, m_sound, m_clock, m_shell, m_attention,
-        m_processes, m_walker, m_registry, QStringLiteral("/"), m_folder->makeFolder(QStringLiteral("temp"))});
+        m_processes, m_walker, m_registry, m_remover, QStringLiteral("/"), m_folder->makeFolder(QStringLiteral("temp"))});
     m_program->load();
 }
 

@@ -1,10 +1,13 @@
 #include "scan/windows/scan_page.h"
 
+#include "core/windows/link_button.h"
 #include "core/windows/picture_button.h"
 #include "core/windows/status_box_view.h"
 #include "core/windows/twips_layout.h"
+#include "definitions/problem_detail.h"
 #include "scan/checked_problem_list.h"
 #include "scan/scan_procedure.h"
+#include "scan/windows/problem_detail_panel.h"
 #include "scan/windows/report_view.h"
 
 #include <QGroupBox>
@@ -19,20 +22,23 @@ using namespace page_measures;
 namespace {
 
 constexpr int kFrameHeight = 2700;
-constexpr int kReportTop = kFrameHeight + 100;
+constexpr int kDetailTop = kFrameHeight + 60;
+constexpr int kDetailHeight = 900;
+constexpr int kReportTop = kDetailTop + kDetailHeight + 60;
 constexpr int kSideLeft = 5200;
 constexpr int kSideWidth = 3600;
 
 } // namespace
 
-ScanPage::ScanPage(const TwipsLayout &layout, StatusBox &scanStatusBox,
-                   CheckedProblemList &checked, QWidget *parent)
+ScanPage::ScanPage(const TwipsLayout &layout, StatusBox &scanStatusBox, CheckedProblemList &checked,
+                   QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("ScanPage"));
     buildResultsFrame(layout, scanStatusBox);
     m_report = new ReportView(checked, layout.dpi(), this);
     layout.place(m_report, 0, kReportTop, kContentWidth, kCompactPageHeight - kReportTop);
+    buildDetailPanel(layout);
     buildHiddenFoundTable(layout);
 }
 
@@ -72,18 +78,38 @@ void ScanPage::buildResultsFrame(const TwipsLayout &layout, StatusBox &scanStatu
     auto *solutions =
         makeLabel(QStringLiteral("Label16"), QStringLiteral("Solution Options:"), results);
     solutions->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    layout.place(solutions, kSideLeft, 1560, kSideWidth, 260);
+    layout.place(solutions, kSideLeft, 1500, kSideWidth, 240);
+    auto *openIgnoreList = new LinkButton(QStringLiteral("Label17"),
+                                          QStringLiteral("Open  / Edit  Ignore List"), results);
+    layout.place(openIgnoreList, kSideLeft, 1740, kSideWidth, 230);
+    connect(openIgnoreList, &QPushButton::clicked, this, &ScanPage::openIgnoreListRequested);
     using Style = PictureButton::Style;
     auto *ignore = new PictureButton(QStringLiteral("Image13"),
                                      QStringLiteral("Add Checked Problem To Ignore List"),
                                      Style::Action, results);
-    layout.place(ignore, kSideLeft, 1840, kSideWidth, 330);
+    layout.place(ignore, kSideLeft, 1990, kSideWidth, 300);
     connect(ignore, &QPushButton::clicked, this, &ScanPage::ignoreCheckedRequested);
-    auto *remove = new PictureButton(QStringLiteral("Image14"),
-                                     QStringLiteral("Delete Checked Problem('s)"), Style::Action,
-                                     results);
-    layout.place(remove, kSideLeft, 2220, kSideWidth, 330);
+    auto *remove =
+        new PictureButton(QStringLiteral("Image14"), QStringLiteral("Delete Checked Problem('s)"),
+                          Style::Action, results);
+    layout.place(remove, kSideLeft, 2330, kSideWidth, 300);
     connect(remove, &QPushButton::clicked, this, &ScanPage::deleteCheckedRequested);
+}
+
+void ScanPage::buildDetailPanel(const TwipsLayout &layout)
+{
+    // The detail of the row the user selects, between the frame and the report.
+    auto *detail = new ProblemDetailPanel(this);
+    layout.place(detail, 120, kDetailTop, kContentWidth - 240, kDetailHeight);
+    connect(m_report, &QTreeWidget::currentItemChanged, detail,
+            [detail](const QTreeWidgetItem *row) {
+                if (!row) {
+                    detail->clear();
+                    return;
+                }
+                detail->showDetail(
+                    {row->text(0), row->text(1), row->text(2), row->text(3), row->text(4)});
+            });
 }
 
 void ScanPage::buildHiddenFoundTable(const TwipsLayout &layout)

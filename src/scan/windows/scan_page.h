@@ -30,11 +30,13 @@ public:
     void setPageLabel(const QString &text);
 
 Q_SIGNALS:
+    void openIgnoreListRequested();
     void ignoreCheckedRequested();
     void deleteCheckedRequested();
 
 private:
     void buildResultsFrame(const TwipsLayout &layout, StatusBox &scanStatusBox);
+    void buildDetailPanel(const TwipsLayout &layout);
     void buildHiddenFoundTable(const TwipsLayout &layout);
 
     QLabel *m_pageLabel = nullptr;

@@ -4,6 +4,9 @@
 #include "core/windows/theme.h"
 #include "firewall/windows/firewall_page.h"
 #include "platform/prompts.h"
+#include "results/scan_locations.h"
+#include "results/windows/report_scan_results.h"
+#include "results/windows/results_windows.h"
 #include "scan/scan_procedure.h"
 #include "scan/windows/scan_page.h"
 #include "scan/windows/scan_progress_presenter.h"
@@ -43,9 +46,14 @@ AntivirusWindow::AntivirusWindow(ProgramServices services, QWidget *parent)
     connectProgram();
     connectScan();
     connectPages();
+    connectResults();
 }
 
-AntivirusWindow::~AntivirusWindow() = default;
+AntivirusWindow::~AntivirusWindow()
+{
+    // The removal and ignore windows read the report through m_reportResults.
+    delete m_results;
+}
 
 void AntivirusWindow::load()
 {
@@ -63,7 +71,7 @@ void AntivirusWindow::showStartup()
 {
     const StartupState &state = m_program->state();
     m_mainPage->showStartup(state);
-    m_scanSetupPage->setScanList(state.scanList);
+    m_scanLocations->setEntries(state.scanList);
     m_scanSetupPage->setDefinitionsCount(state.definitionsCountLine);
     m_scanSetupPage->setProtectionFigure(state.protectionLine);
     m_scanSetupPage->setFilePeriodMarks(state.fileSchedule.periodMarks());
@@ -113,7 +121,10 @@ void AntivirusWindow::connectProgram()
         if (auto *updater = m_windows.load<UpdaterWindow>(QStringLiteral("Updater")))
             updater->showAndStartUpdate();
     });
-    connect(program, &Program::unloadRequested, this, [this] { m_windows.unloadAll(this); });
+    connect(program, &Program::unloadRequested, this, [this] {
+        m_results->closeAll();
+        m_windows.unloadAll(this);
+    });
     connect(program, &Program::closeRequested, this, &QWidget::close);
 }
 

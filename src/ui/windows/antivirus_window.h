@@ -6,12 +6,18 @@
 
 #include <QWidget>
 
+#include <memory>
+
 namespace brindle {
 
 class FirewallPage;
 class MainPage;
 class PictureButton;
 class Program;
+class ReportScanResults;
+class ResultsWindows;
+class ScanListBinding;
+class ScanLocations;
 class ScanPage;
 class ScanProgressPresenter;
 class ScanSetupPage;
@@ -41,6 +47,7 @@ public:
     WindowRegistry &windows() { return m_windows; }
     Page currentPage() const { return m_page; }
     ScanPage &scanPage() { return *m_scanPage; }
+    ResultsWindows &results() { return *m_results; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -60,6 +67,8 @@ private:
     void connectProgram();
     void connectScan();
     void connectPages();
+    // The ignore list, the removal and the scan locations (antivirus_window_results.cpp).
+    void connectResults();
     void showStartup();
     void tellStartupProblems();
     void showPage(Page page);
@@ -100,6 +109,10 @@ private:
     ScanSetupPage *m_scanSetupPage = nullptr;
     ScanPage *m_scanPage = nullptr;
     FirewallPage *m_firewallPage = nullptr;
+
+    std::unique_ptr<ReportScanResults> m_reportResults;
+    ResultsWindows *m_results = nullptr;
+    ScanLocations *m_scanLocations = nullptr;
 };
 
 } // namespace brindle

@@ -1,0 +1,109 @@
+#include "results/ignore_list_editor.h"
+
+#include "core/settings_store.h"
+#include "core/status_box.h"
+#include "results/scan_results.h"
+
+namespace brindle {
+
+namespace {
+
+void appendTo(QStringListModel &model, const QStringList &entries)
+{
+    if (entries.isEmpty())
+        return;
+    const int first = model.rowCount();
+    model.insertRows(first, int(entries.size()));
+    for (int i = 0; i < entries.size(); ++i)
+        model.setData(model.index(first + i), entries.at(i));
+}
+
+} // namespace
+
+QString IgnoreListEditor::fileName()
+{
+    return QStringLiteral("AntiIgnore.txt");
+}
+
+QString IgnoreListEditor::savedLine()
+{
+    return QStringLiteral("Antivirus/Spyware Ignore List Saved.");
+}
+
+QString IgnoreListEditor::noneTicked()
+{
+    return QStringLiteral(
+        "You must select atleast one problem if you want to add it to the ignore list.");
+}
+
+IgnoreListEditor::IgnoreListEditor(SettingsStore &settings, StatusBox &scanStatusBox,
+                                   QObject *parent)
+    : QObject(parent), m_settings(settings), m_statusBox(scanStatusBox)
+{
+}
+
+void IgnoreListEditor::create(const QStringList &detectionList)
+{
+    if (m_exists)
+        return;
+    m_exists = true;
+    m_ignoreList.setStringList(m_settings.readList(fileName()));
+    m_lastResults.setStringList(detectionList);
+}
+
+void IgnoreListEditor::moveLastResult(int row)
+{
+    if (row < 0 || row >= m_lastResults.rowCount())
+        return;
+    const QString name = m_lastResults.index(row).data().toString();
+    appendTo(m_ignoreList, {name});
+    m_lastResults.removeRows(row, 1);
+}
+
+void IgnoreListEditor::empty()
+{
+    m_ignoreList.setStringList({});
+}
+
+void IgnoreListEditor::appendLastResult(const QString &name, const QStringList &detectionList)
+{
+    create(detectionList);
+    appendTo(m_lastResults, {name});
+}
+
+void IgnoreListEditor::appendToIgnoreList(const QStringList &names)
+{
+    appendTo(m_ignoreList, names);
+}
+
+bool IgnoreListEditor::saveAndDiscard()
+{
+    if (!m_exists)
+        return true;
+    if (!m_settings.writeList(fileName(), m_ignoreList.stringList()))
+        return false;
+    m_statusBox.Append(savedLine());
+    m_exists = false;
+    m_ignoreList.setStringList({});
+    m_lastResults.setStringList({});
+    Q_EMIT discarded();
+    return true;
+}
+
+QStringList LVTransferSelected(ScanResults &report, QStringListModel &list)
+{
+    QStringList moved;
+    QList<int> rows;
+    for (int row = 0; row < report.rowCount(); ++row) {
+        if (report.isRowChecked(row)) {
+            moved.append(report.rowFileName(row));
+            rows.append(row);
+        }
+    }
+    appendTo(list, moved);
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row)
+        report.removeRow(*row);
+    return moved;
+}
+
+} // namespace brindle

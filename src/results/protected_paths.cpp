@@ -1,0 +1,96 @@
+#include "results/protected_paths.h"
+
+namespace brindle {
+
+namespace {
+
+// Lower-cases ASCII letters and reads "\" as "/"; other bytes stay as they are.
+QByteArray comparable(QByteArrayView text)
+{
+    QByteArray result(text.data(), text.size());
+    for (char &c : result) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        else if (c == '\\')
+            c = '/';
+    }
+    return result;
+}
+
+bool isBelow(QByteArrayView path, QByteArrayView folder)
+{
+    // folder ends with "/": the folder itself and everything inside it.
+    return path.startsWith(folder) || path == folder.chopped(1);
+}
+
+// "/lib", "/lib64", "/libx32" and the like: any top-level folder named lib*.
+bool isBelowLibFolder(QByteArrayView path)
+{
+    return path.startsWith("/lib");
+}
+
+} // namespace
+
+QStringList ProtectedPaths::protectedFragments()
+{
+    return {QStringLiteral("Windows"),
+            QStringLiteral("WINNT\\SchedLgU.txt"),
+            QStringLiteral("Windows\\SchedLgU.txt"),
+            QStringLiteral("0ab10246f7cddc39151aba"),
+            QStringLiteral("WINNT\\vmmreg32.dll"),
+            QStringLiteral("Windows\\vmmreg32.dll"),
+            QStringLiteral("Brindle Antivirus and Antispyware Free Edition"),
+            QStringLiteral("Games\\Neosteam\\Update.exe"),
+            QStringLiteral("\\MSN\\MSNCoreFiles\\Update.exe")};
+}
+
+QStringList ProtectedPaths::furtherFragments()
+{
+    return {QStringLiteral("SYSTEM32\\DLLCACHE\\"),
+            QStringLiteral("Program Files\\AOL 8.0\\Jiti"),
+            QStringLiteral("01001fbea6fbdcdd2af2\\i386"),
+            QStringLiteral("Windows\\$MSI31Uninstall_KB893803v2$\\spuninst"),
+            QStringLiteral("Windows\\$NtservicePackUninstall$\\spuninst"),
+            QStringLiteral("Windows\\$NTUninstallKB888302$\\"),
+            QStringLiteral("Windows\\$hf_mig$\\KB888302\\"),
+            QStringLiteral("Windows\\$NtUninstallKB943055$\\"),
+            QStringLiteral(" 0ab10246f7cddc39151aba\\update\\update.exe"),
+            QStringLiteral("Windows\\$hf_mig$\\"),
+            QStringLiteral("Windows\\$NtUninstall"),
+            QStringLiteral("Windows\\SchedLgu.txt")};
+}
+
+QList<QByteArray> ProtectedPaths::systemFolders()
+{
+    return {"/usr/", "/bin/", "/sbin/", "/etc/", "/boot/", "/proc/", "/sys/", "/dev/", "/run/"};
+}
+
+ProtectedPaths::ProtectedPaths(const QByteArray &programFolder) : m_folders(systemFolders())
+{
+    for (const QString &fragment : protectedFragments() + furtherFragments())
+        m_fragments.append(comparable(fragment.toUtf8()));
+    if (!programFolder.isEmpty() && programFolder != "/") {
+        QByteArray folder = programFolder;
+        while (folder.size() > 1 && folder.endsWith('/'))
+            folder.chop(1);
+        m_folders.append(folder + '/');
+    }
+}
+
+bool ProtectedPaths::isProtected(QByteArrayView path) const
+{
+    for (const QByteArray &folder : m_folders) {
+        if (isBelow(path, folder))
+            return true;
+    }
+    if (isBelowLibFolder(path))
+        return true;
+    const QByteArray text = comparable(path);
+    for (const QByteArray &fragment : m_fragments) {
+        if (text.contains(fragment))
+            return true;
+    }
+    return false;
+}
+
+} // namespace brindle

@@ -1,0 +1,228 @@
+#include "results/removal_session.h"
+
+#include "core/sound_cue.h"
+#include "core/status_box.h"
+#include "platform/drives.h"
+#include "platform/file_remover.h"
+#include "platform/prompts.h"
+#include "results/scan_results.h"
+
+#include <QSet>
+
+namespace brindle {
+
+namespace {
+
+QString messageTitle()
+{
+    return QStringLiteral("Brindle Antivirus and Antispyware");
+}
+
+QString deleteAllQuestion()
+{
+    return QStringLiteral(
+        "Attention, you are about to delete detected files off of your computer, proceed with "
+        "caution. Dunmarrow takes NO reponsibility for any usage of this program. Do you want to "
+        "proceed with with deleting multiple files from your computer?");
+}
+
+QString deleteOneQuestion(const QString &problem)
+{
+    return QStringLiteral("Attention, you are about to delete detected files off of your "
+                          "computer, proceed with caution. Dunmarrow takes NO reponsibility for "
+                          "any usage of this program Do you want to proceed with with deleting ") +
+           problem + QStringLiteral("?");
+}
+
+QString pickFirstText()
+{
+    return QStringLiteral("Before  the antivirus and antispyware scanner can delete files, you "
+                          "need to click on the ones you would like to delete.");
+}
+
+QString notDeletedLine(const Instance &instance, const QString &reason)
+{
+    return QStringLiteral("Detected file could not be deleted: ") + instance.text +
+           QStringLiteral(" (") + reason + QStringLiteral(")");
+}
+
+} // namespace
+
+QString RemovalSession::searchingText()
+{
+    return QStringLiteral("Searching for ALL Instances of the selected problem, please wait.");
+}
+
+QString RemovalSession::foundText()
+{
+    return QStringLiteral("ALL instances found, ready for deletion process.");
+}
+
+QString RemovalSession::noneFoundText()
+{
+    return QStringLiteral("All instances of selected problem have been deleted.  :)");
+}
+
+QString RemovalSession::allDeletedText()
+{
+    return QStringLiteral("ALL instances of selected problem deleted. :)");
+}
+
+QString RemovalSession::deletedLine()
+{
+    return QStringLiteral("Detected file has been deleted.");
+}
+
+QString RemovalSession::disksBusyText()
+{
+    return QStringLiteral("A scan is using the disks. Bring this window to the front again when "
+                          "it has finished to search.");
+}
+
+QString RemovalSession::questionTitle()
+{
+    return QStringLiteral("Deleting Detected Files");
+}
+
+RemovalSession::RemovalSession(Services services, QObject *parent)
+    : QObject(parent), m_services(std::move(services)),
+      m_runner(m_services.walker, m_services.protectedPaths)
+{
+    connect(&m_runner, &InstanceSearchRunner::finished, this, &RemovalSession::onSearchFinished);
+}
+
+void RemovalSession::setDiskGate(std::function<bool()> begin, std::function<void()> end)
+{
+    m_beginDiskJob = std::move(begin);
+    m_endDiskJob = std::move(end);
+}
+
+void RemovalSession::InstanceSearch()
+{
+    if (m_runner.isRunning())
+        return;
+    if (m_beginDiskJob && !m_beginDiskJob()) {
+        setStatusLine(disksBusyText());
+        return;
+    }
+    setStatusLine(searchingText());
+    const QStringList roots = m_services.drives.logicalDriveRoots();
+    if (roots.isEmpty())
+        m_services.prompts.inform(messageTitle(), QStringLiteral("No Drives were found!"),
+                                  Prompts::Icon::Error);
+    else
+        m_driveRoots = roots;
+    setInstances({});
+    const QList<FoundName> names = m_services.results.checkedProblems();
+    if (!names.isEmpty()) {
+        const FoundName &last = names.last();
+        m_currentProblem = last.rawName.isEmpty() ? last.name : readablePath(last.rawName);
+    }
+    m_runner.start(m_driveRoots, names);
+    Q_EMIT searchingChanged(true);
+}
+
+void RemovalSession::onSearchFinished(const QList<Instance> &instances)
+{
+    if (m_endDiskJob)
+        m_endDiskJob();
+    setInstances(instances);
+    setStatusLine(m_instances.isEmpty() ? noneFoundText() : foundText());
+    Q_EMIT searchingChanged(false);
+    Q_EMIT searchFinished();
+}
+
+void RemovalSession::selectInstance(int row)
+{
+    if (row >= 0 && row < m_instances.size())
+        m_selected = m_instances.at(row);
+}
+
+QString RemovalSession::clipboardText() const
+{
+    QString text;
+    for (const Instance &instance : m_instances)
+        text += instance.text + QStringLiteral("\r\n");
+    return text;
+}
+
+void RemovalSession::clearInstanceList()
+{
+    setInstances({});
+}
+
+void RemovalSession::DeleteAllInstances()
+{
+    if (m_runner.isRunning())
+        return;
+    if (!m_services.prompts.askYesNo(questionTitle(), deleteAllQuestion()))
+        return;
+    int deleted = 0;
+    QSet<QByteArray> done; // a name ticked twice lists each path twice
+    for (const Instance &instance : std::as_const(m_instances)) {
+        if (done.contains(instance.file.path))
+            continue;
+        done.insert(instance.file.path);
+        if (deleteInstance(instance))
+            ++deleted;
+    }
+    if (deleted > 0)
+        m_services.statusBox.Append(deletedLine());
+    else if (m_instances.isEmpty())
+        m_services.statusBox.Append(
+            QStringLiteral("No detected file was listed, so none was deleted."));
+    if (!m_currentProblem.isEmpty()) {
+        setStatusLine(allDeletedText());
+        setInstances({});
+        InstanceSearch();
+    }
+}
+
+void RemovalSession::DeleteSingleInstance()
+{
+    if (m_runner.isRunning())
+        return;
+    if (m_currentProblem.isEmpty() || m_selected.file.path.isEmpty()) {
+        m_services.prompts.inform(messageTitle(), pickFirstText(), Prompts::Icon::None);
+        return;
+    }
+    if (!m_services.prompts.askYesNo(questionTitle(), deleteOneQuestion(m_currentProblem)))
+        return;
+    if (deleteInstance(m_selected)) {
+        m_services.statusBox.AppendAndScroll(deletedLine());
+        m_services.sound.PlayGated(QStringLiteral("eradicated.WAV"));
+    }
+    setInstances({});
+    InstanceSearch();
+}
+
+bool RemovalSession::deleteInstance(const Instance &instance)
+{
+    if (instance.isFolder) {
+        m_services.statusBox.AppendAndScroll(
+            notDeletedLine(instance, QStringLiteral("it is a folder")));
+        return false;
+    }
+    const FileRemover::Result result = m_services.remover.remove(instance.file);
+    if (!result.deleted())
+        m_services.statusBox.AppendAndScroll(notDeletedLine(instance, result.reason));
+    return result.deleted();
+}
+
+void RemovalSession::setStatusLine(const QString &text)
+{
+    m_statusLine = text;
+    Q_EMIT statusLineChanged(text);
+}
+
+void RemovalSession::setInstances(const QList<Instance> &instances)
+{
+    m_instances = instances;
+    QStringList texts;
+    texts.reserve(instances.size());
+    for (const Instance &instance : instances)
+        texts.append(instance.text);
+    m_instanceModel.setStringList(texts);
+}
+
+} // namespace brindle

@@ -1,0 +1,40 @@
+#include "results/windows/window_parts.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QListView>
+
+namespace brindle::window_parts {
+
+QLabel *text(const QString &objectName, const QString &caption, QWidget *parent)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+QGroupBox *frame(const QString &objectName, const QString &title, QWidget *parent)
+{
+    auto *box = new QGroupBox(title, parent);
+    box->setObjectName(objectName);
+    box->setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; }"
+                                      "QGroupBox * { font-weight: normal; }"));
+    return box;
+}
+
+QListView *list(const QString &objectName, const QString &accessibleName, QWidget *parent)
+{
+    auto *view = new QListView(parent);
+    view->setObjectName(objectName);
+    view->setAccessibleName(accessibleName);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setUniformItemSizes(true);
+    // Long paths keep their start and their file name in sight.
+    view->setTextElideMode(Qt::ElideMiddle);
+    return view;
+}
+
+} // namespace brindle::window_parts

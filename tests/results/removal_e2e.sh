@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# End-to-end: the real program under Xvfb, driven through AT-SPI, scans a
+# prepared tree, ticks the detection, deletes every instance of it on every
+# disk, and leaves the protected instance and the other files alone.
+set -euo pipefail
+program_dir="$1"  # the built program folder
+defs_tool="$2"    # brindle-defs, to make a definition database with a unique name
+
+for tool in xvfb-run dbus-run-session /usr/libexec/at-spi-bus-launcher; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
+done
+/usr/bin/python3 -c 'import pyatspi, Xlib' 2>/dev/null || { echo "skipped: pyatspi or python3-xlib missing"; exit 77; }
+here="$(cd "$(dirname "$0")" && pwd)"
+work="$(mktemp -d /tmp/brindle-removal-e2e-XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+
+# The program folder and the tree lie side by side: nothing below the program
+# folder is ever offered for deletion.
+program="$work/program"
+tree="$work/tree"
+mkdir -p "$program" "$tree/a" "$tree/b/deeper" "$tree/Windows" "$tree/c"
+cp -r "$program_dir"/. "$program/"
+# A name found nowhere else on the machine, so the search of every disk
+# deletes only what this test made.
+name="brindle-e2e-$(basename "$work" | tr -dc 'A-Za-z0-9').exe"
+printf 'VirusList,NameOfItem,TypeofFile,Severity,Description\r\n%s,E2E,Test,Low,Made by the test\r\n' "$name" \
+  > "$work/defs.csv"
+rm -f "$program/DatabaseMain12.mdb"
+"$defs_tool" create "$program/DatabaseMain12.mdb" --password-file "$program/DatabasePassword.txt" \
+  --table Table1 --csv "$work/defs.csv"
+touch "$tree/a/$name" "$tree/b/deeper/${name^^}" "$tree/Windows/$name" "$tree/c/clean.exe"
+printf '%s\r\n' "$tree" > "$program/scanlist.txt"
+printf '"OFF"\r\n' > "$program/realtime.txt"
+
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
+export SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb
+
+cat > "$work/session.sh" <<'SESSION'
+#!/usr/bin/env bash
+set -euo pipefail
+/usr/libexec/at-spi-bus-launcher --launch-immediately &
+launcher=$!
+"$program/brindle" > "$work/program.log" 2>&1 &
+brindle=$!
+status=0
+/usr/bin/python3 "$here/removal_e2e.py" "Brindle Antivirus and Antispyware" "$name" || status=$?
+/usr/bin/python3 "$here/../e2e/close_box.py" 'Brindle Antivirus and Spyware Scanner' || true
+for _ in $(seq 1 100); do kill -0 "$brindle" 2>/dev/null || break; sleep 0.1; done
+kill "$brindle" 2>/dev/null || true
+kill "$launcher" 2>/dev/null || true
+exit "$status"
+SESSION
+chmod +x "$work/session.sh"
+export work here program name BRINDLE_SCREENSHOTS="${BRINDLE_SCREENSHOTS:-}"
+fail=0
+xvfb-run -a -s "-screen 0 1280x900x24" dbus-run-session -- "$work/session.sh" || fail=1
+
+[ ! -e "$tree/a/$name" ] || { echo "not deleted: a/$name"; fail=1; }
+[ ! -e "$tree/b/deeper/${name^^}" ] || { echo "not deleted: b/deeper/${name^^}"; fail=1; }
+[ -e "$tree/Windows/$name" ] || { echo "deleted though protected: Windows/$name"; fail=1; }
+[ -e "$tree/c/clean.exe" ] || { echo "deleted though not detected: c/clean.exe"; fail=1; }
+if [ "$fail" -ne 0 ]; then
+  echo "--- program output:"; cat "$work/program.log"; exit 1
+fi
+echo "end-to-end: scanned, ticked, deleted every instance; the protected one and the clean file stay"

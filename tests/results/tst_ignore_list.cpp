@@ -1,0 +1,254 @@
+#include "results_fixture.h"
+
+#include "core/settings_store.h"
+#include "core/status_box.h"
+#include "results/ignore_list_editor.h"
+#include "results/ignore_rule.h"
+#include "results/solution_options.h"
+#include "scan/detection_list.h"
+#include "support/temp_program_folder.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace brindle;
+using namespace brindle::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList statusLines(const StatusBox &box)
+{
+    return box.text().split(u"\r\n"_s).mid(1);
+}
+
+struct IgnoreFixture {
+    TempProgramFolder folder;
+    SettingsStore settings{folder.path()};
+    StatusBox statusBox;
+    IgnoreListEditor editor{settings, statusBox};
+    FakeScanResults results;
+    RecordingAttention attention;
+    SolutionOptions options{results, editor, attention};
+};
+
+} // namespace
+
+class TestIgnoreList : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void matchingRule_data();
+    void matchingRule();
+    void scanFilterAgreesWithTheRule_data();
+    void scanFilterAgreesWithTheRule();
+    void creationReadsFileThenDetections();
+    void doubleClickMovesOneEntry();
+    void savingWritesEveryEntryWithCrLf_data();
+    void savingWritesEveryEntryWithCrLf();
+    void saveAddsTheStatusLineOnceAndDiscards();
+    void failedSaveKeepsOldFileAndTheLists();
+    void addCheckedMovesTickedRowsInOrder();
+    void addCheckedWithNoTickedRowOnlyTells();
+    void activeAgentAppendCreatesTheListsFirst();
+    void deleteCheckedProblemsNeedsATickedRow();
+};
+
+void TestIgnoreList::matchingRule_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("same") << u"virus.exe"_s << u"virus.exe"_s << true;
+    QTest::newRow("case differs") << u"VIRUS.exe"_s << u"virus.EXE"_s << true;
+    QTest::newRow("non-ASCII case") << u"ÜBEL.EXE"_s << u"übel.exe"_s << true;
+    QTest::newRow("leading blank") << u" virus.exe"_s << u"virus.exe"_s << false;
+    QTest::newRow("trailing blank") << u"virus.exe "_s << u"virus.exe"_s << false;
+    QTest::newRow("part of the name") << u"virus"_s << u"virus.exe"_s << false;
+    QTest::newRow("no wildcards") << u"*.exe"_s << u"virus.exe"_s << false;
+    QTest::newRow("empty entry") << QString() << u"virus.exe"_s << false;
+}
+
+void TestIgnoreList::matchingRule()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, name);
+    QFETCH(bool, matches);
+    QCOMPARE(IgnoreRule::matches(entry, name), matches);
+    QCOMPARE(IgnoreRule::matchesAny({u"other.dll"_s, entry}, name), matches);
+}
+
+void TestIgnoreList::scanFilterAgreesWithTheRule_data()
+{
+    matchingRule_data();
+}
+
+// The scans' filter must drop exactly what the rule says; until it calls the
+// rule itself, this keeps the two from drifting apart.
+void TestIgnoreList::scanFilterAgreesWithTheRule()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, name);
+    QFETCH(bool, matches);
+    DetectionList detections;
+    detections.append(FoundName{name, name.toUtf8()});
+    QCOMPARE(detections.removeIgnored({entry}), matches ? 1 : 0);
+}
+
+void TestIgnoreList::creationReadsFileThenDetections()
+{
+    IgnoreFixture f;
+    f.folder.write(u"AntiIgnore.txt"_s, "a.exe\r\n\r\nA.EXE\r\n");
+    f.editor.create({u"virus.exe"_s, u"spy.dll"_s});
+    QVERIFY(f.editor.exists());
+    QCOMPARE(f.editor.ignoreEntries(), (QStringList{u"a.exe"_s, QString(), u"A.EXE"_s}));
+    QCOMPARE(f.editor.lastResultEntries(), (QStringList{u"virus.exe"_s, u"spy.dll"_s}));
+
+    // A second creation while the lists exist reloads nothing.
+    f.editor.moveLastResult(0);
+    f.editor.create({u"other.exe"_s});
+    QCOMPARE(f.editor.lastResultEntries(), QStringList{u"spy.dll"_s});
+    QCOMPARE(f.editor.ignoreEntries().last(), u"virus.exe"_s);
+}
+
+void TestIgnoreList::doubleClickMovesOneEntry()
+{
+    IgnoreFixture f;
+    f.editor.create({u"one.exe"_s, u"two.exe"_s, u"one.exe"_s});
+    f.editor.moveLastResult(-1); // nothing selected
+    f.editor.moveLastResult(3);  // past the end
+    QCOMPARE(f.editor.lastResultEntries().size(), 3);
+    QVERIFY(f.editor.ignoreEntries().isEmpty());
+
+    f.editor.moveLastResult(2);
+    f.editor.moveLastResult(0);
+    QCOMPARE(f.editor.ignoreEntries(), (QStringList{u"one.exe"_s, u"one.exe"_s}));
+    QCOMPARE(f.editor.lastResultEntries(), QStringList{u"two.exe"_s});
+}
+
+void TestIgnoreList::savingWritesEveryEntryWithCrLf_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<bool>("emptyFirst");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("empty stays 0 bytes") << QByteArray() << true << QByteArray();
+    QTest::newRow("entries and a duplicate")
+        << QByteArray("a.exe\r\nb.dll\r\na.exe\r\n") << false
+        << QByteArray("a.exe\r\nb.dll\r\na.exe\r\nvirus.exe\r\n");
+    QTest::newRow("last line without its end")
+        << QByteArray("a.exe") << false << QByteArray("a.exe\r\nvirus.exe\r\n");
+    QTest::newRow("emptied") << QByteArray("a.exe\r\n") << true << QByteArray();
+}
+
+void TestIgnoreList::savingWritesEveryEntryWithCrLf()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(bool, emptyFirst);
+    QFETCH(QByteArray, after);
+    IgnoreFixture f;
+    f.folder.write(u"AntiIgnore.txt"_s, before);
+    f.editor.create(emptyFirst ? QStringList() : QStringList{u"virus.exe"_s});
+    if (emptyFirst)
+        f.editor.empty();
+    else
+        f.editor.moveLastResult(0);
+    // Nothing reaches the file before the window closes.
+    QCOMPARE(f.folder.read(u"AntiIgnore.txt"_s), before);
+    QVERIFY(f.editor.saveAndDiscard());
+    QCOMPARE(f.folder.read(u"AntiIgnore.txt"_s), after);
+}
+
+void TestIgnoreList::saveAddsTheStatusLineOnceAndDiscards()
+{
+    IgnoreFixture f;
+    QSignalSpy discarded(&f.editor, &IgnoreListEditor::discarded);
+    f.editor.create({u"virus.exe"_s});
+    QVERIFY(f.editor.saveAndDiscard());
+    QVERIFY(!f.editor.exists());
+    QVERIFY(f.editor.lastResultEntries().isEmpty());
+    // A second close of a window that is gone writes and says nothing.
+    QVERIFY(f.editor.saveAndDiscard());
+    QCOMPARE(statusLines(f.statusBox), QStringList{u"Antivirus/Spyware Ignore List Saved."_s});
+    QCOMPARE(discarded.count(), 1);
+}
+
+void TestIgnoreList::failedSaveKeepsOldFileAndTheLists()
+{
+    IgnoreFixture f;
+    f.folder.write(u"AntiIgnore.txt"_s, "old.exe\r\n");
+    QSignalSpy failures(&f.settings, &SettingsStore::writeFailed);
+    f.editor.create({u"two\nlines.exe"_s}); // a name no list file can hold
+    f.editor.moveLastResult(0);
+    QVERIFY(!f.editor.saveAndDiscard());
+    QCOMPARE(failures.count(), 1);
+    QCOMPARE(f.folder.read(u"AntiIgnore.txt"_s), QByteArray("old.exe\r\n"));
+    QVERIFY(f.editor.exists());
+    QCOMPARE(f.editor.ignoreEntries().size(), 2);
+    QVERIFY(statusLines(f.statusBox).isEmpty());
+}
+
+void TestIgnoreList::addCheckedMovesTickedRowsInOrder()
+{
+    IgnoreFixture f;
+    f.folder.write(u"AntiIgnore.txt"_s, "kept.exe\r\n");
+    f.results.detections = {u"r1.exe"_s, u"r2.exe"_s, u"r3.exe"_s, u"r4.exe"_s, u"r5.exe"_s};
+    for (int row = 1; row <= 5; ++row)
+        f.results.addRow(u"r%1.exe"_s.arg(row), row == 4 || row == 2);
+    f.results.tick(u"r2.exe"_s); // the same name ticked twice in the past: one entry goes
+    QSignalSpy requested(&f.options, &SolutionOptions::ignoreWindowRequested);
+
+    f.options.AddCheckedToIgnoreList();
+
+    QCOMPARE(f.results.rowNames(), (QStringList{u"r1.exe"_s, u"r3.exe"_s, u"r5.exe"_s}));
+    QCOMPARE(f.editor.ignoreEntries(), (QStringList{u"kept.exe"_s, u"r2.exe"_s, u"r4.exe"_s}));
+    QCOMPARE(f.results.checkedNames(), QStringList{u"r2.exe"_s});
+    QCOMPARE(f.editor.lastResultEntries(), f.results.detections);
+    QCOMPARE(requested.count(), 1);
+    QVERIFY(f.attention.shown.isEmpty());
+}
+
+void TestIgnoreList::addCheckedWithNoTickedRowOnlyTells()
+{
+    IgnoreFixture f;
+    f.results.addRow(u"r1.exe"_s);
+    f.results.tick(u"stale.exe"_s); // a CheckedProblemList entry without a ticked row
+    QSignalSpy requested(&f.options, &SolutionOptions::ignoreWindowRequested);
+    f.options.AddCheckedToIgnoreList();
+    QCOMPARE(
+        f.attention.shown,
+        QStringList{
+            u"You must select atleast one problem if you want to add it to the ignore list."_s});
+    QVERIFY(!f.editor.exists());
+    QCOMPARE(f.results.rowNames(), QStringList{u"r1.exe"_s});
+    QCOMPARE(requested.count(), 0);
+}
+
+void TestIgnoreList::activeAgentAppendCreatesTheListsFirst()
+{
+    IgnoreFixture f;
+    f.folder.write(u"AntiIgnore.txt"_s, "a.exe\r\n");
+    f.editor.appendLastResult(u"new.exe"_s, {u"scan.exe"_s});
+    QCOMPARE(f.editor.ignoreEntries(), QStringList{u"a.exe"_s});
+    QCOMPARE(f.editor.lastResultEntries(), (QStringList{u"scan.exe"_s, u"new.exe"_s}));
+    f.editor.appendLastResult(u"new.exe"_s, {u"scan.exe"_s});
+    QCOMPARE(f.editor.lastResultEntries().size(), 3);
+}
+
+void TestIgnoreList::deleteCheckedProblemsNeedsATickedRow()
+{
+    IgnoreFixture f;
+    QSignalSpy confirm(&f.options, &SolutionOptions::deleteConfirmationRequested);
+    f.results.addRow(u"r1.exe"_s);
+    f.options.DeleteCheckedProblems();
+    QCOMPARE(f.attention.shown,
+             QStringList{
+                 u"You must select  one problem before proceeding with the deletion process."_s});
+    QCOMPARE(confirm.count(), 0);
+    f.results.rows.first().checked = true;
+    f.options.DeleteCheckedProblems();
+    QCOMPARE(confirm.count(), 1);
+    QCOMPARE(f.attention.shown.size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestIgnoreList)
+#include "tst_ignore_list.moc"

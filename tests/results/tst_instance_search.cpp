@@ -1,0 +1,200 @@
+#include "removal_fixture.h"
+
+#include "results/instance_finder.h"
+
+#include <QtTest>
+
+using namespace brindle;
+using namespace brindle::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList texts(const QList<Instance> &instances)
+{
+    QStringList result;
+    for (const Instance &instance : instances)
+        result.append(instance.text);
+    return result;
+}
+
+FoundName name(const QByteArray &raw)
+{
+    return FoundName{QFile::decodeName(raw), raw};
+}
+
+} // namespace
+
+class TestInstanceSearch : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void oneWalkPerDriveKeepsTheOrderOfOneSearchPerName();
+    void nameGivenTwiceIsListedTwice();
+    void protectedFragments_data();
+    void protectedFragments();
+    void systemAndProgramFoldersAreProtected_data();
+    void systemAndProgramFoldersAreProtected();
+    void foldersAndLinksOfTheName();
+    void oddNamesAreFoundByTheirBytes_data();
+    void oddNamesAreFoundByTheirBytes();
+};
+
+void TestInstanceSearch::oneWalkPerDriveKeepsTheOrderOfOneSearchPerName()
+{
+    RemovalFixture f;
+    f.drive1.file("a.exe");
+    f.drive1.file("x/y/A.EXE");
+    f.drive1.file("x/b.dll");
+    f.drive1.file("x/zz/a.exe");
+    f.drive2.file("deep/b.DLL");
+    f.drive3.file("a.exe");
+    f.drive3.file("q/b.dll");
+    f.drive3.file("q/a.exe.bak"); // not the name
+    const QList<FoundName> names{name("a.exe"), name("b.dll")};
+    const ProtectedPaths none;
+    const InstanceFinder finder(f.walker, none);
+    std::atomic<bool> cancel{false};
+
+    // What separate searches, name by name and drive by drive, would list.
+    QStringList expected;
+    for (const FoundName &one : names) {
+        for (const QString &root : f.drives.roots)
+            expected += texts(finder.find({root}, {one}, cancel));
+    }
+    const QStringList found = texts(finder.find(f.drives.roots, names, cancel));
+    QCOMPARE(found, expected);
+    QCOMPARE(found.size(), 7);
+    // Name 1 on drives 1 to 3, then name 2 on drives 1 to 3.
+    QVERIFY(found.at(0).startsWith(f.drive1.root()) && found.at(0).endsWith(u"/a.exe"_s));
+    QCOMPARE(found.at(3), f.drive3.root() + u"/a.exe"_s);
+    QCOMPARE(found.at(4), f.drive1.root() + u"/x/b.dll"_s);
+    QCOMPARE(found.at(5), f.drive2.root() + u"/deep/b.DLL"_s);
+    QCOMPARE(found.at(6), f.drive3.root() + u"/q/b.dll"_s);
+}
+
+void TestInstanceSearch::nameGivenTwiceIsListedTwice()
+{
+    RemovalFixture f;
+    f.drive1.file("v.exe");
+    f.drive2.file("V.EXE");
+    const ProtectedPaths none;
+    std::atomic<bool> cancel{false};
+    const QStringList found =
+        texts(InstanceFinder(f.walker, none)
+                  .find(f.drives.roots, {name("v.exe"), name("V.exe")}, cancel));
+    const QString first = f.drive1.root() + u"/v.exe"_s, second = f.drive2.root() + u"/V.EXE"_s;
+    QCOMPARE(found, (QStringList{first, second, first, second}));
+}
+
+void TestInstanceSearch::protectedFragments_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("plain") << QByteArray("ok/update.exe") << true;
+    QTest::newRow("Windows folder") << QByteArray("Windows/update.exe") << false;
+    QTest::newRow("windows in any case") << QByteArray("MyWINDOWSstuff/update.exe") << false;
+    QTest::newRow("Windows Media Player") << QByteArray("Windows Media Player/update.exe") << false;
+    QTest::newRow("fragment 4") << QByteArray("x0ab10246f7cddc39151abay/update.exe") << false;
+    QTest::newRow("installation folder")
+        << QByteArray("Brindle Antivirus and Antispyware Free Edition/update.exe") << false;
+    QTest::newRow("Neosteam") << QByteArray("games/NEOSTEAM/Update.exe") << false;
+    QTest::newRow("Games without Neosteam") << QByteArray("games/update.exe") << true;
+    QTest::newRow("MSN core files") << QByteArray("MSN/MSNCoreFiles/update.exe") << false;
+    QTest::newRow("backslash in a name") << QByteArray("Games\\Neosteam\\Update.exe") << false;
+    QTest::newRow("DLL cache") << QByteArray("system32/dllcache/update.exe") << false;
+    QTest::newRow("AOL") << QByteArray("Program Files/AOL 8.0/Jitix/update.exe") << false;
+}
+
+void TestInstanceSearch::protectedFragments()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(bool, listed);
+    RemovalFixture f;
+    f.drive1.file(path);
+    f.drive1.file("zz/update.exe");
+    const ProtectedPaths protectedPaths;
+    std::atomic<bool> cancel{false};
+    const QStringList found = texts(InstanceFinder(f.walker, protectedPaths)
+                                        .find({f.drive1.root()}, {name("Update.exe")}, cancel));
+    QCOMPARE(found.contains(f.drive1.root() + u'/' + QFile::decodeName(path)), listed);
+    QVERIFY(found.contains(f.drive1.root() + u"/zz/update.exe"_s));
+}
+
+void TestInstanceSearch::systemAndProgramFoldersAreProtected_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<bool>("isProtected");
+    QTest::newRow("usr") << QByteArray("/usr/bin/x.exe") << true;
+    QTest::newRow("usr itself") << QByteArray("/usr") << true;
+    QTest::newRow("usrlocal is not usr") << QByteArray("/usrlocal/x.exe") << false;
+    QTest::newRow("etc") << QByteArray("/etc/x.exe") << true;
+    QTest::newRow("lib64") << QByteArray("/lib64/x.so") << true;
+    QTest::newRow("libx32") << QByteArray("/libx32/x.so") << true;
+    QTest::newRow("boot") << QByteArray("/boot/efi/x.exe") << true;
+    QTest::newRow("run") << QByteArray("/run/user/1000/x.exe") << true;
+    QTest::newRow("home") << QByteArray("/home/u/x.exe") << false;
+    QTest::newRow("home/usr") << QByteArray("/home/usr/x.exe") << false;
+    QTest::newRow("program folder") << QByteArray("/opt/brindle/x.exe") << true;
+    QTest::newRow("beside program folder") << QByteArray("/opt/brindle2/x.exe") << false;
+}
+
+void TestInstanceSearch::systemAndProgramFoldersAreProtected()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(bool, isProtected);
+    QCOMPARE(ProtectedPaths("/opt/brindle/").isProtected(path), isProtected);
+}
+
+void TestInstanceSearch::foldersAndLinksOfTheName()
+{
+    RemovalFixture f;
+    f.drive1.folder("dir/virus.exe");
+    f.drive1.file("dir/virus.exe/inside.txt");
+    f.drive2.file("elsewhere/virus.exe");
+    f.drive1.symlink("linked", f.drive2.rawRoot() + "/elsewhere"); // never entered
+    f.drive1.symlink("virus.exe", f.drive2.rawRoot() + "/elsewhere/virus.exe");
+    const ProtectedPaths none;
+    std::atomic<bool> cancel{false};
+    const QList<Instance> found =
+        InstanceFinder(f.walker, none).find({f.drive1.root()}, {name("virus.exe")}, cancel);
+    QCOMPARE(found.size(), 2);
+    QCOMPARE(found.at(0).text, f.drive1.root() + u"/virus.exe"_s);
+    QVERIFY(!found.at(0).isFolder); // the link itself
+    QCOMPARE(found.at(1).text, f.drive1.root() + u"/dir/virus.exe"_s);
+    QVERIFY(found.at(1).isFolder);
+}
+
+void TestInstanceSearch::oddNamesAreFoundByTheirBytes_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<QByteArray>("onDisk");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("newline") << QByteArray("two\nlines.exe") << QByteArray("TWO\nLINES.exe")
+                             << u"TWO\\x0aLINES.exe"_s;
+    QTest::newRow("not UTF-8") << QByteArray("bad\xff.exe") << QByteArray("BAD\xff.EXE")
+                               << u"BAD\\xff.EXE"_s;
+    QTest::newRow("UTF-8 case") << QByteArray("übel.exe") << QByteArray("ÜBEL.EXE")
+                                << u"ÜBEL.EXE"_s;
+    QTest::newRow("255 bytes") << QByteArray(251, 'n') + ".exe" << QByteArray(251, 'N') + ".exe"
+                               << QString(251, u'N') + u".exe"_s;
+}
+
+void TestInstanceSearch::oddNamesAreFoundByTheirBytes()
+{
+    QFETCH(QByteArray, raw);
+    QFETCH(QByteArray, onDisk);
+    QFETCH(QString, shown);
+    RemovalFixture f;
+    f.drive1.file("sub/" + onDisk);
+    f.drive1.file("sub/bad\xfe.exe"); // another invalid name is another name
+    const ProtectedPaths none;
+    std::atomic<bool> cancel{false};
+    const QList<Instance> found =
+        InstanceFinder(f.walker, none).find({f.drive1.root()}, {name(raw)}, cancel);
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found.first().file.path, f.drive1.rawRoot() + "/sub/" + onDisk);
+    QCOMPARE(found.first().text, f.drive1.root() + u"/sub/"_s + shown);
+}
+
+QTEST_GUILESS_MAIN(TestInstanceSearch)
+#include "tst_instance_search.moc"

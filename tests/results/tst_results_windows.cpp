@@ -1,0 +1,272 @@
+#include "removal_fixture.h"
+
+#include "core/settings_store.h"
+#include "definitions/problem_detail.h"
+#include "results/windows/anti_ignore_window.h"
+#include "results/windows/antivirus_delete_window.h"
+#include "results/windows/delete_confirm_window.h"
+#include "scan/windows/problem_detail_panel.h"
+#include "results/windows/results_windows.h"
+#include "support/temp_program_folder.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QListView>
+#include <QMenuBar>
+#include <QtTest>
+
+using namespace brindle;
+using namespace brindle::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QAbstractButton *button(QWidget *window, const QString &caption)
+{
+    for (QAbstractButton *candidate : window->findChildren<QAbstractButton *>()) {
+        if (candidate->accessibleName() == caption || candidate->text() == caption)
+            return candidate;
+    }
+    return nullptr;
+}
+
+QAction *menuAction(QWidget *window, const QString &caption)
+{
+    for (QAction *action : window->findChild<QMenuBar *>()->actions()) {
+        if (action->text() == caption)
+            return action;
+    }
+    return nullptr;
+}
+
+QPoint rowCentre(QListView *view, int row)
+{
+    return view->visualRect(view->model()->index(row, 0)).center();
+}
+
+// Saves a picture of the window when BRINDLE_SCREENSHOTS names a folder.
+void keepScreenshot(QWidget *window, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("BRINDLE_SCREENSHOTS");
+    if (!folder.isEmpty())
+        window->grab().save(folder + u'/' + name + u".png"_s);
+}
+
+struct WindowsFixture : RemovalFixture {
+    WindowsFixture()
+    {
+        settings.emplace(program.path());
+        // As the program does: a file that cannot be written is told in the status box.
+        QObject::connect(&*settings, &SettingsStore::writeFailed, &statusBox,
+                         [this](const QString &path, const QString &reason) {
+                             statusBox.Append(u"Could not save "_s + path + u": "_s + reason);
+                         });
+        windows.emplace(ResultsWindows::Services{*settings, statusBox, attention, prompts, sound,
+                                                 drives, walker, remover, results,
+                                                 QFile::encodeName(program.path())},
+                        &mainWindow);
+        mainWindow.resize(800, 600);
+        mainWindow.show();
+    }
+    ~WindowsFixture() { windows.reset(); }
+
+    TempProgramFolder program;
+    std::optional<SettingsStore> settings;
+    RecordingAttention attention;
+    QWidget mainWindow;
+    std::optional<ResultsWindows> windows;
+};
+
+} // namespace
+
+class TestResultsWindows : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void ignoreWindowMovesAndSaves_data();
+    void ignoreWindowMovesAndSaves();
+    void ignoreWindowThatCannotSaveStaysOpen();
+    void confirmationNoOpensNothing();
+    void removalWindowSearchesShowsAndCopies();
+    void reactivationSearchesAgain();
+    void detailPanelShowsTheRow();
+};
+
+void TestResultsWindows::ignoreWindowMovesAndSaves_data()
+{
+    QTest::addColumn<bool>("byMenu");
+    QTest::newRow("menu Close Ignore List") << true;
+    QTest::newRow("close box") << false;
+}
+
+void TestResultsWindows::ignoreWindowMovesAndSaves()
+{
+    QFETCH(bool, byMenu);
+    WindowsFixture f;
+    f.program.write(u"AntiIgnore.txt"_s, "old.exe\r\n");
+    f.results.detections = {u"virus.exe"_s, u"spy.dll"_s};
+    f.windows->OpenIgnoreWindow();
+    AntiIgnoreWindow *window = f.windows->ignoreWindow();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->windowTitle(), u"Brindle  Antivirus Ignore List"_s);
+    QVERIFY(!window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    keepScreenshot(window, u"AntiIgnore"_s);
+
+    auto *lastResults = window->findChild<QListView *>(u"List1"_s);
+    auto *ignoreList = window->findChild<QListView *>(u"List2"_s);
+    QCOMPARE(ignoreList->model()->rowCount(), 1);
+    QTest::mouseClick(lastResults->viewport(), Qt::LeftButton, {}, rowCentre(lastResults, 1));
+    QTest::mouseDClick(lastResults->viewport(), Qt::LeftButton, {}, rowCentre(lastResults, 1));
+    QCOMPARE(f.windows->ignoreList().ignoreEntries(), (QStringList{u"old.exe"_s, u"spy.dll"_s}));
+    QCOMPARE(lastResults->model()->rowCount(), 1);
+    // A double-click beside the entries moves nothing.
+    QTest::mouseDClick(lastResults->viewport(), Qt::LeftButton, {},
+                       QPoint(5, lastResults->viewport()->height() - 3));
+    QCOMPARE(f.windows->ignoreList().ignoreEntries().size(), 2);
+
+    if (byMenu)
+        menuAction(window, u"Close Ignore List"_s)->trigger();
+    else
+        window->close();
+    QTRY_VERIFY(!f.windows->ignoreWindow());
+    QCOMPARE(f.program.read(u"AntiIgnore.txt"_s), QByteArray("old.exe\r\nspy.dll\r\n"));
+    QCOMPARE(f.statusLines(), QStringList{u"Antivirus/Spyware Ignore List Saved."_s});
+
+    // Opening again builds the lists afresh from the file.
+    f.windows->OpenIgnoreWindow();
+    QCOMPARE(f.windows->ignoreList().lastResultEntries().size(), 2);
+    QCOMPARE(f.windows->ignoreList().ignoreEntries().size(), 2);
+}
+
+void TestResultsWindows::ignoreWindowThatCannotSaveStaysOpen()
+{
+    WindowsFixture f;
+    f.program.write(u"AntiIgnore.txt"_s, "old.exe\r\n");
+    f.results.detections = {u"two\nlines.exe"_s};
+    f.windows->OpenIgnoreWindow();
+    f.windows->ignoreList().moveLastResult(0);
+    AntiIgnoreWindow *window = f.windows->ignoreWindow();
+    window->close();
+    QVERIFY(window->isVisible());
+    QCOMPARE(f.statusLines().size(), 1);
+    QVERIFY(f.statusLines().first().startsWith(u"Could not save "_s));
+    QCOMPARE(f.program.read(u"AntiIgnore.txt"_s), QByteArray("old.exe\r\n"));
+
+    // Emptied, it can be saved and closed.
+    QAbstractButton *empty = button(window, u"Empty Ignore List"_s);
+    QVERIFY(empty);
+    empty->click();
+    window->close();
+    QTRY_VERIFY(!f.windows->ignoreWindow());
+    QCOMPARE(f.program.read(u"AntiIgnore.txt"_s), QByteArray());
+    QCOMPARE(f.statusLines().last(), u"Antivirus/Spyware Ignore List Saved."_s);
+}
+
+void TestResultsWindows::confirmationNoOpensNothing()
+{
+    WindowsFixture f;
+    f.results.addRow(u"virus.exe"_s, true);
+    f.windows->DeleteCheckedProblems();
+    DeleteConfirmWindow *confirm = f.windows->confirmWindow();
+    QVERIFY(confirm);
+    QVERIFY(QTest::qWaitForWindowExposed(confirm));
+    QCOMPARE(confirm->windowTitle(), u"Brindle Antivirus and Antispyware  - Delete Confirmation"_s);
+    QVERIFY(confirm->windowFlags().testFlag(Qt::Tool));
+    keepScreenshot(confirm, u"DeleteConfirm"_s);
+    button(confirm, u"Press NO"_s)->click();
+    QTRY_VERIFY(!f.windows->confirmWindow());
+    QVERIFY(!f.windows->deleteWindow());
+}
+
+void TestResultsWindows::removalWindowSearchesShowsAndCopies()
+{
+    WindowsFixture f;
+    f.drive1.file("a/virus.exe");
+    f.drive2.file("b/VIRUS.EXE");
+    f.drive3.file("Windows/virus.exe");
+    f.drive1.file("bad\xff/virus.exe");
+    f.results.addRow(u"virus.exe"_s, true);
+    f.windows->DeleteCheckedProblems();
+    QSignalSpy finished(&f.windows->removal(), &RemovalSession::searchFinished);
+    button(f.windows->confirmWindow(), u"Press OK"_s)->click();
+    AntivirusDeleteWindow *window = f.windows->deleteWindow();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->windowTitle(), u"Brindle  Antivirus and Spyware Scanner -  Delete Mode"_s);
+    QTRY_VERIFY(!f.windows->confirmWindow());
+    QVERIFY(finished.count() == 1 || finished.wait(20000));
+    QCOMPARE(finished.count(), 1);
+
+    auto *list = window->findChild<QListView *>(u"List1"_s);
+    QCOMPARE(list->model()->rowCount(), 3);
+    QCOMPARE(window->findChild<QLabel *>(u"Label10"_s)->text(),
+             u"ALL instances found, ready for deletion process."_s);
+    QVERIFY(button(window, u"Delete ALL Infections"_s)->isEnabled());
+    QVERIFY(window->findChild<QLabel *>(u"Label1"_s)->isVisible());
+    keepScreenshot(window, u"AntivirusDelete"_s);
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 1));
+    QCOMPARE(f.windows->removal().selectedInstance().text,
+             list->model()->index(1, 0).data().toString());
+
+    QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, rowCentre(list, 0));
+    QString expected;
+    for (int row = 0; row < 3; ++row)
+        expected += list->model()->index(row, 0).data().toString() + u"\r\n"_s;
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+    QVERIFY(expected.contains(u"bad\\xff/virus.exe"_s));
+
+    // Delete ALL: the two unprotected files and the one in the odd folder go.
+    f.prompts.yesNoAnswers.enqueue(true);
+    button(window, u"Delete ALL Infections"_s)->click();
+    QVERIFY(!button(window, u"Delete ALL Infections"_s)->isEnabled()); // searching again
+    QCOMPARE(window->cursor().shape(), Qt::BusyCursor);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(list->model()->rowCount(), 0);
+    QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(QFile::exists(f.drive3.root() + u"/Windows/virus.exe"_s));
+    QCOMPARE(f.statusLines(), QStringList{u"Detected file has been deleted."_s});
+}
+
+void TestResultsWindows::reactivationSearchesAgain()
+{
+    WindowsFixture f;
+    f.drive1.file("virus.exe");
+    f.results.addRow(u"virus.exe"_s, true);
+    f.windows->DeleteCheckedProblems();
+    QSignalSpy finished(&f.windows->removal(), &RemovalSession::searchFinished);
+    button(f.windows->confirmWindow(), u"Press OK"_s)->click();
+    AntivirusDeleteWindow *window = f.windows->deleteWindow();
+    QVERIFY(finished.wait(20000));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTest::qWait(50); // no search for its own first activation
+    QCOMPARE(finished.count(), 1);
+
+    f.drive2.file("x/virus.exe");
+    f.mainWindow.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.mainWindow));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTRY_COMPARE(finished.count(), 2);
+    QCOMPARE(f.windows->removal().instanceModel().stringList(),
+             (QStringList{f.drive1.root() + u"/virus.exe"_s, f.drive2.root() + u"/x/virus.exe"_s}));
+}
+
+void TestResultsWindows::detailPanelShowsTheRow()
+{
+    ProblemDetailPanel panel;
+    QCOMPARE(panel.findChild<QLabel *>(u"Label15"_s)->text(), u"Filename: "_s);
+    panel.showDetail({u"virus.exe"_s, u"Virus One"_s, u"Trojan"_s, u"High"_s, u"Bad program"_s});
+    QCOMPARE(panel.findChild<QLabel *>(u"Label15"_s)->text(), u"Filename: virus.exe"_s);
+    QCOMPARE(panel.findChild<QLabel *>(u"Label34"_s)->text(), u"Name of Problem: Virus One"_s);
+    QCOMPARE(panel.findChild<QLabel *>(u"Label26"_s)->text(), u"Type of Problem: Trojan"_s);
+    QCOMPARE(panel.findChild<QLabel *>(u"Label32"_s)->text(), u"Severity of Problem: High"_s);
+    QCOMPARE(panel.findChild<QLabel *>(u"Label36"_s)->text(),
+             u"Description of Problem: Bad program"_s);
+}
+
+QTEST_MAIN(TestResultsWindows)
+#include "tst_results_windows.moc"
