@@ -37,6 +37,12 @@ void StatusBox::ClearToFirewallHeader()
     setText(kLineEnd + QStringLiteral("+--STATUS BOX --+"));
 }
 
+void StatusBox::AppendText(const QString &text)
+{
+    m_text += text;
+    Q_EMIT textAppended(text);
+}
+
 QString StatusBox::text() const
 {
     return m_text;
