@@ -29,7 +29,11 @@ public:
 
 private:
     QStringList m_entries;
-    QHash<QString, QList<qsizetype>> m_positions;
+    // The first position of each trimmed entry, and for every position the
+    // next one holding the same trimmed entry (-1 at the end of the chain):
+    // one allocation per list rather than one per distinct entry.
+    QHash<QString, qsizetype> m_firstPosition;
+    QList<qsizetype> m_nextPosition;
 };
 
 } // namespace brindle
