@@ -3,11 +3,16 @@
 #include "core/sound_cue.h"
 #include "core/status_box.h"
 #include "firewall/blacklist_set.h"
+#include "firewall/connection_table_read.h"
 #include "firewall/firewall_texts.h"
 #include "platform/clock.h"
 #include "platform/prompts.h"
 
 #include <QScopedValueRollback>
+#include <QThread>
+
+#include <memory>
+#include <utility>
 
 namespace brindle {
 
@@ -17,6 +22,14 @@ ConnectionBlocker::ConnectionBlocker(Services services, QObject *parent)
     : QObject(parent), m_services(std::move(services)), m_mainStatus(statusOff()),
       m_pageStatus(pageInitial())
 {
+}
+
+ConnectionBlocker::~ConnectionBlocker()
+{
+    if (m_reader) {
+        m_reader->wait();
+        delete m_reader;
+    }
 }
 
 void ConnectionBlocker::StartUp()
@@ -52,48 +65,20 @@ void ConnectionBlocker::TurnBlockerOff()
 void ConnectionBlocker::BlockerPoll()
 {
     // A failure's message box runs its own event loop; ticks that fall due
-    // meanwhile are skipped rather than stacked inside it.
-    if (m_busy)
+    // meanwhile are skipped rather than stacked inside it. So is a tick that
+    // comes while the last read is still under way.
+    if (m_busy || m_reader)
         return;
-    QScopedValueRollback busy(m_busy, true);
-    m_remoteList.clear();
-    m_connectionView.clear();
-    ReadConnectionTable();
-    DropBlacklistedConnections();
-    m_connectionCount = QString::number(m_remoteList.size());
-    Q_EMIT captionsChanged();
+    startRead(ReadPurpose::Poll);
 }
 
 void ConnectionBlocker::ReadConnectionTable()
 {
-    TcpTable::Read table = m_services.table.read();
-    if (table.status != TcpTable::Read::Status::Ok) {
-        Q_EMIT connectionViewChanged(m_connectionView);
-        tellTableFailure(table.status);
-        return;
-    }
-    m_lastFailure = TcpTable::Read::Status::Ok;
-    m_snapshot = std::move(table.rows);
-    forgetVanishedRefusals();
-
-    // One clock reading for the whole table: the lines of one read share it.
-    const QString time = timeOfDay(m_services.clock.now().time(), m_services.locale);
-    for (const TcpRow &row : std::as_const(m_snapshot)) {
-        if (row.dwRemoteAddr == 0)
-            continue;
-        m_remoteList.append(addressText(row.dwRemoteAddr));
-        m_connectionView += viewLine(time, m_remoteList.constLast(), row);
-    }
-    Q_EMIT connectionViewChanged(m_connectionView);
+    startRead(ReadPurpose::List);
 }
 
 void ConnectionBlocker::DropBlacklistedConnections()
 {
-    QStringList addresses;
-    addresses.reserve(m_snapshot.size());
-    for (const TcpRow &row : std::as_const(m_snapshot))
-        addresses.append(row.dwRemoteAddr == 0 ? QString() : addressText(row.dwRemoteAddr));
-
     QSet<QByteArray> ended; // confirmed in this poll: later matches log without asking again
     for (const BlacklistCategory category : kPollOrder) {
         const Blacklist &list = m_services.blacklists.list(category);
@@ -102,7 +87,7 @@ void ConnectionBlocker::DropBlacklistedConnections()
         for (qsizetype i = 0; i < m_snapshot.size(); ++i) {
             if (m_snapshot.at(i).dwRemoteAddr == 0)
                 continue;
-            for (const qsizetype position : list.positionsOf(addresses.at(i)))
+            for (const qsizetype position : list.positionsOf(m_snapshotAddresses.at(i)))
                 endConnection(m_snapshot.at(i), list.entry(position), ended);
         }
     }
@@ -115,6 +100,62 @@ void ConnectionBlocker::LoadBlacklist(BlacklistCategory category)
     setPollEnabled(true);
     if (!problem.isEmpty())
         m_services.statusBox.Append(unreadableListLine(blacklistFileName(category), problem));
+}
+
+void ConnectionBlocker::startRead(ReadPurpose purpose)
+{
+    // One clock reading for the whole table: the lines of one read share it.
+    const QString clockText = timeOfDay(m_services.clock.now().time(), m_services.locale);
+    if (!m_services.readInBackground) {
+        finishRead(purpose, ConnectionTableRead::from(m_services.table, clockText));
+        return;
+    }
+    if (m_reader) {
+        // One read at a time; a listing asked for meanwhile follows it.
+        m_listAfterRead = m_listAfterRead || purpose == ReadPurpose::List;
+        return;
+    }
+    auto result = std::make_shared<ConnectionTableRead>();
+    TcpTable *table = &m_services.table;
+    m_reader = QThread::create(
+        [table, clockText, result] { *result = ConnectionTableRead::from(*table, clockText); });
+    connect(m_reader, &QThread::finished, this, [this, purpose, result] {
+        // finished comes from the thread's last moments: let it end first.
+        m_reader->wait();
+        delete std::exchange(m_reader, nullptr);
+        finishRead(purpose, std::move(*result));
+        if (std::exchange(m_listAfterRead, false))
+            startRead(ReadPurpose::List);
+    });
+    m_reader->start();
+}
+
+void ConnectionBlocker::finishRead(ReadPurpose purpose, ConnectionTableRead read)
+{
+    QScopedValueRollback busy(m_busy, true);
+    if (purpose == ReadPurpose::Poll) {
+        m_remoteList.clear();
+        m_connectionView.clear();
+    }
+    if (read.table.status != TcpTable::Read::Status::Ok) {
+        // The rows of the last good read stay, for the drop to work on.
+        Q_EMIT connectionViewChanged(m_connectionView);
+        tellTableFailure(read.table.status);
+    } else {
+        m_lastFailure = TcpTable::Read::Status::Ok;
+        m_snapshot = std::move(read.table.rows);
+        m_snapshotAddresses = std::move(read.rowAddresses);
+        m_remoteList += read.remoteList;
+        m_connectionView += read.viewText;
+        forgetVanishedRefusals();
+        Q_EMIT connectionViewChanged(m_connectionView);
+    }
+    if (purpose == ReadPurpose::Poll) {
+        DropBlacklistedConnections();
+        m_connectionCount = QString::number(m_remoteList.size());
+        Q_EMIT captionsChanged();
+        Q_EMIT pollFinished();
+    }
 }
 
 void ConnectionBlocker::setPollEnabled(bool enabled)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "firewall/blacklist_category.h"
+#include "firewall/connection_table_read.h"
 #include "platform/tcp_table.h"
 
 #include <QByteArray>
@@ -9,6 +10,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+class QThread;
 
 namespace brindle {
 
@@ -34,11 +37,15 @@ public:
         SoundCue &soundCue;
         const Clock &clock;
         QLocale locale = QLocale::system();
+        // The program reads the table on a worker thread, since a large
+        // table takes longer than a window may wait; tests read in place.
+        bool readInBackground = false;
     };
 
     static constexpr int kPollIntervalMs = 10000;
 
     explicit ConnectionBlocker(Services services, QObject *parent = nullptr);
+    ~ConnectionBlocker() override;
 
     // Start-up: the lists emptied, the poll stopped, the table read once so
     // that the view shows the connections although the blocker is off.
@@ -46,7 +53,8 @@ public:
 
     void TurnBlockerOn();
     void TurnBlockerOff();
-    // One tick of the poll timer.
+    // One tick of the poll timer: the table read afresh into an empty list
+    // and view, then the blacklisted connections ended (pollFinished).
     void BlockerPoll();
     // Adds the rows of the table to the remote list and the view.
     void ReadConnectionTable();
@@ -68,8 +76,13 @@ Q_SIGNALS:
     void pollEnabledChanged(bool enabled);
     void captionsChanged();
     void connectionViewChanged(const QString &text);
+    // A poll has read the table and ended what it had to.
+    void pollFinished();
 
 private:
+    enum class ReadPurpose { List, Poll };
+    void startRead(ReadPurpose purpose);
+    void finishRead(ReadPurpose purpose, ConnectionTableRead read);
     void setPollEnabled(bool enabled);
     void setOnOffCaptions(bool on);
     void tellTableFailure(TcpTable::Read::Status status);
@@ -80,8 +93,11 @@ private:
 
     Services m_services;
     bool m_pollEnabled = false;
-    bool m_busy = false; // a poll is running; a message box of it may be open
+    bool m_busy = false;         // a read is being taken in; a message box of it may be open
+    QThread *m_reader = nullptr; // the read under way on a worker thread
+    bool m_listAfterRead = false;
     QList<TcpRow> m_snapshot;
+    QStringList m_snapshotAddresses; // the remote address text of each row; empty for none
     QStringList m_remoteList;
     QString m_connectionView;
     QString m_connectionCount;

@@ -26,8 +26,22 @@ QString twoDigits(int value)
 
 QString addressText(quint32 networkOrderAddress)
 {
+    // Written by hand: a poll forms this text for every connection, and
+    // QString::arg() would cost more than the rest of the poll together.
     const auto *bytes = reinterpret_cast<const uchar *>(&networkOrderAddress);
-    return QStringLiteral("%1.%2.%3.%4").arg(bytes[0]).arg(bytes[1]).arg(bytes[2]).arg(bytes[3]);
+    char16_t text[15];
+    int length = 0;
+    for (int i = 0; i < 4; ++i) {
+        const uint value = bytes[i];
+        if (value >= 100)
+            text[length++] = char16_t(u'0' + value / 100);
+        if (value >= 10)
+            text[length++] = char16_t(u'0' + value / 10 % 10);
+        text[length++] = char16_t(u'0' + value % 10);
+        if (i < 3)
+            text[length++] = u'.';
+    }
+    return QString(reinterpret_cast<const QChar *>(text), length);
 }
 
 quint16 portNumber(quint32 networkOrderPort)

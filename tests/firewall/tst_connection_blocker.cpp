@@ -81,6 +81,7 @@ private Q_SLOTS:
     void connectionGoneMeanwhileIsNotLogged();
     void tableFailureIsShownOnceWhileItRepeats_data();
     void tableFailureIsShownOnceWhileItRepeats();
+    void backgroundReadsOneAtATime();
     void disconnectionLineUsesTheLocaleSeparators_data();
     void disconnectionLineUsesTheLocaleSeparators();
 };
@@ -380,6 +381,44 @@ void TestConnectionBlocker::tableFailureIsShownOnceWhileItRepeats()
     fw.table.readStatus = TcpTable::Read::Status(status);
     fw.blocker.BlockerPoll();
     QCOMPARE(fw.prompts.shown.size(), 2);
+}
+
+void TestConnectionBlocker::backgroundReadsOneAtATime()
+{
+    TempProgramFolder folder;
+    folder.write(u"Blacklistspyware.txt"_s, "203.0.113.9\r\n");
+    FakeTcpTable table;
+    table.rows = {FakeTcpTable::connection(kBad, 80, 50001), FakeTcpTable::connection(kGood, 443)};
+    BlacklistSet blacklists(folder.path());
+    StatusBox box;
+    ScriptedPrompts prompts;
+    RecordingSoundOutput speaker;
+    SoundMode mode;
+    SoundCue cue(speaker, folder.path(), mode);
+    FakeClock clock;
+    ConnectionBlocker blocker({table, blacklists, box, prompts, cue, clock,
+                               QLocale(QLocale::English, QLocale::UnitedKingdom), true});
+    QSignalSpy finished(&blocker, &ConnectionBlocker::pollFinished);
+    QSignalSpy view(&blocker, &ConnectionBlocker::connectionViewChanged);
+
+    blocker.TurnBlockerOn(); // a listing read starts
+    blocker.BlockerPoll();   // skipped: a read is under way
+    QTRY_COMPARE(view.size(), 1);
+    QCOMPARE(table.reads, 1);
+    QVERIFY(finished.isEmpty());
+    QCOMPARE(blocker.connectionViewText(),
+             line(u"203.0.113.9"_s, 80) + line(u"198.51.100.20"_s, 443));
+
+    blocker.BlockerPoll();
+    blocker.ReadConnectionTable(); // follows the poll's read
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(blocker.connectionCountText(), u"2"_s);
+    QCOMPARE(table.deletions.size(), 1);
+    QVERIFY(box.text().endsWith(u"203.0.113.9 has been Disconnected at 12/08/2008 09:30:00\r\n"_s));
+    QTRY_COMPARE(table.reads, 3);
+    QTRY_COMPARE(blocker.connectionViewText(), line(u"203.0.113.9"_s, 80) +
+                                                   line(u"198.51.100.20"_s, 443) +
+                                                   line(u"198.51.100.20"_s, 443));
 }
 
 void TestConnectionBlocker::disconnectionLineUsesTheLocaleSeparators_data()

@@ -11,6 +11,7 @@
 #include "support/scripted_prompts.h"
 #include "support/temp_program_folder.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <linux/capability.h>
@@ -112,8 +113,9 @@ void TestNetlinkTcpTable::blockerResetsOnlyBlacklistedConnections()
     brindle::SoundMode mode;
     brindle::SoundCue cue(speaker, folder.path(), mode);
     brindle::test::FakeClock clock;
+    // As the program runs it: the table is read on a worker thread.
     brindle::ConnectionBlocker blocker({table, blacklists, box, prompts, cue, clock,
-                                        QLocale(QLocale::English, QLocale::UnitedKingdom)});
+                                        QLocale(QLocale::English, QLocale::UnitedKingdom), true});
 
     LoopbackConnection blacklisted(u"127.0.0.7"_s, false);
     LoopbackConnection other(u"127.0.0.8"_s, false);
@@ -122,7 +124,9 @@ void TestNetlinkTcpTable::blockerResetsOnlyBlacklistedConnections()
         QVERIFY2(connection->isOpen(), qPrintable(connection->error()));
 
     blocker.LoadBlacklist(BlacklistCategory::Spyware);
+    QSignalSpy finished(&blocker, &brindle::ConnectionBlocker::pollFinished);
     blocker.BlockerPoll();
+    QVERIFY(finished.wait(10000));
 
     QVERIFY2(blacklisted.serverSeesReset(), "the peer of the blacklisted connection sees a reset");
     QVERIFY2(blacklistedOverIpv6.serverSeesReset(), "the IPv4-mapped connection is reset too");

@@ -1,0 +1,77 @@
+// One poll of the connection blocker over the kernel's real TCP table:
+//   bench_firewall_poll PROGRAM_FOLDER
+// loads the Spyware list of that folder, polls once and prints the number of
+// connections listed; the time of the poll alone goes to stderr.
+#include "core/sound_cue.h"
+#include "core/sound_mode.h"
+#include "core/status_box.h"
+#include "firewall/blacklist_set.h"
+#include "firewall/connection_blocker.h"
+#include "platform/clock.h"
+#include "platform/linux/netlink_tcp_table.h"
+#include "platform/prompts.h"
+#include "platform/sound_output.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+class Silence final : public brindle::SoundOutput {
+public:
+    void playWav(const QString &) override {}
+};
+
+class StderrPrompts final : public brindle::Prompts {
+public:
+    void inform(const QString &, const QString &text, Icon) override
+    {
+        QTextStream(stderr) << text << '\n';
+    }
+    bool askYesNo(const QString &, const QString &) override { return false; }
+    QString chooseFolder(const QString &, const QString &) override { return {}; }
+    QString chooseOpenFile(const QString &, const QString &, const QString &) override
+    {
+        return {};
+    }
+};
+
+class WallClock final : public brindle::Clock {
+public:
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fputs("usage: bench_firewall_poll PROGRAM_FOLDER\n", stderr);
+        return 2;
+    }
+    brindle::NetlinkTcpTable table;
+    brindle::BlacklistSet blacklists(QString::fromLocal8Bit(argv[1]));
+    brindle::StatusBox box;
+    StderrPrompts prompts;
+    Silence silence;
+    brindle::SoundMode mode;
+    brindle::SoundCue cue(silence, QString(), mode);
+    WallClock clock;
+    brindle::ConnectionBlocker blocker({table, blacklists, box, prompts, cue, clock});
+
+    blocker.LoadBlacklist(brindle::BlacklistCategory::Spyware);
+    QElapsedTimer timer;
+    timer.start();
+    blocker.BlockerPoll();
+    const qint64 micros = timer.nsecsElapsed() / 1000;
+    QTextStream(stdout) << blocker.connectionCountText() << '\n';
+    QTextStream(stderr) << "poll " << micros << " us, "
+                        << blacklists.list(brindle::BlacklistCategory::Spyware).size()
+                        << " entries\n";
+    return 0;
+}
