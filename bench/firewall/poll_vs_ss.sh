@@ -43,7 +43,7 @@ done
 
 listed=$("$poller" "$work" 2>/dev/null)
 echo "connections listed by one poll: $listed"
-"$poller" "$work" > /dev/null
+for _ in 1 2 3; do "$poller" "$work" --breakdown > /dev/null; done
 
 hyperfine --warmup 3 --min-runs 20 -N --export-json "$work/result.json" \
   --command-name "brindle poll" "$poller $work" \

@@ -13,8 +13,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using brindle::BlacklistCategory;
@@ -57,6 +60,40 @@ struct Fixture {
     }
 };
 
+// For looking at: the panel under a connection view and status box filled
+// by the blocker, roughly as the Firewall page shows them.
+void saveScreenshot(Fixture &f, const QString &folder)
+{
+    using brindle::test::FakeTcpTable;
+    f.folder.write(u"Blacklistspyware.txt"_s, "203.0.113.9\r\n");
+    f.table.rows = {FakeTcpTable::connection(FakeTcpTable::address(140, 82, 121, 4), 443, 50001),
+                    FakeTcpTable::connection(FakeTcpTable::address(203, 0, 113, 9), 8080, 50002),
+                    FakeTcpTable::connection(FakeTcpTable::address(127, 0, 0, 1), 631, 50003),
+                    FakeTcpTable::connection(0, 0, 22, brindle::TcpRow::Listen)};
+    f.blocker.StartUp();
+    f.blocker.TurnBlockerOn();
+    f.blocker.BlockerPoll();
+    f.click(u"Command4"_s);
+
+    QWidget page;
+    auto *column = new QVBoxLayout(&page);
+    column->addWidget(new QLabel(u"Current IP Addresses Connected To Your PC: "_s +
+                                 f.blocker.connectionCountText()));
+    auto *view =
+        new QPlainTextEdit(QString(f.blocker.connectionViewText()).replace(u"\r\n"_s, u"\n"_s));
+    column->addWidget(view);
+    column->addWidget(new QLabel(u"IP Addresses That Have Been Disconnected From Your PC:"_s));
+    column->addWidget(new QPlainTextEdit(QString(f.box.text()).replace(u"\r\n"_s, u"\n"_s)));
+    f.panel.setParent(&page);
+    // The panel belongs to the fixture: hand it back before the page goes.
+    const auto giveBack = qScopeGuard([&f] { f.panel.setParent(nullptr); });
+    column->addWidget(&f.panel);
+    page.resize(760, 520);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(page.grab().save(folder + u"/firewall_preview.png"_s));
+}
+
 } // namespace
 
 class TestBlacklistOptionsPanel : public QObject {
@@ -88,12 +125,8 @@ void TestBlacklistOptionsPanel::buttonsCarryTheirCaptions()
     QCOMPARE(f.statuses(), (QStringList{u"Unloaded"_s, u"Loaded"_s, u"Unloaded"_s}));
     QVERIFY(!f.panel.findChildren<QLabel *>().isEmpty());
 
-    if (const QString folder = qEnvironmentVariable("BRINDLE_SCREENSHOT_DIR"); !folder.isEmpty()) {
-        f.click(u"Command4"_s);
-        f.panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f.panel));
-        QVERIFY(f.panel.grab().save(folder + u"/blacklist_options_panel.png"_s));
-    }
+    if (const QString folder = qEnvironmentVariable("BRINDLE_SCREENSHOT_DIR"); !folder.isEmpty())
+        saveScreenshot(f, folder);
 }
 
 void TestBlacklistOptionsPanel::buttons_data()
