@@ -1,5 +1,7 @@
 #include "core/status_box.h"
 
+#include <QMetaMethod>
+
 namespace brindle {
 
 namespace {
@@ -40,7 +42,11 @@ void StatusBox::ClearToFirewallHeader()
 void StatusBox::AppendText(const QString &text)
 {
     m_text += text;
-    Q_EMIT textAppended(text);
+    // A view that cannot continue its last line is given the whole text.
+    if (isSignalConnected(QMetaMethod::fromSignal(&StatusBox::textAppended)))
+        Q_EMIT textAppended(text);
+    else
+        Q_EMIT textReset(m_text);
 }
 
 QString StatusBox::text() const

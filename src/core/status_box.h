@@ -27,7 +27,8 @@ public:
 Q_SIGNALS:
     void textReset(const QString &text);
     void lineAppended(const QString &line, bool scrollToEnd);
-    // AppendText: text continues the last line; each CR LF in it starts a new one.
+    // AppendText: text continues the last line; each CR LF in it starts a new
+    // one. With no receiver for it, AppendText emits textReset instead.
     void textAppended(const QString &text);
 
 private:
