@@ -2,13 +2,14 @@
 #include "definitions/database_password.h"
 #include "definitions/definition_database.h"
 #include "platform/linux/mount_table_drives.h"
+#include "platform/linux/netlink_tcp_table.h"
 #include "platform/linux/posix_directory_walker.h"
 #include "platform/linux/proc_process_table.h"
 #include "platform/linux/sdl_sound_output.h"
 #include "platform/linux/system_clock.h"
-#include "platform/linux/wine_prefix_hives.h"
 #include "platform/linux/windows/desktop_shell.h"
 #include "platform/linux/windows/qt_prompts.h"
+#include "platform/linux/wine_prefix_hives.h"
 #include "results/windows/attention_window_sink.h"
 #include "ui/windows/antivirus_window.h"
 
@@ -37,8 +38,12 @@ int main(int argc, char *argv[])
     // The registry the registry scanner searches: the Wine prefix's.
     WinePrefixHives registry(WinePrefixHives::prefixFromEnvironment());
 
-    AntivirusWindow window(ProgramServices{settings, database, drives, prompts, sound, clock,
-                                              shell, attention, processes, walker, registry});
+    NetlinkTcpTable tcpTable;
+
+    ProgramServices services{settings, database,  drives,    prompts, sound,   clock,
+                             shell,    attention, processes, walker,  registry};
+    services.tcpTable = &tcpTable;
+    AntivirusWindow window(services);
     window.load();
     window.show();
     return QApplication::exec();

@@ -15,6 +15,7 @@ class Prompts;
 class SettingsStore;
 class Shell;
 class SoundOutput;
+class TcpTable;
 
 // What the program is given from outside: the real platform services in the
 // program, fakes in tests.
@@ -33,6 +34,9 @@ struct ProgramServices {
     QString systemRoot = QStringLiteral("/");
     // The fixed temp folder whose text files every scan pass takes in.
     QString tempFolder = QStringLiteral("/tmp");
+    // The machine's TCP connection table the Firewall reads; none lists no
+    // connections (tests of other parts leave it out).
+    TcpTable *tcpTable = nullptr;
 };
 
 } // namespace brindle

@@ -8,6 +8,7 @@
 
 namespace brindle {
 
+class BlacklistOptionsPanel;
 class FirewallPage;
 class MainPage;
 class PictureButton;
@@ -69,6 +70,8 @@ private:
     void stopScan();
     void openScheduleWindow(bool withCue);
     void openFirewallPage();
+    void connectFirewall();
+    void setWindowHeight(int twips);
     void setCaption(const QString &caption);
     // The red alert a location-schedule scan raises when it finds something.
     void setAlertBackground(bool alert);
@@ -100,6 +103,7 @@ private:
     ScanSetupPage *m_scanSetupPage = nullptr;
     ScanPage *m_scanPage = nullptr;
     FirewallPage *m_firewallPage = nullptr;
+    BlacklistOptionsPanel *m_blacklistOptions = nullptr;
 };
 
 } // namespace brindle
