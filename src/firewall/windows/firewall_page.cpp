@@ -83,8 +83,8 @@ void FirewallPage::buildInternetStatus(const TwipsLayout &layout, StatusBox &fir
         QStringLiteral("Label63"),
         QStringLiteral("IP Addresses That Have Been Disconnected From Your PC:"), internet);
     layout.place(disconnected, 120, 2560, kInternetWidth - 240, 260);
-    auto *actions =
-        new StatusBoxView(QStringLiteral("txtAction"), firewallStatusBox, Qt::AlignLeft, internet);
+    auto *actions = new StatusBoxView(QStringLiteral("txtAction"), firewallStatusBox,
+                                      Qt::AlignLeft, internet);
     layout.place(actions, 120, 2840, kInternetWidth - 240, height - 2840 - 560);
 
     using Style = PictureButton::Style;
@@ -116,8 +116,7 @@ void FirewallPage::buildSettings(const TwipsLayout &layout)
                        "lists) See Options"));
     layout.place(settings, kInternetWidth + 120, 0, kContentWidth - kInternetWidth - 120, height);
     const int settingsWidth = kContentWidth - kInternetWidth - 360;
-    auto *settingsCaption =
-        makeLabel(QStringLiteral("Label65"), settings->accessibleName(), settings);
+    auto *settingsCaption = makeLabel(QStringLiteral("Label65"), settings->accessibleName(), settings);
     settingsCaption->setStyleSheet(QStringLiteral("font-weight: bold;"));
     layout.place(settingsCaption, 120, 120, settingsWidth, 900);
     auto *blocked = makeLabel(QStringLiteral("Label79"),
