@@ -55,7 +55,7 @@ BlacklistOptionsPanel::BlacklistOptionsPanel(ConnectionBlocker &blocker, Blackli
     setPalette(colours);
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(8, 4, 8, 4);
+    column->setContentsMargins(6, 4, 6, 4);
     column->setSpacing(4);
     auto *caption =
         heading(QStringLiteral("Firewall Blacklist Options: Here you can customize your "
@@ -69,7 +69,7 @@ BlacklistOptionsPanel::BlacklistOptionsPanel(ConnectionBlocker &blocker, Blackli
     // Two column pairs: Microsoft and Spyware on the left, Banks/Corporations
     // on the right, each row with its load button, status and unload button.
     auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(8);
+    grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(3);
     for (const int pair : {0, 4}) {
         grid->addWidget(heading(QStringLiteral("List Name:"), this), 0, pair);
@@ -78,8 +78,7 @@ BlacklistOptionsPanel::BlacklistOptionsPanel(ConnectionBlocker &blocker, Blackli
     addRow(grid, 1, 0, BlacklistCategory::Microsoft);
     addRow(grid, 2, 0, BlacklistCategory::Spyware);
     addRow(grid, 1, 4, BlacklistCategory::BanksCorporations);
-    grid->setColumnMinimumWidth(3, 16);
-    grid->setColumnStretch(7, 1);
+    grid->setColumnMinimumWidth(3, 8);
 
     using Style = PictureButton::Style;
     auto *unloadAll = new PictureButton(QStringLiteral("Command6"),

@@ -66,36 +66,37 @@ void FirewallPage::buildInternetStatus(const TwipsLayout &layout, StatusBox &fir
     layout.place(internet, 0, 0, kInternetWidth, height);
     m_pageStatus = makeLabel(QStringLiteral("Label66"), QString(), internet);
     m_pageStatus->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    layout.place(m_pageStatus, 120, 280, kInternetWidth - 240, 240);
+    layout.place(m_pageStatus, 120, 300, 3000, 260);
     auto *connectionsCaption =
         makeLabel(QStringLiteral("Label61"),
                   QStringLiteral("Current IP Addresses Connected To Your PC:"), internet);
-    layout.place(connectionsCaption, 120, 540, 3600, 240);
+    layout.place(connectionsCaption, 120, 640, 4500, 240);
     m_connectionCount = makeLabel(QStringLiteral("Label62"), QString(), internet);
-    layout.place(m_connectionCount, 3720, 540, kInternetWidth - 3840, 240);
+    layout.place(m_connectionCount, 4620, 640, kInternetWidth - 4740, 240);
     m_connections = new QPlainTextEdit(internet);
     m_connections->setObjectName(QStringLiteral("Txtconnect"));
     m_connections->setReadOnly(true);
     m_connections->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_connections->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    layout.place(m_connections, 120, 800, kInternetWidth - 240, 1680);
+    layout.place(m_connections, 120, 900, kInternetWidth - 240, 1580);
     auto *disconnected = makeLabel(
         QStringLiteral("Label63"),
         QStringLiteral("IP Addresses That Have Been Disconnected From Your PC:"), internet);
     layout.place(disconnected, 120, 2560, kInternetWidth - 240, 260);
-    auto *actions = new StatusBoxView(QStringLiteral("txtAction"), firewallStatusBox,
-                                      Qt::AlignLeft, internet);
+    auto *actions =
+        new StatusBoxView(QStringLiteral("txtAction"), firewallStatusBox, Qt::AlignLeft, internet);
     layout.place(actions, 120, 2840, kInternetWidth - 240, height - 2840 - 560);
 
     using Style = PictureButton::Style;
-    constexpr int kButtonWidth = 1700;
+    constexpr int kButtonWidth = 2000;
     auto *options = new PictureButton(QStringLiteral("Image20"),
                                       QStringLiteral("Blacklist Options"), Style::Action, internet);
     layout.place(options, 120, height - 480, kButtonWidth, 330);
     connect(options, &QPushButton::clicked, this, &FirewallPage::optionsRequested);
     auto *deactivate = new PictureButton(
         QStringLiteral("Image21"), QStringLiteral("Deactivate Firewall"), Style::Danger, internet);
-    layout.place(deactivate, (kInternetWidth - kButtonWidth) / 2, height - 480, kButtonWidth, 330);
+    // Beside the line it changes.
+    layout.place(deactivate, kInternetWidth - 120 - 2300, 240, 2300, 330);
     connect(deactivate, &QPushButton::clicked, this, [this] { m_blocker.TurnBlockerOff(); });
     auto *clear = new PictureButton(QStringLiteral("Image33"), QStringLiteral("Clear Status Box"),
                                     Style::Bar, internet);
@@ -116,7 +117,8 @@ void FirewallPage::buildSettings(const TwipsLayout &layout)
                        "lists) See Options"));
     layout.place(settings, kInternetWidth + 120, 0, kContentWidth - kInternetWidth - 120, height);
     const int settingsWidth = kContentWidth - kInternetWidth - 360;
-    auto *settingsCaption = makeLabel(QStringLiteral("Label65"), settings->accessibleName(), settings);
+    auto *settingsCaption =
+        makeLabel(QStringLiteral("Label65"), settings->accessibleName(), settings);
     settingsCaption->setStyleSheet(QStringLiteral("font-weight: bold;"));
     layout.place(settingsCaption, 120, 120, settingsWidth, 900);
     auto *blocked = makeLabel(QStringLiteral("Label79"),
