@@ -32,15 +32,31 @@ FirewallPage::FirewallPage(const TwipsLayout &layout, StatusBox &firewallStatusB
 
     connect(&m_blocker, &ConnectionBlocker::captionsChanged, this,
             &FirewallPage::showBlockerCaptions);
-    connect(&m_blocker, &ConnectionBlocker::connectionViewChanged, this,
-            [this](const QString &text) {
-                m_connections->setPlainText(
-                    QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-            });
+    connect(&m_blocker, &ConnectionBlocker::connectionViewChanged, this, [this] {
+        m_connectionsStale = true;
+        if (isVisible())
+            showConnections();
+    });
     connect(&m_blacklists, &BlacklistSet::captionsChanged, this,
             &FirewallPage::showBlacklistCounts);
     showBlockerCaptions();
     showBlacklistCounts();
+}
+
+void FirewallPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_connectionsStale)
+        showConnections();
+}
+
+void FirewallPage::showConnections()
+{
+    // Thousands of lines take the text box a while to lay out, so a hidden
+    // page waits until it is shown.
+    m_connectionsStale = false;
+    m_connections->setPlainText(QString(m_blocker.connectionViewText())
+                                    .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 void FirewallPage::showBlockerCaptions()

@@ -26,7 +26,11 @@ Q_SIGNALS:
     // "Blacklist Options": the window grows to show the options panel.
     void optionsRequested();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void showConnections();
     void buildInternetStatus(const TwipsLayout &layout, StatusBox &firewallStatusBox);
     void buildSettings(const TwipsLayout &layout);
     void showBlockerCaptions();
@@ -34,9 +38,10 @@ private:
 
     ConnectionBlocker &m_blocker;
     const BlacklistSet &m_blacklists;
-    QLabel *m_pageStatus = nullptr;      // Label66
-    QLabel *m_connectionCount = nullptr; // Label62
-    QPlainTextEdit *m_connections = nullptr;
+    QLabel *m_pageStatus = nullptr;          // Label66
+    QLabel *m_connectionCount = nullptr;     // Label62
+    QPlainTextEdit *m_connections = nullptr; // Txtconnect
+    bool m_connectionsStale = false;
     QList<QLabel *> m_blacklistCounts; // Label76, Label77, Label78
 };
 
