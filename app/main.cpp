@@ -4,14 +4,15 @@
 #include "platform/linux/lock_file_instance.h"
 #include "platform/linux/mount_table_drives.h"
 #include "platform/linux/nofollow_file_remover.h"
+#include "platform/linux/netlink_tcp_table.h"
 #include "platform/linux/posix_directory_walker.h"
 #include "platform/linux/proc_process_table.h"
 #include "platform/linux/sdl_music_output.h"
 #include "platform/linux/sdl_sound_output.h"
 #include "platform/linux/system_clock.h"
-#include "platform/linux/wine_prefix_hives.h"
 #include "platform/linux/windows/desktop_shell.h"
 #include "platform/linux/windows/qt_prompts.h"
+#include "platform/linux/wine_prefix_hives.h"
 #include "results/windows/attention_window_sink.h"
 #include "ui/windows/antivirus_window.h"
 
@@ -43,10 +44,13 @@ int main(int argc, char *argv[])
     SdlMusicOutput music;
     NoFollowFileRemover remover;
 
+    NetlinkTcpTable tcpTable;
+
     ProgramServices services{settings, database, drives, prompts, sound,  clock,
                              shell,    attention, processes, walker, registry, remover};
     services.instance = &instance;
     services.music = &music;
+    services.tcpTable = &tcpTable;
     AntivirusWindow window(services);
     window.load();
     window.show();

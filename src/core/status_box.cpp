@@ -1,5 +1,7 @@
 #include "core/status_box.h"
 
+#include <QMetaMethod>
+
 namespace brindle {
 
 namespace {
@@ -35,6 +37,16 @@ void StatusBox::ClearToFirewallHeader()
     // The firewall box is emptied and then given its own, shorter header as an
     // appended line, so it starts with an empty first line.
     setText(kLineEnd + QStringLiteral("+--STATUS BOX --+"));
+}
+
+void StatusBox::AppendText(const QString &text)
+{
+    m_text += text;
+    // A view that cannot continue its last line is given the whole text.
+    if (isSignalConnected(QMetaMethod::fromSignal(&StatusBox::textAppended)))
+        Q_EMIT textAppended(text);
+    else
+        Q_EMIT textReset(m_text);
 }
 
 QString StatusBox::text() const

@@ -4,6 +4,7 @@
 #include "core/sound_options.h"
 #include "core/status_log.h"
 #include "definitions/definition_database.h"
+#include "firewall/connection_blocker.h"
 #include "registry/registry_scanner.h"
 #include "results/attention_sink.h"
 #include "scan/scan_procedure.h"
@@ -29,10 +30,22 @@ void setTimerRunning(QTimer *timer, bool running)
 
 } // namespace
 
+namespace {
+
+// A table without connections, for a program given no TCP table.
+class NoConnections final : public TcpTable {
+public:
+    Read read() override { return {}; }
+    Deletion deleteRow(const TcpRow &) override { return {Deletion::Outcome::Gone, {}}; }
+    bool mayDeleteRows() const override { return false; }
+};
+
+} // namespace
+
 Program::Program(ProgramServices services, QObject *parent)
     : QObject(parent), m_services(services),
       m_soundCue(services.soundOutput, services.settings.programFolder(), m_soundMode),
-      m_coordinator(m_scanStatusBox)
+      m_coordinator(m_scanStatusBox), m_blacklists(services.settings.programFolder())
 {
     m_statusLog = std::make_unique<StatusLog>(services.prompts, services.clock, m_scanStatusBox);
     m_soundOptions = std::make_unique<SoundOptions>(services.settings, m_soundMode);
@@ -56,9 +69,31 @@ Program::Program(ProgramServices services, QObject *parent)
     connect(&m_services.settings, &SettingsStore::writeFailed, this,
             &Program::tellAboutWriteFailure);
     buildTimers();
+    buildConnectionBlocker();
 }
 
 Program::~Program() = default;
+
+void Program::buildConnectionBlocker()
+{
+    TcpTable *table = m_services.tcpTable;
+    if (!table) {
+        m_noConnections = std::make_unique<NoConnections>();
+        table = m_noConnections.get();
+    }
+    // The table is read on a worker thread: a machine with thousands of
+    // connections takes longer to list than the window may wait.
+    m_blocker = std::make_unique<ConnectionBlocker>(
+        ConnectionBlocker::Services{*table, m_blacklists, m_firewallStatusBox, m_services.prompts,
+                                    m_soundCue, m_services.clock, QLocale::system(), true});
+    connect(m_blocker.get(), &ConnectionBlocker::pollEnabledChanged, this,
+            [this](bool enabled) { setTimerRunning(m_firewallTimer, enabled); });
+}
+
+void Program::tickFirewall()
+{
+    m_blocker->BlockerPoll();
+}
 
 void Program::buildTimers()
 {
@@ -74,7 +109,8 @@ void Program::buildTimers()
     m_scheduleScanTimer = makeTimer(u"TimerScheduleScan", 1000, &Program::tickScheduleScan);
     m_fileScheduleTimer = makeTimer(u"Timer4", 1000, &Program::tickFileSchedule);
     m_autoUpdateTimer = makeTimer(u"TimerAutoDate", 1000, &Program::tickAutoUpdate);
-    m_firewallTimer = makeTimer(u"Timer3", 10000, nullptr);
+    m_firewallTimer =
+        makeTimer(u"Timer3", ConnectionBlocker::kPollIntervalMs, &Program::tickFirewall);
 }
 
 void Program::load()
@@ -84,6 +120,7 @@ void Program::load()
                                          m_soundCue, m_services.systemRoot});
     m_scanProcedure->setDefinitionList(m_state.definitionList);
     m_scanProcedure->setAutoscanStatus(m_state.autoscanStatus);
+    m_blocker->StartUp();
     applyTimerDecisions();
 }
 

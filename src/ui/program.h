@@ -3,6 +3,8 @@
 #include "core/sound_cue.h"
 #include "core/sound_mode.h"
 #include "core/status_box.h"
+#include "firewall/blacklist_set.h"
+#include "platform/tcp_table.h"
 #include "scan/checked_problem_list.h"
 #include "ui/program_services.h"
 #include "ui/scan_coordinator.h"
@@ -18,6 +20,7 @@ class QTimer;
 namespace brindle {
 
 class DefinitionUpdater;
+class ConnectionBlocker;
 class ScanProcedure;
 class RegistryScanner;
 struct ScanResult;
@@ -52,6 +55,8 @@ public:
     // The logic of the registry scanner window; its window loads and unloads it.
     RegistryScanner &registryScanner() { return *m_registryScanner; }
     DefinitionUpdater &definitionUpdater() { return *m_definitionUpdater; }
+    BlacklistSet &blacklists() { return m_blacklists; }
+    ConnectionBlocker &connectionBlocker() { return *m_blocker; }
 
     // The manual scan over the scan list; false when another disk job runs.
     bool startManualScan();
@@ -66,6 +71,7 @@ public:
     void tickFileSchedule();
     void tickAutoUpdate();
     void tickActiveAgent();
+    void tickFirewall();
 
     void switchActiveAgent(bool on);
     // The schedule window changed the period or switched the schedule off.
@@ -103,6 +109,7 @@ private:
     QString agentLocation() const;
     QStringList reportFileNames() const;
     void tellAboutWriteFailure(const QString &filePath, const QString &reason);
+    void buildConnectionBlocker();
 
     ProgramServices m_services;
     StatusBox m_scanStatusBox;
@@ -118,6 +125,9 @@ private:
     std::unique_ptr<RegistryScanner> m_registryScanner;
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<DefinitionUpdater> m_definitionUpdater; // goes before the network it uses
+    BlacklistSet m_blacklists;
+    std::unique_ptr<TcpTable> m_noConnections; // stands in when no table is given
+    std::unique_ptr<ConnectionBlocker> m_blocker;
     std::optional<DiskJob> m_scanJob; // the kind of the scan the engine runs
     bool m_exiting = false;
 

@@ -18,6 +18,7 @@ class Shell;
 class MusicOutput;
 class SingleInstance;
 class SoundOutput;
+class TcpTable;
 
 // What the program is given from outside: the real platform services in the
 // program, fakes in tests.
@@ -42,6 +43,9 @@ struct ProgramServices {
     SingleInstance *instance = nullptr;
     // The MP3 player's music output; without it the chat window has no player.
     MusicOutput *music = nullptr;
+    // The machine's TCP connection table the Firewall reads; none lists no
+    // connections (tests of other parts leave it out).
+    TcpTable *tcpTable = nullptr;
 };
 
 } // namespace brindle

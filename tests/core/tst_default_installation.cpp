@@ -83,7 +83,9 @@ void TestDefaultInstallation::settingsFiles_data()
     row("DatabasePassword.txt", "\"pelltower9\"\r\n");
     for (const char *empty : {"timestamp.txt", "scanlist.txt", "AntiIgnore.txt", "Autoscan.txt",
                               "AutoScanType.txt", "AutoScanStatus.txt", "AutoScanTime.txt",
-                              "Autodatetime.txt", "Autodatetype.txt", "Scanlocation.txt"})
+                              "Autodatetime.txt", "Autodatetype.txt", "Scanlocation.txt",
+                              "Blacklistmicrosoft.txt", "Blacklistspyware.txt",
+                              "CorporationBankBlacklist.txt"})
         row(empty, QByteArray());
 }
 

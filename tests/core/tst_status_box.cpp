@@ -22,7 +22,7 @@ void TestStatusBox::startsWithHeader()
     QCOMPARE(StatusBox::header(), u"++----STATUS BOX----++"_s);
 }
 
-// Each step: "reset", "firewall", "append:<line>" or "scroll:<line>".
+// Each step: "reset", "firewall", "append:<line>", "scroll:<line>" or "text:<text>".
 void TestStatusBox::texts_data()
 {
     QTest::addColumn<QStringList>("steps");
@@ -42,6 +42,10 @@ void TestStatusBox::texts_data()
         << QStringList{u"firewall"_s, u"append:Firewall is turned OFF"_s}
         << u"\r\n+--STATUS BOX --+\r\nFirewall is turned OFF"_s;
     QTest::newRow("empty line") << QStringList{u"append:"_s} << u"++----STATUS BOX----++\r\n"_s;
+    QTest::newRow("text continues the last line")
+        << QStringList{u"append:Firewall is turned ON"_s, u"text:1.2.3.4 gone\r\n"_s,
+                       u"append:next"_s}
+        << u"++----STATUS BOX----++\r\nFirewall is turned ON1.2.3.4 gone\r\n\r\nnext"_s;
 }
 
 void TestStatusBox::texts()
@@ -58,6 +62,8 @@ void TestStatusBox::texts()
             box.Append(step.mid(7));
         else if (step.startsWith(u"scroll:"_s))
             box.AppendAndScroll(step.mid(7));
+        else if (step.startsWith(u"text:"_s))
+            box.AppendText(step.mid(5));
     }
     QCOMPARE(box.text(), text);
 }
@@ -79,6 +85,18 @@ void TestStatusBox::signalsTellTheViewWhatChanged()
     QCOMPARE(resets.count(), 2);
     QCOMPARE(resets.at(0).at(0).toString(), u"\r\n+--STATUS BOX --+"_s);
     QCOMPARE(resets.at(1).at(0).toString(), StatusBox::header());
+
+    // Text that continues a line goes to a view that can take it, else the
+    // whole text is shown afresh.
+    resets.clear();
+    box.AppendText(u"x\r\n"_s);
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(resets.at(0).at(0).toString(), StatusBox::header() + u"x\r\n"_s);
+    QSignalSpy continued(&box, &StatusBox::textAppended);
+    box.AppendText(u"y"_s);
+    QCOMPARE(continued.count(), 1);
+    QCOMPARE(continued.at(0).at(0).toString(), u"y"_s);
+    QCOMPARE(resets.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestStatusBox)

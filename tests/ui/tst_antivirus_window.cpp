@@ -17,7 +17,9 @@
 #include <QPlainTextEdit>
 #include <QSemaphore>
 #include <QTimer>
+
 #include <QTreeWidget>
+#include <cmath>
 
 using namespace brindle;
 using namespace brindle::test;
@@ -85,6 +87,7 @@ private Q_SLOTS:
     void updaterFromTheMenuAndTheSchedule();
     void helpWindowsOpenFromTheirLinks_data();
     void helpWindowsOpenFromTheirLinks();
+    void firewallSwitchesAndGrowsTheWindow();
 
 private:
     AntivirusWindow &window() { return *m_window; }
@@ -452,6 +455,42 @@ void TestAntivirusWindow::helpWindowsOpenFromTheirLinks()
     // Only About sounds when it opens.
     QCOMPARE(m_sound.played.contains(QStringLiteral("sysmessage.WAV")),
              opens == QStringLiteral("About"));
+}
+
+void TestAntivirusWindow::firewallSwitchesAndGrowsTheWindow()
+{
+    auto *poll = m_window->program().findChild<QTimer *>(QStringLiteral("Timer3"));
+    QVERIFY(poll);
+    const auto twips = [this](int value) {
+        return int(std::lround(value * m_window->logicalDpiY() / 1440.0));
+    };
+    QCOMPARE(labelText(QStringLiteral("Label61")),
+             QStringLiteral("Current IP Addresses Connected To Your PC:"));
+    QCOMPARE(labelText(QStringLiteral("Label66")), QStringLiteral("Firewall is turned ON"));
+
+    click(QStringLiteral("IPBlo"));
+    QVERIFY(poll->isActive());
+    QCOMPARE(labelText(QStringLiteral("Label40")), QStringLiteral("Firewall status: ON"));
+    QCOMPARE(labelText(QStringLiteral("Label66")), QStringLiteral("Firewall is Turned ON"));
+    QVERIFY(m_window->program().firewallStatusBox().text().contains(
+        QStringLiteral("\r\nFirewall is turned ON")));
+
+    const int normalHeight = m_window->height();
+    QCOMPARE(normalHeight, twips(8165));
+    click(QStringLiteral("Image20"));
+    QCOMPARE(m_window->height(), twips(9960));
+    click(QStringLiteral("Command4")); // a list loaded from the panel
+    QCOMPARE(labelText(QStringLiteral("Label47")), QStringLiteral("Unloaded")); // no such file here
+    click(QStringLiteral("Command2"));
+    QCOMPARE(m_window->height(), normalHeight);
+
+    click(QStringLiteral("Image21"));
+    QVERIFY(!poll->isActive());
+    QCOMPARE(labelText(QStringLiteral("Label40")), QStringLiteral("Firewall status: OFF"));
+    QCOMPARE(labelText(QStringLiteral("Label66")), QStringLiteral("Firewall is Turned OFF"));
+    click(QStringLiteral("Image19"));
+    click(QStringLiteral("Label41")); // the Main page's link turns it on again
+    QVERIFY(poll->isActive());
 }
 
 QTEST_MAIN(TestAntivirusWindow)

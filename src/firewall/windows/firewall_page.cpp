@@ -4,6 +4,8 @@
 #include "core/windows/picture_button.h"
 #include "core/windows/status_box_view.h"
 #include "core/windows/twips_layout.h"
+#include "firewall/blacklist_set.h"
+#include "firewall/connection_blocker.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -20,12 +22,56 @@ constexpr int kInternetWidth = 5600;
 } // namespace
 
 FirewallPage::FirewallPage(const TwipsLayout &layout, StatusBox &firewallStatusBox,
+                           ConnectionBlocker &blocker, const BlacklistSet &blacklists,
                            QWidget *parent)
-    : QWidget(parent)
+    : QWidget(parent), m_blocker(blocker), m_blacklists(blacklists)
 {
     setObjectName(QStringLiteral("FirewallPage"));
     buildInternetStatus(layout, firewallStatusBox);
     buildSettings(layout);
+
+    connect(&m_blocker, &ConnectionBlocker::captionsChanged, this,
+            &FirewallPage::showBlockerCaptions);
+    connect(&m_blocker, &ConnectionBlocker::connectionViewChanged, this, [this] {
+        m_connectionsStale = true;
+        if (isVisible())
+            showConnections();
+    });
+    connect(&m_blacklists, &BlacklistSet::captionsChanged, this,
+            &FirewallPage::showBlacklistCounts);
+    showBlockerCaptions();
+    showBlacklistCounts();
+}
+
+void FirewallPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_connectionsStale)
+        showConnections();
+}
+
+void FirewallPage::showConnections()
+{
+    // Thousands of lines take the text box a while to lay out, so a hidden
+    // page waits until it is shown.
+    m_connectionsStale = false;
+    m_connections->setPlainText(QString(m_blocker.connectionViewText())
+                                    .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+void FirewallPage::showBlockerCaptions()
+{
+    m_pageStatus->setText(m_blocker.pageStatusText());
+    m_connectionCount->setText(m_blocker.connectionCountText());
+}
+
+void FirewallPage::showBlacklistCounts()
+{
+    const BlacklistCategory order[] = {BlacklistCategory::Spyware,
+                                       BlacklistCategory::BanksCorporations,
+                                       BlacklistCategory::Microsoft};
+    for (int i = 0; i < m_blacklistCounts.size(); ++i)
+        m_blacklistCounts[i]->setText(m_blacklists.countCaption(order[i]));
 }
 
 void FirewallPage::buildInternetStatus(const TwipsLayout &layout, StatusBox &firewallStatusBox)
@@ -34,29 +80,43 @@ void FirewallPage::buildInternetStatus(const TwipsLayout &layout, StatusBox &fir
     auto *internet = new QGroupBox(QStringLiteral("Internet Status"), this);
     internet->setObjectName(QStringLiteral("Frame5"));
     layout.place(internet, 0, 0, kInternetWidth, height);
+    m_pageStatus = makeLabel(QStringLiteral("Label66"), QString(), internet);
+    m_pageStatus->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    layout.place(m_pageStatus, 120, 300, 3000, 260);
     auto *connectionsCaption =
-        makeLabel(QStringLiteral("Label61"), QStringLiteral("Connections:"), internet);
-    layout.place(connectionsCaption, 120, 300, kInternetWidth - 240, 240);
-    auto *connections = new QPlainTextEdit(internet);
-    connections->setObjectName(QStringLiteral("Txtconnect"));
-    connections->setReadOnly(true);
-    layout.place(connections, 120, 560, kInternetWidth - 240, 1900);
+        makeLabel(QStringLiteral("Label61"),
+                  QStringLiteral("Current IP Addresses Connected To Your PC:"), internet);
+    layout.place(connectionsCaption, 120, 640, 4500, 240);
+    m_connectionCount = makeLabel(QStringLiteral("Label62"), QString(), internet);
+    layout.place(m_connectionCount, 4620, 640, kInternetWidth - 4740, 240);
+    m_connections = new QPlainTextEdit(internet);
+    m_connections->setObjectName(QStringLiteral("Txtconnect"));
+    m_connections->setReadOnly(true);
+    m_connections->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_connections->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    layout.place(m_connections, 120, 900, kInternetWidth - 240, 1580);
     auto *disconnected = makeLabel(
         QStringLiteral("Label63"),
         QStringLiteral("IP Addresses That Have Been Disconnected From Your PC:"), internet);
     layout.place(disconnected, 120, 2560, kInternetWidth - 240, 260);
-    auto *actions = new StatusBoxView(QStringLiteral("txtAction"), firewallStatusBox,
-                                      Qt::AlignLeft, internet);
+    auto *actions =
+        new StatusBoxView(QStringLiteral("txtAction"), firewallStatusBox, Qt::AlignLeft, internet);
     layout.place(actions, 120, 2840, kInternetWidth - 240, height - 2840 - 560);
 
     using Style = PictureButton::Style;
+    constexpr int kButtonWidth = 2000;
     auto *options = new PictureButton(QStringLiteral("Image20"),
                                       QStringLiteral("Blacklist Options"), Style::Action, internet);
-    layout.place(options, 120, height - 480, 2000, 330);
+    layout.place(options, 120, height - 480, kButtonWidth, 330);
     connect(options, &QPushButton::clicked, this, &FirewallPage::optionsRequested);
+    auto *deactivate = new PictureButton(
+        QStringLiteral("Image21"), QStringLiteral("Deactivate Firewall"), Style::Danger, internet);
+    // Beside the line it changes.
+    layout.place(deactivate, kInternetWidth - 120 - 2300, 240, 2300, 330);
+    connect(deactivate, &QPushButton::clicked, this, [this] { m_blocker.TurnBlockerOff(); });
     auto *clear = new PictureButton(QStringLiteral("Image33"), QStringLiteral("Clear Status Box"),
                                     Style::Bar, internet);
-    layout.place(clear, kInternetWidth - 2120, height - 480, 2000, 330);
+    layout.place(clear, kInternetWidth - 120 - kButtonWidth, height - 480, kButtonWidth, 330);
     connect(clear, &QPushButton::clicked, this,
             [&firewallStatusBox] { firewallStatusBox.ClearToFirewallHeader(); });
 }
@@ -68,11 +128,13 @@ void FirewallPage::buildSettings(const TwipsLayout &layout)
     // as a wrapped line of its own.
     auto *settings = new QGroupBox(this);
     settings->setObjectName(QStringLiteral("Frame6"));
-    settings->setAccessibleName(QStringLiteral(
-        "Settings (You can increase  your firewall protection by adding more black lists) See Options"));
+    settings->setAccessibleName(
+        QStringLiteral("Settings (You can increase  your firewall protection by adding more black "
+                       "lists) See Options"));
     layout.place(settings, kInternetWidth + 120, 0, kContentWidth - kInternetWidth - 120, height);
     const int settingsWidth = kContentWidth - kInternetWidth - 360;
-    auto *settingsCaption = makeLabel(QStringLiteral("Label65"), settings->accessibleName(), settings);
+    auto *settingsCaption =
+        makeLabel(QStringLiteral("Label65"), settings->accessibleName(), settings);
     settingsCaption->setStyleSheet(QStringLiteral("font-weight: bold;"));
     layout.place(settingsCaption, 120, 120, settingsWidth, 900);
     auto *blocked = makeLabel(QStringLiteral("Label79"),
@@ -87,15 +149,6 @@ void FirewallPage::buildSettings(const TwipsLayout &layout)
     auto *version = makeLabel(QStringLiteral("Label81"),
                               QStringLiteral("Brindle Firewall Version 1.5"), settings);
     layout.place(version, 120, height - 480, settingsWidth, 300);
-    setBlacklistCounts({0, 0, 0});
-}
-
-void FirewallPage::setBlacklistCounts(const QList<qint64> &counts)
-{
-    const char16_t *suffixes[] = {u" (Spyware) ", u" (Banks/Corporations) ", u" (Microsoft) "};
-    for (int i = 0; i < m_blacklistCounts.size(); ++i)
-        m_blacklistCounts[i]->setText(QString::number(counts.value(i)) +
-                                      QString::fromUtf16(suffixes[i]));
 }
 
 } // namespace brindle

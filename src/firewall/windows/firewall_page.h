@@ -4,30 +4,45 @@
 #include <QWidget>
 
 class QLabel;
+class QPlainTextEdit;
 
 namespace brindle {
 
+class BlacklistSet;
+class ConnectionBlocker;
 class StatusBox;
 class TwipsLayout;
 
-// The Firewall page: the "Internet Status" frame with the connections and the
-// firewall status box, and the settings frame with the blacklist counts.
+// The Firewall page: the "Internet Status" frame with the connections, the
+// firewall status box and the buttons that switch the blocker off and open
+// the blacklist options, and the settings frame with the blacklist counts.
 class FirewallPage : public QWidget {
     Q_OBJECT
 public:
-    FirewallPage(const TwipsLayout &layout, StatusBox &firewallStatusBox, QWidget *parent);
-
-    // The three counts in the order Spyware, Banks/Corporations, Microsoft.
-    void setBlacklistCounts(const QList<qint64> &counts);
+    FirewallPage(const TwipsLayout &layout, StatusBox &firewallStatusBox,
+                 ConnectionBlocker &blocker, const BlacklistSet &blacklists, QWidget *parent);
 
 Q_SIGNALS:
+    // "Blacklist Options": the window grows to show the options panel.
     void optionsRequested();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void showConnections();
     void buildInternetStatus(const TwipsLayout &layout, StatusBox &firewallStatusBox);
     void buildSettings(const TwipsLayout &layout);
+    void showBlockerCaptions();
+    void showBlacklistCounts();
 
-    QList<QLabel *> m_blacklistCounts;
+    ConnectionBlocker &m_blocker;
+    const BlacklistSet &m_blacklists;
+    QLabel *m_pageStatus = nullptr;          // Label66
+    QLabel *m_connectionCount = nullptr;     // Label62
+    QPlainTextEdit *m_connections = nullptr; // Txtconnect
+    bool m_connectionsStale = false;
+    QList<QLabel *> m_blacklistCounts; // Label76, Label77, Label78
 };
 
 } // namespace brindle

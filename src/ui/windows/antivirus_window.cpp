@@ -2,6 +2,8 @@
 
 #include "core/windows/picture_button.h"
 #include "core/windows/theme.h"
+#include "firewall/connection_blocker.h"
+#include "firewall/windows/blacklist_options_panel.h"
 #include "firewall/windows/firewall_page.h"
 #include "platform/prompts.h"
 #include "results/scan_locations.h"
@@ -47,6 +49,7 @@ AntivirusWindow::AntivirusWindow(ProgramServices services, QWidget *parent)
     connectScan();
     connectPages();
     connectResults();
+    connectFirewall();
 }
 
 AntivirusWindow::~AntivirusWindow()
@@ -246,6 +249,24 @@ void AntivirusWindow::ShowFirewallPage()
 void AntivirusWindow::openFirewallPage()
 {
     ShowFirewallPage();
+    m_program->connectionBlocker().TurnBlockerOn();
+}
+
+void AntivirusWindow::connectFirewall()
+{
+    ConnectionBlocker &blocker = m_program->connectionBlocker();
+    connect(&blocker, &ConnectionBlocker::captionsChanged, this, [this, &blocker] {
+        m_mainPage->setFirewallStatus(blocker.mainStatusText(), blocker.activationLinkVisible());
+    });
+    connect(m_firewallPage, &FirewallPage::optionsRequested, this,
+            [this] { setWindowHeight(BlacklistOptionsPanel::kOpenWindowHeightTwips); });
+    connect(m_blacklistOptions, &BlacklistOptionsPanel::closeRequested, this,
+            [this] { setWindowHeight(BlacklistOptionsPanel::kClosedWindowHeightTwips); });
+}
+
+void AntivirusWindow::setWindowHeight(int twips)
+{
+    setFixedSize(width(), m_layout.px(twips));
 }
 
 void AntivirusWindow::startManualScan()

@@ -10,6 +10,7 @@
 
 namespace brindle {
 
+class BlacklistOptionsPanel;
 class FirewallPage;
 class MainPage;
 class PictureButton;
@@ -78,6 +79,8 @@ private:
     void stopScan();
     void openScheduleWindow(bool withCue);
     void openFirewallPage();
+    void connectFirewall();
+    void setWindowHeight(int twips);
     void setCaption(const QString &caption);
     // The red alert a location-schedule scan raises when it finds something.
     void setAlertBackground(bool alert);
@@ -113,6 +116,7 @@ private:
     std::unique_ptr<ReportScanResults> m_reportResults;
     ResultsWindows *m_results = nullptr;
     ScanLocations *m_scanLocations = nullptr;
+    BlacklistOptionsPanel *m_blacklistOptions = nullptr;
 };
 
 } // namespace brindle

@@ -6,6 +6,7 @@
 #include "core/windows/link_button.h"
 #include "core/windows/picture_button.h"
 #include "core/windows/theme.h"
+#include "firewall/windows/blacklist_options_panel.h"
 #include "firewall/windows/firewall_page.h"
 #include "scan/windows/scan_page.h"
 #include "scan/windows/scan_setup_page.h"
@@ -185,8 +186,16 @@ void AntivirusWindow::buildPages()
     m_layout.place(m_scanSetupPage, kContentLeft, kFullContentTop, kContentWidth, kFullPageHeight);
     m_scanPage = new ScanPage(m_layout, m_program->scanStatusBox(), m_program->checkedProblems(), this);
     m_layout.place(m_scanPage, kContentLeft, kCompactContentTop, kContentWidth, kCompactPageHeight);
-    m_firewallPage = new FirewallPage(m_layout, m_program->firewallStatusBox(), this);
-    m_layout.place(m_firewallPage, kContentLeft, kCompactContentTop, kContentWidth, kCompactPageHeight);
+    m_firewallPage =
+        new FirewallPage(m_layout, m_program->firewallStatusBox(), m_program->connectionBlocker(),
+                         m_program->blacklists(), this);
+    m_layout.place(m_firewallPage, kContentLeft, kCompactContentTop, kContentWidth,
+                   kCompactPageHeight);
+    // Below the window's normal lower edge: seen only while the window is grown.
+    m_blacklistOptions =
+        new BlacklistOptionsPanel(m_program->connectionBlocker(), m_program->blacklists(), this);
+    m_layout.place(m_blacklistOptions, 0, kWindowHeight, kWindowWidth,
+                   BlacklistOptionsPanel::kOpenWindowHeightTwips - kWindowHeight);
 }
 
 } // namespace brindle

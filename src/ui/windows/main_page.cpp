@@ -85,14 +85,14 @@ void MainPage::buildRightColumn(const TwipsLayout &layout)
     });
 
     addSection(layout, this, u"Image56", u"Firewall Status:", 1, 1760);
-    auto *firewallStatus =
+    m_firewallStatus =
         makeLabel(QStringLiteral("Label40"), QStringLiteral("Firewall status: OFF"), this);
-    placeLine(layout, firewallStatus, 1, 2140, 260);
-    auto *firewallLink = new LinkButton(
+    placeLine(layout, m_firewallStatus, 1, 2140, 260);
+    m_firewallLink = new LinkButton(
         QStringLiteral("Label41"),
         QStringLiteral("Firewall  is currently deactivated, click here to activate it."), this);
-    placeLine(layout, firewallLink, 1, 2420, 480);
-    connect(firewallLink, &QPushButton::clicked, this, &MainPage::firewallRequested);
+    placeLine(layout, m_firewallLink, 1, 2420, 480);
+    connect(m_firewallLink, &QPushButton::clicked, this, &MainPage::firewallRequested);
 
     addSection(layout, this, u"Image57", u"Live Help Status:", 1, 3520);
     auto *liveHelpStatus =
@@ -139,6 +139,12 @@ void MainPage::setAgentStatusLine(const QString &text)
 void MainPage::setAgentOffLinkVisible(bool visible)
 {
     m_agentOffLink->setVisible(visible);
+}
+
+void MainPage::setFirewallStatus(const QString &status, bool activationLinkVisible)
+{
+    m_firewallStatus->setText(status);
+    m_firewallLink->setVisible(activationLinkVisible);
 }
 
 } // namespace brindle

@@ -24,6 +24,8 @@ public:
     void setAutoScanLine(const QString &text);
     void setAgentStatusLine(const QString &text);
     void setAgentOffLinkVisible(bool visible);
+    // "Firewall status: ON" or "... OFF", and the link that turns it on.
+    void setFirewallStatus(const QString &status, bool activationLinkVisible);
 
 Q_SIGNALS:
     void scheduleWindowRequested(bool withCue);
@@ -42,6 +44,8 @@ private:
     LinkButton *m_autoScanLine = nullptr;
     LinkButton *m_agentOffLink = nullptr;
     LinkButton *m_agentStatusLine = nullptr;
+    QLabel *m_firewallStatus = nullptr;   // Label40
+    LinkButton *m_firewallLink = nullptr; // Label41
 };
 
 } // namespace brindle

@@ -1,0 +1,102 @@
+#include "firewall/blacklist_set.h"
+
+#include "firewall/blacklist_file.h"
+
+#include <QDir>
+
+namespace brindle {
+
+QString BlacklistSet::loadedText()
+{
+    return QStringLiteral("Loaded");
+}
+
+QString BlacklistSet::unloadedText()
+{
+    return QStringLiteral("Unloaded");
+}
+
+BlacklistSet::BlacklistSet(QString programFolder, QObject *parent)
+    : QObject(parent), m_programFolder(std::move(programFolder))
+{
+    resetForStartup();
+}
+
+void BlacklistSet::resetForStartup()
+{
+    for (Blacklist &list : m_lists)
+        list.clear();
+    m_statuses[blacklistIndex(BlacklistCategory::Microsoft)] = unloadedText();
+    m_statuses[blacklistIndex(BlacklistCategory::Spyware)] = loadedText();
+    m_statuses[blacklistIndex(BlacklistCategory::BanksCorporations)] = unloadedText();
+    ShowBlacklistCounts();
+}
+
+QString BlacklistSet::LoadBlacklist(BlacklistCategory category)
+{
+    Blacklist &list = m_lists[blacklistIndex(category)];
+    list.clear();
+    BlacklistFile::Contents contents = BlacklistFile::read(filePath(category));
+    list.setEntries(std::move(contents.entries));
+    ShowBlacklistCounts();
+    setStatus(category, contents.ok ? loadedText() : unloadedText());
+    return contents.problem;
+}
+
+void BlacklistSet::UnloadBlacklist(BlacklistCategory category)
+{
+    m_lists[blacklistIndex(category)].clear();
+    setStatus(category, unloadedText());
+    ShowBlacklistCounts();
+}
+
+void BlacklistSet::UnloadAllBlacklists()
+{
+    for (const BlacklistCategory category : kAllBlacklists) {
+        m_lists[blacklistIndex(category)].clear();
+        m_statuses[blacklistIndex(category)] = unloadedText();
+    }
+    ShowBlacklistCounts();
+}
+
+void BlacklistSet::ShowBlacklistCounts()
+{
+    for (const BlacklistCategory category : kAllBlacklists) {
+        const int i = blacklistIndex(category);
+        m_countCaptions[i] = QString::number(m_lists[i].size()) + blacklistCountSuffix(category);
+    }
+    Q_EMIT captionsChanged();
+}
+
+void BlacklistSet::emptyList(BlacklistCategory category)
+{
+    m_lists[blacklistIndex(category)].clear();
+}
+
+const Blacklist &BlacklistSet::list(BlacklistCategory category) const
+{
+    return m_lists[blacklistIndex(category)];
+}
+
+QString BlacklistSet::countCaption(BlacklistCategory category) const
+{
+    return m_countCaptions[blacklistIndex(category)];
+}
+
+QString BlacklistSet::listStatus(BlacklistCategory category) const
+{
+    return m_statuses[blacklistIndex(category)];
+}
+
+QString BlacklistSet::filePath(BlacklistCategory category) const
+{
+    return QDir(m_programFolder).filePath(blacklistFileName(category));
+}
+
+void BlacklistSet::setStatus(BlacklistCategory category, const QString &status)
+{
+    m_statuses[blacklistIndex(category)] = status;
+    Q_EMIT captionsChanged();
+}
+
+} // namespace brindle

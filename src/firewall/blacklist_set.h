@@ -1,0 +1,58 @@
+#pragma once
+
+#include "firewall/blacklist.h"
+#include "firewall/blacklist_category.h"
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+
+namespace brindle {
+
+// The three IP blacklists, with what the Firewall page shows of them: a count
+// caption per list ("12 (Microsoft) ") and a status caption ("Loaded" or
+// "Unloaded"). The captions are state of their own, not views of the lists:
+// turning the blocker off empties the Microsoft list and leaves its caption.
+class BlacklistSet : public QObject {
+    Q_OBJECT
+public:
+    static QString loadedText();   // "Loaded"
+    static QString unloadedText(); // "Unloaded"
+
+    explicit BlacklistSet(QString programFolder, QObject *parent = nullptr);
+
+    // Start-up: every list empty, every count 0, and the status captions
+    // Unloaded, Loaded, Unloaded for Microsoft, Spyware, Banks/Corporations.
+    void resetForStartup();
+
+    // Refills the list from its file. On success the status caption reads
+    // "Loaded"; a file that cannot be read leaves the list empty, its status
+    // "Unloaded", and returns why. The counts are shown either way.
+    QString LoadBlacklist(BlacklistCategory category);
+    void UnloadBlacklist(BlacklistCategory category);
+    void UnloadAllBlacklists();
+    // Rewrites the three count captions from the current list sizes.
+    void ShowBlacklistCounts();
+    // Empties a list and touches no caption (the blocker being turned off).
+    void emptyList(BlacklistCategory category);
+
+    const Blacklist &list(BlacklistCategory category) const;
+    QString countCaption(BlacklistCategory category) const;
+    QString listStatus(BlacklistCategory category) const;
+    QString filePath(BlacklistCategory category) const;
+
+Q_SIGNALS:
+    // A count or status caption changed.
+    void captionsChanged();
+
+private:
+    void setStatus(BlacklistCategory category, const QString &status);
+
+    QString m_programFolder;
+    std::array<Blacklist, 3> m_lists;
+    std::array<QString, 3> m_countCaptions;
+    std::array<QString, 3> m_statuses;
+};
+
+} // namespace brindle

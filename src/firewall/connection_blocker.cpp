@@ -1,0 +1,245 @@
+#include "firewall/connection_blocker.h"
+
+#include "core/sound_cue.h"
+#include "core/status_box.h"
+#include "firewall/blacklist_set.h"
+#include "firewall/connection_table_read.h"
+#include "firewall/firewall_texts.h"
+#include "platform/clock.h"
+#include "platform/prompts.h"
+
+#include <QScopedValueRollback>
+#include <QThread>
+
+#include <memory>
+#include <utility>
+
+namespace brindle {
+
+using namespace firewall_texts;
+
+ConnectionBlocker::ConnectionBlocker(Services services, QObject *parent)
+    : QObject(parent), m_services(std::move(services)), m_mainStatus(statusOff()),
+      m_pageStatus(pageInitial())
+{
+}
+
+ConnectionBlocker::~ConnectionBlocker()
+{
+    if (m_reader) {
+        m_reader->wait();
+        delete m_reader;
+    }
+}
+
+void ConnectionBlocker::StartUp()
+{
+    m_services.blacklists.resetForStartup();
+    setPollEnabled(false);
+    ReadConnectionTable();
+}
+
+void ConnectionBlocker::TurnBlockerOn()
+{
+    setPollEnabled(true);
+    setOnOffCaptions(true);
+    m_services.statusBox.Append(boxTurnedOn());
+    if (!m_lacksRightTold && !m_services.table.mayDeleteRows()) {
+        m_lacksRightTold = true;
+        m_services.statusBox.Append(lacksRightNotice());
+    }
+    LoadBlacklist(BlacklistCategory::Spyware);
+    ReadConnectionTable();
+    m_services.soundCue.PlayGated(QStringLiteral("FirewallAct.WAV"));
+}
+
+void ConnectionBlocker::TurnBlockerOff()
+{
+    setPollEnabled(false);
+    setOnOffCaptions(false);
+    m_services.statusBox.Append(boxTurnedOff());
+    m_services.blacklists.emptyList(BlacklistCategory::Microsoft);
+    m_services.soundCue.PlayGated(QStringLiteral("firewalldeac.WAV"));
+}
+
+void ConnectionBlocker::BlockerPoll()
+{
+    // A failure's message box runs its own event loop; ticks that fall due
+    // meanwhile are skipped rather than stacked inside it. So is a tick that
+    // comes while the last read is still under way.
+    if (m_busy || m_reader)
+        return;
+    startRead(ReadPurpose::Poll);
+}
+
+void ConnectionBlocker::ReadConnectionTable()
+{
+    startRead(ReadPurpose::List);
+}
+
+void ConnectionBlocker::DropBlacklistedConnections()
+{
+    QSet<QByteArray> ended; // confirmed in this poll: later matches log without asking again
+    for (const BlacklistCategory category : kPollOrder) {
+        const Blacklist &list = m_services.blacklists.list(category);
+        if (list.size() == 0)
+            continue;
+        for (qsizetype i = 0; i < m_snapshot.size(); ++i) {
+            if (m_snapshot.at(i).dwRemoteAddr == 0)
+                continue;
+            for (const qsizetype position : list.positionsOf(m_snapshotAddresses.at(i)))
+                endConnection(m_snapshot.at(i), list.entry(position), ended);
+        }
+    }
+}
+
+void ConnectionBlocker::LoadBlacklist(BlacklistCategory category)
+{
+    setPollEnabled(false);
+    const QString problem = m_services.blacklists.LoadBlacklist(category);
+    setPollEnabled(true);
+    if (!problem.isEmpty())
+        m_services.statusBox.Append(unreadableListLine(blacklistFileName(category), problem));
+}
+
+void ConnectionBlocker::startRead(ReadPurpose purpose)
+{
+    // One clock reading for the whole table: the lines of one read share it.
+    const QString clockText = timeOfDay(m_services.clock.now().time(), m_services.locale);
+    if (!m_services.readInBackground) {
+        finishRead(purpose, ConnectionTableRead::from(m_services.table, clockText));
+        return;
+    }
+    if (m_reader) {
+        // One read at a time; a listing asked for meanwhile follows it.
+        m_listAfterRead = m_listAfterRead || purpose == ReadPurpose::List;
+        return;
+    }
+    auto result = std::make_shared<ConnectionTableRead>();
+    TcpTable *table = &m_services.table;
+    m_reader = QThread::create(
+        [table, clockText, result] { *result = ConnectionTableRead::from(*table, clockText); });
+    connect(m_reader, &QThread::finished, this, [this, purpose, result] {
+        // finished comes from the thread's last moments: let it end first.
+        m_reader->wait();
+        delete std::exchange(m_reader, nullptr);
+        finishRead(purpose, std::move(*result));
+        if (std::exchange(m_listAfterRead, false))
+            startRead(ReadPurpose::List);
+    });
+    m_reader->start();
+}
+
+void ConnectionBlocker::finishRead(ReadPurpose purpose, ConnectionTableRead read)
+{
+    QScopedValueRollback busy(m_busy, true);
+    if (purpose == ReadPurpose::Poll) {
+        m_remoteList.clear();
+        m_connectionView.clear();
+    }
+    if (read.table.status != TcpTable::Read::Status::Ok) {
+        // The rows of the last good read stay, for the drop to work on.
+        Q_EMIT connectionViewChanged(m_connectionView);
+        tellTableFailure(read.table.status);
+    } else {
+        m_lastFailure = TcpTable::Read::Status::Ok;
+        m_snapshot = std::move(read.table.rows);
+        m_snapshotAddresses = std::move(read.rowAddresses);
+        m_remoteList += read.remoteList;
+        m_connectionView += read.viewText;
+        forgetVanishedRefusals();
+        Q_EMIT connectionViewChanged(m_connectionView);
+    }
+    if (purpose == ReadPurpose::Poll) {
+        DropBlacklistedConnections();
+        m_connectionCount = QString::number(m_remoteList.size());
+        Q_EMIT captionsChanged();
+        Q_EMIT pollFinished();
+    }
+}
+
+void ConnectionBlocker::setPollEnabled(bool enabled)
+{
+    if (m_pollEnabled == enabled)
+        return;
+    m_pollEnabled = enabled;
+    Q_EMIT pollEnabledChanged(enabled);
+}
+
+void ConnectionBlocker::setOnOffCaptions(bool on)
+{
+    m_mainStatus = on ? statusOn() : statusOff();
+    m_pageStatus = on ? pageTurnedOn() : pageTurnedOff();
+    m_linkVisible = m_mainStatus == statusOff();
+    Q_EMIT captionsChanged();
+}
+
+void ConnectionBlocker::tellTableFailure(TcpTable::Read::Status status)
+{
+    // A failure that repeats at every poll is told once, until a read succeeds.
+    if (status == m_lastFailure)
+        return;
+    m_lastFailure = status;
+    const QString text = status == TcpTable::Read::Status::TableUnavailable ? tableUnavailable()
+                                                                            : entriesUnavailable();
+    m_services.prompts.inform(messageTitle(), text, Prompts::Icon::None);
+}
+
+void ConnectionBlocker::endConnection(const TcpRow &row, const QString &entry,
+                                      QSet<QByteArray> &ended)
+{
+    const QByteArray key = connectionKey(row);
+    if (!ended.contains(key)) {
+        TcpRow request = row;
+        request.dwState = TcpRow::DeleteTcb;
+        const TcpTable::Deletion deletion = m_services.table.deleteRow(request);
+        switch (deletion.outcome) {
+        case TcpTable::Deletion::Outcome::Deleted:
+            ended.insert(key);
+            break;
+        case TcpTable::Deletion::Outcome::Gone:
+            return; // closed on its own since the read: nothing to tell
+        case TcpTable::Deletion::Outcome::NotPermitted:
+        case TcpTable::Deletion::Outcome::Refused:
+            if (m_refusalsReported.contains(key))
+                return;
+            m_refusalsReported.insert(key);
+            appendToBox(
+                refusalLine(entry, deletion.outcome == TcpTable::Deletion::Outcome::NotPermitted
+                                       ? lacksRightReason()
+                                       : deletion.reason));
+            return;
+        }
+    }
+    appendToBox(disconnectionLine(entry, m_services.clock.now(), m_services.locale));
+}
+
+void ConnectionBlocker::forgetVanishedRefusals()
+{
+    if (m_refusalsReported.isEmpty())
+        return;
+    QSet<QByteArray> present;
+    for (const TcpRow &row : std::as_const(m_snapshot)) {
+        const QByteArray key = connectionKey(row);
+        if (m_refusalsReported.contains(key))
+            present.insert(key);
+    }
+    m_refusalsReported = std::move(present);
+}
+
+void ConnectionBlocker::appendToBox(const QString &text)
+{
+    m_services.statusBox.AppendText(text);
+}
+
+QByteArray ConnectionBlocker::connectionKey(const TcpRow &row)
+{
+    // Everything that names the socket; the state changes over its life.
+    const quint32 words[] = {row.dwLocalAddr,     row.dwLocalPort,
+                             row.dwRemoteAddr,    row.dwRemotePort,
+                             row.interfaceIndex,  quint32(row.ipv4MappedIpv6),
+                             quint32(row.cookie), quint32(row.cookie >> 32)};
+    return QByteArray(reinterpret_cast<const char *>(words), sizeof words);
+}
+
+} // namespace brindle

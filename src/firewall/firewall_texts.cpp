@@ -1,0 +1,114 @@
+#include "firewall/firewall_texts.h"
+
+#include <QtEndian>
+
+namespace brindle::firewall_texts {
+
+namespace {
+
+// The first character of a format that joins two of its fields: neither a
+// field letter, a quote nor a blank.
+QChar firstSeparator(const QString &format, QChar fallback)
+{
+    for (const QChar c : format) {
+        if (!c.isLetter() && c != u'\'' && c != u' ')
+            return c;
+    }
+    return fallback;
+}
+
+QString twoDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString addressText(quint32 networkOrderAddress)
+{
+    // Written by hand: a poll forms this text for every connection, and
+    // QString::arg() would cost more than the rest of the poll together.
+    const auto *bytes = reinterpret_cast<const uchar *>(&networkOrderAddress);
+    char16_t text[15];
+    int length = 0;
+    for (int i = 0; i < 4; ++i) {
+        const uint value = bytes[i];
+        if (value >= 100)
+            text[length++] = char16_t(u'0' + value / 100);
+        if (value >= 10)
+            text[length++] = char16_t(u'0' + value / 10 % 10);
+        text[length++] = char16_t(u'0' + value % 10);
+        if (i < 3)
+            text[length++] = u'.';
+    }
+    return QString(reinterpret_cast<const QChar *>(text), length);
+}
+
+quint16 portNumber(quint32 networkOrderPort)
+{
+    return qFromBigEndian(quint16(networkOrderPort & 0xffff));
+}
+
+QChar dateSeparator(const QLocale &locale)
+{
+    return firstSeparator(locale.dateFormat(QLocale::ShortFormat), u'/');
+}
+
+QChar timeSeparator(const QLocale &locale)
+{
+    return firstSeparator(locale.timeFormat(QLocale::ShortFormat), u':');
+}
+
+QString timeOfDay(const QTime &time, const QLocale &locale)
+{
+    // The long format names the time zone; the time of a connection needs
+    // only the clock, with its seconds.
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return locale.toString(time, format.trimmed());
+}
+
+QString viewLine(const QString &clockText, const QString &address, const TcpRow &row)
+{
+    return QStringLiteral("\r\n") + clockText + QStringLiteral(" - ") + address +
+           QStringLiteral("  -------- TCP Protocol") +
+           QStringLiteral("-----------------------------") +
+           QString::number(portNumber(row.dwRemotePort));
+}
+
+QString disconnectionLine(const QString &entry, const QDateTime &when, const QLocale &locale)
+{
+    const QString d = dateSeparator(locale);
+    const QString t = timeSeparator(locale);
+    const QDate day = when.date();
+    const QTime clock = when.time();
+    return entry + QStringLiteral(" has been Disconnected at ") + twoDigits(day.day()) + d +
+           twoDigits(day.month()) + d + QString::number(day.year()).rightJustified(4, u'0') + u' ' +
+           twoDigits(clock.hour()) + t + twoDigits(clock.minute()) + t + twoDigits(clock.second()) +
+           QStringLiteral("\r\n");
+}
+
+QString refusalLine(const QString &entry, const QString &reason)
+{
+    return entry + QStringLiteral(" could not be Disconnected: ") + reason + QStringLiteral("\r\n");
+}
+
+QString lacksRightReason()
+{
+    return QStringLiteral("this program lacks the right to end connections "
+                          "(run it with CAP_NET_ADMIN)");
+}
+
+QString lacksRightNotice()
+{
+    return QStringLiteral("Blacklisted connections cannot be disconnected: ") + lacksRightReason() +
+           u'.';
+}
+
+QString unreadableListLine(const QString &fileName, const QString &problem)
+{
+    return QStringLiteral("The blacklist ") + fileName + QStringLiteral(" could not be read: ") +
+           problem;
+}
+
+} // namespace brindle::firewall_texts

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/tcp_table.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+namespace brindle {
+
+// The texts the connection blocker shows: captions, the lines of the
+// connection view and the lines it adds to the firewall status box.
+namespace firewall_texts {
+
+inline QString statusOn()
+{
+    return QStringLiteral("Firewall status: ON");
+}
+inline QString statusOff()
+{
+    return QStringLiteral("Firewall status: OFF");
+}
+inline QString pageTurnedOn()
+{
+    return QStringLiteral("Firewall is Turned ON");
+}
+inline QString pageTurnedOff()
+{
+    return QStringLiteral("Firewall is Turned OFF");
+}
+// What the Firewall page shows before the blocker is first switched.
+inline QString pageInitial()
+{
+    return QStringLiteral("Firewall is turned ON");
+}
+inline QString boxTurnedOn()
+{
+    return QStringLiteral("Firewall is turned ON");
+}
+inline QString boxTurnedOff()
+{
+    return QStringLiteral("Firewall is turned OFF");
+}
+inline QString tableUnavailable()
+{
+    return QStringLiteral("Unable to Access TCP Table");
+}
+inline QString entriesUnavailable()
+{
+    return QStringLiteral("Unable to Access TCP Table Entries");
+}
+inline QString messageTitle()
+{
+    return QStringLiteral("Brindle Firewall");
+}
+
+// Dotted decimal of four bytes stored in network order.
+QString addressText(quint32 networkOrderAddress);
+// The port held in network order in the low 16 bits, as a number.
+quint16 portNumber(quint32 networkOrderPort);
+
+// The locale's separators between the parts of a date and of a time of day.
+QChar dateSeparator(const QLocale &locale);
+QChar timeSeparator(const QLocale &locale);
+// The time of day in the locale's own format, seconds included.
+QString timeOfDay(const QTime &time, const QLocale &locale);
+
+// CR LF, the time, the address and the remote port: one line of the view.
+QString viewLine(const QString &clockText, const QString &address, const TcpRow &row);
+// The entry as stored, the day and time, then CR LF.
+QString disconnectionLine(const QString &entry, const QDateTime &when, const QLocale &locale);
+// Said once per connection when the system refused to end it.
+QString refusalLine(const QString &entry, const QString &reason);
+QString lacksRightReason();
+// Said once per run when the blocker is turned on without that right.
+QString lacksRightNotice();
+// Said when a blacklist file cannot be read.
+QString unreadableListLine(const QString &fileName, const QString &problem);
+
+} // namespace firewall_texts
+
+} // namespace brindle

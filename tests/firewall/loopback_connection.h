@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace brindle::test {
+
+// One real TCP connection on loopback: a listener on the given 127/8
+// address, a client that connects to it from 127.0.0.1 (over an IPv6 socket
+// with IPv4-mapped addresses when asked) and the accepted server end.
+class LoopbackConnection {
+public:
+    LoopbackConnection(const QString &serverAddress, bool clientOverIpv6);
+    ~LoopbackConnection();
+    LoopbackConnection(const LoopbackConnection &) = delete;
+    LoopbackConnection &operator=(const LoopbackConnection &) = delete;
+
+    bool isOpen() const { return m_server >= 0; }
+    QString error() const { return m_error; }
+    quint16 serverPort() const { return m_port; }
+    quint16 clientPort() const { return m_clientPort; }
+
+    // Sends a few bytes each way; true when both arrive.
+    bool carriesData();
+    // Waits up to two seconds for the server end to see the connection reset.
+    bool serverSeesReset();
+
+private:
+    void fail(const char *what);
+
+    int m_listener = -1;
+    int m_client = -1;
+    int m_server = -1;
+    quint16 m_port = 0;
+    quint16 m_clientPort = 0;
+    QString m_error;
+};
+
+} // namespace brindle::test

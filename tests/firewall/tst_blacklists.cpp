@@ -1,0 +1,233 @@
+#include "firewall/blacklist.h"
+#include "firewall/blacklist_file.h"
+#include "firewall/blacklist_set.h"
+#include "support/temp_program_folder.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using brindle::Blacklist;
+using brindle::BlacklistCategory;
+using brindle::BlacklistFile;
+using brindle::BlacklistSet;
+using brindle::test::TempProgramFolder;
+
+namespace {
+
+QStringList countCaptions(const BlacklistSet &set)
+{
+    return {set.countCaption(BlacklistCategory::Spyware),
+            set.countCaption(BlacklistCategory::BanksCorporations),
+            set.countCaption(BlacklistCategory::Microsoft)};
+}
+
+QStringList statuses(const BlacklistSet &set)
+{
+    return {set.listStatus(BlacklistCategory::Microsoft),
+            set.listStatus(BlacklistCategory::Spyware),
+            set.listStatus(BlacklistCategory::BanksCorporations)};
+}
+
+} // namespace
+
+class TestBlacklists : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void parse_data();
+    void parse();
+    void positionsOfTrimmedEntries();
+    void startUpCaptions();
+    void loadReplacesTheListAndCountsEveryLine();
+    void unloadTouchesOneList();
+    void unloadAllClearsEverything();
+    void emptyListLeavesTheCaptions();
+    void unreadableFiles_data();
+    void unreadableFiles();
+    void largeAndOddFilesLoad_data();
+    void largeAndOddFilesLoad();
+};
+
+void TestBlacklists::parse_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("empty file") << QByteArray() << QStringList();
+    QTest::newRow("CR LF lines") << "1.2.3.4\r\n5.6.7.8\r\n"_ba
+                                 << QStringList{u"1.2.3.4"_s, u"5.6.7.8"_s};
+    QTest::newRow("last line without line end")
+        << "1.2.3.4\r\n5.6.7.8"_ba << QStringList{u"1.2.3.4"_s, u"5.6.7.8"_s};
+    QTest::newRow("lone CR ends a line")
+        << "1.2.3.4\r5.6.7.8\r"_ba << QStringList{u"1.2.3.4"_s, u"5.6.7.8"_s};
+    QTest::newRow("lone LF stays in the entry")
+        << "1.2.3.4\n5.6.7.8\n"_ba << QStringList{u"1.2.3.4\n5.6.7.8\n"_s};
+    QTest::newRow("CR CR LF gives an empty entry")
+        << "1.2.3.4\r\r\n5.6.7.8"_ba << QStringList{u"1.2.3.4"_s, QString(), u"5.6.7.8"_s};
+    QTest::newRow("blank lines are entries")
+        << "\r\n\r\n1.2.3.4\r\n"_ba << QStringList{QString(), QString(), u"1.2.3.4"_s};
+    QTest::newRow("blanks kept") << "  1.2.3.4 \r\n"_ba << QStringList{u"  1.2.3.4 "_s};
+    QTest::newRow("not an address")
+        << "evil.example\r\n10.0.0.0/8\r\n"_ba << QStringList{u"evil.example"_s, u"10.0.0.0/8"_s};
+    QTest::newRow("NUL inside") << QByteArray("1.2\0.3.4\r\n", 10)
+                                << QStringList{u"1.2\u0000.3.4"_s};
+}
+
+void TestBlacklists::parse()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, entries);
+    QCOMPARE(BlacklistFile::parse(bytes), entries);
+}
+
+void TestBlacklists::positionsOfTrimmedEntries()
+{
+    Blacklist list;
+    list.setEntries({u" 10.0.0.1"_s, u"10.0.0.2"_s, u"10.0.0.1  "_s, u"\t10.0.0.3"_s, QString(),
+                     u"10.0.0.1"_s});
+    QCOMPARE(list.positionsOf(u"10.0.0.1"_s), (QList<qsizetype>{0, 2, 5}));
+    QCOMPARE(list.positionsOf(u"10.0.0.2"_s), (QList<qsizetype>{1}));
+    // Only blanks are trimmed: a tab is part of the entry.
+    QVERIFY(list.positionsOf(u"10.0.0.3"_s).isEmpty());
+    QVERIFY(list.positionsOf(u"10.0.0.4"_s).isEmpty());
+    QCOMPARE(list.entry(0), u" 10.0.0.1"_s);
+    list.clear();
+    QVERIFY(list.positionsOf(u"10.0.0.1"_s).isEmpty());
+}
+
+void TestBlacklists::startUpCaptions()
+{
+    TempProgramFolder folder;
+    BlacklistSet set(folder.path());
+    QCOMPARE(countCaptions(set),
+             (QStringList{u"0 (Spyware) "_s, u"0 (Banks/Corporations) "_s, u"0 (Microsoft) "_s}));
+    QCOMPARE(statuses(set), (QStringList{u"Unloaded"_s, u"Loaded"_s, u"Unloaded"_s}));
+}
+
+void TestBlacklists::loadReplacesTheListAndCountsEveryLine()
+{
+    TempProgramFolder folder;
+    folder.write(u"Blacklistmicrosoft.txt"_s, "1.1.1.1\r\n\r\n2.2.2.2\r\n \r\n");
+    BlacklistSet set(folder.path());
+    QSignalSpy changed(&set, &BlacklistSet::captionsChanged);
+
+    QCOMPARE(set.LoadBlacklist(BlacklistCategory::Microsoft), QString());
+    QCOMPARE(set.LoadBlacklist(BlacklistCategory::Microsoft), QString());
+    QCOMPARE(set.list(BlacklistCategory::Microsoft).entries(),
+             (QStringList{u"1.1.1.1"_s, QString(), u"2.2.2.2"_s, u" "_s}));
+    QCOMPARE(set.countCaption(BlacklistCategory::Microsoft), u"4 (Microsoft) "_s);
+    QCOMPARE(set.listStatus(BlacklistCategory::Microsoft), u"Loaded"_s);
+    QVERIFY(!changed.isEmpty());
+}
+
+void TestBlacklists::unloadTouchesOneList()
+{
+    TempProgramFolder folder;
+    for (const char *name :
+         {"Blacklistmicrosoft.txt", "Blacklistspyware.txt", "CorporationBankBlacklist.txt"})
+        folder.write(QString::fromLatin1(name), "9.9.9.9\r\n8.8.8.8\r\n");
+    BlacklistSet set(folder.path());
+    for (const BlacklistCategory category : brindle::kAllBlacklists)
+        set.LoadBlacklist(category);
+
+    set.UnloadBlacklist(BlacklistCategory::Spyware);
+    QCOMPARE(countCaptions(set),
+             (QStringList{u"0 (Spyware) "_s, u"2 (Banks/Corporations) "_s, u"2 (Microsoft) "_s}));
+    QCOMPARE(statuses(set), (QStringList{u"Loaded"_s, u"Unloaded"_s, u"Loaded"_s}));
+    QCOMPARE(set.list(BlacklistCategory::Microsoft).size(), 2);
+    QCOMPARE(set.list(BlacklistCategory::BanksCorporations).size(), 2);
+}
+
+void TestBlacklists::unloadAllClearsEverything()
+{
+    TempProgramFolder folder;
+    folder.write(u"Blacklistspyware.txt"_s, "9.9.9.9\r\n");
+    BlacklistSet set(folder.path());
+    set.LoadBlacklist(BlacklistCategory::Spyware);
+    set.UnloadAllBlacklists();
+    QCOMPARE(countCaptions(set),
+             (QStringList{u"0 (Spyware) "_s, u"0 (Banks/Corporations) "_s, u"0 (Microsoft) "_s}));
+    QCOMPARE(statuses(set), (QStringList{u"Unloaded"_s, u"Unloaded"_s, u"Unloaded"_s}));
+    for (const BlacklistCategory category : brindle::kAllBlacklists)
+        QCOMPARE(set.list(category).size(), 0);
+}
+
+void TestBlacklists::emptyListLeavesTheCaptions()
+{
+    TempProgramFolder folder;
+    folder.write(u"Blacklistmicrosoft.txt"_s, "9.9.9.9\r\n8.8.8.8\r\n7.7.7.7");
+    BlacklistSet set(folder.path());
+    set.LoadBlacklist(BlacklistCategory::Microsoft);
+    set.emptyList(BlacklistCategory::Microsoft);
+    QCOMPARE(set.list(BlacklistCategory::Microsoft).size(), 0);
+    QCOMPARE(set.countCaption(BlacklistCategory::Microsoft), u"3 (Microsoft) "_s);
+    QCOMPARE(set.listStatus(BlacklistCategory::Microsoft), u"Loaded"_s);
+    set.ShowBlacklistCounts();
+    QCOMPARE(set.countCaption(BlacklistCategory::Microsoft), u"0 (Microsoft) "_s);
+}
+
+void TestBlacklists::unreadableFiles_data()
+{
+    QTest::addColumn<QString>("setUp");
+    QTest::newRow("missing") << u"missing"_s;
+    QTest::newRow("a folder of that name") << u"folder"_s;
+    QTest::newRow("unreadable") << u"unreadable"_s;
+}
+
+void TestBlacklists::unreadableFiles()
+{
+    QFETCH(QString, setUp);
+    TempProgramFolder folder;
+    const QString name = u"Blacklistspyware.txt"_s;
+    if (setUp == u"folder")
+        folder.makeFolder(name);
+    if (setUp == u"unreadable") {
+        folder.write(name, "1.2.3.4\r\n");
+        QFile::setPermissions(folder.filePath(name), QFile::Permissions());
+        if (QFile file(folder.filePath(name)); file.open(QIODevice::ReadOnly))
+            QSKIP("running with the right to read any file (root): no unreadable file to test");
+    }
+    BlacklistSet set(folder.path());
+    QSignalSpy changed(&set, &BlacklistSet::captionsChanged);
+    const QString problem = set.LoadBlacklist(BlacklistCategory::Spyware);
+    QVERIFY2(!problem.isEmpty(), "a file that cannot be read says why");
+    QCOMPARE(set.list(BlacklistCategory::Spyware).size(), 0);
+    QCOMPARE(set.countCaption(BlacklistCategory::Spyware), u"0 (Spyware) "_s);
+    QCOMPARE(set.listStatus(BlacklistCategory::Spyware), u"Unloaded"_s);
+    QVERIFY(!changed.isEmpty());
+}
+
+void TestBlacklists::largeAndOddFilesLoad_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("count");
+    QByteArray million;
+    million.reserve(16 * 1000 * 1000);
+    for (int i = 0; i < 1000000; ++i)
+        million += QByteArray::number(10 + i / 65536) + '.' + QByteArray::number(i / 256 % 256) +
+                   '.' + QByteArray::number(i % 256) + ".1\r\n";
+    QTest::newRow("1,000,000 lines: the count is wider than 16 bits") << million << 1000000;
+    QTest::newRow("one line of 10,000 characters") << QByteArray(10000, '7') << 1;
+    QByteArray binary(1024 * 1024, '\0');
+    for (int i = 0; i < binary.size(); ++i)
+        binary[i] = char((i * 7919) % 251);
+    QTest::newRow("1 MB of binary bytes") << binary << int(BlacklistFile::parse(binary).size());
+    QTest::newRow("only line feeds") << QByteArray(100000, '\n') << 1;
+}
+
+void TestBlacklists::largeAndOddFilesLoad()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, count);
+    TempProgramFolder folder;
+    folder.write(u"CorporationBankBlacklist.txt"_s, bytes);
+    BlacklistSet set(folder.path());
+    QCOMPARE(set.LoadBlacklist(BlacklistCategory::BanksCorporations), QString());
+    QCOMPARE(set.list(BlacklistCategory::BanksCorporations).size(), count);
+    QCOMPARE(set.countCaption(BlacklistCategory::BanksCorporations),
+             QString::number(count) + u" (Banks/Corporations) "_s);
+}
+
+QTEST_GUILESS_MAIN(TestBlacklists)
+#include "tst_blacklists.moc"

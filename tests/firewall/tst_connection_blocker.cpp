@@ -1,0 +1,448 @@
+#include "core/sound_cue.h"
+#include "core/sound_mode.h"
+#include "core/status_box.h"
+#include "fake_tcp_table.h"
+#include "firewall/blacklist_set.h"
+#include "firewall/connection_blocker.h"
+#include "firewall/firewall_texts.h"
+#include "support/fake_clock.h"
+#include "support/recording_sound_output.h"
+#include "support/scripted_prompts.h"
+#include "support/temp_program_folder.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using brindle::BlacklistCategory;
+using brindle::BlacklistSet;
+using brindle::ConnectionBlocker;
+using brindle::SoundCue;
+using brindle::SoundMode;
+using brindle::StatusBox;
+using brindle::TcpRow;
+using brindle::TcpTable;
+using brindle::test::FakeClock;
+using brindle::test::FakeTcpTable;
+using brindle::test::RecordingSoundOutput;
+using brindle::test::ScriptedPrompts;
+using brindle::test::TempProgramFolder;
+
+namespace {
+
+const QString kHeader = u"++----STATUS BOX----++"_s;
+const quint32 kBad = FakeTcpTable::address(203, 0, 113, 9);
+const quint32 kGood = FakeTcpTable::address(198, 51, 100, 20);
+
+// A blocker with its lists in a temporary program folder, a scripted table
+// and a fixed clock: 12 August 2008, 09:30:00, C locale.
+struct Firewall {
+    TempProgramFolder folder;
+    FakeTcpTable table;
+    BlacklistSet blacklists{folder.path()};
+    StatusBox box;
+    ScriptedPrompts prompts;
+    RecordingSoundOutput speaker;
+    SoundMode mode;
+    SoundCue cue{speaker, folder.path(), mode};
+    FakeClock clock;
+    ConnectionBlocker blocker{{table, blacklists, box, prompts, cue, clock,
+                               QLocale(QLocale::English, QLocale::UnitedKingdom)}};
+
+    void writeList(const QString &name, const QByteArray &bytes) { folder.write(name, bytes); }
+    // The box's text after its header.
+    QString boxLines() const { return box.text().mid(kHeader.size()); }
+};
+
+QString line(const QString &address, int port)
+{
+    return u"\r\n09:30:00 - "_s + address +
+           u"  -------- TCP Protocol-----------------------------"_s + QString::number(port);
+}
+
+} // namespace
+
+class TestConnectionBlocker : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void startUpListsTheTableWithTheBlockerOff();
+    void viewShowsConnectionsWithRemoteEnds_data();
+    void viewShowsConnectionsWithRemoteEnds();
+    void turningOnLogsLoadsReadsAndPlays();
+    void firstDisconnectionContinuesTheTurnedOnLine();
+    void dropOrderAndDuplicates();
+    void pollRebuildsTheViewAndCount();
+    void turningOffEmptiesOnlyTheMicrosoftList();
+    void loadingAListStartsThePoll();
+    void unreadableSpywareListIsTold();
+    void refusedDeletionIsToldOnceAndNotAsDone_data();
+    void refusedDeletionIsToldOnceAndNotAsDone();
+    void missingRightIsToldOnceAtTurnOn();
+    void connectionGoneMeanwhileIsNotLogged();
+    void tableFailureIsShownOnceWhileItRepeats_data();
+    void tableFailureIsShownOnceWhileItRepeats();
+    void backgroundReadsOneAtATime();
+    void disconnectionLineUsesTheLocaleSeparators_data();
+    void disconnectionLineUsesTheLocaleSeparators();
+};
+
+void TestConnectionBlocker::startUpListsTheTableWithTheBlockerOff()
+{
+    Firewall fw;
+    fw.table.rows = {FakeTcpTable::connection(kGood, 443)};
+    QSignalSpy poll(&fw.blocker, &ConnectionBlocker::pollEnabledChanged);
+    fw.blocker.StartUp();
+    QVERIFY(!fw.blocker.pollEnabled());
+    QCOMPARE(fw.blocker.connectionViewText(), line(u"198.51.100.20"_s, 443));
+    QCOMPARE(fw.blocker.mainStatusText(), u"Firewall status: OFF"_s);
+    QVERIFY(fw.blocker.activationLinkVisible());
+    QCOMPARE(fw.blocker.pageStatusText(), u"Firewall is turned ON"_s);
+    QCOMPARE(fw.blocker.connectionCountText(), QString());
+    QVERIFY(fw.table.deletions.isEmpty());
+}
+
+void TestConnectionBlocker::viewShowsConnectionsWithRemoteEnds_data()
+{
+    QTest::addColumn<quint32>("state");
+    QTest::addColumn<quint32>("remote");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("listening socket") << quint32(TcpRow::Listen) << quint32(0) << false;
+    QTest::newRow("established") << quint32(TcpRow::Established) << kBad << true;
+    QTest::newRow("closing") << quint32(TcpRow::Closing) << kBad << true;
+    QTest::newRow("close wait") << quint32(TcpRow::CloseWait) << kBad << true;
+    QTest::newRow("time wait") << quint32(TcpRow::TimeWait) << kBad << true;
+    QTest::newRow("syn sent") << quint32(TcpRow::SynSent) << kBad << true;
+}
+
+void TestConnectionBlocker::viewShowsConnectionsWithRemoteEnds()
+{
+    QFETCH(quint32, state);
+    QFETCH(quint32, remote);
+    QFETCH(bool, listed);
+    Firewall fw;
+    fw.writeList(u"Blacklistspyware.txt"_s, "203.0.113.9\r\n0.0.0.0\r\n");
+    fw.table.rows = {FakeTcpTable::connection(remote, 80, 50000, state)};
+    fw.blocker.LoadBlacklist(BlacklistCategory::Spyware);
+    fw.blocker.BlockerPoll();
+    QCOMPARE(fw.blocker.remoteList().size(), listed ? 1 : 0);
+    QCOMPARE(fw.blocker.connectionViewText(), listed ? line(u"203.0.113.9"_s, 80) : QString());
+    QCOMPARE(fw.blocker.connectionCountText(), listed ? u"1"_s : u"0"_s);
+    QCOMPARE(fw.table.deletions.size(), listed ? 1 : 0);
+    if (listed)
+        QCOMPARE(fw.table.deletions.at(0).dwState, quint32(TcpRow::DeleteTcb));
+}
+
+void TestConnectionBlocker::turningOnLogsLoadsReadsAndPlays()
+{
+    Firewall fw;
+    fw.writeList(u"Blacklistspyware.txt"_s, "1.1.1.1\r\n2.2.2.2\r\n");
+    fw.table.rows = {FakeTcpTable::connection(kGood, 443)};
+    fw.blocker.StartUp();
+    QSignalSpy poll(&fw.blocker, &ConnectionBlocker::pollEnabledChanged);
+
+    fw.blocker.TurnBlockerOn();
+    QVERIFY(fw.blocker.pollEnabled());
+    QCOMPARE(fw.blocker.mainStatusText(), u"Firewall status: ON"_s);
+    QVERIFY(!fw.blocker.activationLinkVisible());
+    QCOMPARE(fw.blocker.pageStatusText(), u"Firewall is Turned ON"_s);
+    QCOMPARE(fw.boxLines(), u"\r\nFirewall is turned ON"_s);
+    QCOMPARE(fw.blacklists.countCaption(BlacklistCategory::Spyware), u"2 (Spyware) "_s);
+    QCOMPARE(fw.speaker.played, QStringList{u"FirewallAct.WAV"_s});
+    // The turn-on read does not empty the view first: the connection shows twice.
+    QCOMPARE(fw.blocker.connectionViewText(), line(u"198.51.100.20"_s, 443).repeated(2));
+    QCOMPARE(poll.last().at(0).toBool(), true);
+
+    // Clicking "Firewall" again runs it all again.
+    fw.blocker.TurnBlockerOn();
+    QCOMPARE(fw.boxLines(), u"\r\nFirewall is turned ON\r\nFirewall is turned ON"_s);
+    QCOMPARE(fw.blocker.connectionViewText(), line(u"198.51.100.20"_s, 443).repeated(3));
+}
+
+void TestConnectionBlocker::firstDisconnectionContinuesTheTurnedOnLine()
+{
+    Firewall fw;
+    fw.writeList(u"Blacklistspyware.txt"_s, " 203.0.113.9 \r\n");
+    fw.table.rows = {FakeTcpTable::connection(kBad, 8080, 50001),
+                     FakeTcpTable::connection(kGood, 443)};
+    fw.blocker.TurnBlockerOn();
+    fw.blocker.BlockerPoll();
+    fw.box.Append(u"next"_s);
+    QCOMPARE(fw.boxLines(), u"\r\nFirewall is turned ON 203.0.113.9  has been Disconnected at "
+                            "12/08/2008 09:30:00\r\n\r\nnext"_s);
+    QCOMPARE(fw.table.rows.size(), 1); // the good one stays
+}
+
+void TestConnectionBlocker::dropOrderAndDuplicates()
+{
+    Firewall fw;
+    fw.writeList(u"Blacklistspyware.txt"_s, "203.0.113.9\r\n203.0.113.9\r\n");
+    fw.writeList(u"Blacklistmicrosoft.txt"_s, "203.0.113.9\r\n");
+    fw.writeList(u"CorporationBankBlacklist.txt"_s, "  203.0.113.9\r\n198.51.100.99\r\n");
+    // Two connections to the same blacklisted address, one good one between them.
+    fw.table.rows = {FakeTcpTable::connection(kBad, 80, 50001),
+                     FakeTcpTable::connection(kGood, 80, 50002),
+                     FakeTcpTable::connection(kBad, 443, 50003)};
+    for (const BlacklistCategory category : brindle::kAllBlacklists)
+        fw.blocker.LoadBlacklist(category);
+    fw.blocker.BlockerPoll();
+
+    const QString at = u" has been Disconnected at 12/08/2008 09:30:00\r\n"_s;
+    const QString spyware = u"203.0.113.9"_s + at;
+    // Spyware (each entry, each connection), then Microsoft, then Banks/Corporations.
+    QCOMPARE(fw.boxLines(), spyware.repeated(4) + u"203.0.113.9"_s + at + u"203.0.113.9"_s + at +
+                                QString(u"  203.0.113.9"_s + at).repeated(2));
+    // Each connection is asked to end once; the later matches find it ended.
+    QCOMPARE(fw.table.deletions.size(), 2);
+    QCOMPARE(fw.table.rows.size(), 1);
+    QCOMPARE(fw.blocker.connectionCountText(), u"3"_s);
+}
+
+void TestConnectionBlocker::pollRebuildsTheViewAndCount()
+{
+    Firewall fw;
+    fw.table.rows = {FakeTcpTable::connection(kGood, 443, 50001),
+                     FakeTcpTable::connection(kBad, 22, 50002)};
+    fw.blocker.TurnBlockerOn();
+    fw.blocker.BlockerPoll();
+    QCOMPARE(fw.blocker.connectionViewText(),
+             line(u"198.51.100.20"_s, 443) + line(u"203.0.113.9"_s, 22));
+    QCOMPARE(fw.blocker.remoteList(), (QStringList{u"198.51.100.20"_s, u"203.0.113.9"_s}));
+    QCOMPARE(fw.blocker.connectionCountText(), u"2"_s);
+    fw.table.rows.clear();
+    fw.blocker.BlockerPoll();
+    QCOMPARE(fw.blocker.connectionViewText(), QString());
+    QCOMPARE(fw.blocker.connectionCountText(), u"0"_s);
+}
+
+void TestConnectionBlocker::turningOffEmptiesOnlyTheMicrosoftList()
+{
+    Firewall fw;
+    fw.writeList(u"Blacklistmicrosoft.txt"_s, "203.0.113.9\r\n");
+    fw.writeList(u"Blacklistspyware.txt"_s, "1.1.1.1\r\n");
+    fw.table.rows = {FakeTcpTable::connection(kBad, 80)};
+    fw.blocker.TurnBlockerOn();
+    fw.blocker.LoadBlacklist(BlacklistCategory::Microsoft);
+    fw.speaker.played.clear();
+
+    fw.blocker.TurnBlockerOff();
+    QVERIFY(!fw.blocker.pollEnabled());
+    QCOMPARE(fw.blocker.pageStatusText(), u"Firewall is Turned OFF"_s);
+    QCOMPARE(fw.blocker.mainStatusText(), u"Firewall status: OFF"_s);
+    QVERIFY(fw.blocker.activationLinkVisible());
+    QVERIFY(fw.boxLines().endsWith(u"\r\nFirewall is turned OFF"_s));
+    QCOMPARE(fw.speaker.played, QStringList{u"firewalldeac.WAV"_s});
+    QCOMPARE(fw.blacklists.list(BlacklistCategory::Microsoft).size(), 0);
+    QCOMPARE(fw.blacklists.countCaption(BlacklistCategory::Microsoft), u"1 (Microsoft) "_s);
+    QCOMPARE(fw.blacklists.list(BlacklistCategory::Spyware).size(), 1);
+
+    // A poll now matches nothing of the Microsoft list.
+    fw.blocker.BlockerPoll();
+    QVERIFY(fw.table.deletions.isEmpty());
+
+    // Turning on again reloads Spyware and shows the Microsoft count as it is.
+    fw.blocker.TurnBlockerOn();
+    QCOMPARE(fw.blacklists.countCaption(BlacklistCategory::Microsoft), u"0 (Microsoft) "_s);
+    QCOMPARE(fw.blacklists.listStatus(BlacklistCategory::Microsoft), u"Loaded"_s);
+}
+
+void TestConnectionBlocker::loadingAListStartsThePoll()
+{
+    Firewall fw;
+    fw.writeList(u"CorporationBankBlacklist.txt"_s, "9.9.9.9\r\n");
+    fw.blocker.StartUp();
+    QSignalSpy poll(&fw.blocker, &ConnectionBlocker::pollEnabledChanged);
+    fw.blocker.LoadBlacklist(BlacklistCategory::BanksCorporations);
+    QVERIFY(fw.blocker.pollEnabled());
+    QCOMPARE(poll.size(), 1);
+    QCOMPARE(fw.blocker.mainStatusText(), u"Firewall status: OFF"_s);
+    QVERIFY(fw.blocker.activationLinkVisible());
+
+    // While the poll runs, a load stops it and starts it again, so that no
+    // poll sees a list half loaded.
+    poll.clear();
+    fw.blocker.LoadBlacklist(BlacklistCategory::BanksCorporations);
+    QCOMPARE(poll.size(), 2);
+    QCOMPARE(poll.at(0).at(0).toBool(), false);
+    QCOMPARE(poll.at(1).at(0).toBool(), true);
+}
+
+void TestConnectionBlocker::unreadableSpywareListIsTold()
+{
+    Firewall fw; // no list files at all
+    fw.blocker.TurnBlockerOn();
+    QCOMPARE(fw.blacklists.listStatus(BlacklistCategory::Spyware), u"Unloaded"_s);
+    QVERIFY2(
+        fw.boxLines().startsWith(u"\r\nFirewall is turned ON\r\nThe blacklist Blacklistspyware.txt "
+                                 "could not be read: "_s),
+        qPrintable(fw.boxLines()));
+    QVERIFY(fw.blocker.pollEnabled());
+}
+
+void TestConnectionBlocker::refusedDeletionIsToldOnceAndNotAsDone_data()
+{
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no right") << int(TcpTable::Deletion::Outcome::NotPermitted)
+                              << u"this program lacks the right to end connections (run it with "
+                                 "CAP_NET_ADMIN)"_s;
+    QTest::newRow("not supported")
+        << int(TcpTable::Deletion::Outcome::Refused) << u"Operation not supported"_s;
+}
+
+void TestConnectionBlocker::refusedDeletionIsToldOnceAndNotAsDone()
+{
+    QFETCH(int, outcome);
+    QFETCH(QString, reason);
+    Firewall fw;
+    fw.writeList(u"Blacklistspyware.txt"_s, "203.0.113.9\r\n");
+    fw.table.deletionAnswer = {TcpTable::Deletion::Outcome(outcome), u"Operation not supported"_s};
+    fw.table.rows = {FakeTcpTable::connection(kBad, 80, 50001)};
+    fw.blocker.LoadBlacklist(BlacklistCategory::Spyware);
+    const QString refusal = u"203.0.113.9 could not be Disconnected: "_s + reason + u"\r\n"_s;
+
+    fw.blocker.BlockerPoll();
+    fw.blocker.BlockerPoll();
+    QCOMPARE(fw.boxLines(), refusal);
+    QCOMPARE(fw.table.deletions.size(), 2); // asked again at each poll, told once
+
+    // A second connection to the same address is told once as well.
+    fw.table.rows.append(FakeTcpTable::connection(kBad, 80, 50002));
+    fw.blocker.BlockerPoll();
+    QCOMPARE(fw.boxLines(), refusal.repeated(2));
+
+    // Once the connections are gone and come back, they are new connections.
+    const QList<TcpRow> rows = fw.table.rows;
+    fw.table.rows.clear();
+    fw.blocker.BlockerPoll();
+    fw.table.rows = rows;
+    fw.blocker.BlockerPoll();
+    QCOMPARE(fw.boxLines(), refusal.repeated(4));
+}
+
+void TestConnectionBlocker::missingRightIsToldOnceAtTurnOn()
+{
+    Firewall fw;
+    fw.table.mayDelete = false;
+    fw.blocker.TurnBlockerOn();
+    fw.blocker.TurnBlockerOff();
+    fw.blocker.TurnBlockerOn();
+    const QString notice =
+        u"Blacklisted connections cannot be disconnected: this program lacks the right "
+        "to end connections (run it with CAP_NET_ADMIN)."_s;
+    QCOMPARE(fw.boxLines().count(notice), 1);
+    QVERIFY(fw.boxLines().contains(u"Firewall is turned ON\r\n"_s + notice));
+}
+
+void TestConnectionBlocker::connectionGoneMeanwhileIsNotLogged()
+{
+    Firewall fw;
+    fw.writeList(u"Blacklistspyware.txt"_s, "203.0.113.9\r\n");
+    fw.table.rows = {FakeTcpTable::connection(kBad, 80)};
+    fw.blocker.LoadBlacklist(BlacklistCategory::Spyware);
+    fw.blocker.ReadConnectionTable();
+    fw.table.rows.clear(); // it closes before the drop
+    fw.blocker.DropBlacklistedConnections();
+    QCOMPARE(fw.table.deletions.size(), 1);
+    QCOMPARE(fw.boxLines(), QString());
+}
+
+void TestConnectionBlocker::tableFailureIsShownOnceWhileItRepeats_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("table") << int(TcpTable::Read::Status::TableUnavailable)
+                           << u"Unable to Access TCP Table"_s;
+    QTest::newRow("entries") << int(TcpTable::Read::Status::EntriesUnavailable)
+                             << u"Unable to Access TCP Table Entries"_s;
+}
+
+void TestConnectionBlocker::tableFailureIsShownOnceWhileItRepeats()
+{
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    Firewall fw;
+    fw.writeList(u"Blacklistspyware.txt"_s, "203.0.113.9\r\n");
+    fw.table.deletionAnswer = {TcpTable::Deletion::Outcome::NotPermitted, {}};
+    fw.table.rows = {FakeTcpTable::connection(kBad, 80)};
+    fw.blocker.TurnBlockerOn(); // a good read first
+    fw.table.readStatus = TcpTable::Read::Status(status);
+    for (int i = 0; i < 3; ++i)
+        fw.blocker.BlockerPoll();
+    QCOMPARE(fw.prompts.shown.size(), 1);
+    QCOMPARE(fw.prompts.shown.at(0).text, message);
+    // The view and count show nothing; the last good rows are still matched.
+    QCOMPARE(fw.blocker.connectionViewText(), QString());
+    QCOMPARE(fw.blocker.connectionCountText(), u"0"_s);
+    QCOMPARE(fw.table.deletions.size(), 3);
+
+    // After a good read, a new failure is told again.
+    fw.table.readStatus = TcpTable::Read::Status::Ok;
+    fw.blocker.BlockerPoll();
+    fw.table.readStatus = TcpTable::Read::Status(status);
+    fw.blocker.BlockerPoll();
+    QCOMPARE(fw.prompts.shown.size(), 2);
+}
+
+void TestConnectionBlocker::backgroundReadsOneAtATime()
+{
+    TempProgramFolder folder;
+    folder.write(u"Blacklistspyware.txt"_s, "203.0.113.9\r\n");
+    FakeTcpTable table;
+    table.rows = {FakeTcpTable::connection(kBad, 80, 50001), FakeTcpTable::connection(kGood, 443)};
+    BlacklistSet blacklists(folder.path());
+    StatusBox box;
+    ScriptedPrompts prompts;
+    RecordingSoundOutput speaker;
+    SoundMode mode;
+    SoundCue cue(speaker, folder.path(), mode);
+    FakeClock clock;
+    ConnectionBlocker blocker({table, blacklists, box, prompts, cue, clock,
+                               QLocale(QLocale::English, QLocale::UnitedKingdom), true});
+    QSignalSpy finished(&blocker, &ConnectionBlocker::pollFinished);
+    QSignalSpy view(&blocker, &ConnectionBlocker::connectionViewChanged);
+
+    blocker.TurnBlockerOn(); // a listing read starts
+    blocker.BlockerPoll();   // skipped: a read is under way
+    QTRY_COMPARE(view.size(), 1);
+    QCOMPARE(table.reads, 1);
+    QVERIFY(finished.isEmpty());
+    QCOMPARE(blocker.connectionViewText(),
+             line(u"203.0.113.9"_s, 80) + line(u"198.51.100.20"_s, 443));
+
+    blocker.BlockerPoll();
+    blocker.ReadConnectionTable(); // follows the poll's read
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(blocker.connectionCountText(), u"2"_s);
+    QCOMPARE(table.deletions.size(), 1);
+    QVERIFY(box.text().endsWith(u"203.0.113.9 has been Disconnected at 12/08/2008 09:30:00\r\n"_s));
+    QTRY_COMPARE(table.reads, 3);
+    QTRY_COMPARE(blocker.connectionViewText(), line(u"203.0.113.9"_s, 80) +
+                                                   line(u"198.51.100.20"_s, 443) +
+                                                   line(u"198.51.100.20"_s, 443));
+}
+
+void TestConnectionBlocker::disconnectionLineUsesTheLocaleSeparators_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("expected");
+    const QDateTime when(QDate(2008, 2, 3), QTime(7, 5, 9));
+    QTest::newRow("British") << QLocale(QLocale::English, QLocale::UnitedKingdom)
+                             << u"1.2.3.4 has been Disconnected at 03/02/2008 07:05:09\r\n"_s;
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany)
+                            << u"1.2.3.4 has been Disconnected at 03.02.2008 07:05:09\r\n"_s;
+    QTest::newRow("Swedish") << QLocale(QLocale::Swedish, QLocale::Sweden)
+                             << u"1.2.3.4 has been Disconnected at 03-02-2008 07:05:09\r\n"_s;
+    QTest::newRow("Finnish") << QLocale(QLocale::Finnish, QLocale::Finland)
+                             << u"1.2.3.4 has been Disconnected at 03.02.2008 07.05.09\r\n"_s;
+}
+
+void TestConnectionBlocker::disconnectionLineUsesTheLocaleSeparators()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, expected);
+    const QDateTime when(QDate(2008, 2, 3), QTime(7, 5, 9));
+    QCOMPARE(brindle::firewall_texts::disconnectionLine(u"1.2.3.4"_s, when, locale), expected);
+}
+
+QTEST_GUILESS_MAIN(TestConnectionBlocker)
+#include "tst_connection_blocker.moc"
