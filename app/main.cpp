@@ -43,7 +43,6 @@ int main(int argc, char *argv[])
     LockFileInstance instance(LockFileInstance::defaultLockFilePath());
     SdlMusicOutput music;
     NoFollowFileRemover remover;
-
     NetlinkTcpTable tcpTable;
 
     ProgramServices services{settings, database, drives, prompts, sound,  clock,

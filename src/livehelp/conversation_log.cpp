@@ -4,7 +4,7 @@
 #include "core/safe_file_writer.h"
 #include "core/status_log.h"
 #include "platform/clock.h"
-#include "results/attention_sink.h"
+#include "core/attention_sink.h"
 
 namespace brindle {
 

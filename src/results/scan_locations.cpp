@@ -4,7 +4,7 @@
 #include "core/settings_store.h"
 #include "core/sound_cue.h"
 #include "platform/prompts.h"
-#include "results/attention_sink.h"
+#include "core/attention_sink.h"
 
 namespace brindle {
 

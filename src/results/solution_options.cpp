@@ -1,6 +1,6 @@
 #include "results/solution_options.h"
 
-#include "results/attention_sink.h"
+#include "core/attention_sink.h"
 #include "results/ignore_list_editor.h"
 #include "results/scan_results.h"
 

@@ -1,5 +1,7 @@
 #include "scan/detection_list.h"
 
+#include "scan/ignore_rule.h"
+
 namespace brindle {
 
 QString DetectionList::neverReported()
@@ -72,7 +74,7 @@ int DetectionList::removeIgnored(const QStringList &ignoreEntries)
     int removed = 0;
     for (const QString &ignored : ignoreEntries) {
         removed += int(m_entries.removeIf([&ignored](const FoundName &entry) {
-            return entry.name.compare(ignored, Qt::CaseInsensitive) == 0;
+            return IgnoreRule::matches(ignored, entry.name);
         }));
     }
     if (removed > 0)

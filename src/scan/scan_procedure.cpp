@@ -6,7 +6,7 @@
 #include "definitions/definition_database.h"
 #include "definitions/definition_table.h"
 #include "platform/clock.h"
-#include "results/attention_sink.h"
+#include "core/attention_sink.h"
 #include "scan/pass_pattern_table.h"
 
 namespace brindle {

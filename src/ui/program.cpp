@@ -6,7 +6,7 @@
 #include "definitions/definition_database.h"
 #include "firewall/connection_blocker.h"
 #include "registry/registry_scanner.h"
-#include "results/attention_sink.h"
+#include "core/attention_sink.h"
 #include "scan/scan_procedure.h"
 #include "update/definition_updater.h"
 

@@ -6,7 +6,7 @@
 #include "livehelp/windows/chat_window.h"
 #include "platform/shell.h"
 #include "platform/single_instance.h"
-#include "results/attention_sink.h"
+#include "core/attention_sink.h"
 #include "support/fake_clock.h"
 #include "support/recording_sound_output.h"
 #include "support/scripted_prompts.h"

@@ -3,7 +3,7 @@
 #include "core/settings_store.h"
 #include "core/status_box.h"
 #include "results/ignore_list_editor.h"
-#include "results/ignore_rule.h"
+#include "scan/ignore_rule.h"
 #include "results/solution_options.h"
 #include "scan/detection_list.h"
 #include "support/temp_program_folder.h"

@@ -6,7 +6,7 @@
 #include "core/status_box.h"
 #include "definitions/definition_database.h"
 #include "platform/linux/posix_directory_walker.h"
-#include "results/attention_sink.h"
+#include "core/attention_sink.h"
 #include "scan/scan_procedure.h"
 #include "support/fake_clock.h"
 #include "support/recording_sound_output.h"

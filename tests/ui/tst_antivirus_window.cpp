@@ -4,7 +4,7 @@
 #include "platform/shell.h"
 #include "program_fixture.h"
 #include "support/fake_registry_hives.h"
-#include "results/attention_sink.h"
+#include "core/attention_sink.h"
 #include "scan/checked_problem_list.h"
 #include "ui/windows/antivirus_window.h"
 #include "ui/program.h"

@@ -6,7 +6,7 @@
 #include "program_fixture.h"
 #include "support/fake_registry_hives.h"
 #include "registry/registry_scanner.h"
-#include "results/attention_sink.h"
+#include "core/attention_sink.h"
 #include "scan/scan_procedure.h"
 #include "ui/program.h"
 

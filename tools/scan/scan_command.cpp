@@ -10,7 +10,7 @@
 #include "platform/linux/proc_process_table.h"
 #include "platform/linux/system_clock.h"
 #include "platform/sound_output.h"
-#include "results/attention_sink.h"
+#include "core/attention_sink.h"
 #include "scan/scan_procedure.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "results/attention_sink.h"
+#include "core/attention_sink.h"
 #include "results/windows/attention_window.h"
 
 #include <QPointer>

@@ -36,6 +36,11 @@ void AntivirusWindow::connectResults()
         if (job == DiskJob::ManualScan || job == DiskJob::ScheduledScan)
             m_results->manualScanStarted();
     });
+    // Each Active Agent pass offers every report row to the ignore window's last results.
+    connect(&program, &Program::agentPassFinished, m_results, [this](const QStringList &names) {
+        for (const QString &name : names)
+            m_results->appendToLastResults(name);
+    });
     connect(m_scanPage, &ScanPage::openIgnoreListRequested, m_results,
             &ResultsWindows::OpenIgnoreWindow);
     connect(m_scanPage, &ScanPage::ignoreCheckedRequested, m_results,

@@ -1,4 +1,4 @@
-#include "results/ignore_rule.h"
+#include "scan/ignore_rule.h"
 
 namespace brindle {
 
