@@ -3,8 +3,8 @@
 #include "definitions/definition_database.h"
 #include "platform/linux/lock_file_instance.h"
 #include "platform/linux/mount_table_drives.h"
-#include "platform/linux/nofollow_file_remover.h"
 #include "platform/linux/netlink_tcp_table.h"
+#include "platform/linux/nofollow_file_remover.h"
 #include "platform/linux/posix_directory_walker.h"
 #include "platform/linux/proc_process_table.h"
 #include "platform/linux/sdl_music_output.h"
@@ -45,8 +45,8 @@ int main(int argc, char *argv[])
     NoFollowFileRemover remover;
     NetlinkTcpTable tcpTable;
 
-    ProgramServices services{settings, database, drives, prompts, sound,  clock,
-                             shell,    attention, processes, walker, registry, remover};
+    ProgramServices services{settings, database,  drives,    prompts, sound,    clock,
+                             shell,    attention, processes, walker,  registry, remover};
     services.instance = &instance;
     services.music = &music;
     services.tcpTable = &tcpTable;

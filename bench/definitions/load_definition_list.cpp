@@ -13,10 +13,13 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 2) {
-        std::fprintf(stderr, "usage: bench_load_definition_list PROGRAM_FOLDER (password in BRINDLE_DB_PASSWORD)\n");
+        std::fprintf(
+            stderr,
+            "usage: bench_load_definition_list PROGRAM_FOLDER (password in BRINDLE_DB_PASSWORD)\n");
         return 2;
     }
-    const brindle::DefinitionDatabase database(arguments.at(1), qEnvironmentVariable("BRINDLE_DB_PASSWORD"));
+    const brindle::DefinitionDatabase database(arguments.at(1),
+                                               qEnvironmentVariable("BRINDLE_DB_PASSWORD"));
     QStringList definitions;
     QString error;
     if (!database.loadDefinitionList(definitions, &error)) {

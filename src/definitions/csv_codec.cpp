@@ -89,9 +89,10 @@ QByteArray CsvCodec::formatRecord(const QStringList &fields)
         if (i > 0)
             line.append(QLatin1Char(','));
         const QString &field = fields.at(i);
-        const bool needsQuotes = field.contains(QLatin1Char(',')) || field.contains(QLatin1Char('"'))
-                                 || field.contains(QLatin1Char('\n')) || field.contains(QLatin1Char('\r'))
-                                 || field.startsWith(QLatin1Char(' ')) || field.endsWith(QLatin1Char(' '));
+        const bool needsQuotes =
+            field.contains(QLatin1Char(',')) || field.contains(QLatin1Char('"')) ||
+            field.contains(QLatin1Char('\n')) || field.contains(QLatin1Char('\r')) ||
+            field.startsWith(QLatin1Char(' ')) || field.endsWith(QLatin1Char(' '));
         if (needsQuotes) {
             QString escaped = field;
             escaped.replace(QLatin1Char('"'), QStringLiteral("\"\""));

@@ -14,7 +14,8 @@ class CsvCodec {
 public:
     // False, with *error naming the line, for a stray quote or unclosed field
     // or text that is not UTF-8.
-    static bool parse(const QByteArray &text, QList<QStringList> &records, QString *error = nullptr);
+    static bool parse(const QByteArray &text, QList<QStringList> &records,
+                      QString *error = nullptr);
     // One record with CR LF; fields are quoted only when they need it.
     static QByteArray formatRecord(const QStringList &fields);
 };

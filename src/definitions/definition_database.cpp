@@ -48,8 +48,8 @@ QString DefinitionDatabase::databasePath(const QString &fileName) const
     return ProgramFile::resolve(m_programFolder, fileName);
 }
 
-bool DefinitionDatabase::loadColumn(const QString &fileName, const QString &table, const QString &column,
-                                    QStringList &out, QString *error) const
+bool DefinitionDatabase::loadColumn(const QString &fileName, const QString &table,
+                                    const QString &column, QStringList &out, QString *error) const
 {
     out.clear();
     const auto database = JetDatabase::open(databasePath(fileName), m_password, error);
@@ -61,27 +61,30 @@ bool DefinitionDatabase::loadDefinitionList(QStringList &out, QString *error) co
     return loadColumn(mainDatabaseName(), QStringLiteral("table1"), kDefinitionsColumn, out, error);
 }
 
-bool DefinitionDatabase::loadDefinitionListFrom(const QByteArray &contents, const QString &password, QStringList &out,
-                                                QString *error)
+bool DefinitionDatabase::loadDefinitionListFrom(const QByteArray &contents, const QString &password,
+                                                QStringList &out, QString *error)
 {
     out.clear();
     const auto database = JetDatabase::fromBytes(contents, mainDatabaseName(), password, error);
     return database && FillCombo(out, *database, kDefinitionsTable, kDefinitionsColumn, error);
 }
 
-bool DefinitionDatabase::loadDefinitionListFrom(const QByteArray &contents, QStringList &out, QString *error) const
+bool DefinitionDatabase::loadDefinitionListFrom(const QByteArray &contents, QStringList &out,
+                                                QString *error) const
 {
     return loadDefinitionListFrom(contents, m_password, out, error);
 }
 
 bool DefinitionDatabase::loadRegistryCodeList(QStringList &out, QString *error) const
 {
-    return loadColumn(registryDatabaseName(), QStringLiteral("table1"), QStringLiteral("regcode"), out, error);
+    return loadColumn(registryDatabaseName(), QStringLiteral("table1"), QStringLiteral("regcode"),
+                      out, error);
 }
 
 bool DefinitionDatabase::readExclusionList(QStringList &out, QString *error) const
 {
-    return loadColumn(exclusionDatabaseName(), QStringLiteral("badname"), QStringLiteral("field1"), out, error);
+    return loadColumn(exclusionDatabaseName(), QStringLiteral("badname"), QStringLiteral("field1"),
+                      out, error);
 }
 
 ProblemDetail DefinitionDatabase::lookupDetail(const QString &fileName) const
@@ -105,10 +108,13 @@ bool DefinitionDatabase::loadDefinitionTable(DefinitionTable &out, QString *erro
     if (!database)
         return false;
     DefinitionTable table;
-    const bool ok = database->readRows(kDefinitionsTable, kDetailColumns, [&table](const QStringList &values) {
-        table.append(detailFromRow(values));
-        return true;
-    }, error);
+    const bool ok = database->readRows(
+        kDefinitionsTable, kDetailColumns,
+        [&table](const QStringList &values) {
+            table.append(detailFromRow(values));
+            return true;
+        },
+        error);
     if (ok)
         out = std::move(table);
     return ok;

@@ -28,16 +28,17 @@ public:
     // Each load returns false and fills *error (a message fit for the user,
     // never the password) when the file is missing, damaged or the password
     // is wrong; `out` is then empty.
-    bool loadDefinitionList(QStringList &out, QString *error = nullptr) const;   // DatabaseMain12.mdb
+    bool loadDefinitionList(QStringList &out, QString *error = nullptr) const; // DatabaseMain12.mdb
     bool loadRegistryCodeList(QStringList &out, QString *error = nullptr) const; // RegBase.mdb
     bool readExclusionList(QStringList &out, QString *error = nullptr) const;    // badname.mdb
 
     // The DefinitionList of a definitions file held in memory, such as a
     // download to check before it replaces DatabaseMain12.mdb.
-    static bool loadDefinitionListFrom(const QByteArray &contents, const QString &password, QStringList &out,
-                                       QString *error = nullptr);
+    static bool loadDefinitionListFrom(const QByteArray &contents, const QString &password,
+                                       QStringList &out, QString *error = nullptr);
     // The same with this folder's database password.
-    bool loadDefinitionListFrom(const QByteArray &contents, QStringList &out, QString *error = nullptr) const;
+    bool loadDefinitionListFrom(const QByteArray &contents, QStringList &out,
+                                QString *error = nullptr) const;
 
     // Detail of one detected name: the first row whose VirusList equals it
     // without regard to case, "Unknown" for what is missing or empty.
@@ -58,8 +59,8 @@ public:
     QString databasePath(const QString &fileName) const;
 
 private:
-    bool loadColumn(const QString &fileName, const QString &table, const QString &column, QStringList &out,
-                    QString *error) const;
+    bool loadColumn(const QString &fileName, const QString &table, const QString &column,
+                    QStringList &out, QString *error) const;
 
     QString m_programFolder;
     QString m_password;

@@ -41,7 +41,8 @@ ProblemDetail DefinitionTable::detailFor(const QString &fileName) const
     if (const ProblemDetail *row = findFirst(fileName)) {
         detail = *row;
     } else {
-        detail.problemName = detail.problemType = detail.severity = detail.description = unknownText();
+        detail.problemName = detail.problemType = detail.severity = detail.description =
+            unknownText();
     }
     detail.fileName = fileName;
     fillUnknownFields(detail);
@@ -50,8 +51,8 @@ ProblemDetail DefinitionTable::detailFor(const QString &fileName) const
 
 void DefinitionTable::fillUnknownFields(ProblemDetail &detail)
 {
-    for (QString *field : {&detail.severity, &detail.fileName, &detail.problemName, &detail.description,
-                           &detail.problemType}) {
+    for (QString *field : {&detail.severity, &detail.fileName, &detail.problemName,
+                           &detail.description, &detail.problemType}) {
         if (field->isEmpty())
             *field = unknownText();
     }

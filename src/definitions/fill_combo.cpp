@@ -4,8 +4,8 @@
 
 namespace brindle {
 
-bool FillCombo(QStringList &target, const JetDatabase &database, const QString &table, const QString &column,
-               QString *error)
+bool FillCombo(QStringList &target, const JetDatabase &database, const QString &table,
+               const QString &column, QString *error)
 {
     return database.readColumn(table, column, target, error);
 }

@@ -11,7 +11,7 @@ class JetDatabase;
 // `table`, in row order (duplicates kept, a null value as empty text).
 // Table and column are found without regard to case. False, with *error and
 // `target` empty, when the table or column is missing or the table is damaged.
-bool FillCombo(QStringList &target, const JetDatabase &database, const QString &table, const QString &column,
-               QString *error = nullptr);
+bool FillCombo(QStringList &target, const JetDatabase &database, const QString &table,
+               const QString &column, QString *error = nullptr);
 
 } // namespace brindle

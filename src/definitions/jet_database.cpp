@@ -37,8 +37,9 @@ QString quoted(const QString &text)
 
 // Reads the rows of an opened table: text columns are decoded straight from
 // the row on the current page, other types go through libmdb's conversion.
-bool readTableRows(MdbHandle *mdb, MdbTableDef *def, const QString &displayName, const QString &table,
-                   const QStringList &columns, const JetDatabase::RowHandler &onRow, QString *error)
+bool readTableRows(MdbHandle *mdb, MdbTableDef *def, const QString &displayName,
+                   const QString &table, const QStringList &columns,
+                   const JetDatabase::RowHandler &onRow, QString *error)
 {
     const size_t bindSize = mdb->bind_size;
     std::vector<MdbColumn *> wantedColumns;
@@ -48,15 +49,16 @@ bool readTableRows(MdbHandle *mdb, MdbTableDef *def, const QString &displayName,
         int columnNumber = 0;
         for (guint i = 0; i < def->columns->len && !found; ++i) {
             auto *column = static_cast<MdbColumn *>(g_ptr_array_index(def->columns, i));
-            if (QString::fromUtf8(column->name).compare(columns.at(wanted), Qt::CaseInsensitive) == 0) {
+            if (QString::fromUtf8(column->name).compare(columns.at(wanted), Qt::CaseInsensitive) ==
+                0) {
                 found = column;
                 columnNumber = static_cast<int>(i) + 1;
             }
         }
         if (!found) {
             if (error)
-                *error = displayName + QStringLiteral(": table ") + quoted(table) + QStringLiteral(" has no column ")
-                         + quoted(columns.at(wanted));
+                *error = displayName + QStringLiteral(": table ") + quoted(table) +
+                         QStringLiteral(" has no column ") + quoted(columns.at(wanted));
             return false;
         }
         wantedColumns.push_back(found);
@@ -77,15 +79,16 @@ bool readTableRows(MdbHandle *mdb, MdbTableDef *def, const QString &displayName,
             const MdbColumn *column = wantedColumns[slot];
             if (column->col_type != MDB_TEXT) {
                 const char *text = buffers[slot].data();
-                values.append(QString::fromUtf8(text, static_cast<qsizetype>(strnlen(text, bindSize))));
+                values.append(
+                    QString::fromUtf8(text, static_cast<qsizetype>(strnlen(text, bindSize))));
                 continue;
             }
             const int start = column->cur_value_start;
             const int length = column->cur_value_len;
             if (start < 0 || length < 0 || start + length > jet::kPageSize) {
                 if (error)
-                    *error = displayName + QStringLiteral(" is damaged: a row of table ") + quoted(table)
-                             + QStringLiteral(" runs off its page");
+                    *error = displayName + QStringLiteral(" is damaged: a row of table ") +
+                             quoted(table) + QStringLiteral(" runs off its page");
                 return false;
             }
             values.append(jet::decodeText(QByteArrayView(mdb->pg_buf + start, length)));
@@ -98,7 +101,8 @@ bool readTableRows(MdbHandle *mdb, MdbTableDef *def, const QString &displayName,
     // were lost or overwritten.
     if (def->num_rows != 0 && rowsRead != def->num_rows) {
         if (error)
-            *error = displayName + QStringLiteral(" is damaged: table ") + quoted(table) + QStringLiteral(" has lost rows");
+            *error = displayName + QStringLiteral(" is damaged: table ") + quoted(table) +
+                     QStringLiteral(" has lost rows");
         return false;
     }
     return true;
@@ -131,8 +135,8 @@ struct JetDatabase::Handle {
         TableDefPtr def(mdb_read_table(&catalog));
         if (!def || !mdb_read_columns(def.get()))
             return false;
-        const QStringList columns = {QStringLiteral("Id"), QStringLiteral("Name"), QStringLiteral("Type"),
-                                     QStringLiteral("Flags")};
+        const QStringList columns = {QStringLiteral("Id"), QStringLiteral("Name"),
+                                     QStringLiteral("Type"), QStringLiteral("Flags")};
         return readTableRows(
             mdb, def.get(), displayName, QStringLiteral("MSysObjects"), columns,
             [this](const QStringList &values) {
@@ -177,15 +181,17 @@ struct JetDatabase::Handle {
         TableDefPtr table(mdb_read_table(entry));
         if (!table || !mdb_read_columns(table.get())) {
             if (error)
-                *error = displayName + QStringLiteral(" is damaged: table ") + quoted(name)
-                         + QStringLiteral(" cannot be read");
+                *error = displayName + QStringLiteral(" is damaged: table ") + quoted(name) +
+                         QStringLiteral(" cannot be read");
             return nullptr;
         }
         return table;
     }
 };
 
-JetDatabase::JetDatabase(std::unique_ptr<Handle> handle) : m_handle(std::move(handle)) {}
+JetDatabase::JetDatabase(std::unique_ptr<Handle> handle) : m_handle(std::move(handle))
+{
+}
 
 JetDatabase::~JetDatabase() = default;
 
@@ -205,19 +211,22 @@ std::unique_ptr<JetDatabase> JetDatabase::open(const QString &filePath, const QS
         return nullptr;
     }
     if (file.size() > kMaxFileSize) {
-        report(error, failure, OpenFailure::Damaged, name + QStringLiteral(" is too large to be a definition database"));
+        report(error, failure, OpenFailure::Damaged,
+               name + QStringLiteral(" is too large to be a definition database"));
         return nullptr;
     }
     QByteArray contents = file.readAll();
     if (contents.size() != file.size()) {
-        report(error, failure, OpenFailure::Unreadable, name + QStringLiteral(" cannot be read completely"));
+        report(error, failure, OpenFailure::Unreadable,
+               name + QStringLiteral(" cannot be read completely"));
         return nullptr;
     }
     return fromBytes(std::move(contents), QFileInfo(filePath).fileName(), password, error, failure);
 }
 
 std::unique_ptr<JetDatabase> JetDatabase::fromBytes(QByteArray contents, const QString &displayName,
-                                                    const QString &password, QString *error, OpenFailure *failure)
+                                                    const QString &password, QString *error,
+                                                    OpenFailure *failure)
 {
     report(error, failure, OpenFailure::None, QString());
     auto handle = std::make_unique<Handle>();
@@ -226,7 +235,8 @@ std::unique_ptr<JetDatabase> JetDatabase::fromBytes(QByteArray contents, const Q
     const QString &name = handle->displayName;
     const QByteArray &bytes = handle->contents;
     if (bytes.size() > kMaxFileSize) {
-        report(error, failure, OpenFailure::Damaged, name + QStringLiteral(" is too large to be a definition database"));
+        report(error, failure, OpenFailure::Damaged,
+               name + QStringLiteral(" is too large to be a definition database"));
         return nullptr;
     }
 
@@ -244,18 +254,22 @@ std::unique_ptr<JetDatabase> JetDatabase::fromBytes(QByteArray contents, const Q
     // Jet writes whole pages; a file that ends inside one was cut short.
     if (bytes.size() % jet::kPageSize != 0 ||
         bytes.size() <= qsizetype(jet::kCatalogPage) * jet::kPageSize) {
-        report(error, failure, OpenFailure::Damaged, name + QStringLiteral(" is damaged: the file is cut short"));
+        report(error, failure, OpenFailure::Damaged,
+               name + QStringLiteral(" is damaged: the file is cut short"));
         return nullptr;
     }
     if (header->pageKey() == 0 &&
         bytes.at(qsizetype(jet::kCatalogPage) * jet::kPageSize) != jet::kTableDefinitionPageType) {
-        report(error, failure, OpenFailure::Damaged, name + QStringLiteral(" is damaged: its catalog is missing"));
+        report(error, failure, OpenFailure::Damaged,
+               name + QStringLiteral(" is damaged: its catalog is missing"));
         return nullptr;
     }
 
-    handle->mdb = mdb_open_buffer(handle->contents.data(), static_cast<size_t>(bytes.size()), MDB_NOFLAGS);
+    handle->mdb =
+        mdb_open_buffer(handle->contents.data(), static_cast<size_t>(bytes.size()), MDB_NOFLAGS);
     if (!handle->mdb || !handle->readCatalog(nullptr)) {
-        report(error, failure, OpenFailure::Damaged, name + QStringLiteral(" is damaged: its catalog cannot be read"));
+        report(error, failure, OpenFailure::Damaged,
+               name + QStringLiteral(" is damaged: its catalog cannot be read"));
         return nullptr;
     }
     return std::unique_ptr<JetDatabase>(new JetDatabase(std::move(handle)));
@@ -278,25 +292,30 @@ bool JetDatabase::columnNames(const QString &table, QStringList &out, QString *e
     if (!def)
         return false;
     for (guint i = 0; i < def->columns->len; ++i)
-        out.append(QString::fromUtf8(static_cast<MdbColumn *>(g_ptr_array_index(def->columns, i))->name));
+        out.append(
+            QString::fromUtf8(static_cast<MdbColumn *>(g_ptr_array_index(def->columns, i))->name));
     return true;
 }
 
-bool JetDatabase::readRows(const QString &table, const QStringList &columns, const RowHandler &onRow,
-                           QString *error) const
+bool JetDatabase::readRows(const QString &table, const QStringList &columns,
+                           const RowHandler &onRow, QString *error) const
 {
     const TableDefPtr def = m_handle->openTable(table, error);
-    return def && readTableRows(m_handle->mdb, def.get(), m_handle->displayName, table, columns, onRow, error);
+    return def && readTableRows(m_handle->mdb, def.get(), m_handle->displayName, table, columns,
+                                onRow, error);
 }
 
-bool JetDatabase::readColumn(const QString &table, const QString &column, QStringList &out, QString *error) const
+bool JetDatabase::readColumn(const QString &table, const QString &column, QStringList &out,
+                             QString *error) const
 {
     out.clear();
-    const bool ok = readRows(table, {column}, [&out](const QStringList &values) {
-        out.append(values.first());
-        return true;
-    },
-                             error);
+    const bool ok = readRows(
+        table, {column},
+        [&out](const QStringList &values) {
+            out.append(values.first());
+            return true;
+        },
+        error);
     if (!ok)
         out.clear();
     return ok;

@@ -29,7 +29,8 @@ public:
 
     // nullptr on failure, with *failure and a one-line *error (never the password).
     static std::unique_ptr<JetDatabase> open(const QString &filePath, const QString &password,
-                                             QString *error = nullptr, OpenFailure *failure = nullptr);
+                                             QString *error = nullptr,
+                                             OpenFailure *failure = nullptr);
 
     // The same for a file already in memory (a download to check before it
     // replaces the installed file); displayName stands for it in messages.

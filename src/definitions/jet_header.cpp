@@ -63,10 +63,12 @@ std::array<quint8, 4> passwordMask(double creationDate)
 
 void applyPasswordMask(QByteArray &page)
 {
-    const auto mask = passwordMask(qFromLittleEndian<double>(page.constData() + kCreationDateOffset));
+    const auto mask =
+        passwordMask(qFromLittleEndian<double>(page.constData() + kCreationDateOffset));
     char *password = page.data() + kPasswordOffset;
     for (int i = 0; i < kPasswordBytes; ++i)
-        password[i] = static_cast<char>(static_cast<quint8>(password[i]) ^ mask[static_cast<size_t>(i % 4)]);
+        password[i] =
+            static_cast<char>(static_cast<quint8>(password[i]) ^ mask[static_cast<size_t>(i % 4)]);
 }
 
 void setError(QString *error, const QString &message)
@@ -77,7 +79,9 @@ void setError(QString *error, const QString &message)
 
 } // namespace
 
-JetHeader::JetHeader(QByteArray decodedPage) : m_decodedPage(std::move(decodedPage)) {}
+JetHeader::JetHeader(QByteArray decodedPage) : m_decodedPage(std::move(decodedPage))
+{
+}
 
 std::optional<JetHeader> JetHeader::read(QByteArrayView firstPage, QString *error)
 {
@@ -86,7 +90,8 @@ std::optional<JetHeader> JetHeader::read(QByteArrayView firstPage, QString *erro
         return std::nullopt;
     }
     const QByteArrayView engineName(kEngineName, sizeof(kEngineName));
-    if (firstPage.at(0) != 0 || firstPage.sliced(kEngineNameOffset, engineName.size()) != engineName) {
+    if (firstPage.at(0) != 0 ||
+        firstPage.sliced(kEngineNameOffset, engineName.size()) != engineName) {
         setError(error, QStringLiteral("the file is not a Jet database"));
         return std::nullopt;
     }
@@ -123,7 +128,8 @@ QString JetHeader::storedPassword() const
 {
     QString password;
     for (int i = 0; i < kPasswordBytes; i += 2) {
-        const char16_t unit = qFromLittleEndian<quint16>(m_decodedPage.constData() + kPasswordOffset + i);
+        const char16_t unit =
+            qFromLittleEndian<quint16>(m_decodedPage.constData() + kPasswordOffset + i);
         if (unit == 0)
             break;
         password.append(QChar(unit));

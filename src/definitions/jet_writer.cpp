@@ -146,7 +146,8 @@ public:
 
     bool fits(qsizetype rowSize) const
     {
-        return m_rowCount < kMaxRowsPerPage && m_rowStart - rowSize >= kDataHeaderSize + 2 * (m_rowCount + 1);
+        return m_rowCount < kMaxRowsPerPage &&
+               m_rowStart - rowSize >= kDataHeaderSize + 2 * (m_rowCount + 1);
     }
 
     // The row's number on this page.
@@ -194,8 +195,8 @@ QByteArray buildDefinitionPage(const TableLayout &table)
     page[0] = jet::kTableDefinitionPageType;
     page[1] = 0x01;
     const auto columnCount = static_cast<quint16>(table.columns.size());
-    const auto varCount = static_cast<quint16>(
-        std::count_if(table.columns.cbegin(), table.columns.cend(), [](const Column &c) { return !c.fixed; }));
+    const auto varCount = static_cast<quint16>(std::count_if(
+        table.columns.cbegin(), table.columns.cend(), [](const Column &c) { return !c.fixed; }));
     putU32(page, kTdefRowCountOffset, static_cast<quint32>(table.rows.size()));
     page[kTdefTableTypeOffset] = table.system ? kSystemTable : kUserTable;
     putU16(page, kTdefMaxColumnsOffset, columnCount);
@@ -251,7 +252,8 @@ Cell longCell(quint32 value)
     return {true, bytes};
 }
 
-QByteArray catalogRow(const QList<Column> &columns, quint32 definitionPage, const QString &name, quint32 flags)
+QByteArray catalogRow(const QList<Column> &columns, quint32 definitionPage, const QString &name,
+                      quint32 flags)
 {
     QByteArray type(2, '\0');
     putU16(type, 0, static_cast<quint16>(jet::kObjectTypeTable));
@@ -262,8 +264,8 @@ QByteArray catalogRow(const QList<Column> &columns, quint32 definitionPage, cons
 
 bool validName(const QString &name)
 {
-    return !name.trimmed().isEmpty() && name.size() <= JetWriter::kMaxNameLength
-           && std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x20; });
+    return !name.trimmed().isEmpty() && name.size() <= JetWriter::kMaxNameLength &&
+           std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x20; });
 }
 
 bool fail(QString *error, const QString &message)
@@ -281,34 +283,45 @@ QString quoted(const QString &text)
 bool checkTables(const QList<JetTable> &tables, const QString &password, QString *error)
 {
     if (password.size() > JetHeader::kMaxPasswordLength)
-        return fail(error, QStringLiteral("a database password has at most %1 characters").arg(JetHeader::kMaxPasswordLength));
+        return fail(error, QStringLiteral("a database password has at most %1 characters")
+                               .arg(JetHeader::kMaxPasswordLength));
     QSet<QString> tableNames;
     for (const JetTable &table : tables) {
         if (!validName(table.name))
-            return fail(error, QStringLiteral("%1 is not a usable table name").arg(quoted(table.name)));
+            return fail(error,
+                        QStringLiteral("%1 is not a usable table name").arg(quoted(table.name)));
         if (table.name.startsWith(QStringLiteral("MSys"), Qt::CaseInsensitive))
             return fail(error, QStringLiteral("table names starting with MSys are reserved"));
         if (tableNames.contains(table.name.toCaseFolded()))
             return fail(error, QStringLiteral("table %1 appears twice").arg(quoted(table.name)));
         tableNames.insert(table.name.toCaseFolded());
         if (table.columns.isEmpty() || table.columns.size() > JetWriter::kMaxColumns)
-            return fail(error, QStringLiteral("table %1 needs 1 to %2 columns").arg(quoted(table.name)).arg(JetWriter::kMaxColumns));
+            return fail(error, QStringLiteral("table %1 needs 1 to %2 columns")
+                                   .arg(quoted(table.name))
+                                   .arg(JetWriter::kMaxColumns));
         QSet<QString> columnNames;
         for (const QString &column : table.columns) {
             if (!validName(column) || columnNames.contains(column.toCaseFolded()))
-                return fail(error, QStringLiteral("table %1: column name %2 is empty, too long or repeated")
-                                       .arg(quoted(table.name), quoted(column)));
+                return fail(
+                    error, QStringLiteral("table %1: column name %2 is empty, too long or repeated")
+                               .arg(quoted(table.name), quoted(column)));
             columnNames.insert(column.toCaseFolded());
         }
         for (qsizetype r = 0; r < table.rows.size(); ++r) {
             const QStringList &row = table.rows[r];
             if (row.size() != table.columns.size())
                 return fail(error, QStringLiteral("table %1, row %2: %3 values for %4 columns")
-                                       .arg(quoted(table.name)).arg(r + 1).arg(row.size()).arg(table.columns.size()));
+                                       .arg(quoted(table.name))
+                                       .arg(r + 1)
+                                       .arg(row.size())
+                                       .arg(table.columns.size()));
             for (const QString &value : row) {
                 if (value.size() > JetWriter::kMaxTextLength)
-                    return fail(error, QStringLiteral("table %1, row %2: a text is longer than %3 characters")
-                                           .arg(quoted(table.name)).arg(r + 1).arg(JetWriter::kMaxTextLength));
+                    return fail(error, QStringLiteral(
+                                           "table %1, row %2: a text is longer than %3 characters")
+                                           .arg(quoted(table.name))
+                                           .arg(r + 1)
+                                           .arg(JetWriter::kMaxTextLength));
             }
         }
     }
@@ -333,16 +346,19 @@ bool appendDataPages(TableLayout &table, QList<QByteArray> &pages, QString *erro
     if (table.dataPageCount == 0)
         table.firstDataPage = 0;
     if (table.dataPageCount > kMaxPagesPerTable)
-        return fail(error, QStringLiteral("table %1 is too large for one file").arg(quoted(table.name)));
+        return fail(error,
+                    QStringLiteral("table %1 is too large for one file").arg(quoted(table.name)));
     return true;
 }
 
 QByteArray usageMap(const TableLayout &table)
 {
-    QByteArray map(kUsageMapHeaderSize + std::max<qsizetype>(1, (table.dataPageCount + 7) / 8), '\0');
+    QByteArray map(kUsageMapHeaderSize + std::max<qsizetype>(1, (table.dataPageCount + 7) / 8),
+                   '\0');
     putU32(map, 1, table.firstDataPage);
     for (quint32 i = 0; i < table.dataPageCount; ++i)
-        map[kUsageMapHeaderSize + i / 8] = static_cast<char>(map[kUsageMapHeaderSize + i / 8] | (1 << (i % 8)));
+        map[kUsageMapHeaderSize + i / 8] =
+            static_cast<char>(map[kUsageMapHeaderSize + i / 8] | (1 << (i % 8)));
     return map;
 }
 
@@ -432,7 +448,9 @@ QByteArray JetWriter::build(const QList<JetTable> &tables, const QString &passwo
     for (TableLayout &layout : layouts) {
         for (qsizetype r = 0; r < layout.rows.size(); ++r) {
             if (layout.rows[r].size() > kMaxRowSize) {
-                fail(error, QStringLiteral("table %1, row %2 is too long for one page").arg(quoted(layout.name)).arg(r + 1));
+                fail(error, QStringLiteral("table %1, row %2 is too long for one page")
+                                .arg(quoted(layout.name))
+                                .arg(r + 1));
                 return {};
             }
         }
@@ -459,8 +477,10 @@ bool JetWriter::write(const QString &filePath, const QList<JetTable> &tables,
     if (contents.isEmpty())
         return false;
     QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit())
-        return fail(error, QStringLiteral("%1 cannot be written: %2").arg(quoted(QFileInfo(filePath).fileName()), file.errorString()));
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() ||
+        !file.commit())
+        return fail(error, QStringLiteral("%1 cannot be written: %2")
+                               .arg(quoted(QFileInfo(filePath).fileName()), file.errorString()));
     return true;
 }
 

@@ -18,8 +18,8 @@ namespace brindle {
 // read back in the order they were given.
 class JetWriter {
 public:
-    static constexpr int kMaxTextLength = 255;  // UTF-16 units per value, as Jet's Text type
-    static constexpr int kMaxNameLength = 64;   // table and column names
+    static constexpr int kMaxTextLength = 255; // UTF-16 units per value, as Jet's Text type
+    static constexpr int kMaxNameLength = 64;  // table and column names
     static constexpr int kMaxColumns = 64;
 
     // The whole file, stamped with `created` as its creation date; empty, with
@@ -35,8 +35,8 @@ public:
     // date matters to nobody, such as test fixtures.
     static QByteArray build(const QList<JetTable> &tables, const QString &password,
                             QString *error = nullptr);
-    static bool write(const QString &filePath, const QList<JetTable> &tables, const QString &password,
-                      QString *error = nullptr);
+    static bool write(const QString &filePath, const QList<JetTable> &tables,
+                      const QString &password, QString *error = nullptr);
 
     // 1 January 2000, midnight.
     static QDateTime fixedCreationDate();

@@ -1,10 +1,10 @@
 #include "livehelp/conversation_log.h"
 
 #include "core/FolderAttribute.h"
+#include "core/attention_sink.h"
 #include "core/safe_file_writer.h"
 #include "core/status_log.h"
 #include "platform/clock.h"
-#include "core/attention_sink.h"
 
 namespace brindle {
 

@@ -26,7 +26,10 @@ public:
     // The Main page's status line under "Active Agent Status:".
     QString statusLine() const { return m_statusLine; }
     // "ON" or "OFF" in the console.
-    QString consoleStatus() const { return m_running ? QStringLiteral("ON") : QStringLiteral("OFF"); }
+    QString consoleStatus() const
+    {
+        return m_running ? QStringLiteral("ON") : QStringLiteral("OFF");
+    }
 
 private:
     QString m_state;

@@ -7,7 +7,8 @@ namespace brindle {
 
 QString FileSchedule::periodSeconds(const QString &period)
 {
-    return periodSecondsFrom({{u"Week", u"604800"}, {u"Day", u"86400"}, {u"2Day", u"172800"}}, period);
+    return periodSecondsFrom({{u"Week", u"604800"}, {u"Day", u"86400"}, {u"2Day", u"172800"}},
+                             period);
 }
 
 void FileSchedule::load(const SettingsStore &settings)

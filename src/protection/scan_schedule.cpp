@@ -17,9 +17,11 @@ const QString kTimerCurrentlyOff = QStringLiteral("Timer Is Currently OFF");
 QString labelForPeriod(const QString &period)
 {
     if (period == u"Week")
-        return QStringLiteral("Auto Scan Every Week: Click here to change scan auto scan settings.");
+        return QStringLiteral(
+            "Auto Scan Every Week: Click here to change scan auto scan settings.");
     if (period == u"hour")
-        return QStringLiteral("Auto Scan Every Hour: Click here to change scan auto scan settings.");
+        return QStringLiteral(
+            "Auto Scan Every Hour: Click here to change scan auto scan settings.");
     if (period == u"day")
         return QStringLiteral("Auto Scan Every Day: Click here to change scan auto scan settings.");
     if (period == u"2day")
@@ -38,7 +40,9 @@ QString setToText(const QString &words)
 
 QString ScanSchedule::periodSeconds(const QString &period)
 {
-    return periodSecondsFrom({{u"Week", u"604800"}, {u"2day", u"172800"}, {u"day", u"86400"}, {u"hour", u"3600"}}, period);
+    return periodSecondsFrom(
+        {{u"Week", u"604800"}, {u"2day", u"172800"}, {u"day", u"86400"}, {u"hour", u"3600"}},
+        period);
 }
 
 bool ScanSchedule::isPeriod(const QString &period)
@@ -58,8 +62,9 @@ void ScanSchedule::initialise(const SettingsStore &settings)
     if (isPeriod(m_period))
         m_status = QStringLiteral("ON");
     if (m_status.isEmpty()) {
-        m_statusText = QStringLiteral("Acheduled Scanning Is Currently Disabled. You Can Activate It "
-                                      "By Clicking The Activation Button Below.");
+        m_statusText =
+            QStringLiteral("Acheduled Scanning Is Currently Disabled. You Can Activate It "
+                           "By Clicking The Activation Button Below.");
         m_countdown.setRunning(false);
         m_countdown.setText(kTimerOff);
     }

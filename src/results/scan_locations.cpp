@@ -1,10 +1,10 @@
 #include "results/scan_locations.h"
 
 #include "core/FolderAttribute.h"
+#include "core/attention_sink.h"
 #include "core/settings_store.h"
 #include "core/sound_cue.h"
 #include "platform/prompts.h"
-#include "core/attention_sink.h"
 
 namespace brindle {
 

@@ -1,12 +1,12 @@
 #include "scan/scan_procedure.h"
 
+#include "core/attention_sink.h"
 #include "core/settings_store.h"
 #include "core/sound_cue.h"
 #include "core/status_box.h"
 #include "definitions/definition_database.h"
 #include "definitions/definition_table.h"
 #include "platform/clock.h"
-#include "core/attention_sink.h"
 #include "scan/pass_pattern_table.h"
 
 namespace brindle {
@@ -38,8 +38,7 @@ ScanProcedure::ScanProcedure(Services services, QObject *parent)
     : QObject(parent), m_services(std::move(services)),
       m_runner(m_services.walker, m_services.processes, m_services.tempFolder)
 {
-    connect(&m_runner, &LocationRunner::progress, this,
-            &ScanProcedure::progress);
+    connect(&m_runner, &LocationRunner::progress, this, &ScanProcedure::progress);
     connect(&m_runner, &LocationRunner::finished, this, &ScanProcedure::onLocationFinished);
 }
 
@@ -191,8 +190,8 @@ void ScanProcedure::countBeforeIgnoring()
 {
     // These scans count what the walk found, then drop the ignored names.
     m_result.detectedCount = m_detections.size();
-    m_result.detectedCountText =
-        QStringLiteral("Number of Detected Files Found: ") + QString::number(m_result.detectedCount);
+    m_result.detectedCountText = QStringLiteral("Number of Detected Files Found: ") +
+                                 QString::number(m_result.detectedCount);
     m_services.statusBox.Append(QStringLiteral("Scanning Complete, Results are below"));
     m_services.statusBox.Append(m_result.detectedCountText);
     applyIgnoreList();
@@ -259,8 +258,8 @@ void ScanProcedure::giveResults()
                                 QStringLiteral(" Detected File(s) found is on your ignore list "
                                                "and has been removed from your search results."));
     m_result.detectedCount = m_detections.size();
-    m_result.detectedCountText =
-        QStringLiteral("Number of Detected Files Found: ") + QString::number(m_result.detectedCount);
+    m_result.detectedCountText = QStringLiteral("Number of Detected Files Found: ") +
+                                 QString::number(m_result.detectedCount);
     m_services.statusBox.Append(QStringLiteral("Scanning Complete, Results are below"));
     m_services.statusBox.Append(m_result.detectedCountText);
 }

@@ -100,13 +100,13 @@ Q_SIGNALS:
     // The engine tells what happens; presenters decide what each window shows.
     // A scan began; a manual scan has emptied the report.
     void started(brindle::ScanKind kind);
-    void locationStarted(const QString &location);   // a manual scan's ScanRunning is "ON"
-    void statusLineChanged(const QString &line);     // the scan page's status line
+    void locationStarted(const QString &location); // a manual scan's ScanRunning is "ON"
+    void statusLineChanged(const QString &line);   // the scan page's status line
     // The walk of a location begins: the time stamped and the first pass's type.
     void searchStarted(const QString &lastScanTime, const QString &typeText);
     // At most about twenty a second however fast the walk goes.
     void progress(const QString &currentFile, const QString &typeText);
-    void stopped();                                  // the stop button was pressed
+    void stopped(); // the stop button was pressed
     void reportRowAppended(const brindle::ProblemDetail &row);
     void scanRunningChanged(const QString &scanRunning);
     void finished(const brindle::ScanResult &result);

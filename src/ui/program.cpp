@@ -1,12 +1,12 @@
 #include "ui/program.h"
 
+#include "core/attention_sink.h"
 #include "core/settings_store.h"
 #include "core/sound_options.h"
 #include "core/status_log.h"
 #include "definitions/definition_database.h"
 #include "firewall/connection_blocker.h"
 #include "registry/registry_scanner.h"
-#include "core/attention_sink.h"
 #include "scan/scan_procedure.h"
 #include "update/definition_updater.h"
 
@@ -62,9 +62,9 @@ Program::Program(ProgramServices services, QObject *parent)
             m_checkedProblems.clear();
     });
     m_network = std::make_unique<QNetworkAccessManager>();
-    m_definitionUpdater = std::make_unique<DefinitionUpdater>(DefinitionUpdater::Services{
-        services.settings, m_scanStatusBox, m_soundCue, services.prompts, *m_network,
-        services.database});
+    m_definitionUpdater = std::make_unique<DefinitionUpdater>(
+        DefinitionUpdater::Services{services.settings, m_scanStatusBox, m_soundCue,
+                                    services.prompts, *m_network, services.database});
     connect(m_scanProcedure.get(), &ScanProcedure::finished, this, &Program::onScanFinished);
     connect(&m_services.settings, &SettingsStore::writeFailed, this,
             &Program::tellAboutWriteFailure);
@@ -115,9 +115,9 @@ void Program::buildTimers()
 
 void Program::load()
 {
-    m_state = runStartup(StartupServices{m_services.settings, m_services.database, m_services.drives,
-                                         m_scanStatusBox, m_firewallStatusBox, m_soundMode,
-                                         m_soundCue, m_services.systemRoot});
+    m_state = runStartup(StartupServices{m_services.settings, m_services.database,
+                                         m_services.drives, m_scanStatusBox, m_firewallStatusBox,
+                                         m_soundMode, m_soundCue, m_services.systemRoot});
     m_scanProcedure->setDefinitionList(m_state.definitionList);
     m_scanProcedure->setAutoscanStatus(m_state.autoscanStatus);
     m_blocker->StartUp();

@@ -89,10 +89,10 @@ public:
     bool isExiting() const { return m_exiting; }
 
 Q_SIGNALS:
-    void scanScheduleChanged(); // the countdown ticked or the period changed
+    void scanScheduleChanged();                    // the countdown ticked or the period changed
     void autoScanLineChanged(const QString &text); // the period changed
-    void autoUpdateChanged();   // the update countdown ticked
-    void autoUpdateDue();       // the update countdown reached zero
+    void autoUpdateChanged();                      // the update countdown ticked
+    void autoUpdateDue();                          // the update countdown reached zero
     void activeAgentSwitched(bool on);
     void activeAgentTicked();
     // An Active Agent pass ended; the file names of every report row, in order.

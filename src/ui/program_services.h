@@ -34,7 +34,7 @@ struct ProgramServices {
     ProcessTable &processes;
     DirectoryWalker &walker;
     RegistryHives &registryHives; // the registry the registry scanner searches
-    FileRemover &remover; // deletes what the removal search found
+    FileRemover &remover;         // deletes what the removal search found
     QString systemRoot = QStringLiteral("/");
     // The fixed temp folder whose text files every scan pass takes in.
     QString tempFolder = QStringLiteral("/tmp");

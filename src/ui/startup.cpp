@@ -41,7 +41,8 @@ void loadDefinitions(StartupServices &services, StartupState &state)
     state.figureD = DefinitionDatabase::definitionFigure(state.definitionList.size());
     const QString figure = QString::number(state.figureD);
     services.scanStatusBox.AppendAndScroll(
-        QStringLiteral("Number of definitions in the Antivirus and Antispyware database: ") + figure);
+        QStringLiteral("Number of definitions in the Antivirus and Antispyware database: ") +
+        figure);
     state.definitionsCountLine = QStringLiteral("Number of definitions in the database: ") + figure;
 }
 
@@ -51,7 +52,7 @@ void loadRegistryCodes(StartupServices &services, StartupState &state)
     if (!services.database.loadRegistryCodeList(state.registryCodeList, &problem))
         state.databaseProblems.append(problem);
     state.figureP = DefinitionDatabase::protectionFigure(state.definitionList.size(),
-                                                       state.registryCodeList.size());
+                                                         state.registryCodeList.size());
     state.protectionLine = QStringLiteral("Protecting you against: ") +
                            QString::number(state.figureP) +
                            QStringLiteral(" Viruses / Spyware Problems.");
@@ -107,7 +108,8 @@ StartupState runStartup(StartupServices services)
     settings.readValueInto(QStringLiteral("Scanlocation.txt"), state.defaultScanLocation);
     SoundOptions(settings, services.soundMode).load();
     state.autoUpdate.load(settings);
-    state.autoscanStatusLabel = QStringLiteral("Automatic Scanning Status: ") + state.autoscanStatus;
+    state.autoscanStatusLabel =
+        QStringLiteral("Automatic Scanning Status: ") + state.autoscanStatus;
 
     services.scanStatusBox.Reset();
     services.scanStatusBox.AppendAndScroll(

@@ -11,7 +11,9 @@ QString UpdateServer::settingFileName()
     return QStringLiteral("UpdateServer.txt");
 }
 
-UpdateServer::UpdateServer(const SettingsStore &settings) : m_settings(settings) {}
+UpdateServer::UpdateServer(const SettingsStore &settings) : m_settings(settings)
+{
+}
 
 QUrl UpdateServer::baseUrl() const
 {
@@ -65,9 +67,9 @@ std::optional<QString> ServerAddressFile::plausibleAddress(const QByteArray &bod
         return std::nullopt;
     // Labels of letters, digits and hyphens separated by dots; a dotted IPv4
     // address is of the same shape. Nothing else may reach the settings file.
-    static const QRegularExpression hostShape(QStringLiteral(
-        "^(?=.{1,253}$)[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?"
-        "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*$"));
+    static const QRegularExpression hostShape(
+        QStringLiteral("^(?=.{1,253}$)[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?"
+                       "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*$"));
     const QString host = QString::fromLatin1(line);
     if (!hostShape.match(host).hasMatch())
         return std::nullopt;

@@ -81,11 +81,11 @@ void TestDefaultInstallation::settingsFiles_data()
     row("ScanStatus.txt", "\"TurnOFF\"\r\n");
     row("Autodatestatus.txt", "\"OFF\"\r\n");
     row("DatabasePassword.txt", "\"pelltower9\"\r\n");
-    for (const char *empty : {"timestamp.txt", "scanlist.txt", "AntiIgnore.txt", "Autoscan.txt",
-                              "AutoScanType.txt", "AutoScanStatus.txt", "AutoScanTime.txt",
-                              "Autodatetime.txt", "Autodatetype.txt", "Scanlocation.txt",
-                              "Blacklistmicrosoft.txt", "Blacklistspyware.txt",
-                              "CorporationBankBlacklist.txt"})
+    for (const char *empty :
+         {"timestamp.txt", "scanlist.txt", "AntiIgnore.txt", "Autoscan.txt", "AutoScanType.txt",
+          "AutoScanStatus.txt", "AutoScanTime.txt", "Autodatetime.txt", "Autodatetype.txt",
+          "Scanlocation.txt", "Blacklistmicrosoft.txt", "Blacklistspyware.txt",
+          "CorporationBankBlacklist.txt"})
         row(empty, QByteArray());
 }
 

@@ -18,15 +18,17 @@ QString jsFolder()
     return QDir(qEnvironmentVariable("BRINDLE_SOURCE_DIR")).filePath(QStringLiteral("tests/js"));
 }
 
-std::optional<QByteArray> run(const QString &program, const QStringList &arguments, QString *error,
-                              const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+std::optional<QByteArray>
+run(const QString &program, const QStringList &arguments, QString *error,
+    const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        *error = program + QStringLiteral(" failed: ") + QString::fromUtf8(process.readAllStandardError())
-                 + process.errorString();
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        *error = program + QStringLiteral(" failed: ") +
+                 QString::fromUtf8(process.readAllStandardError()) + process.errorString();
         return std::nullopt;
     }
     return process.readAllStandardOutput();
@@ -42,8 +44,8 @@ QStringList toStrings(const QJsonArray &array)
 
 } // namespace
 
-std::optional<ExternalReaders::Table> ExternalReaders::mdbExport(const QString &file, const QString &table,
-                                                                  QString *error)
+std::optional<ExternalReaders::Table>
+ExternalReaders::mdbExport(const QString &file, const QString &table, QString *error)
 {
     const auto output = run(QStringLiteral("mdb-export"), {file, table}, error);
     if (!output)
@@ -70,14 +72,16 @@ bool ExternalReaders::mdbReaderAvailable()
     return QDir(jsFolder()).exists(QStringLiteral("node_modules/mdb-reader"));
 }
 
-std::optional<ExternalReaders::Table> ExternalReaders::mdbReader(const QString &file, const QString &table,
-                                                                  const QString &password, QString *storedPassword,
-                                                                  QString *error)
+std::optional<ExternalReaders::Table>
+ExternalReaders::mdbReader(const QString &file, const QString &table, const QString &password,
+                           QString *storedPassword, QString *error)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("BRINDLE_DB_PASSWORD"), password);
-    const auto output = run(QStringLiteral("node"), {QDir(jsFolder()).filePath(QStringLiteral("read-table.mjs")), file, table},
-                            error, environment);
+    const auto output =
+        run(QStringLiteral("node"),
+            {QDir(jsFolder()).filePath(QStringLiteral("read-table.mjs")), file, table}, error,
+            environment);
     if (!output)
         return std::nullopt;
     const QJsonObject json = QJsonDocument::fromJson(*output).object();

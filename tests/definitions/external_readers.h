@@ -18,15 +18,17 @@ public:
     };
 
     // Header and rows as mdb-export prints them; nullopt with *error when it fails.
-    static std::optional<Table> mdbExport(const QString &file, const QString &table, QString *error);
+    static std::optional<Table> mdbExport(const QString &file, const QString &table,
+                                          QString *error);
     // The user tables mdb-tables lists.
     static std::optional<QStringList> mdbTables(const QString &file, QString *error);
 
     // True when tests/js has its node_modules (scripts/test.sh installs them).
     static bool mdbReaderAvailable();
     // The table as mdb-reader reads it, and the password it finds in the file.
-    static std::optional<Table> mdbReader(const QString &file, const QString &table, const QString &password,
-                                          QString *storedPassword, QString *error);
+    static std::optional<Table> mdbReader(const QString &file, const QString &table,
+                                          const QString &password, QString *storedPassword,
+                                          QString *error);
 };
 
 } // namespace brindle::test

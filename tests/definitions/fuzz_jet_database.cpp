@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     QByteArray contents(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     QString error;
-    const auto database = brindle::JetDatabase::fromBytes(std::move(contents), QStringLiteral("fuzz.mdb"), QString(), &error);
+    const auto database = brindle::JetDatabase::fromBytes(
+        std::move(contents), QStringLiteral("fuzz.mdb"), QString(), &error);
     if (!database)
         return 0;
     const QStringList tables = database->tableNames();
@@ -24,11 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!database->columnNames(table, columns, &error))
             continue;
         qsizetype characters = 0;
-        database->readRows(table, columns, [&characters](const QStringList &values) {
-            for (const QString &value : values)
-                characters += value.size();
-            return true;
-        }, &error);
+        database->readRows(
+            table, columns,
+            [&characters](const QStringList &values) {
+                for (const QString &value : values)
+                    characters += value.size();
+                return true;
+            },
+            &error);
     }
     return 0;
 }

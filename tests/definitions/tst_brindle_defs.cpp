@@ -72,28 +72,31 @@ void TestBrindleDefs::initTestCase()
 
 void TestBrindleDefs::createThenDump()
 {
-    const QByteArray definitions = "VirusList,NameOfItem,TypeofFile,Severity,Description\r\n"
-                                   "msblast.exe,W32.Blaster,Worm,High,\"Spreads through DCOM RPC, then restarts\"\r\n"
-                                   "o'brien.exe,Quote test,Trojan,,\"says \"\"hi\"\"\"\r\n"
-                                   "no\xc3\xabl.exe,,Virus,Low,\"two\r\nlines\"\r\n";
+    const QByteArray definitions =
+        "VirusList,NameOfItem,TypeofFile,Severity,Description\r\n"
+        "msblast.exe,W32.Blaster,Worm,High,\"Spreads through DCOM RPC, then restarts\"\r\n"
+        "o'brien.exe,Quote test,Trojan,,\"says \"\"hi\"\"\"\r\n"
+        "no\xc3\xabl.exe,,Virus,Low,\"two\r\nlines\"\r\n";
     const QByteArray exclusions = "field1\n/proc/\n/sys/\n";
     const QString main = write(QStringLiteral("main.csv"), definitions);
     const QString bad = write(QStringLiteral("bad.csv"), exclusions);
 
-    const Run create = runTool({QStringLiteral("create"), m_database, QStringLiteral("--password"), kPassword,
-                                QStringLiteral("--table"), QStringLiteral("Table1"), QStringLiteral("--csv"), main,
-                                QStringLiteral("--table"), QStringLiteral("badname"), QStringLiteral("--csv"), bad});
+    const Run create = runTool({QStringLiteral("create"), m_database, QStringLiteral("--password"),
+                                kPassword, QStringLiteral("--table"), QStringLiteral("Table1"),
+                                QStringLiteral("--csv"), main, QStringLiteral("--table"),
+                                QStringLiteral("badname"), QStringLiteral("--csv"), bad});
     QCOMPARE(create.exitCode, 0);
     QVERIFY(create.err.isEmpty());
 
     // The dump gives the source back, byte for byte when the source is in
     // the dump's own form (CR LF, quotes only where needed).
-    const Run dump = runTool({QStringLiteral("dump"), m_database, QStringLiteral("--password"), kPassword,
-                              QStringLiteral("--table"), QStringLiteral("table1")});
+    const Run dump = runTool({QStringLiteral("dump"), m_database, QStringLiteral("--password"),
+                              kPassword, QStringLiteral("--table"), QStringLiteral("table1")});
     QCOMPARE(dump.exitCode, 0);
     QCOMPARE(dump.out, definitions);
-    const Run dumpExclusions = runTool({QStringLiteral("dump"), m_database, QStringLiteral("--password"), kPassword,
-                                        QStringLiteral("--table"), QStringLiteral("BADNAME")});
+    const Run dumpExclusions =
+        runTool({QStringLiteral("dump"), m_database, QStringLiteral("--password"), kPassword,
+                 QStringLiteral("--table"), QStringLiteral("BADNAME")});
     QCOMPARE(dumpExclusions.out, QByteArray("field1\r\n/proc/\r\n/sys/\r\n"));
 }
 
@@ -127,11 +130,13 @@ void TestBrindleDefs::passwordSources()
     QFETCH(QString, passwordVariable);
     QFETCH(QByteArray, passwordFile);
     if (!passwordFile.isEmpty())
-        passwordArguments = {QStringLiteral("--password-file"), write(QStringLiteral("DatabasePassword.txt"), passwordFile)};
+        passwordArguments = {QStringLiteral("--password-file"),
+                             write(QStringLiteral("DatabasePassword.txt"), passwordFile)};
     const QString csv = write(QStringLiteral("one.csv"), "regcode\r\nClaria\r\n");
     const QString database = m_folder.filePath(QStringLiteral("sources.mdb"));
-    QCOMPARE(runTool(QStringList{QStringLiteral("create"), database} + passwordArguments
-                         + QStringList{QStringLiteral("--table"), QStringLiteral("table1"), QStringLiteral("--csv"), csv},
+    QCOMPARE(runTool(QStringList{QStringLiteral("create"), database} + passwordArguments +
+                         QStringList{QStringLiteral("--table"), QStringLiteral("table1"),
+                                     QStringLiteral("--csv"), csv},
                      passwordVariable)
                  .exitCode,
              0);
@@ -175,30 +180,42 @@ void TestBrindleDefs::failuresGiveOneLine_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
-    QTest::newRow("wrong password") << QStringList{QStringLiteral("dump"), QStringLiteral("@db"), QStringLiteral("--password"),
-                                                   QStringLiteral("guess"), QStringLiteral("--table"), QStringLiteral("Table1")}
-                                    << "password is wrong";
+    QTest::newRow("wrong password")
+        << QStringList{QStringLiteral("dump"),       QStringLiteral("@db"),
+                       QStringLiteral("--password"), QStringLiteral("guess"),
+                       QStringLiteral("--table"),    QStringLiteral("Table1")}
+        << "password is wrong";
     QTest::newRow("no password for a protected file")
-        << QStringList{QStringLiteral("dump"), QStringLiteral("@db"), QStringLiteral("--table"), QStringLiteral("Table1")}
+        << QStringList{QStringLiteral("dump"), QStringLiteral("@db"), QStringLiteral("--table"),
+                       QStringLiteral("Table1")}
         << "password is wrong";
     QTest::newRow("not a Jet 4 database")
-        << QStringList{QStringLiteral("dump"), QStringLiteral("@text"), QStringLiteral("--password"), kPassword,
-                       QStringLiteral("--table"), QStringLiteral("Table1")}
+        << QStringList{QStringLiteral("dump"),       QStringLiteral("@text"),
+                       QStringLiteral("--password"), kPassword,
+                       QStringLiteral("--table"),    QStringLiteral("Table1")}
         << "not a Jet database";
-    QTest::newRow("missing table") << QStringList{QStringLiteral("dump"), QStringLiteral("@db"), QStringLiteral("--password"),
-                                                  kPassword, QStringLiteral("--table"), QStringLiteral("Table9")}
-                                   << "has no table \"Table9\"";
-    QTest::newRow("missing file") << QStringList{QStringLiteral("dump"), QStringLiteral("@nowhere"), QStringLiteral("--password"),
-                                                 kPassword, QStringLiteral("--table"), QStringLiteral("Table1")}
+    QTest::newRow("missing table")
+        << QStringList{QStringLiteral("dump"),       QStringLiteral("@db"),
+                       QStringLiteral("--password"), kPassword,
+                       QStringLiteral("--table"),    QStringLiteral("Table9")}
+        << "has no table \"Table9\"";
+    QTest::newRow("missing file") << QStringList{QStringLiteral("dump"),
+                                                 QStringLiteral("@nowhere"),
+                                                 QStringLiteral("--password"),
+                                                 kPassword,
+                                                 QStringLiteral("--table"),
+                                                 QStringLiteral("Table1")}
                                   << "is missing";
-    QTest::newRow("malformed CSV") << QStringList{QStringLiteral("create"), QStringLiteral("@out"), QStringLiteral("--table"),
-                                                  QStringLiteral("t"), QStringLiteral("--csv"), QStringLiteral("@badcsv")}
-                                   << "line 2";
-    QTest::newRow("row of another width") << QStringList{QStringLiteral("create"), QStringLiteral("@out"), QStringLiteral("--table"),
-                                                         QStringLiteral("t"), QStringLiteral("--csv"), QStringLiteral("@ragged")}
-                                          << "1 values for 2 columns";
-    QTest::newRow("unknown option") << QStringList{QStringLiteral("dump"), QStringLiteral("@db"), QStringLiteral("--pasword"),
-                                                   kPassword}
+    QTest::newRow("malformed CSV")
+        << QStringList{QStringLiteral("create"), QStringLiteral("@out"),  QStringLiteral("--table"),
+                       QStringLiteral("t"),      QStringLiteral("--csv"), QStringLiteral("@badcsv")}
+        << "line 2";
+    QTest::newRow("row of another width")
+        << QStringList{QStringLiteral("create"), QStringLiteral("@out"),  QStringLiteral("--table"),
+                       QStringLiteral("t"),      QStringLiteral("--csv"), QStringLiteral("@ragged")}
+        << "1 values for 2 columns";
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("dump"), QStringLiteral("@db"),
+                                                   QStringLiteral("--pasword"), kPassword}
                                     << "usage";
 }
 
@@ -206,11 +223,14 @@ void TestBrindleDefs::failuresGiveOneLine()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
-    QVERIFY(JetWriter::write(m_folder.filePath(QStringLiteral("fail.mdb")),
-                             {{QStringLiteral("Table1"), {QStringLiteral("VirusList")}, {{QStringLiteral("x.exe")}}}}, kPassword));
+    QVERIFY(JetWriter::write(
+        m_folder.filePath(QStringLiteral("fail.mdb")),
+        {{QStringLiteral("Table1"), {QStringLiteral("VirusList")}, {{QStringLiteral("x.exe")}}}},
+        kPassword));
     const QHash<QString, QString> files = {
         {QStringLiteral("@db"), m_folder.filePath(QStringLiteral("fail.mdb"))},
-        {QStringLiteral("@text"), write(QStringLiteral("text.mdb"), QByteArray("VirusList\r\n").repeated(1000))},
+        {QStringLiteral("@text"),
+         write(QStringLiteral("text.mdb"), QByteArray("VirusList\r\n").repeated(1000))},
         {QStringLiteral("@nowhere"), m_folder.filePath(QStringLiteral("nowhere.mdb"))},
         {QStringLiteral("@out"), m_folder.filePath(QStringLiteral("out.mdb"))},
         {QStringLiteral("@badcsv"), write(QStringLiteral("bad.csv"), "a\r\n\"b\"c\r\n")},

@@ -29,18 +29,26 @@ void TestCsvCodec::parse_data()
             list.append(QString::fromUtf8(field));
         return list;
     };
-    QTest::newRow("CR LF records") << QByteArray("a,b\r\n1,2\r\n") << QList<QStringList>{row({"a", "b"}), row({"1", "2"})};
-    QTest::newRow("LF records, no final line end") << QByteArray("a,b\n1,2") << QList<QStringList>{row({"a", "b"}), row({"1", "2"})};
-    QTest::newRow("empty fields") << QByteArray("a,,c\r\n,,\r\n") << QList<QStringList>{row({"a", "", "c"}), row({"", "", ""})};
+    QTest::newRow("CR LF records")
+        << QByteArray("a,b\r\n1,2\r\n") << QList<QStringList>{row({"a", "b"}), row({"1", "2"})};
+    QTest::newRow("LF records, no final line end")
+        << QByteArray("a,b\n1,2") << QList<QStringList>{row({"a", "b"}), row({"1", "2"})};
+    QTest::newRow("empty fields") << QByteArray("a,,c\r\n,,\r\n")
+                                  << QList<QStringList>{row({"a", "", "c"}), row({"", "", ""})};
     QTest::newRow("quoted comma and doubled quote")
-        << QByteArray("\"x, y\",\"say \"\"hi\"\"\"\r\n") << QList<QStringList>{row({"x, y", "say \"hi\""})};
-    QTest::newRow("line break inside quotes") << QByteArray("\"two\r\nlines\",b\r\n")
-                                              << QList<QStringList>{row({"two\r\nlines", "b"})};
-    QTest::newRow("quoted empty field") << QByteArray("\"\",b\r\n") << QList<QStringList>{row({"", "b"})};
-    QTest::newRow("spaces kept") << QByteArray(" a , b \r\n") << QList<QStringList>{row({" a ", " b "})};
-    QTest::newRow("UTF-8 with byte order mark") << QByteArray("\xef\xbb\xbfno\xc3\xabl.exe,\xe5\x9e\x8b\r\n")
-                                                << QList<QStringList>{row({"noël.exe", "型"})};
-    QTest::newRow("apostrophe") << QByteArray("o'brien.exe\r\n") << QList<QStringList>{row({"o'brien.exe"})};
+        << QByteArray("\"x, y\",\"say \"\"hi\"\"\"\r\n")
+        << QList<QStringList>{row({"x, y", "say \"hi\""})};
+    QTest::newRow("line break inside quotes")
+        << QByteArray("\"two\r\nlines\",b\r\n") << QList<QStringList>{row({"two\r\nlines", "b"})};
+    QTest::newRow("quoted empty field")
+        << QByteArray("\"\",b\r\n") << QList<QStringList>{row({"", "b"})};
+    QTest::newRow("spaces kept") << QByteArray(" a , b \r\n")
+                                 << QList<QStringList>{row({" a ", " b "})};
+    QTest::newRow("UTF-8 with byte order mark")
+        << QByteArray("\xef\xbb\xbfno\xc3\xabl.exe,\xe5\x9e\x8b\r\n")
+        << QList<QStringList>{row({"noël.exe", "型"})};
+    QTest::newRow("apostrophe") << QByteArray("o'brien.exe\r\n")
+                                << QList<QStringList>{row({"o'brien.exe"})};
     QTest::newRow("nothing") << QByteArray() << QList<QStringList>{};
 }
 

@@ -47,12 +47,15 @@ void TestDefaultDatabases::definitionsAreComplete()
     for (const QString &name : table.fileNames()) {
         QVERIFY2(!seen.contains(name.toCaseFolded()), qPrintable(name));
         seen.insert(name.toCaseFolded());
-        QVERIFY2(!name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')), qPrintable(name));
+        QVERIFY2(!name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')),
+                 qPrintable(name));
         const ProblemDetail detail = table.detailFor(name);
-        for (const QString &field : {detail.problemName, detail.problemType, detail.severity, detail.description})
+        for (const QString &field :
+             {detail.problemName, detail.problemType, detail.severity, detail.description})
             QVERIFY2(field != QLatin1String("Unknown"), qPrintable(name));
     }
-    QCOMPARE(database.lookupDetail(QStringLiteral("MSBLAST.EXE")).problemType, QStringLiteral("Worm"));
+    QCOMPARE(database.lookupDetail(QStringLiteral("MSBLAST.EXE")).problemType,
+             QStringLiteral("Worm"));
     QVERIFY(database.definitionsDate().isValid());
 }
 
@@ -67,7 +70,9 @@ void TestDefaultDatabases::exclusionsKeepPseudoFileSystemsAndTheProgramOut()
     QVERIFY(exclusions.contains(m_programFolder + QLatin1Char('/')));
     // A substring match: no text may be so short that it hides ordinary files.
     for (const QString &text : exclusions)
-        QVERIFY2(text.size() >= 5 && text.startsWith(QLatin1Char('/')) && text.endsWith(QLatin1Char('/')), qPrintable(text));
+        QVERIFY2(text.size() >= 5 && text.startsWith(QLatin1Char('/')) &&
+                     text.endsWith(QLatin1Char('/')),
+                 qPrintable(text));
 }
 
 void TestDefaultDatabases::registryCodes()

@@ -23,19 +23,19 @@ const QStringList kDefinitionColumns = {QStringLiteral("VirusList"), QStringLite
 
 // The definitions every lookup case runs against.
 const QList<QStringList> kDefinitionRows = {
-    {QStringLiteral("msblast.exe"), QStringLiteral("W32.Blaster"), QStringLiteral("Worm"), QStringLiteral("High"),
-     QStringLiteral("DCOM RPC worm")},
-    {QStringLiteral("twice.exe"), QStringLiteral("First row"), QStringLiteral("Trojan"), QStringLiteral("Low"),
-     QStringLiteral("the first of two rows")},
-    {QStringLiteral("nosev.exe"), QStringLiteral("No severity"), QStringLiteral("Adware"), QString(),
-     QStringLiteral("severity left empty")},
-    {QStringLiteral("TWICE.EXE"), QStringLiteral("Second row"), QStringLiteral("Worm"), QStringLiteral("High"),
-     QStringLiteral("the second of two rows")},
-    {QStringLiteral("o'brien.exe"), QStringLiteral("Apostrophe"), QStringLiteral("Trojan"), QStringLiteral("Medium"),
-     QStringLiteral("a name with an apostrophe")},
+    {QStringLiteral("msblast.exe"), QStringLiteral("W32.Blaster"), QStringLiteral("Worm"),
+     QStringLiteral("High"), QStringLiteral("DCOM RPC worm")},
+    {QStringLiteral("twice.exe"), QStringLiteral("First row"), QStringLiteral("Trojan"),
+     QStringLiteral("Low"), QStringLiteral("the first of two rows")},
+    {QStringLiteral("nosev.exe"), QStringLiteral("No severity"), QStringLiteral("Adware"),
+     QString(), QStringLiteral("severity left empty")},
+    {QStringLiteral("TWICE.EXE"), QStringLiteral("Second row"), QStringLiteral("Worm"),
+     QStringLiteral("High"), QStringLiteral("the second of two rows")},
+    {QStringLiteral("o'brien.exe"), QStringLiteral("Apostrophe"), QStringLiteral("Trojan"),
+     QStringLiteral("Medium"), QStringLiteral("a name with an apostrophe")},
     {QStringLiteral("bare.exe"), QString(), QString(), QString(), QString()},
-    {QStringLiteral("noël.exe"), QStringLiteral("Accented"), QStringLiteral("Virus"), QStringLiteral("Low"),
-     QStringLiteral("not ASCII")},
+    {QStringLiteral("noël.exe"), QStringLiteral("Accented"), QStringLiteral("Virus"),
+     QStringLiteral("Low"), QStringLiteral("not ASCII")},
 };
 
 QStringList strings(std::initializer_list<const char *> texts)
@@ -69,7 +69,8 @@ private Q_SLOTS:
     void passwordFromTheSetting();
 
 private:
-    void writeDatabase(const QString &fileName, const JetTable &table, const QString &password = kPassword);
+    void writeDatabase(const QString &fileName, const JetTable &table,
+                       const QString &password = kPassword);
     void writeStandardFolder();
 
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -81,20 +82,27 @@ void TestDefinitionDatabase::init()
     QVERIFY(m_folder->isValid());
 }
 
-void TestDefinitionDatabase::writeDatabase(const QString &fileName, const JetTable &table, const QString &password)
+void TestDefinitionDatabase::writeDatabase(const QString &fileName, const JetTable &table,
+                                           const QString &password)
 {
     QString error;
-    QVERIFY2(JetWriter::write(m_folder->filePath(fileName), {table}, password, &error), qPrintable(error));
+    QVERIFY2(JetWriter::write(m_folder->filePath(fileName), {table}, password, &error),
+             qPrintable(error));
 }
 
 void TestDefinitionDatabase::writeStandardFolder()
 {
-    writeDatabase(QStringLiteral("DatabaseMain12.mdb"), {QStringLiteral("Table1"), kDefinitionColumns, kDefinitionRows});
-    writeDatabase(QStringLiteral("RegBase.mdb"), {QStringLiteral("table1"), {QStringLiteral("regcode")},
-                                                  {{QStringLiteral("Gator.com")}, {QStringLiteral("Claria")},
+    writeDatabase(QStringLiteral("DatabaseMain12.mdb"),
+                  {QStringLiteral("Table1"), kDefinitionColumns, kDefinitionRows});
+    writeDatabase(QStringLiteral("RegBase.mdb"), {QStringLiteral("table1"),
+                                                  {QStringLiteral("regcode")},
+                                                  {{QStringLiteral("Gator.com")},
+                                                   {QStringLiteral("Claria")},
                                                    {QStringLiteral("Gator.com")}}});
-    writeDatabase(QStringLiteral("badname.mdb"), {QStringLiteral("badname"), {QStringLiteral("field1")},
-                                                  {{QStringLiteral("/proc/")}, {QStringLiteral("/sys/")}}});
+    writeDatabase(QStringLiteral("badname.mdb"),
+                  {QStringLiteral("badname"),
+                   {QStringLiteral("field1")},
+                   {{QStringLiteral("/proc/")}, {QStringLiteral("/sys/")}}});
 }
 
 void TestDefinitionDatabase::listsKeepRowOrderAndDuplicates()
@@ -112,7 +120,8 @@ void TestDefinitionDatabase::listsKeepRowOrderAndDuplicates()
 
     QStringList codes;
     QVERIFY2(database.loadRegistryCodeList(codes, &error), qPrintable(error));
-    QCOMPARE(codes, (QStringList{QStringLiteral("Gator.com"), QStringLiteral("Claria"), QStringLiteral("Gator.com")}));
+    QCOMPARE(codes, (QStringList{QStringLiteral("Gator.com"), QStringLiteral("Claria"),
+                                 QStringLiteral("Gator.com")}));
 
     QStringList exclusions;
     QVERIFY2(database.readExclusionList(exclusions, &error), qPrintable(error));
@@ -132,14 +141,16 @@ void TestDefinitionDatabase::listsKeepRowOrderAndDuplicates()
 
 void TestDefinitionDatabase::emptyDefinitionTable()
 {
-    writeDatabase(QStringLiteral("DatabaseMain12.mdb"), {QStringLiteral("Table1"), kDefinitionColumns, {}});
+    writeDatabase(QStringLiteral("DatabaseMain12.mdb"),
+                  {QStringLiteral("Table1"), kDefinitionColumns, {}});
     const DefinitionDatabase database(m_folder->path(), kPassword);
     QStringList definitions{QStringLiteral("left over")};
     QString error;
     QVERIFY2(database.loadDefinitionList(definitions, &error), qPrintable(error));
     QVERIFY(definitions.isEmpty());
     QCOMPARE(DefinitionDatabase::definitionFigure(definitions.size()), qint64(10000));
-    QCOMPARE(database.lookupDetail(QStringLiteral("msblast.exe")).problemName, QStringLiteral("Unknown"));
+    QCOMPARE(database.lookupDetail(QStringLiteral("msblast.exe")).problemName,
+             QStringLiteral("Unknown"));
 }
 
 void TestDefinitionDatabase::lookupDetail_data()
@@ -148,23 +159,32 @@ void TestDefinitionDatabase::lookupDetail_data()
     QTest::addColumn<QStringList>("expected"); // file name, name, type, severity, description
 
     QTest::newRow("exact name") << "msblast.exe"
-                                << strings({"msblast.exe", "W32.Blaster", "Worm", "High", "DCOM RPC worm"});
+                                << strings({"msblast.exe", "W32.Blaster", "Worm", "High",
+                                            "DCOM RPC worm"});
     QTest::newRow("other letter case keeps the name as found")
-        << "MSBLAST.EXE" << strings({"MSBLAST.EXE", "W32.Blaster", "Worm", "High", "DCOM RPC worm"});
+        << "MSBLAST.EXE"
+        << strings({"MSBLAST.EXE", "W32.Blaster", "Worm", "High", "DCOM RPC worm"});
     QTest::newRow("duplicates: the first row wins")
-        << "Twice.exe" << strings({"Twice.exe", "First row", "Trojan", "Low", "the first of two rows"});
-    QTest::newRow("empty severity") << "nosev.exe"
-                                    << strings({"nosev.exe", "No severity", "Adware", "Unknown", "severity left empty"});
+        << "Twice.exe"
+        << strings({"Twice.exe", "First row", "Trojan", "Low", "the first of two rows"});
+    QTest::newRow("empty severity")
+        << "nosev.exe"
+        << strings({"nosev.exe", "No severity", "Adware", "Unknown", "severity left empty"});
     QTest::newRow("apostrophe in the name")
-        << "O'Brien.exe" << strings({"O'Brien.exe", "Apostrophe", "Trojan", "Medium", "a name with an apostrophe"});
-    QTest::newRow("row with only a name") << "bare.exe"
-                                          << strings({"bare.exe", "Unknown", "Unknown", "Unknown", "Unknown"});
-    QTest::newRow("not ASCII, other case") << "NOËL.EXE"
-                                           << strings({"NOËL.EXE", "Accented", "Virus", "Low", "not ASCII"});
-    QTest::newRow("no such row") << "clean.exe" << strings({"clean.exe", "Unknown", "Unknown", "Unknown", "Unknown"});
+        << "O'Brien.exe"
+        << strings({"O'Brien.exe", "Apostrophe", "Trojan", "Medium", "a name with an apostrophe"});
+    QTest::newRow("row with only a name")
+        << "bare.exe" << strings({"bare.exe", "Unknown", "Unknown", "Unknown", "Unknown"});
+    QTest::newRow("not ASCII, other case")
+        << "NOËL.EXE" << strings({"NOËL.EXE", "Accented", "Virus", "Low", "not ASCII"});
+    QTest::newRow("no such row") << "clean.exe"
+                                 << strings(
+                                        {"clean.exe", "Unknown", "Unknown", "Unknown", "Unknown"});
     QTest::newRow("SQL in the name finds nothing")
-        << "x') OR ('1'='1" << strings({"x') OR ('1'='1", "Unknown", "Unknown", "Unknown", "Unknown"});
-    QTest::newRow("empty name") << "" << strings({"Unknown", "Unknown", "Unknown", "Unknown", "Unknown"});
+        << "x') OR ('1'='1"
+        << strings({"x') OR ('1'='1", "Unknown", "Unknown", "Unknown", "Unknown"});
+    QTest::newRow("empty name") << ""
+                                << strings({"Unknown", "Unknown", "Unknown", "Unknown", "Unknown"});
 }
 
 void TestDefinitionDatabase::lookupDetail()
@@ -175,15 +195,16 @@ void TestDefinitionDatabase::lookupDetail()
     const DefinitionDatabase database(m_folder->path(), kPassword);
 
     const ProblemDetail detail = database.lookupDetail(fileName);
-    QCOMPARE((QStringList{detail.fileName, detail.problemName, detail.problemType, detail.severity, detail.description}),
+    QCOMPARE((QStringList{detail.fileName, detail.problemName, detail.problemType, detail.severity,
+                          detail.description}),
              expected);
 
     // The table loaded once for a whole scan answers the same.
     DefinitionTable table;
     QVERIFY(database.loadDefinitionTable(table));
     const ProblemDetail fromTable = table.detailFor(fileName);
-    QCOMPARE((QStringList{fromTable.fileName, fromTable.problemName, fromTable.problemType, fromTable.severity,
-                          fromTable.description}),
+    QCOMPARE((QStringList{fromTable.fileName, fromTable.problemName, fromTable.problemType,
+                          fromTable.severity, fromTable.description}),
              expected);
 }
 
@@ -191,12 +212,18 @@ void TestDefinitionDatabase::failuresAreReported_data()
 {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("expectedError");
-    QTest::newRow("missing files") << "missing" << "is missing";
-    QTest::newRow("wrong password") << "password" << "password is wrong";
-    QTest::newRow("not a database") << "text" << "not a Jet database";
-    QTest::newRow("table missing") << "table" << "has no table";
-    QTest::newRow("column missing") << "column" << "has no column";
-    QTest::newRow("cut short") << "truncated" << "damaged";
+    QTest::newRow("missing files") << "missing"
+                                   << "is missing";
+    QTest::newRow("wrong password") << "password"
+                                    << "password is wrong";
+    QTest::newRow("not a database") << "text"
+                                    << "not a Jet database";
+    QTest::newRow("table missing") << "table"
+                                   << "has no table";
+    QTest::newRow("column missing") << "column"
+                                    << "has no column";
+    QTest::newRow("cut short") << "truncated"
+                               << "damaged";
 }
 
 void TestDefinitionDatabase::failuresAreReported()
@@ -209,18 +236,24 @@ void TestDefinitionDatabase::failuresAreReported()
     for (const QString &file : files) {
         const QString path = m_folder->filePath(file);
         if (damage == QLatin1String("password")) {
-            writeDatabase(file, {QStringLiteral("Table1"), kDefinitionColumns, kDefinitionRows}, otherPassword);
+            writeDatabase(file, {QStringLiteral("Table1"), kDefinitionColumns, kDefinitionRows},
+                          otherPassword);
         } else if (damage == QLatin1String("text")) {
             QFile text(path);
             QVERIFY(text.open(QIODevice::WriteOnly));
             text.write(QByteArray("not a database\r\n").repeated(1000));
         } else if (damage == QLatin1String("table")) {
-            writeDatabase(file, {QStringLiteral("Other"), {QStringLiteral("field1"), QStringLiteral("regcode")}, {}});
+            writeDatabase(file, {QStringLiteral("Other"),
+                                 {QStringLiteral("field1"), QStringLiteral("regcode")},
+                                 {}});
         } else if (damage == QLatin1String("column")) {
-            writeDatabase(file, {file == QLatin1String("badname.mdb") ? QStringLiteral("badname") : QStringLiteral("table1"),
-                                 {QStringLiteral("Other")}, {{QStringLiteral("x")}}});
+            writeDatabase(file, {file == QLatin1String("badname.mdb") ? QStringLiteral("badname")
+                                                                      : QStringLiteral("table1"),
+                                 {QStringLiteral("Other")},
+                                 {{QStringLiteral("x")}}});
         } else if (damage == QLatin1String("truncated")) {
-            const QByteArray whole = JetWriter::build({{QStringLiteral("Table1"), kDefinitionColumns, kDefinitionRows}}, kPassword);
+            const QByteArray whole = JetWriter::build(
+                {{QStringLiteral("Table1"), kDefinitionColumns, kDefinitionRows}}, kPassword);
             QFile cut(path);
             QVERIFY(cut.open(QIODevice::WriteOnly));
             cut.write(whole.first(whole.size() - 1000));
@@ -229,8 +262,9 @@ void TestDefinitionDatabase::failuresAreReported()
 
     const DefinitionDatabase database(m_folder->path(), kPassword);
     using Load = bool (DefinitionDatabase::*)(QStringList &, QString *) const;
-    for (const Load load : {&DefinitionDatabase::loadDefinitionList, &DefinitionDatabase::loadRegistryCodeList,
-                            &DefinitionDatabase::readExclusionList}) {
+    for (const Load load :
+         {&DefinitionDatabase::loadDefinitionList, &DefinitionDatabase::loadRegistryCodeList,
+          &DefinitionDatabase::readExclusionList}) {
         QStringList out{QStringLiteral("stale")};
         QString error;
         QVERIFY(!(database.*load)(out, &error));
@@ -241,7 +275,8 @@ void TestDefinitionDatabase::failuresAreReported()
     DefinitionTable table;
     QVERIFY(!database.loadDefinitionTable(table));
     QCOMPARE(table.size(), 0);
-    QCOMPARE(database.lookupDetail(QStringLiteral("msblast.exe")).severity, QStringLiteral("Unknown"));
+    QCOMPARE(database.lookupDetail(QStringLiteral("msblast.exe")).severity,
+             QStringLiteral("Unknown"));
 }
 
 void TestDefinitionDatabase::tablesColumnsAndFilesIgnoreCase()
@@ -249,13 +284,15 @@ void TestDefinitionDatabase::tablesColumnsAndFilesIgnoreCase()
     QStringList upperColumns;
     for (const QString &column : kDefinitionColumns)
         upperColumns.append(column.toUpper());
-    writeDatabase(QStringLiteral("databasemain12.MDB"), {QStringLiteral("TABLE1"), upperColumns, kDefinitionRows});
+    writeDatabase(QStringLiteral("databasemain12.MDB"),
+                  {QStringLiteral("TABLE1"), upperColumns, kDefinitionRows});
     const DefinitionDatabase database(m_folder->path(), kPassword);
     QStringList definitions;
     QString error;
     QVERIFY2(database.loadDefinitionList(definitions, &error), qPrintable(error));
     QCOMPARE(definitions.size(), kDefinitionRows.size());
-    QCOMPARE(database.lookupDetail(QStringLiteral("msblast.exe")).problemName, QStringLiteral("W32.Blaster"));
+    QCOMPARE(database.lookupDetail(QStringLiteral("msblast.exe")).problemName,
+             QStringLiteral("W32.Blaster"));
     QVERIFY(database.definitionsDate().isValid());
 }
 
@@ -328,12 +365,15 @@ void TestDefinitionDatabase::definitionsFromMemory_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<int>("expectedCount"); // -1: refused
 
-    const QByteArray whole = JetWriter::build({{QStringLiteral("Table1"), kDefinitionColumns, kDefinitionRows}}, kPassword);
+    const QByteArray whole = JetWriter::build(
+        {{QStringLiteral("Table1"), kDefinitionColumns, kDefinitionRows}}, kPassword);
     QTest::newRow("complete download") << whole << kPassword << int(kDefinitionRows.size());
     QTest::newRow("download cut short") << whole.first(whole.size() - 4096) << kPassword << -1;
     QTest::newRow("wrong password") << whole << QStringLiteral("pelltower") << -1;
-    QTest::newRow("an error page instead of a database") << QByteArray("<html>404</html>") << kPassword << -1;
-    const QByteArray otherTable = JetWriter::build({{QStringLiteral("badname"), {QStringLiteral("field1")}, {}}}, kPassword);
+    QTest::newRow("an error page instead of a database")
+        << QByteArray("<html>404</html>") << kPassword << -1;
+    const QByteArray otherTable =
+        JetWriter::build({{QStringLiteral("badname"), {QStringLiteral("field1")}, {}}}, kPassword);
     QTest::newRow("a database without the definitions") << otherTable << kPassword << -1;
 }
 
@@ -344,7 +384,8 @@ void TestDefinitionDatabase::definitionsFromMemory()
     QFETCH(int, expectedCount);
     QStringList definitions{QStringLiteral("stale")};
     QString error;
-    const bool loaded = DefinitionDatabase::loadDefinitionListFrom(contents, password, definitions, &error);
+    const bool loaded =
+        DefinitionDatabase::loadDefinitionListFrom(contents, password, definitions, &error);
     QCOMPARE(loaded, expectedCount >= 0);
     QCOMPARE(definitions.size(), std::max(expectedCount, 0));
     QCOMPARE(error.isEmpty(), loaded);

@@ -25,17 +25,21 @@ const QString kTestPassword = QStringLiteral("Tr1cky pass");
 
 QString fixtureFolder()
 {
-    return QDir(qEnvironmentVariable("BRINDLE_SOURCE_DIR")).filePath(QStringLiteral("../shared/fixtures/jet"));
+    return QDir(qEnvironmentVariable("BRINDLE_SOURCE_DIR"))
+        .filePath(QStringLiteral("../shared/fixtures/jet"));
 }
 
-QList<QStringList> readAll(const JetDatabase &database, const QString &table, const QStringList &columns,
-                           QString *error)
+QList<QStringList> readAll(const JetDatabase &database, const QString &table,
+                           const QStringList &columns, QString *error)
 {
     QList<QStringList> rows;
-    if (!database.readRows(table, columns, [&rows](const QStringList &values) {
-            rows.append(values);
-            return true;
-        }, error))
+    if (!database.readRows(
+            table, columns,
+            [&rows](const QStringList &values) {
+                rows.append(values);
+                return true;
+            },
+            error))
         rows.clear();
     return rows;
 }
@@ -43,15 +47,17 @@ QList<QStringList> readAll(const JetDatabase &database, const QString &table, co
 JetTable definitionsTable(int rowCount)
 {
     JetTable table{QStringLiteral("Table1"),
-                   {QStringLiteral("VirusList"), QStringLiteral("NameOfItem"), QStringLiteral("TypeofFile"),
-                    QStringLiteral("Severity"), QStringLiteral("Description")},
+                   {QStringLiteral("VirusList"), QStringLiteral("NameOfItem"),
+                    QStringLiteral("TypeofFile"), QStringLiteral("Severity"),
+                    QStringLiteral("Description")},
                    {}};
     table.rows.reserve(rowCount);
     for (int i = 0; i < rowCount; ++i) {
         const QString n = QString::number(i);
-        table.rows.append({QStringLiteral("sample%1.exe").arg(n), QStringLiteral("Sample.Worm.%1").arg(n),
-                           QStringLiteral("Worm"), i % 3 == 0 ? QString() : QStringLiteral("High"),
-                           QStringLiteral("Test definition number %1, used to fill many pages.").arg(n)});
+        table.rows.append(
+            {QStringLiteral("sample%1.exe").arg(n), QStringLiteral("Sample.Worm.%1").arg(n),
+             QStringLiteral("Worm"), i % 3 == 0 ? QString() : QStringLiteral("High"),
+             QStringLiteral("Test definition number %1, used to fill many pages.").arg(n)});
     }
     return table;
 }
@@ -111,10 +117,14 @@ void TestJetFiles::accessFilesRead_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("password");
-    QTest::newRow("Access 2000, no password, none given") << "access2000-nopassword.mdb" << "";
-    QTest::newRow("Access 2000, no password, one given") << "access2000-nopassword.mdb" << "password";
-    QTest::newRow("Access 2000, password") << "access2000-password.mdb" << "password";
-    QTest::newRow("Access 2002-2003, password") << "access2003-password.mdb" << "password";
+    QTest::newRow("Access 2000, no password, none given") << "access2000-nopassword.mdb"
+                                                          << "";
+    QTest::newRow("Access 2000, no password, one given") << "access2000-nopassword.mdb"
+                                                         << "password";
+    QTest::newRow("Access 2000, password") << "access2000-password.mdb"
+                                           << "password";
+    QTest::newRow("Access 2002-2003, password") << "access2003-password.mdb"
+                                                << "password";
 }
 
 void TestJetFiles::accessFilesRead()
@@ -142,13 +152,20 @@ void TestJetFiles::wrongPasswordRefused_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("password");
-    QTest::newRow("Access: another word") << "access2003-password.mdb" << "pelltower9";
-    QTest::newRow("Access: no password") << "access2000-password.mdb" << "";
-    QTest::newRow("Access: other letter case") << "access2003-password.mdb" << "PASSWORD";
-    QTest::newRow("Access: longer") << "access2003-password.mdb" << "password1";
-    QTest::newRow("ours: another word") << "" << "pelltower9";
-    QTest::newRow("ours: no password") << "" << "";
-    QTest::newRow("ours: a prefix") << "" << "Tr1cky";
+    QTest::newRow("Access: another word") << "access2003-password.mdb"
+                                          << "pelltower9";
+    QTest::newRow("Access: no password") << "access2000-password.mdb"
+                                         << "";
+    QTest::newRow("Access: other letter case") << "access2003-password.mdb"
+                                               << "PASSWORD";
+    QTest::newRow("Access: longer") << "access2003-password.mdb"
+                                    << "password1";
+    QTest::newRow("ours: another word") << ""
+                                        << "pelltower9";
+    QTest::newRow("ours: no password") << ""
+                                       << "";
+    QTest::newRow("ours: a prefix") << ""
+                                    << "Tr1cky";
 }
 
 void TestJetFiles::wrongPasswordRefused()
@@ -173,17 +190,23 @@ void TestJetFiles::wrongPasswordRefused()
 void TestJetFiles::tablesAndColumnsIgnoreCase()
 {
     const QString path = m_folder.filePath(QStringLiteral("case.mdb"));
-    QVERIFY(JetWriter::write(path, {{QStringLiteral("BadName"), {QStringLiteral("Field1")}, {{QStringLiteral("/proc/")}}}},
-                             kTestPassword));
+    QVERIFY(JetWriter::write(
+        path,
+        {{QStringLiteral("BadName"), {QStringLiteral("Field1")}, {{QStringLiteral("/proc/")}}}},
+        kTestPassword));
     QString error;
     const auto database = JetDatabase::open(path, kTestPassword, &error);
     QVERIFY2(database, qPrintable(error));
     QStringList values;
-    QVERIFY2(database->readColumn(QStringLiteral("badname"), QStringLiteral("FIELD1"), values, &error), qPrintable(error));
+    QVERIFY2(
+        database->readColumn(QStringLiteral("badname"), QStringLiteral("FIELD1"), values, &error),
+        qPrintable(error));
     QCOMPARE(values, QStringList{QStringLiteral("/proc/")});
-    QVERIFY(!database->readColumn(QStringLiteral("badnames"), QStringLiteral("field1"), values, &error));
+    QVERIFY(!database->readColumn(QStringLiteral("badnames"), QStringLiteral("field1"), values,
+                                  &error));
     QVERIFY(error.contains(QStringLiteral("no table")));
-    QVERIFY(!database->readColumn(QStringLiteral("badname"), QStringLiteral("field2"), values, &error));
+    QVERIFY(
+        !database->readColumn(QStringLiteral("badname"), QStringLiteral("field2"), values, &error));
     QVERIFY(error.contains(QStringLiteral("no column")));
 }
 
@@ -197,33 +220,46 @@ void TestJetFiles::roundTrip_data()
     QTest::newRow("no password") << QList<JetTable>{definitionsTable(5)} << QString();
     QTest::newRow("password of 20 characters, not ASCII")
         << QList<JetTable>{definitionsTable(1)} << QStringLiteral("ÄÖÜ-pass-Ω型-12345678");
-    QTest::newRow("empty table") << QList<JetTable>{{QStringLiteral("Table1"), one, {}}} << kTestPassword;
-    QTest::newRow("empty texts") << QList<JetTable>{{QStringLiteral("t"), {QStringLiteral("a"), QStringLiteral("b")},
-                                                     {{QString(), QString()}, {QStringLiteral("x"), QString()}}}}
+    QTest::newRow("empty table") << QList<JetTable>{{QStringLiteral("Table1"), one, {}}}
+                                 << kTestPassword;
+    QTest::newRow("empty texts") << QList<JetTable>{{QStringLiteral("t"),
+                                                     {QStringLiteral("a"), QStringLiteral("b")},
+                                                     {{QString(), QString()},
+                                                      {QStringLiteral("x"), QString()}}}}
                                  << kTestPassword;
     QTest::newRow("texts of 255 characters")
-        << QList<JetTable>{{QStringLiteral("t"), {QStringLiteral("a"), QStringLiteral("b")},
+        << QList<JetTable>{{QStringLiteral("t"),
+                            {QStringLiteral("a"), QStringLiteral("b")},
                             {{QString(255, QLatin1Char('x')), QString(255, QChar(0x4e2d))},
                              {QString(255, QChar(0x0100)), QString(255, QChar(0xe9))}}}}
         << kTestPassword;
-    QTest::newRow("not ASCII") << QList<JetTable>{{QStringLiteral("Table1"), one,
+    QTest::newRow("not ASCII") << QList<JetTable>{{QStringLiteral("Table1"),
+                                                   one,
                                                    {{QStringLiteral("noël.exe")},
                                                     {QStringLiteral("Ω型 mixed ASCII")},
                                                     {QStringLiteral("Āō with a zero low byte")},
-                                                     {QStringLiteral("ÿþ starts like a marker")}}}}
+                                                    {QStringLiteral("ÿþ starts like a marker")}}}}
                                << kTestPassword;
     QTest::newRow("beyond the Basic Multilingual Plane")
-        << QList<JetTable>{{QStringLiteral("Table1"), one, {{QStringLiteral("emoji 😀 pair")}}}} << kTestPassword;
+        << QList<JetTable>{{QStringLiteral("Table1"), one, {{QStringLiteral("emoji 😀 pair")}}}}
+        << kTestPassword;
     QTest::newRow("quotes, apostrophes, commas, line breaks")
-        << QList<JetTable>{{QStringLiteral("Table1"), one,
-                            {{QStringLiteral("o'brien.exe")}, {QStringLiteral("say \"hi\", then go")},
-                             {QStringLiteral("two\nlines")}, {QStringLiteral("  padded  ")}}}}
+        << QList<JetTable>{{QStringLiteral("Table1"),
+                            one,
+                            {{QStringLiteral("o'brien.exe")},
+                             {QStringLiteral("say \"hi\", then go")},
+                             {QStringLiteral("two\nlines")},
+                             {QStringLiteral("  padded  ")}}}}
         << kTestPassword;
     QTest::newRow("several tables")
-        << QList<JetTable>{definitionsTable(300), {QStringLiteral("badname"), {QStringLiteral("field1")}, {{QStringLiteral("/proc/")}}},
+        << QList<JetTable>{definitionsTable(300),
+                           {QStringLiteral("badname"),
+                            {QStringLiteral("field1")},
+                            {{QStringLiteral("/proc/")}}},
                            {QStringLiteral("table2"), {QStringLiteral("regcode")}, {}}}
         << kTestPassword;
-    QTest::newRow("100000 rows on many pages") << QList<JetTable>{definitionsTable(100000)} << kTestPassword;
+    QTest::newRow("100000 rows on many pages")
+        << QList<JetTable>{definitionsTable(100000)} << kTestPassword;
 }
 
 void TestJetFiles::roundTrip()
@@ -253,8 +289,10 @@ void TestJetFiles::roundTrip()
         const auto exported = ExternalReaders::mdbExport(path, table.name, &error);
         QVERIFY2(exported, qPrintable(error));
         QCOMPARE(exported->columns, table.columns);
-        if (QLatin1String(QTest::currentDataTag()) == QLatin1String("beyond the Basic Multilingual Plane"))
-            QEXPECT_FAIL("", "mdb-export converts text as UCS-2 and prints surrogate pairs as ??", Continue);
+        if (QLatin1String(QTest::currentDataTag()) ==
+            QLatin1String("beyond the Basic Multilingual Plane"))
+            QEXPECT_FAIL("", "mdb-export converts text as UCS-2 and prints surrogate pairs as ??",
+                         Continue);
         QCOMPARE(exported->rows, table.rows);
     }
 
@@ -262,7 +300,8 @@ void TestJetFiles::roundTrip()
         QSKIP("tests/js/node_modules is missing: run npm ci there to check with mdb-reader");
     for (const JetTable &table : tables) {
         QString storedPassword;
-        const auto read = ExternalReaders::mdbReader(path, table.name, password, &storedPassword, &error);
+        const auto read =
+            ExternalReaders::mdbReader(path, table.name, password, &storedPassword, &error);
         QVERIFY2(read, qPrintable(error));
         QCOMPARE(read->columns, table.columns);
         QCOMPARE(read->rows, table.rows);
@@ -297,7 +336,8 @@ void TestJetFiles::manyTablesSpillUsageMapsOntoMorePages()
     QCOMPARE(exported->rows, tables.last().rows);
     if (!ExternalReaders::mdbReaderAvailable())
         QSKIP("tests/js/node_modules is missing: run npm ci there to check with mdb-reader");
-    const auto read = ExternalReaders::mdbReader(path, names.last(), kTestPassword, nullptr, &error);
+    const auto read =
+        ExternalReaders::mdbReader(path, names.last(), kTestPassword, nullptr, &error);
     QVERIFY2(read, qPrintable(error));
     QCOMPARE(read->rows, tables.last().rows);
 }
@@ -366,22 +406,32 @@ void TestJetFiles::writerRefusesWhatJetCannotHold_data()
     QTest::addColumn<QString>("reason");
     const QStringList one = {QStringLiteral("a")};
     QTest::newRow("text of 256 characters")
-        << QList<JetTable>{{QStringLiteral("t"), one, {{QString(256, QLatin1Char('x'))}}}} << QString() << "longer than 255";
+        << QList<JetTable>{{QStringLiteral("t"), one, {{QString(256, QLatin1Char('x'))}}}}
+        << QString() << "longer than 255";
     QTest::newRow("row with too few values")
-        << QList<JetTable>{{QStringLiteral("t"), {QStringLiteral("a"), QStringLiteral("b")}, {{QStringLiteral("x")}}}}
+        << QList<JetTable>{{QStringLiteral("t"),
+                            {QStringLiteral("a"), QStringLiteral("b")},
+                            {{QStringLiteral("x")}}}}
         << QString() << "1 values for 2 columns";
     QTest::newRow("column names equal but for case")
-        << QList<JetTable>{{QStringLiteral("t"), {QStringLiteral("Name"), QStringLiteral("NAME")}, {}}} << QString() << "repeated";
-    QTest::newRow("no columns") << QList<JetTable>{{QStringLiteral("t"), {}, {}}} << QString() << "columns";
-    QTest::newRow("table twice") << QList<JetTable>{{QStringLiteral("t"), one, {}}, {QStringLiteral("T"), one, {}}}
+        << QList<JetTable>{{QStringLiteral("t"),
+                            {QStringLiteral("Name"), QStringLiteral("NAME")},
+                            {}}}
+        << QString() << "repeated";
+    QTest::newRow("no columns") << QList<JetTable>{{QStringLiteral("t"), {}, {}}} << QString()
+                                << "columns";
+    QTest::newRow("table twice") << QList<JetTable>{{QStringLiteral("t"), one, {}},
+                                                    {QStringLiteral("T"), one, {}}}
                                  << QString() << "twice";
-    QTest::newRow("system table name") << QList<JetTable>{{QStringLiteral("MSysObjects"), one, {}}} << QString() << "reserved";
+    QTest::newRow("system table name")
+        << QList<JetTable>{{QStringLiteral("MSysObjects"), one, {}}} << QString() << "reserved";
     QTest::newRow("password of 21 characters") << QList<JetTable>{{QStringLiteral("t"), one, {}}}
                                                << QString(21, QLatin1Char('p')) << "at most 20";
     QTest::newRow("row longer than a page")
-        << QList<JetTable>{{QStringLiteral("t"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
-                                                  QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("g"), QStringLiteral("h"),
-                                                  QStringLiteral("i")},
+        << QList<JetTable>{{QStringLiteral("t"),
+                            {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                             QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f"),
+                             QStringLiteral("g"), QStringLiteral("h"), QStringLiteral("i")},
                             {QStringList(9, QString(255, QChar(0x4e2d)))}}}
         << QString() << "too long for one page";
 }
@@ -446,7 +496,8 @@ void TestJetFiles::damagedFilesRefused()
     const auto database = JetDatabase::open(path, kTestPassword, &error);
     if (database) {
         QStringList values;
-        QVERIFY(!database->readColumn(QStringLiteral("Table1"), QStringLiteral("VirusList"), values, &error));
+        QVERIFY(!database->readColumn(QStringLiteral("Table1"), QStringLiteral("VirusList"), values,
+                                      &error));
         QVERIFY(values.isEmpty());
     }
     QVERIFY(!error.isEmpty());

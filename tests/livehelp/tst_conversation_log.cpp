@@ -1,5 +1,5 @@
-#include "livehelp/conversation_log.h"
 #include "core/attention_sink.h"
+#include "livehelp/conversation_log.h"
 #include "support/fake_clock.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_program_folder.h"

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/attention_sink.h"
 #include "core/settings_store.h"
 #include "core/sound_cue.h"
 #include "core/sound_mode.h"
 #include "livehelp/windows/chat_window.h"
 #include "platform/shell.h"
 #include "platform/single_instance.h"
-#include "core/attention_sink.h"
 #include "support/fake_clock.h"
 #include "support/recording_sound_output.h"
 #include "support/scripted_prompts.h"

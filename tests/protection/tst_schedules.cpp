@@ -33,13 +33,20 @@ void TestSchedules::countdownMinusOne_data()
 {
     QTest::addColumn<QString>("countdown");
     QTest::addColumn<QString>("next");
-    QTest::newRow("seconds") << "3600" << "3599";
-    QTest::newRow("one reaches zero") << "1" << "0";
-    QTest::newRow("zero goes negative") << "0" << "-1";
-    QTest::newRow("negative keeps falling") << "-1" << "-2";
-    QTest::newRow("words count as zero") << "Timer is OFF" << "-1";
-    QTest::newRow("empty counts as zero") << "" << "-1";
-    QTest::newRow("leading number only") << " 12abc" << "11";
+    QTest::newRow("seconds") << "3600"
+                             << "3599";
+    QTest::newRow("one reaches zero") << "1"
+                                      << "0";
+    QTest::newRow("zero goes negative") << "0"
+                                        << "-1";
+    QTest::newRow("negative keeps falling") << "-1"
+                                            << "-2";
+    QTest::newRow("words count as zero") << "Timer is OFF"
+                                         << "-1";
+    QTest::newRow("empty counts as zero") << ""
+                                          << "-1";
+    QTest::newRow("leading number only") << " 12abc"
+                                         << "11";
     QTest::newRow("huge text does not overflow") << QString(40, u'9') << "999999999999999998";
 }
 
@@ -60,20 +67,25 @@ void TestSchedules::scanScheduleInitialise_data()
     QTest::addColumn<bool>("running");
     QTest::addColumn<QString>("statusTextStart");
 
-    QTest::newRow("nothing stored") << QByteArray() << QByteArray() << QByteArray() << "Timer is OFF"
-                                    << "" << false << "Acheduled Scanning Is Currently Disabled.";
-    QTest::newRow("period turns status on") << QByteArray("\"1200\"\r\n") << QByteArray("\"hour\"\r\n")
-                                            << QByteArray("\"OFF\"\r\n") << "1200" << "ON" << true
-                                            << "Scheduled Scanning Is Currently Enabled.";
-    QTest::newRow("after deactivation") << QByteArray("\"Timer Is Currently OFF\"\r\n")
-                                        << QByteArray("\"\"\r\n") << QByteArray("\"OFF\"\r\n")
-                                        << "Timer is OFF" << "OFF" << false
-                                        << "Scheduled Scanning Is Currently Disabled. You Can Activate It By Clicking When";
-    QTest::newRow("countdown at -1") << QByteArray("\"-1\"\r\n") << QByteArray("\"day\"\r\n")
-                                     << QByteArray() << "-1" << "ON" << true
-                                     << "Scheduled Scanning Is Currently Disabled.";
-    QTest::newRow("unknown period stays off") << QByteArray("\"50\"\r\n") << QByteArray("\"Hour\"\r\n")
-                                              << QByteArray("\"ON\"\r\n") << "50" << "ON" << false << "";
+    QTest::newRow("nothing stored")
+        << QByteArray() << QByteArray() << QByteArray() << "Timer is OFF"
+        << "" << false << "Acheduled Scanning Is Currently Disabled.";
+    QTest::newRow("period turns status on")
+        << QByteArray("\"1200\"\r\n") << QByteArray("\"hour\"\r\n") << QByteArray("\"OFF\"\r\n")
+        << "1200"
+        << "ON" << true << "Scheduled Scanning Is Currently Enabled.";
+    QTest::newRow("after deactivation")
+        << QByteArray("\"Timer Is Currently OFF\"\r\n") << QByteArray("\"\"\r\n")
+        << QByteArray("\"OFF\"\r\n") << "Timer is OFF"
+        << "OFF" << false
+        << "Scheduled Scanning Is Currently Disabled. You Can Activate It By Clicking When";
+    QTest::newRow("countdown at -1")
+        << QByteArray("\"-1\"\r\n") << QByteArray("\"day\"\r\n") << QByteArray() << "-1"
+        << "ON" << true << "Scheduled Scanning Is Currently Disabled.";
+    QTest::newRow("unknown period stays off")
+        << QByteArray("\"50\"\r\n") << QByteArray("\"Hour\"\r\n") << QByteArray("\"ON\"\r\n")
+        << "50"
+        << "ON" << false << "";
 }
 
 void TestSchedules::scanScheduleInitialise()
@@ -96,7 +108,8 @@ void TestSchedules::scanScheduleInitialise()
     if (statusTextStart.isEmpty())
         QVERIFY2(schedule.statusText().isEmpty(), qPrintable(schedule.statusText()));
     else
-        QVERIFY2(schedule.statusText().startsWith(statusTextStart), qPrintable(schedule.statusText()));
+        QVERIFY2(schedule.statusText().startsWith(statusTextStart),
+                 qPrintable(schedule.statusText()));
 }
 
 void TestSchedules::scanScheduleCountsToScanAndRearms()
@@ -127,14 +140,15 @@ void TestSchedules::scanScheduleDeactivateAndSave()
              QStringLiteral("Auto Scan OFF: Click here to change scan auto scan settings."));
     schedule.save(settings);
     QCOMPARE(folder.read(QStringLiteral("AutoScanStatus.txt")), QByteArray("\"OFF\"\r\n"));
-    QCOMPARE(folder.read(QStringLiteral("AutoScanTime.txt")), QByteArray("\"Timer Is Currently OFF\"\r\n"));
+    QCOMPARE(folder.read(QStringLiteral("AutoScanTime.txt")),
+             QByteArray("\"Timer Is Currently OFF\"\r\n"));
     QCOMPARE(folder.read(QStringLiteral("AutoScanType.txt")), QByteArray("\"\"\r\n"));
 
     ScanSchedule reopened;
     reopened.initialise(settings);
     QCOMPARE(reopened.countdown(), QStringLiteral("Timer is OFF"));
-    QVERIFY(reopened.statusText().startsWith(
-        QStringLiteral("Scheduled Scanning Is Currently Disabled. You Can Activate It By Clicking When")));
+    QVERIFY(reopened.statusText().startsWith(QStringLiteral(
+        "Scheduled Scanning Is Currently Disabled. You Can Activate It By Clicking When")));
     QVERIFY(!reopened.timerRunning());
 }
 
@@ -143,9 +157,11 @@ void TestSchedules::scanScheduleLabelPrecedence_data()
     QTest::addColumn<QByteArray>("type");
     QTest::addColumn<QByteArray>("status");
     QTest::addColumn<QString>("label");
-    const QString off = QStringLiteral("Auto Scan Is Currently OFF: Click here to change scan auto scan settings.");
-    QTest::newRow("2day") << QByteArray("\"2day\"") << QByteArray()
-                          << "Auto Scan Every Two Days: Click here to change scan auto scan settings.";
+    const QString off =
+        QStringLiteral("Auto Scan Is Currently OFF: Click here to change scan auto scan settings.");
+    QTest::newRow("2day")
+        << QByteArray("\"2day\"") << QByteArray()
+        << "Auto Scan Every Two Days: Click here to change scan auto scan settings.";
     QTest::newRow("Week") << QByteArray("\"Week\"") << QByteArray("\"ON\"")
                           << "Auto Scan Every Week: Click here to change scan auto scan settings.";
     QTest::newRow("hour") << QByteArray("hour") << QByteArray()
@@ -177,11 +193,16 @@ void TestSchedules::fileSchedule_data()
     QTest::addColumn<QString>("afterScan");
     QTest::addColumn<bool>("runningAfterTenTicks");
 
-    QTest::newRow("OFF never starts") << QByteArray("\"OFF\"") << QByteArray("\"Day\"") << false << -1 << "" << false;
-    QTest::newRow("5 seconds then a day") << QByteArray("\"5\"") << QByteArray("\"Day\"") << true << 5 << "86400" << true;
-    QTest::newRow("TurnOFF stops at first tick") << QByteArray("\"50\"") << QByteArray("\"TurnOFF\"") << true << -1 << "" << false;
-    QTest::newRow("other period stops after its scan") << QByteArray("3") << QByteArray("\"Month\"") << true << 3 << "0" << false;
-    QTest::newRow("empty countdown never reaches zero") << QByteArray() << QByteArray("\"Week\"") << true << -1 << "" << true;
+    QTest::newRow("OFF never starts")
+        << QByteArray("\"OFF\"") << QByteArray("\"Day\"") << false << -1 << "" << false;
+    QTest::newRow("5 seconds then a day")
+        << QByteArray("\"5\"") << QByteArray("\"Day\"") << true << 5 << "86400" << true;
+    QTest::newRow("TurnOFF stops at first tick")
+        << QByteArray("\"50\"") << QByteArray("\"TurnOFF\"") << true << -1 << "" << false;
+    QTest::newRow("other period stops after its scan")
+        << QByteArray("3") << QByteArray("\"Month\"") << true << 3 << "0" << false;
+    QTest::newRow("empty countdown never reaches zero")
+        << QByteArray() << QByteArray("\"Week\"") << true << -1 << "" << true;
 }
 
 void TestSchedules::fileSchedule()
@@ -239,10 +260,14 @@ void TestSchedules::activeAgentState_data()
     QTest::addColumn<bool>("running");
     QTest::addColumn<QString>("statusLine");
     QTest::addColumn<QString>("console");
-    QTest::newRow("empty file runs") << QByteArray() << true << "" << "ON";
-    QTest::newRow("ON") << QByteArray("\"ON\"\r\n") << true << ActiveAgentState::runningStatusLine() << "ON";
-    QTest::newRow("OFF") << QByteArray("\"OFF\"\r\n") << false << "OFF" << "OFF";
-    QTest::newRow("only exactly OFF stops it") << QByteArray("\"off\"\r\n") << true << "off" << "ON";
+    QTest::newRow("empty file runs") << QByteArray() << true << ""
+                                     << "ON";
+    QTest::newRow("ON") << QByteArray("\"ON\"\r\n") << true << ActiveAgentState::runningStatusLine()
+                        << "ON";
+    QTest::newRow("OFF") << QByteArray("\"OFF\"\r\n") << false << "OFF"
+                         << "OFF";
+    QTest::newRow("only exactly OFF stops it") << QByteArray("\"off\"\r\n") << true << "off"
+                                               << "ON";
 }
 
 void TestSchedules::activeAgentState()

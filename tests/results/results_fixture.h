@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/drives.h"
 #include "core/attention_sink.h"
+#include "platform/drives.h"
 #include "results/scan_results.h"
 
 #include <QStringList>

@@ -3,9 +3,9 @@
 #include "core/settings_store.h"
 #include "core/status_box.h"
 #include "results/ignore_list_editor.h"
-#include "scan/ignore_rule.h"
 #include "results/solution_options.h"
 #include "scan/detection_list.h"
+#include "scan/ignore_rule.h"
 #include "support/temp_program_folder.h"
 
 #include <QDir>

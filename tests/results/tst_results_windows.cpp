@@ -5,8 +5,8 @@
 #include "results/windows/anti_ignore_window.h"
 #include "results/windows/antivirus_delete_window.h"
 #include "results/windows/delete_confirm_window.h"
-#include "scan/windows/problem_detail_panel.h"
 #include "results/windows/results_windows.h"
+#include "scan/windows/problem_detail_panel.h"
 #include "support/temp_program_folder.h"
 
 #include <QAbstractButton>

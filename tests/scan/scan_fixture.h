@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/attention_sink.h"
 #include "core/settings_store.h"
 #include "core/sound_cue.h"
 #include "core/sound_mode.h"
 #include "core/status_box.h"
 #include "definitions/definition_database.h"
 #include "platform/linux/posix_directory_walker.h"
-#include "core/attention_sink.h"
 #include "scan/scan_procedure.h"
 #include "support/fake_clock.h"
 #include "support/recording_sound_output.h"

@@ -64,17 +64,17 @@ void AutomaticScansTest::fileScheduleScanKeepsItsListAndLeavesTheReport_data()
     QTest::addColumn<QStringList>("detections");
     QTest::addColumn<QString>("countLine");
     QTest::addColumn<bool>("alert");
-    QTest::newRow("nothing found") << QList<QByteArray>{"clean.exe"} << QByteArray()
-                                   << QStringList{u"End of Search"_s}
-                                   << u"Number of Detected Files Found: 0"_s << false;
+    QTest::newRow("nothing found")
+        << QList<QByteArray>{"clean.exe"} << QByteArray() << QStringList{u"End of Search"_s}
+        << u"Number of Detected Files Found: 0"_s << false;
     QTest::newRow("one found") << QList<QByteArray>{"sub/VIRUS.EXE"} << QByteArray()
                                << QStringList{u"VIRUS.EXE"_s, u"End of Search"_s}
                                << u"Number of Detected Files Found: 1"_s << true;
     // The count is taken before the ignore list drops a name.
-    QTest::newRow("found and ignored") << QList<QByteArray>{"virus.exe", "spy.dll"}
-                                       << QByteArray("spy.dll\r\n")
-                                       << QStringList{u"virus.exe"_s, u"End of Search"_s}
-                                       << u"Number of Detected Files Found: 2"_s << true;
+    QTest::newRow("found and ignored")
+        << QList<QByteArray>{"virus.exe", "spy.dll"} << QByteArray("spy.dll\r\n")
+        << QStringList{u"virus.exe"_s, u"End of Search"_s} << u"Number of Detected Files Found: 2"_s
+        << true;
 }
 
 void AutomaticScansTest::fileScheduleScanKeepsItsListAndLeavesTheReport()
@@ -178,7 +178,8 @@ void AutomaticScansTest::agentPassOverAMissingLocationEndsNormally()
         fixture.folder.write(what, "x");
     if (what == u"locked")
         QVERIFY(QDir().mkpath(location) && QFile::setPermissions(location, {}));
-    const ScanResult result = runToEnd(*fixture.procedure, &ScanProcedure::startAgentPass, location);
+    const ScanResult result =
+        runToEnd(*fixture.procedure, &ScanProcedure::startAgentPass, location);
     QCOMPARE(result.kind, ScanKind::AgentPass);
     QCOMPARE(fixture.reportNames(), QStringList{u"readme.txt"_s});
     QFile::setPermissions(location, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -10,7 +10,10 @@ namespace brindle::test {
 // Remembers the file name of every sound it was asked to play.
 class RecordingSoundOutput final : public SoundOutput {
 public:
-    void playWav(const QString &filePath) override { played.append(QFileInfo(filePath).fileName()); }
+    void playWav(const QString &filePath) override
+    {
+        played.append(QFileInfo(filePath).fileName());
+    }
     QStringList played;
 };
 

@@ -24,14 +24,17 @@ inline void writeDefinitions(const TempProgramFolder &folder, int count,
                              const QString &password = QStringLiteral("pelltower9"))
 {
     JetTable table{QStringLiteral("Table1"),
-                   {QStringLiteral("VirusList"), QStringLiteral("NameOfItem"), QStringLiteral("TypeofFile"),
-                    QStringLiteral("Severity"), QStringLiteral("Description")},
+                   {QStringLiteral("VirusList"), QStringLiteral("NameOfItem"),
+                    QStringLiteral("TypeofFile"), QStringLiteral("Severity"),
+                    QStringLiteral("Description")},
                    {}};
     for (int i = 0; i < count; ++i)
         table.rows.append({QStringLiteral("bad%1.exe").arg(i), QStringLiteral("Bad %1").arg(i),
-                           QStringLiteral("Trojan"), QStringLiteral("High"), QStringLiteral("A test entry")});
+                           QStringLiteral("Trojan"), QStringLiteral("High"),
+                           QStringLiteral("A test entry")});
     QString error;
-    QVERIFY2(JetWriter::write(folder.filePath(QStringLiteral("DatabaseMain12.mdb")), {table}, password, &error),
+    QVERIFY2(JetWriter::write(folder.filePath(QStringLiteral("DatabaseMain12.mdb")), {table},
+                              password, &error),
              qPrintable(error));
 }
 
@@ -42,8 +45,9 @@ inline void writeRegistryCodes(const TempProgramFolder &folder, const QStringLis
     for (const QString &code : codes)
         table.rows.append({code});
     QString error;
-    QVERIFY2(JetWriter::write(folder.filePath(QStringLiteral("RegBase.mdb")), {table}, password, &error),
-             qPrintable(error));
+    QVERIFY2(
+        JetWriter::write(folder.filePath(QStringLiteral("RegBase.mdb")), {table}, password, &error),
+        qPrintable(error));
 }
 
 } // namespace brindle::test

@@ -1,16 +1,16 @@
+#include "core/attention_sink.h"
 #include "platform/linux/nofollow_file_remover.h"
 #include "platform/linux/posix_directory_walker.h"
 #include "platform/linux/proc_process_table.h"
 #include "platform/shell.h"
 #include "program_fixture.h"
-#include "support/fake_registry_hives.h"
-#include "core/attention_sink.h"
 #include "scan/checked_problem_list.h"
-#include "ui/windows/antivirus_window.h"
-#include "ui/program.h"
-#include "scan/windows/scan_page.h"
 #include "scan/scan_procedure.h"
 #include "scan/windows/report_view.h"
+#include "scan/windows/scan_page.h"
+#include "support/fake_registry_hives.h"
+#include "ui/program.h"
+#include "ui/windows/antivirus_window.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -42,7 +42,8 @@ public:
 // that a failing test cannot hang the run.
 class GatedWalker final : public DirectoryWalker {
 public:
-    void walk(const QByteArray &startFolder, WalkVisitor &visitor, const WalkOptions &options) override
+    void walk(const QByteArray &startFolder, WalkVisitor &visitor,
+              const WalkOptions &options) override
     {
         if (m_closed.loadAcquire()) {
             m_entered.release();
@@ -132,7 +133,8 @@ void TestAntivirusWindow::init()
     m_folder->write(QStringLiteral("AutoScanType.txt"), "\"hour\"\r\n");
     m_folder->write(QStringLiteral("AutoScanTime.txt"), "\"1200\"\r\n");
     m_settings = std::make_unique<SettingsStore>(m_folder->path());
-    m_database = std::make_unique<DefinitionDatabase>(m_folder->path(), QStringLiteral("pelltower9"));
+    m_database =
+        std::make_unique<DefinitionDatabase>(m_folder->path(), QStringLiteral("pelltower9"));
     m_prompts.shown.clear();
     createWindow();
     m_window->load();
@@ -147,8 +149,7 @@ void TestAntivirusWindow::cleanup()
 
 // The secondary windows are children of the main window and reuse control
 // names, so only controls shown in the main window itself count.
-template <typename Control>
-Control *onMainWindow(QWidget *mainWindow, const QString &objectName)
+template <typename Control> Control *onMainWindow(QWidget *mainWindow, const QString &objectName)
 {
     for (Control *control : mainWindow->findChildren<Control *>(objectName)) {
         if (control->window() == mainWindow)
@@ -177,7 +178,8 @@ QString TestAntivirusWindow::labelText(const QString &objectName)
 
 void TestAntivirusWindow::informationLinesAfterStartup()
 {
-    QCOMPARE(window().windowTitle(), QStringLiteral("Brindle Antivirus and Spyware Scanner | Main"));
+    QCOMPARE(window().windowTitle(),
+             QStringLiteral("Brindle Antivirus and Spyware Scanner | Main"));
     QCOMPARE(window().currentPage(), AntivirusWindow::Page::Main);
     QCOMPARE(labelText(QStringLiteral("Label102")),
              QStringLiteral("Protecting you against: 9252 Viruses / Spyware Problems."));
@@ -206,16 +208,23 @@ void TestAntivirusWindow::pageSwitches_data()
     const QString firewall = QStringLiteral("Brindle Antivirus and Spyware Scanner | Firewall");
     const QString scan = QStringLiteral("Brindle Antivirus and Spyware Scanner | Antivirus");
     using P = AntivirusWindow::Page;
-    QTest::newRow("menu Main / Home") << QStringList{QStringLiteral("Image19")} << int(P::Main) << main << true;
-    QTest::newRow("tab Main / Home") << QStringList{QStringLiteral("Image10"), QStringLiteral("Image7")}
-                                     << int(P::Main) << main << true;
-    QTest::newRow("Firewall page") << QStringList{QStringLiteral("IPBlo")} << int(P::Firewall) << firewall << false;
+    QTest::newRow("menu Main / Home")
+        << QStringList{QStringLiteral("Image19")} << int(P::Main) << main << true;
+    QTest::newRow("tab Main / Home")
+        << QStringList{QStringLiteral("Image10"), QStringLiteral("Image7")} << int(P::Main) << main
+        << true;
+    QTest::newRow("Firewall page")
+        << QStringList{QStringLiteral("IPBlo")} << int(P::Firewall) << firewall << false;
     QTest::newRow("back home keeps the Firewall caption")
-        << QStringList{QStringLiteral("IPBlo"), QStringLiteral("Image19")} << int(P::Main) << firewall << true;
+        << QStringList{QStringLiteral("IPBlo"), QStringLiteral("Image19")} << int(P::Main)
+        << firewall << true;
     QTest::newRow("Scan Setup after Firewall")
-        << QStringList{QStringLiteral("IPBlo"), QStringLiteral("Image10")} << int(P::ScanSetup) << firewall << true;
-    QTest::newRow("activation link") << QStringList{QStringLiteral("Label41")} << int(P::Firewall) << firewall << false;
-    QTest::newRow("Start Scan sets the scan caption") << QStringList{QStringLiteral("Image3")} << int(P::Scan) << scan << false;
+        << QStringList{QStringLiteral("IPBlo"), QStringLiteral("Image10")} << int(P::ScanSetup)
+        << firewall << true;
+    QTest::newRow("activation link")
+        << QStringList{QStringLiteral("Label41")} << int(P::Firewall) << firewall << false;
+    QTest::newRow("Start Scan sets the scan caption")
+        << QStringList{QStringLiteral("Image3")} << int(P::Scan) << scan << false;
 }
 
 void TestAntivirusWindow::pageSwitches()
@@ -234,7 +243,8 @@ void TestAntivirusWindow::pageSwitches()
         QCOMPARE(window().findChild<QWidget *>(pages[i])->isVisible(), i == page);
     const bool scanPage = page == int(AntivirusWindow::Page::Scan);
     for (const char16_t *barButton : {u"Image1", u"Image12", u"Image9"})
-        QCOMPARE(onMainWindow<QWidget>(m_window.get(), QString::fromUtf16(barButton))->isVisible(), scanPage);
+        QCOMPARE(onMainWindow<QWidget>(m_window.get(), QString::fromUtf16(barButton))->isVisible(),
+                 scanPage);
 }
 
 void TestAntivirusWindow::timersAfterStartup()
@@ -248,7 +258,8 @@ void TestAntivirusWindow::timersAfterStartup()
     QVERIFY(timer(u"Timer4")->isActive());
     QVERIFY(!timer(u"Timer3")->isActive());
     QCOMPARE(timer(u"Timer3")->interval(), 10000);
-    for (const char16_t *name : {u"realtimetimer", u"TimerScheduleScan", u"TimerAutoDate", u"Timer4"})
+    for (const char16_t *name :
+         {u"realtimetimer", u"TimerScheduleScan", u"TimerAutoDate", u"Timer4"})
         QCOMPARE(timer(name)->interval(), 1000);
 
     window().program().tickScheduleScan();
@@ -276,18 +287,24 @@ void TestAntivirusWindow::reportTicks_data()
 {
     QTest::addColumn<QList<int>>("toggles"); // row indexes whose box is flipped, in order
     QTest::addColumn<QStringList>("checked");
-    QTest::newRow("tick, untick, tick again") << QList<int>{0, 0, 0} << QStringList{QStringLiteral("a.exe")};
-    QTest::newRow("two rows of one name") << QList<int>{0, 2} << QStringList{QStringLiteral("a.exe"), QStringLiteral("a.exe")};
-    QTest::newRow("order ticked") << QList<int>{1, 0} << QStringList{QStringLiteral("b.exe"), QStringLiteral("a.exe")};
+    QTest::newRow("tick, untick, tick again")
+        << QList<int>{0, 0, 0} << QStringList{QStringLiteral("a.exe")};
+    QTest::newRow("two rows of one name")
+        << QList<int>{0, 2} << QStringList{QStringLiteral("a.exe"), QStringLiteral("a.exe")};
+    QTest::newRow("order ticked") << QList<int>{1, 0}
+                                  << QStringList{QStringLiteral("b.exe"), QStringLiteral("a.exe")};
 }
 
 void TestAntivirusWindow::reportTicks()
 {
     QFETCH(QList<int>, toggles);
     ReportView &report = window().scanPage().report();
-    report.appendRow({QStringLiteral("a.exe"), QStringLiteral("A"), QStringLiteral("Worm"), QStringLiteral("High"), QStringLiteral("d")});
-    report.appendRow({QStringLiteral("b.exe"), QStringLiteral("B"), QStringLiteral("Worm"), QStringLiteral("Low"), QStringLiteral("d")});
-    report.appendRow({QStringLiteral("a.exe"), QStringLiteral("A"), QStringLiteral("Worm"), QStringLiteral("High"), QStringLiteral("d")});
+    report.appendRow({QStringLiteral("a.exe"), QStringLiteral("A"), QStringLiteral("Worm"),
+                      QStringLiteral("High"), QStringLiteral("d")});
+    report.appendRow({QStringLiteral("b.exe"), QStringLiteral("B"), QStringLiteral("Worm"),
+                      QStringLiteral("Low"), QStringLiteral("d")});
+    report.appendRow({QStringLiteral("a.exe"), QStringLiteral("A"), QStringLiteral("Worm"),
+                      QStringLiteral("High"), QStringLiteral("d")});
     QCOMPARE(report.columnCount(), 6);
     QCOMPARE(report.headerItem()->text(5), QStringLiteral("Action Taken"));
     for (int row : toggles) {
@@ -318,11 +335,13 @@ void TestAntivirusWindow::updaterFromTheMenuAndTheSchedule()
     auto *updater = window().findChild<QWidget *>(QStringLiteral("Updater"));
     QVERIFY(updater && updater->isVisible());
     QCOMPARE(m_sound.played.constLast(), QStringLiteral("acessupdate.WAV"));
-    QCOMPARE(updater->findChild<QLabel *>(QStringLiteral("Label7"))->text(), QStringLiteral(" 10250"));
+    QCOMPARE(updater->findChild<QLabel *>(QStringLiteral("Label7"))->text(),
+             QStringLiteral(" 10250"));
     updater->findChild<QAbstractButton *>(QStringLiteral("Label15"))->click();
     auto *autoDate = window().findChild<QWidget *>(QStringLiteral("AutoDate"));
     QVERIFY(autoDate && autoDate->isVisible());
-    QCOMPARE(autoDate->findChild<QLabel *>(QStringLiteral("Label7"))->text(), QStringLiteral("1200"));
+    QCOMPARE(autoDate->findChild<QLabel *>(QStringLiteral("Label7"))->text(),
+             QStringLiteral("1200"));
     updater->close();
     QVERIFY(!updater->isVisible());
 
@@ -330,9 +349,11 @@ void TestAntivirusWindow::updaterFromTheMenuAndTheSchedule()
     for (int tick = 0; tick < 1200; ++tick)
         window().program().tickAutoUpdate();
     QVERIFY(updater->isVisible());
-    const QString log = updater->findChild<QPlainTextEdit *>(QStringLiteral("Text2"))->toPlainText();
-    QVERIFY2(log.startsWith(QStringLiteral("Connecting to Update Service.\nNo update server is set")),
-             qPrintable(log));
+    const QString log =
+        updater->findChild<QPlainTextEdit *>(QStringLiteral("Text2"))->toPlainText();
+    QVERIFY2(
+        log.startsWith(QStringLiteral("Connecting to Update Service.\nNo update server is set")),
+        qPrintable(log));
 }
 
 void TestAntivirusWindow::missingDatabaseIsToldOnce()
@@ -357,13 +378,15 @@ void TestAntivirusWindow::startScanReportsDetections()
     m_folder->write(QStringLiteral("tree/a/bad7.exe"), "x");
     m_folder->write(QStringLiteral("tree/b/BAD7.EXE"), "x");
     m_folder->write(QStringLiteral("tree/b/clean.txt"), "x");
-    m_folder->write(QStringLiteral("scanlist.txt"), m_folder->filePath(QStringLiteral("tree")).toUtf8() + "\r\n");
+    m_folder->write(QStringLiteral("scanlist.txt"),
+                    m_folder->filePath(QStringLiteral("tree")).toUtf8() + "\r\n");
     createWindow();
     m_window->load();
     m_window->show();
 
     click(QStringLiteral("Image3"));
-    QCOMPARE(window().windowTitle(), QStringLiteral("Brindle Antivirus and Spyware Scanner | Antivirus"));
+    QCOMPARE(window().windowTitle(),
+             QStringLiteral("Brindle Antivirus and Spyware Scanner | Antivirus"));
     QCOMPARE(window().currentPage(), AntivirusWindow::Page::Scan);
     QTRY_VERIFY(!window().program().scanProcedure().isRunning());
 
@@ -372,9 +395,10 @@ void TestAntivirusWindow::startScanReportsDetections()
     // One row, spelled as the walk met it first (the file system's listing order decides).
     QCOMPARE(report.topLevelItem(0)->text(0).toLower(), QStringLiteral("bad7.exe"));
     QCOMPARE(report.topLevelItem(0)->text(1), QStringLiteral("Bad 7"));
-    QCOMPARE(labelText(QStringLiteral("labListCount")), QStringLiteral("Number of Detected Files Found: 1"));
-    QVERIFY(window().program().scanStatusBox().text().endsWith(
-        QStringLiteral("Scanning Complete, Results are below\r\nNumber of Detected Files Found: 1")));
+    QCOMPARE(labelText(QStringLiteral("labListCount")),
+             QStringLiteral("Number of Detected Files Found: 1"));
+    QVERIFY(window().program().scanStatusBox().text().endsWith(QStringLiteral(
+        "Scanning Complete, Results are below\r\nNumber of Detected Files Found: 1")));
     QVERIFY(m_sound.played.contains(QStringLiteral("Attnetion.WAV")));
     QVERIFY(onMainWindow<QWidget>(m_window.get(), QStringLiteral("Image3"))->isVisible());
     QCOMPARE(m_folder->read(QStringLiteral("timestamp.txt")).size(), 10); // "hh:mm:ss" CR LF
@@ -387,7 +411,8 @@ void TestAntivirusWindow::tabsWhileAScanRuns()
     };
     m_window.reset();
     m_folder->write(QStringLiteral("tree/bad1.exe"), "x");
-    m_folder->write(QStringLiteral("scanlist.txt"), m_folder->filePath(QStringLiteral("tree")).toUtf8() + "\r\n");
+    m_folder->write(QStringLiteral("scanlist.txt"),
+                    m_folder->filePath(QStringLiteral("tree")).toUtf8() + "\r\n");
     createWindow();
     m_window->load();
     m_window->show();
@@ -397,7 +422,8 @@ void TestAntivirusWindow::tabsWhileAScanRuns()
     QVERIFY(m_walker.waitUntilEntered());
     QCOMPARE(window().program().scanProcedure().scanRunning(), QStringLiteral("ON"));
     QVERIFY(!visible(u"Image3"));
-    QVERIFY2(!window().program().scanProcedure().startManualScan({m_folder->path()}), "a second scan must not start");
+    QVERIFY2(!window().program().scanProcedure().startManualScan({m_folder->path()}),
+             "a second scan must not start");
 
     // The Main and Scan Setup pages offer "Scan Stats" in place of "Start Scan".
     for (const char16_t *page : {u"Image7", u"Image10"}) {
@@ -410,14 +436,16 @@ void TestAntivirusWindow::tabsWhileAScanRuns()
     click(QStringLiteral("Image1")); // Stop Scan
     QVERIFY(visible(u"Image3"));
     QVERIFY(!visible(u"Image11"));
-    QVERIFY(window().program().scanStatusBox().text().contains(QStringLiteral("\r\nScanning Sequence Interupted.")));
+    QVERIFY(window().program().scanStatusBox().text().contains(
+        QStringLiteral("\r\nScanning Sequence Interupted.")));
 
     m_walker.open();
     QTRY_VERIFY(!window().program().scanProcedure().isRunning());
     // Stopped before the walk began: nothing from the tree, and the results still given.
     QCOMPARE(window().scanPage().report().topLevelItemCount(), 0);
     QCOMPARE(window().program().scanProcedure().scanRunning(), QStringLiteral("OFF"));
-    QVERIFY(window().program().scanStatusBox().text().endsWith(QStringLiteral("Number of Detected Files Found: 0")));
+    QVERIFY(window().program().scanStatusBox().text().endsWith(
+        QStringLiteral("Number of Detected Files Found: 0")));
 }
 
 void TestAntivirusWindow::helpWindowsOpenFromTheirLinks_data()

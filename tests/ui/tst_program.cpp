@@ -1,13 +1,13 @@
+#include "core/attention_sink.h"
 #include "core/status_box.h"
 #include "platform/linux/nofollow_file_remover.h"
 #include "platform/linux/posix_directory_walker.h"
 #include "platform/linux/proc_process_table.h"
 #include "platform/shell.h"
 #include "program_fixture.h"
-#include "support/fake_registry_hives.h"
 #include "registry/registry_scanner.h"
-#include "core/attention_sink.h"
 #include "scan/scan_procedure.h"
+#include "support/fake_registry_hives.h"
 #include "ui/program.h"
 
 #include <QSignalSpy>
@@ -88,7 +88,8 @@ void TestProgram::init()
     m_folder->write(QStringLiteral("scanlist.txt"),
                     m_folder->makeFolder(QStringLiteral("tree")).toUtf8() + "\r\n");
     m_settings = std::make_unique<SettingsStore>(m_folder->path());
-    m_database = std::make_unique<DefinitionDatabase>(m_folder->path(), QStringLiteral("pelltower9"));
+    m_database =
+        std::make_unique<DefinitionDatabase>(m_folder->path(), QStringLiteral("pelltower9"));
     m_attention.messages.clear();
 }
 
@@ -99,9 +100,10 @@ void TestProgram::cleanup()
 
 void TestProgram::start()
 {
-    m_program = std::make_unique<Program>(ProgramServices{
-        *m_settings, *m_database, m_drives, m_prompts, m_sound, m_clock, m_shell, m_attention,
-        m_processes, m_walker, m_registry, m_remover, QStringLiteral("/"), m_folder->makeFolder(QStringLiteral("temp"))});
+    m_program = std::make_unique<Program>(
+        ProgramServices{*m_settings, *m_database, m_drives, m_prompts, m_sound, m_clock, m_shell,
+                        m_attention, m_processes, m_walker, m_registry, m_remover,
+                        QStringLiteral("/"), m_folder->makeFolder(QStringLiteral("temp"))});
     m_program->load();
 }
 
@@ -220,7 +222,8 @@ void TestProgram::exitStoresThenUnloadsThenCloses()
     m_program->ExitProgram();
     m_program->ExitProgram(); // a second request changes nothing
     QCOMPARE(steps, (QStringList{QStringLiteral("unload"), QStringLiteral("close")}));
-    for (const char16_t *name : {u"realtimetimer", u"TimerScheduleScan", u"Timer4", u"TimerAutoDate"})
+    for (const char16_t *name :
+         {u"realtimetimer", u"TimerScheduleScan", u"Timer4", u"TimerAutoDate"})
         QVERIFY(!timer(name)->isActive());
 }
 
@@ -245,8 +248,10 @@ void TestProgram::locationScheduleRunsAtZero_data()
     QTest::addColumn<bool>("runningAfter");
     QTest::newRow("Day") << QByteArray("Day") << 5 << u"86400"_s << true;
     QTest::newRow("2Day") << QByteArray("2Day") << 5 << u"172800"_s << true;
-    QTest::newRow("unknown period stops after its scan") << QByteArray("day") << 5 << u"0"_s << false;
-    QTest::newRow("TurnOFF stops at the first tick") << QByteArray("TurnOFF") << 0 << u"4"_s << false;
+    QTest::newRow("unknown period stops after its scan")
+        << QByteArray("day") << 5 << u"0"_s << false;
+    QTest::newRow("TurnOFF stops at the first tick")
+        << QByteArray("TurnOFF") << 0 << u"4"_s << false;
 }
 
 void TestProgram::locationScheduleRunsAtZero()
@@ -327,7 +332,8 @@ void TestProgram::registryScannerReadsRegBaseAndTheGivenRegistry()
     start();
     RegistryScanner &scanner = m_program->registryScanner();
     scanner.Load();
-    QCOMPARE(scanner.RegistryCodeList(), (QStringList{QStringLiteral("claria"), QStringLiteral("Zango")}));
+    QCOMPARE(scanner.RegistryCodeList(),
+             (QStringList{QStringLiteral("claria"), QStringLiteral("Zango")}));
     QSignalSpy finished(&scanner, &RegistryScanner::scanFinished);
     scanner.StartRegistryScan();
     QVERIFY(finished.wait(10000));

@@ -96,11 +96,12 @@ void TestStartup::countdownTimers_data()
     QTest::addColumn<QByteArray>("updateStatus");
     QTest::addColumn<bool>("fileTimer");
     QTest::addColumn<bool>("updateTimer");
-    QTest::newRow("OFF wins over Week") << QByteArray("\"OFF\"") << QByteArray("\"Week\"")
-                                        << QByteArray("\"ON\"") << false << true;
+    QTest::newRow("OFF wins over Week")
+        << QByteArray("\"OFF\"") << QByteArray("\"Week\"") << QByteArray("\"ON\"") << false << true;
     QTest::newRow("TurnOFF only marks") << QByteArray("\"600\"") << QByteArray("\"TurnOFF\"")
                                         << QByteArray("\"OFF\"") << true << false;
-    QTest::newRow("nothing stored") << QByteArray() << QByteArray() << QByteArray() << true << false;
+    QTest::newRow("nothing stored")
+        << QByteArray() << QByteArray() << QByteArray() << true << false;
 }
 
 void TestStartup::countdownTimers()
@@ -122,18 +123,22 @@ void TestStartup::definitionFiguresAndStatusBoxes()
 {
     TempProgramFolder folder;
     writeDefinitions(folder, 250);
-    writeRegistryCodes(folder, {QStringLiteral("{AAA}"), QStringLiteral("bar"), QStringLiteral("bar")});
+    writeRegistryCodes(folder,
+                       {QStringLiteral("{AAA}"), QStringLiteral("bar"), QStringLiteral("bar")});
     Run run;
     start(folder, run);
 
     QCOMPARE(run.state.figureD, 10250);
-    QCOMPARE(run.state.definitionsCountLine, QStringLiteral("Number of definitions in the database: 10250"));
+    QCOMPARE(run.state.definitionsCountLine,
+             QStringLiteral("Number of definitions in the database: 10250"));
     QCOMPARE(run.state.figureP, 250 + 3 + 9000);
     QCOMPARE(run.state.protectionLine,
              QStringLiteral("Protecting you against: 9253 Viruses / Spyware Problems."));
-    QCOMPARE(run.scanBox.text(),
-             QStringLiteral("++----STATUS BOX----++\r\nAntivirus and Antispyware Definition Database Loaded...\r\n"
-                            "Number of definitions in the Antivirus and Antispyware database: 10250"));
+    QCOMPARE(
+        run.scanBox.text(),
+        QStringLiteral(
+            "++----STATUS BOX----++\r\nAntivirus and Antispyware Definition Database Loaded...\r\n"
+            "Number of definitions in the Antivirus and Antispyware database: 10250"));
     QCOMPARE(run.firewallBox.text(),
              QStringLiteral("++----STATUS BOX----++\r\n-- Blacklisted IP Database Loaded..."));
     QVERIFY(run.state.databaseProblems.isEmpty());
@@ -178,7 +183,8 @@ void TestStartup::scanListSources_data()
         << QStringList{QStringLiteral("/"), QStringLiteral("/home")} << false;
     QTest::newRow("a saved list is kept as saved, duplicates removed")
         << QByteArray("C:\\\r\nD:\\\r\nC:\\\r\nc:\\\r\n") << QStringList{QStringLiteral("/")}
-        << QStringList{QStringLiteral("C:\\"), QStringLiteral("D:\\"), QStringLiteral("c:\\")} << false;
+        << QStringList{QStringLiteral("C:\\"), QStringLiteral("D:\\"), QStringLiteral("c:\\")}
+        << false;
     QTest::newRow("no drives at all") << QByteArray() << QStringList{} << QStringList{} << true;
 }
 
@@ -214,7 +220,8 @@ void TestStartup::welcomeCueFollowsSoundMode_data()
     QTest::addColumn<QByteArray>("audio");
     QTest::addColumn<QStringList>("played");
     QTest::newRow("empty mode plays") << QByteArray() << QStringList{QStringLiteral("Welcome.WAV")};
-    QTest::newRow("ONTemp plays") << QByteArray("\"ONTemp\"") << QStringList{QStringLiteral("Welcome.WAV")};
+    QTest::newRow("ONTemp plays") << QByteArray("\"ONTemp\"")
+                                  << QStringList{QStringLiteral("Welcome.WAV")};
     QTest::newRow("OFFPerm is silent") << QByteArray("\"OFFPerm\"") << QStringList{};
     QTest::newRow("OFFTemp is silent") << QByteArray("\"OFFTemp\"") << QStringList{};
 }

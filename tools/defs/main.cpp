@@ -115,7 +115,8 @@ int create(const Options &options, const QString &password)
     for (qsizetype i = 0; i < options.tables.size(); ++i) {
         QFile csv(options.csvFiles.at(i));
         if (!csv.open(QIODevice::ReadOnly))
-            return failWith(QStringLiteral("cannot read %1: %2").arg(options.csvFiles.at(i), csv.errorString()));
+            return failWith(QStringLiteral("cannot read %1: %2")
+                                .arg(options.csvFiles.at(i), csv.errorString()));
         QList<QStringList> records;
         QString error;
         if (!CsvCodec::parse(csv.readAll(), records, &error))
@@ -150,15 +151,17 @@ int dump(const Options &options, const QString &password)
 
     QByteArray out = CsvCodec::formatRecord(columns);
     const bool ok = database->readRows(
-        table, columns, [&out](const QStringList &values) {
+        table, columns,
+        [&out](const QStringList &values) {
             out.append(CsvCodec::formatRecord(values));
             return true;
         },
         &error);
     if (!ok)
         return failWith(error);
-    if (std::fwrite(out.constData(), 1, static_cast<size_t>(out.size()), stdout) != static_cast<size_t>(out.size())
-        || std::fflush(stdout) != 0)
+    if (std::fwrite(out.constData(), 1, static_cast<size_t>(out.size()), stdout) !=
+            static_cast<size_t>(out.size()) ||
+        std::fflush(stdout) != 0)
         return failWith(QStringLiteral("cannot write to standard output"));
     return kExitOk;
 }

@@ -1,5 +1,6 @@
 #include "scan_command.h"
 
+#include "core/attention_sink.h"
 #include "core/settings_store.h"
 #include "core/sound_cue.h"
 #include "core/sound_mode.h"
@@ -10,7 +11,6 @@
 #include "platform/linux/proc_process_table.h"
 #include "platform/linux/system_clock.h"
 #include "platform/sound_output.h"
-#include "core/attention_sink.h"
 #include "scan/scan_procedure.h"
 
 #include <QCoreApplication>

@@ -105,7 +105,8 @@ void PictureButton::paintEvent(QPaintEvent *)
     painter.setPen(colours.text);
     // Tabs and section bars keep their caption on one line; the taller
     // buttons may wrap theirs.
-    int alignment = m_style == Style::Section ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter;
+    int alignment =
+        m_style == Style::Section ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter;
     if (m_style != Style::Tab && m_style != Style::Section)
         alignment |= Qt::TextWordWrap;
     painter.drawText(rect().adjusted(6, 0, -6, 0), alignment, text());

@@ -83,7 +83,8 @@ SoundWindow::SoundWindow(SoundOptions &options, QWidget *parent)
 
     auto *closeRow = new QHBoxLayout;
     closeRow->addStretch();
-    auto *close = new PictureButton(QStringLiteral("Image2"), QStringLiteral("Close"), PictureButton::Style::Action, this);
+    auto *close = new PictureButton(QStringLiteral("Image2"), QStringLiteral("Close"),
+                                    PictureButton::Style::Action, this);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     closeRow->addWidget(close);
     layout->addLayout(closeRow);

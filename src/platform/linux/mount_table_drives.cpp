@@ -30,8 +30,8 @@ QString unescapeMountPoint(const QByteArray &field)
 
 bool isNetworkFileSystem(const QByteArray &type)
 {
-    static const QSet<QByteArray> network = {"nfs", "nfs4", "cifs", "smb3", "smbfs",
-                                             "fuse.sshfs", "9p", "afs", "ceph", "glusterfs"};
+    static const QSet<QByteArray> network = {"nfs",        "nfs4", "cifs", "smb3", "smbfs",
+                                             "fuse.sshfs", "9p",   "afs",  "ceph", "glusterfs"};
     return network.contains(type);
 }
 

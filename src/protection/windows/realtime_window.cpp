@@ -1,7 +1,7 @@
 #include "protection/windows/realtime_window.h"
 
-#include "protection/active_agent_state.h"
 #include "core/windows/picture_button.h"
+#include "protection/active_agent_state.h"
 
 #include <QLabel>
 
@@ -20,9 +20,10 @@ RealtimeWindow::RealtimeWindow(const ActiveAgentState &state, QWidget *parent)
     auto *on = addButton(QStringLiteral("Image1"), QStringLiteral("Turn Realtime Protection ON"));
     auto *off = addButton(QStringLiteral("Image3"), QStringLiteral("Turn Realtime Protection OFF"));
     auto *exit = addButton(QStringLiteral("Image2"), QStringLiteral("Exit Active Agent"));
-    addText(QStringLiteral("Label3"),
-            QStringLiteral("Note: If you want to stop real time protection. Pressing the stop button "
-                           "in the antivirus screen will not work. You MUST toggle it off/on here."));
+    addText(
+        QStringLiteral("Label3"),
+        QStringLiteral("Note: If you want to stop real time protection. Pressing the stop button "
+                       "in the antivirus screen will not work. You MUST toggle it off/on here."));
     connect(on, &QPushButton::clicked, this, [this] { Q_EMIT switchRequested(true); });
     connect(off, &QPushButton::clicked, this, [this] { Q_EMIT switchRequested(false); });
     connect(exit, &QPushButton::clicked, this, &QWidget::close);

@@ -1,7 +1,7 @@
 #include "protection/windows/schedule_scan_window.h"
 
-#include "protection/scan_schedule.h"
 #include "core/windows/picture_button.h"
+#include "protection/scan_schedule.h"
 
 #include <QLabel>
 
@@ -29,7 +29,8 @@ ScheduleScanWindow::ScheduleScanWindow(ScanSchedule &schedule, QWidget *parent)
                    {u"Image6", u"Every Day", u"day"},
                    {u"Image7", u"Every Hour", u"hour"}};
     for (const auto &choice : periods) {
-        auto *button = addButton(QString::fromUtf16(choice.objectName), QString::fromUtf16(choice.caption));
+        auto *button =
+            addButton(QString::fromUtf16(choice.objectName), QString::fromUtf16(choice.caption));
         const QString period = QString::fromUtf16(choice.period);
         connect(button, &QPushButton::clicked, this, [this, period] {
             m_schedule.choosePeriod(period);

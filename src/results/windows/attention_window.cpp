@@ -62,7 +62,8 @@ AttentionWindow::AttentionWindow(QWidget *parent)
 
     auto *buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
-    auto *ok = new PictureButton(QStringLiteral("pressOk"), QStringLiteral("Press OK"), PictureButton::Style::Action, this);
+    auto *ok = new PictureButton(QStringLiteral("pressOk"), QStringLiteral("Press OK"),
+                                 PictureButton::Style::Action, this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QWidget::close);
     buttonRow->addWidget(ok);

@@ -1,8 +1,8 @@
 #include "scan/windows/report_view.h"
 
+#include "core/twips.h"
 #include "definitions/problem_detail.h"
 #include "scan/checked_problem_list.h"
-#include "core/twips.h"
 
 #include <QHeaderView>
 
@@ -16,8 +16,8 @@ struct Column {
 };
 
 constexpr Column kColumns[] = {
-    {u"Problem Filename", 1600}, {u"Problem Name", 2600},
-    {u"Type of Problem", 1400},  {u"Severity", 1000},
+    {u"Problem Filename", 1600},        {u"Problem Name", 2600},
+    {u"Type of Problem", 1400},         {u"Severity", 1000},
     {u"Description of Problem", 13000}, {u"Action Taken", 2000},
 };
 
@@ -50,9 +50,9 @@ ReportView::ReportView(CheckedProblemList &checked, qreal logicalDpi, QWidget *p
 
 void ReportView::appendRow(const ProblemDetail &detail)
 {
-    auto *row = new QTreeWidgetItem(QStringList{detail.fileName, detail.problemName,
-                                                detail.problemType, detail.severity,
-                                                detail.description, QString()});
+    auto *row =
+        new QTreeWidgetItem(QStringList{detail.fileName, detail.problemName, detail.problemType,
+                                        detail.severity, detail.description, QString()});
     row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
     // Set before the row joins the view, so adding it is not taken for a tick.
     row->setCheckState(0, Qt::Unchecked);

@@ -26,9 +26,9 @@ ScanSetupPage::ScanSetupPage(const TwipsLayout &layout, QWidget *parent) : QWidg
 
 void ScanSetupPage::buildStatusSection(const TwipsLayout &layout)
 {
-    auto *statusHeader = new PictureButton(QStringLiteral("Image58"),
-                                           QStringLiteral("Scan Setup Status:"),
-                                           PictureButton::Style::Section, this);
+    auto *statusHeader =
+        new PictureButton(QStringLiteral("Image58"), QStringLiteral("Scan Setup Status:"),
+                          PictureButton::Style::Section, this);
     layout.place(statusHeader, 0, 0, kContentWidth, 300);
     m_definitionsCount = makeLabel(QStringLiteral("Label12"), {}, this);
     layout.place(m_definitionsCount, 90, 360, kHalfWidth, 260);
@@ -52,33 +52,33 @@ void ScanSetupPage::buildStatusSection(const TwipsLayout &layout)
 void ScanSetupPage::buildQueueSection(const TwipsLayout &layout)
 {
     using Style = PictureButton::Style;
-    auto *queueHeader = new PictureButton(QStringLiteral("Image59"),
-                                          QStringLiteral("Locations to Scan Que:"), Style::Section,
-                                          this);
+    auto *queueHeader = new PictureButton(
+        QStringLiteral("Image59"), QStringLiteral("Locations to Scan Que:"), Style::Section, this);
     layout.place(queueHeader, 0, 1440, kHalfWidth, 300);
     auto *intro = makeLabel(
         QStringLiteral("Label84"),
-        QStringLiteral("Below  is a list of the locations the next antivirus / antispyware scan will "
-                       "search. If you would like to remove a location, double click on it from the "
-                       "list below. "),
+        QStringLiteral(
+            "Below  is a list of the locations the next antivirus / antispyware scan will "
+            "search. If you would like to remove a location, double click on it from the "
+            "list below. "),
         this);
     layout.place(intro, 0, 1800, kHalfWidth, 960);
     m_scanList = new QListWidget(this);
     m_scanList->setObjectName(QStringLiteral("List8"));
     m_scanList->setAccessibleName(QStringLiteral("Locations to scan"));
     layout.place(m_scanList, 0, 2800, kHalfWidth, kFullPageHeight - 2800);
-    connect(m_scanList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
-        Q_EMIT locationDoubleClicked(m_scanList->row(item));
-    });
+    connect(m_scanList, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem *item) { Q_EMIT locationDoubleClicked(m_scanList->row(item)); });
 
-    auto *specialHeader = new PictureButton(QStringLiteral("Image60"),
-                                            QStringLiteral("Special / Network Locations:"),
-                                            Style::Section, this);
+    auto *specialHeader =
+        new PictureButton(QStringLiteral("Image60"), QStringLiteral("Special / Network Locations:"),
+                          Style::Section, this);
     layout.place(specialHeader, kHalfWidth + 180, 1440, kHalfWidth, 300);
     auto *addLink = new LinkButton(
         QStringLiteral("Label85"),
-        QStringLiteral("Click here to select an individual folder or a network location to be added "
-                       "to the scan que."),
+        QStringLiteral(
+            "Click here to select an individual folder or a network location to be added "
+            "to the scan que."),
         this);
     layout.place(addLink, kHalfWidth + 270, 1800, kHalfWidth - 90, 720);
     connect(addLink, &QPushButton::clicked, this, &ScanSetupPage::addLocationRequested);

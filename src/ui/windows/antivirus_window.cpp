@@ -30,10 +30,9 @@ const QString kCaptionMain = QStringLiteral("Brindle Antivirus and Spyware Scann
 const QString kCaptionFirewall = QStringLiteral("Brindle Antivirus and Spyware Scanner | Firewall");
 
 // The windows start-up loads hidden, in this order; exit unloads them in the same order.
-const QStringList kWindowsLoadedAtStartup{QStringLiteral("realtime"),
-                                          QStringLiteral("ScheduleScan"),
-                                          QStringLiteral("AutoDate"), QStringLiteral("Reg"),
-                                          QStringLiteral("sound")};
+const QStringList kWindowsLoadedAtStartup{
+    QStringLiteral("realtime"), QStringLiteral("ScheduleScan"), QStringLiteral("AutoDate"),
+    QStringLiteral("Reg"), QStringLiteral("sound")};
 
 } // namespace
 
@@ -86,7 +85,8 @@ void AntivirusWindow::tellStartupProblems()
     const StartupState &state = m_program->state();
     Prompts &prompts = m_program->services().prompts;
     if (state.noDrivesFound)
-        prompts.inform(windowTitle(), QStringLiteral("No Drives were found!"), Prompts::Icon::Error);
+        prompts.inform(windowTitle(), QStringLiteral("No Drives were found!"),
+                       Prompts::Icon::Error);
     if (!state.databaseProblems.isEmpty())
         prompts.inform(windowTitle(), state.databaseProblems.join(u'\n'), Prompts::Icon::Warning);
 }

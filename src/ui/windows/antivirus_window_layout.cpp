@@ -50,12 +50,12 @@ void AntivirusWindow::buildBar()
     m_bar->setPalette(barColours);
 
     using Style = PictureButton::Style;
-    m_stopScan = new PictureButton(QStringLiteral("Image1"), QStringLiteral("Stop Scan"),
-                                         Style::Bar, m_bar);
+    m_stopScan =
+        new PictureButton(QStringLiteral("Image1"), QStringLiteral("Stop Scan"), Style::Bar, m_bar);
     m_saveStatusLog = new PictureButton(QStringLiteral("Image12"),
-                                              QStringLiteral("Save Status Log"), Style::Bar, m_bar);
-    m_clearStatusBox = new PictureButton(
-        QStringLiteral("Image9"), QStringLiteral("Clear Status Box"), Style::Bar, m_bar);
+                                        QStringLiteral("Save Status Log"), Style::Bar, m_bar);
+    m_clearStatusBox = new PictureButton(QStringLiteral("Image9"),
+                                         QStringLiteral("Clear Status Box"), Style::Bar, m_bar);
     m_layout.place(m_stopScan, kContentLeft, 75, 1500, 330);
     m_layout.place(m_saveStatusLog, kContentLeft + 1600, 75, 1700, 330);
     m_layout.place(m_clearStatusBox, kContentLeft + 3400, 75, 1700, 330);
@@ -64,8 +64,8 @@ void AntivirusWindow::buildBar()
     connect(m_clearStatusBox, &QPushButton::clicked, this,
             [this] { m_program->scanStatusBox().Reset(); });
 
-    m_helpOptions = new PictureButton(QStringLiteral("mnuHelp"),
-                                            QStringLiteral("Help / Options"), Style::Bar, this);
+    m_helpOptions = new PictureButton(QStringLiteral("mnuHelp"), QStringLiteral("Help / Options"),
+                                      Style::Bar, this);
     connect(m_helpOptions, &QPushButton::clicked, this,
             [this] { m_windows.open(QStringLiteral("Help2")); });
 }
@@ -84,15 +84,17 @@ void AntivirusWindow::buildLeftMenu()
         const char16_t *objectName;
         const char16_t *caption;
     };
-    const Entry entries[] = {{u"Image19", u"Main / Home"},     {u"IPBlo", u"Firewall"},
-                             {u"Image46", u"Registry Scanner"}, {u"Image42", u"Live Help"},
+    const Entry entries[] = {{u"Image19", u"Main / Home"},
+                             {u"IPBlo", u"Firewall"},
+                             {u"Image46", u"Registry Scanner"},
+                             {u"Image42", u"Live Help"},
                              {u"Image22", u"Get Updates"}};
     QList<PictureButton *> buttons;
     int top = 180;
     for (const Entry &entry : entries) {
-        auto *button = new PictureButton(QString::fromUtf16(entry.objectName),
-                                               QString::fromUtf16(entry.caption), Style::Menu,
-                                               m_leftMenu);
+        auto *button =
+            new PictureButton(QString::fromUtf16(entry.objectName),
+                              QString::fromUtf16(entry.caption), Style::Menu, m_leftMenu);
         m_layout.place(button, 120, top, kLeftMenuWidth - 240, 450);
         top += 540;
         buttons.append(button);
@@ -108,11 +110,11 @@ void AntivirusWindow::buildLeftMenu()
         m_program->soundCue().PlayGated(QStringLiteral("acessupdate.WAV"));
     });
 
-    auto *closePicture = new PictureButton(QStringLiteral("Image37"), QStringLiteral("Exit Program"),
-                                                 Style::Danger, m_leftMenu);
+    auto *closePicture = new PictureButton(
+        QStringLiteral("Image37"), QStringLiteral("Exit Program"), Style::Danger, m_leftMenu);
     closePicture->setText(QStringLiteral("\u2715"));
-    auto *exitLabel = new LinkButton(QStringLiteral("Label90"), QStringLiteral("Exit Program"),
-                                     m_leftMenu);
+    auto *exitLabel =
+        new LinkButton(QStringLiteral("Label90"), QStringLiteral("Exit Program"), m_leftMenu);
     exitLabel->setTextColour(Qt::white);
     closePicture->setProperty("exitTop", true);
     exitLabel->setProperty("exitTop", true);
@@ -125,7 +127,7 @@ void AntivirusWindow::buildTabs()
     using Style = PictureButton::Style;
     auto tab = [this](const char16_t *objectName, const char16_t *caption) {
         return new PictureButton(QString::fromUtf16(objectName), QString::fromUtf16(caption),
-                                       Style::Tab, this);
+                                 Style::Tab, this);
     };
     m_mainTab = tab(u"Image7", u"Main / Home");
     m_startScanTab = tab(u"Image3", u"Start Scan");
@@ -184,7 +186,8 @@ void AntivirusWindow::buildPages()
     m_layout.place(m_mainPage, kContentLeft, kFullContentTop, kContentWidth, kFullPageHeight);
     m_scanSetupPage = new ScanSetupPage(m_layout, this);
     m_layout.place(m_scanSetupPage, kContentLeft, kFullContentTop, kContentWidth, kFullPageHeight);
-    m_scanPage = new ScanPage(m_layout, m_program->scanStatusBox(), m_program->checkedProblems(), this);
+    m_scanPage =
+        new ScanPage(m_layout, m_program->scanStatusBox(), m_program->checkedProblems(), this);
     m_layout.place(m_scanPage, kContentLeft, kCompactContentTop, kContentWidth, kCompactPageHeight);
     m_firewallPage =
         new FirewallPage(m_layout, m_program->firewallStatusBox(), m_program->connectionBlocker(),

@@ -63,7 +63,8 @@ void Banner::paintEvent(QPaintEvent *)
     }
 
     const qreal shieldHeight = height() * 0.72;
-    drawShield(painter, QRectF(18, (height() - shieldHeight) / 2, shieldHeight * 0.82, shieldHeight));
+    drawShield(painter,
+               QRectF(18, (height() - shieldHeight) / 2, shieldHeight * 0.82, shieldHeight));
 
     const int textLeft = int(18 + shieldHeight * 0.82 + 16);
     QFont title = font();

@@ -52,25 +52,23 @@ void registerProtectionWindows(WindowRegistry &windows, Program &program, QWidge
 void registerUpdateWindows(WindowRegistry &windows, Program &program, QWidget *mainWindow)
 {
     windows.add(QStringLiteral("AutoDate"), [&program, mainWindow] {
-        auto *autoDate = new AutoDateWindow(program.state().autoUpdate, program.services().settings,
-                                            mainWindow);
+        auto *autoDate =
+            new AutoDateWindow(program.state().autoUpdate, program.services().settings, mainWindow);
         QObject::connect(autoDate, &AutoDateWindow::closing, &program,
                          &Program::storeAutoUpdateSchedule);
         QObject::connect(autoDate, &AutoDateWindow::scheduleChanged, &program,
                          &Program::applyAutoUpdateChange);
-        QObject::connect(&program, &Program::autoUpdateChanged, autoDate,
-                         &AutoDateWindow::refresh);
+        QObject::connect(&program, &Program::autoUpdateChanged, autoDate, &AutoDateWindow::refresh);
         return autoDate;
     });
     windows.add(QStringLiteral("Updater"), [&windows, &program, mainWindow] {
-        auto *updater = new UpdaterWindow(program.definitionUpdater(), program.services().database,
-                                          mainWindow);
-        QObject::connect(updater, &UpdaterWindow::configureAutomaticUpdatesRequested, updater,
-                         [&windows] {
-                             if (auto *autoDate = windows.load<AutoDateWindow>(
-                                     QStringLiteral("AutoDate")))
-                                 autoDate->openFromUpdater();
-                         });
+        auto *updater =
+            new UpdaterWindow(program.definitionUpdater(), program.services().database, mainWindow);
+        QObject::connect(
+            updater, &UpdaterWindow::configureAutomaticUpdatesRequested, updater, [&windows] {
+                if (auto *autoDate = windows.load<AutoDateWindow>(QStringLiteral("AutoDate")))
+                    autoDate->openFromUpdater();
+            });
         return updater;
     });
 }

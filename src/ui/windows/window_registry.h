@@ -28,13 +28,11 @@ public:
     // The window if it is loaded, else null; never makes it.
     QWidget *loaded(const QString &name) const;
 
-    template <class Window>
-    Window *load(const QString &name)
+    template <class Window> Window *load(const QString &name)
     {
         return qobject_cast<Window *>(load(name));
     }
-    template <class Window>
-    Window *loaded(const QString &name) const
+    template <class Window> Window *loaded(const QString &name) const
     {
         return qobject_cast<Window *>(loaded(name));
     }
