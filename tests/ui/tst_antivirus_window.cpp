@@ -78,6 +78,7 @@ private Q_SLOTS:
     void pageSwitches_data();
     void pageSwitches();
     void timersAfterStartup();
+    void scheduleWindowShowsTheDefaultLocation();
     void clearAndSaveScanStatusBox();
     void reportTicks_data();
     void reportTicks();
@@ -264,6 +265,18 @@ void TestAntivirusWindow::timersAfterStartup()
 
     window().program().tickScheduleScan();
     QCOMPARE(window().program().state().scanSchedule.countdown(), QStringLiteral("1199"));
+}
+
+void TestAntivirusWindow::scheduleWindowShowsTheDefaultLocation()
+{
+    m_window.reset();
+    m_folder->write(QStringLiteral("Scanlocation.txt"), "\"/srv/shared\"\r\n");
+    createWindow();
+    m_window->load();
+    QWidget *schedule = window().windows().loaded(QStringLiteral("ScheduleScan"));
+    QVERIFY(schedule);
+    QCOMPARE(schedule->findChild<QLabel *>(QStringLiteral("Label11"))->text(),
+             QStringLiteral("/srv/shared"));
 }
 
 void TestAntivirusWindow::clearAndSaveScanStatusBox()

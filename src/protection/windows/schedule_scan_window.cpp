@@ -7,7 +7,8 @@
 
 namespace brindle {
 
-ScheduleScanWindow::ScheduleScanWindow(ScanSchedule &schedule, QWidget *parent)
+ScheduleScanWindow::ScheduleScanWindow(ScanSchedule &schedule, const QString &defaultScanLocation,
+                                       QWidget *parent)
     : SecondaryWindow(QStringLiteral("ScheduleScan"), QStringLiteral("Schedule A Scan"), parent),
       m_schedule(schedule)
 {
@@ -15,6 +16,8 @@ ScheduleScanWindow::ScheduleScanWindow(ScanSchedule &schedule, QWidget *parent)
     m_countdown = addText(QStringLiteral("Label7"), {});
     addHeading(QStringLiteral("Status of Scheduled Scanning:"));
     m_status = addText(QStringLiteral("Label5"), {});
+    addValue(QStringLiteral("Default Scan Location:"), QStringLiteral("Label11"))
+        ->setText(defaultScanLocation);
 
     auto *deactivate = addButton(QStringLiteral("Image3"), QStringLiteral("Deactivate Auto Scan"));
     connect(deactivate, &QPushButton::clicked, this, [this] {

@@ -10,7 +10,9 @@ class ScanSchedule;
 class ScheduleScanWindow : public SecondaryWindow {
     Q_OBJECT
 public:
-    ScheduleScanWindow(ScanSchedule &schedule, QWidget *parent);
+    // `defaultScanLocation` is the one location the countdown scan of
+    // "ScanTime.txt" searches, shown for reference.
+    ScheduleScanWindow(ScanSchedule &schedule, const QString &defaultScanLocation, QWidget *parent);
     void refresh();
 
 Q_SIGNALS:

@@ -38,7 +38,8 @@ void registerProtectionWindows(WindowRegistry &windows, Program &program, QWidge
         return console;
     });
     windows.add(QStringLiteral("ScheduleScan"), [&program, mainWindow] {
-        auto *schedule = new ScheduleScanWindow(program.state().scanSchedule, mainWindow);
+        auto *schedule = new ScheduleScanWindow(program.state().scanSchedule,
+                                                program.state().defaultScanLocation, mainWindow);
         QObject::connect(schedule, &ScheduleScanWindow::closing, &program,
                          &Program::storeScanSchedule);
         QObject::connect(schedule, &ScheduleScanWindow::scheduleChanged, &program,
