@@ -76,11 +76,19 @@ def main():
             time.sleep(0.3)
         for role, name in texts:
             print(f"{role}\t{name}")
+    elif command == "wait":
+        # Waits until some label or text shows the given words.
+        deadline = time.time() + float(sys.argv[4]) if len(sys.argv) > 4 else time.time() + 30
+        while time.time() < deadline:
+            if any(sys.argv[3] in name for _, name in texts_of(app)):
+                return
+            time.sleep(0.3)
+        raise SystemExit(f"nothing showed {sys.argv[3]!r}")
     elif command == "press":
         if not press(app, sys.argv[3]):
             raise SystemExit(f"no button named {sys.argv[3]!r}")
     else:
-        raise SystemExit("usage: read_main_page.py APP dump|press NAME")
+        raise SystemExit("usage: read_main_page.py APP dump|press NAME|wait TEXT [SECONDS]")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# End-to-end: the Active Agent in the real program under Xvfb. Switched on in
+# its console through the accessibility tree, it reports a file placed in the
+# default location within a few passes; switched off, "realtime.txt" holds OFF.
+set -euo pipefail
+program_dir="$1"
+
+for tool in xvfb-run dbus-run-session /usr/libexec/at-spi-bus-launcher; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
+done
+/usr/bin/python3 -c 'import pyatspi, Xlib' 2>/dev/null || { echo "skipped: pyatspi or python3-xlib missing"; exit 77; }
+here="$(cd "$(dirname "$0")" && pwd)"
+work="$(mktemp -d /tmp/brindle-agent-e2e-XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+
+cp -r "$program_dir"/. "$work/program/"
+mkdir -p "$work/watched/downloads"
+printf '"%s"\r\n' "$work/watched" > "$work/program/Scanlocation.txt"
+printf '"OFF"\r\n' > "$work/program/realtime.txt"
+printf '"OFFPerm"\r\n' > "$work/program/audio.txt"
+
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
+export SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb
+
+cat > "$work/session.sh" <<'SESSION'
+#!/usr/bin/env bash
+set -euo pipefail
+app="Brindle Antivirus and Antispyware"
+drive() { /usr/bin/python3 "$here/read_main_page.py" "$app" "$@"; }
+/usr/libexec/at-spi-bus-launcher --launch-immediately &
+launcher=$!
+"$work/program/brindle" > "$work/program.log" 2>&1 &
+program=$!
+drive dump > /dev/null
+drive press "Active Agent"
+drive press "Turn Realtime Protection ON"
+# A known bad name arrives while the agent watches.
+touch "$work/watched/downloads/MSBLAST.EXE"
+drive wait "Number of Detected Files Found: 1" 30
+drive press "Turn Realtime Protection OFF"
+/usr/bin/python3 "$here/close_box.py" 'Brindle Antivirus and Spyware Scanner'
+for _ in $(seq 1 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+kill "$program" 2>/dev/null || true
+kill "$launcher" 2>/dev/null || true
+SESSION
+chmod +x "$work/session.sh"
+export work here
+xvfb-run -a -s "-screen 0 1280x900x24" dbus-run-session -- "$work/session.sh"
+
+stored="$(tr -d '\r' < "$work/program/realtime.txt")"
+if [ "$stored" != '"OFF"' ]; then
+  echo "realtime.txt holds $stored after the agent was switched off"; exit 1
+fi
+echo "the agent reported the file and was switched off"
