@@ -22,11 +22,13 @@ QString AutoUpdateSchedule::intervalSeconds(const QString &interval)
 
 void AutoUpdateSchedule::load(const SettingsStore &settings)
 {
-    settings.readValueInto(kTimeFile, m_countdown);
+    QString countdown;
+    settings.readValueInto(kTimeFile, countdown);
+    m_countdown.setText(countdown);
     settings.readValueInto(kTypeFile, m_interval);
     settings.readValueInto(kStatusFile, m_status);
     m_statusText = statusTextFor(m_status);
-    m_timerRunning = m_status == u"ON";
+    m_countdown.setRunning(m_status == u"ON");
 }
 
 QString AutoUpdateSchedule::timerOffText()
@@ -36,7 +38,7 @@ QString AutoUpdateSchedule::timerOffText()
 
 bool AutoUpdateSchedule::switchedOff() const
 {
-    return m_status == u"OFF" || m_countdown == timerOffText();
+    return m_status == u"OFF" || m_countdown.text() == timerOffText();
 }
 
 void AutoUpdateSchedule::openFromUpdater(const SettingsStore &settings)
@@ -44,7 +46,7 @@ void AutoUpdateSchedule::openFromUpdater(const SettingsStore &settings)
     settings.readValueInto(kStatusFile, m_status);
     settings.readValueInto(kTypeFile, m_interval);
     m_statusText = statusTextFor(m_status);
-    m_timerRunning = m_status == u"ON";
+    m_countdown.setRunning(m_status == u"ON");
     activate();
 }
 
@@ -52,12 +54,12 @@ void AutoUpdateSchedule::activate()
 {
     if (!intervalSeconds(m_interval).isEmpty()) {
         m_status = QStringLiteral("ON");
-        m_timerRunning = true;
+        m_countdown.setRunning(true);
     }
-    if (m_countdown == timerOffText())
+    if (m_countdown.text() == timerOffText())
         m_status = QStringLiteral("OFF");
     if (m_status == u"OFF")
-        m_timerRunning = false;
+        m_countdown.setRunning(false);
 }
 
 void AutoUpdateSchedule::chooseInterval(const QString &interval, SettingsStore &settings)
@@ -70,13 +72,13 @@ void AutoUpdateSchedule::chooseInterval(const QString &interval, SettingsStore &
         {QStringLiteral("day"), QStringLiteral("Every Day")},
         {QStringLiteral("2day"), QStringLiteral("Every Two Days")},
         {QStringLiteral("Week"), QStringLiteral("Every Week")}};
-    m_countdown = seconds;
+    m_countdown.setText(seconds);
     m_interval = interval;
     m_status = QStringLiteral("ON");
     m_statusText = QStringLiteral("Scheduled Updates Has Been Set To ") + names.value(interval) +
                    QStringLiteral(". You Can Turn Auto Update Off Or Select Another Time To Scan "
                                   "Below.");
-    m_timerRunning = true;
+    m_countdown.setRunning(true);
     settings.writeValue(kTypeFile, interval);
 }
 
@@ -88,44 +90,36 @@ void AutoUpdateSchedule::deactivate(SettingsStore &settings)
         "Automatic Updates Is Currently Disabled. You Can Activate It By Clicking When You Want "
         "The Program To Be Updated. Chose Between Every Week, Every Hour, Every Two Days, and "
         "Every Day");
-    m_timerRunning = false;
-    m_countdown = timerOffText();
+    m_countdown.setRunning(false);
+    m_countdown.setText(timerOffText());
     m_status = QStringLiteral("OFF");
     m_interval.clear();
 }
 
 void AutoUpdateSchedule::exitWindow()
 {
-    m_timerRunning = !switchedOff();
+    m_countdown.setRunning(!switchedOff());
 }
 
 void AutoUpdateSchedule::save(SettingsStore &settings) const
 {
     settings.writeValue(kStatusFile, m_status);
-    settings.writeValue(kTimeFile, m_countdown);
+    settings.writeValue(kTimeFile, m_countdown.text());
 }
 
 void AutoUpdateSchedule::appendCountdown(SettingsStore &settings) const
 {
-    settings.appendValue(kTimeFile, m_countdown);
+    settings.appendValue(kTimeFile, m_countdown.text());
 }
 
 AutoUpdateSchedule::Tick AutoUpdateSchedule::tick()
 {
-    m_countdown = countdownMinusOne(m_countdown);
-    if (m_countdown != u"0")
-        return Tick::Counting;
-    m_timerRunning = false;
-    return Tick::UpdateDue;
+    return m_countdown.tick() ? Tick::UpdateDue : Tick::Counting;
 }
 
 void AutoUpdateSchedule::rearm()
 {
-    const QString seconds = intervalSeconds(m_interval);
-    if (seconds.isEmpty())
-        return;
-    m_countdown = seconds;
-    m_timerRunning = true;
+    m_countdown.restart(intervalSeconds(m_interval));
 }
 
 QString AutoUpdateSchedule::statusTextFor(const QString &status)

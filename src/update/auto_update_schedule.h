@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protection/countdown.h"
+
 #include <QString>
 
 namespace brindle {
@@ -42,21 +44,20 @@ public:
     Tick tick();
     void rearm();
 
-    QString countdown() const { return m_countdown; }
+    QString countdown() const { return m_countdown.text(); }
     QString interval() const { return m_interval; }
     QString status() const { return m_status; }
-    bool timerRunning() const { return m_timerRunning; }
+    bool timerRunning() const { return m_countdown.running(); }
     QString statusText() const { return m_statusText; }
 
 private:
     static QString statusTextFor(const QString &status);
     bool switchedOff() const;
 
-    QString m_countdown;
+    Countdown m_countdown;
     QString m_interval;
     QString m_status;
     QString m_statusText = statusTextFor({});
-    bool m_timerRunning = false;
 };
 
 } // namespace brindle
