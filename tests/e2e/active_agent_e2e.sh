@@ -5,13 +5,10 @@
 set -euo pipefail
 program_dir="$1"
 
-for tool in xvfb-run dbus-run-session /usr/libexec/at-spi-bus-launcher; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
-done
-/usr/bin/python3 -c 'import pyatspi, Xlib' 2>/dev/null || { echo "skipped: pyatspi or python3-xlib missing"; exit 77; }
 here="$(cd "$(dirname "$0")" && pwd)"
-work="$(mktemp -d /tmp/brindle-agent-e2e-XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=e2e_session.sh
+source "$here/e2e_session.sh"
+e2e_begin agent-e2e
 
 cp -r "$program_dir"/. "$work/program/"
 mkdir -p "$work/watched/downloads"
@@ -19,10 +16,6 @@ printf '"%s"\r\n' "$work/watched" > "$work/program/Scanlocation.txt"
 printf '"OFF"\r\n' > "$work/program/realtime.txt"
 printf '"OFFPerm"\r\n' > "$work/program/audio.txt"
 
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
-export SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb
 
 cat > "$work/session.sh" <<'SESSION'
 #!/usr/bin/env bash
@@ -46,7 +39,7 @@ kill "$program" 2>/dev/null || true
 kill "$launcher" 2>/dev/null || true
 SESSION
 chmod +x "$work/session.sh"
-export work here
+export here
 xvfb-run -a -s "-screen 0 1280x900x24" dbus-run-session -- "$work/session.sh"
 
 stored="$(tr -d '\r' < "$work/program/realtime.txt")"

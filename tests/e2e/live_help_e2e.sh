@@ -6,20 +6,13 @@
 set -euo pipefail
 program_dir="$1"
 
-for tool in xvfb-run dbus-run-session /usr/libexec/at-spi-bus-launcher; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
-done
-/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "skipped: pyatspi missing"; exit 77; }
 here="$(cd "$(dirname "$0")" && pwd)"
-work="$(mktemp -d /tmp/brindle-chat-e2e-XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=e2e_session.sh
+source "$here/e2e_session.sh"
+e2e_begin chat-e2e
 cp -r "$program_dir"/. "$work/"
 printf '"ONTemp"\r\n' > "$work/audio.txt"
 
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
-export SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb
 
 cat > "$work/session.sh" <<'SESSION'
 #!/usr/bin/env bash
@@ -41,7 +34,7 @@ kill -TERM "$chatd"; wait "$chatd" || true
 kill "$launcher" 2>/dev/null || true
 SESSION
 chmod +x "$work/session.sh"
-export work here
+export here
 xvfb-run -a -s "-screen 0 1280x900x24" dbus-run-session -- "$work/session.sh"
 
 fail=0

@@ -6,13 +6,10 @@ set -euo pipefail
 program_dir="$1"  # the built program folder
 defs_tool="$2"    # brindle-defs, to make a definition database with a unique name
 
-for tool in xvfb-run dbus-run-session /usr/libexec/at-spi-bus-launcher; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
-done
-/usr/bin/python3 -c 'import pyatspi, Xlib' 2>/dev/null || { echo "skipped: pyatspi or python3-xlib missing"; exit 77; }
 here="$(cd "$(dirname "$0")" && pwd)"
-work="$(mktemp -d /tmp/brindle-removal-e2e-XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=e2e_session.sh
+source "$here/../e2e/e2e_session.sh"
+e2e_begin removal-e2e
 
 # The program folder and the tree lie side by side: nothing below the program
 # folder is ever offered for deletion.
@@ -32,10 +29,6 @@ touch "$tree/a/$name" "$tree/b/deeper/${name^^}" "$tree/Windows/$name" "$tree/c/
 printf '%s\r\n' "$tree" > "$program/scanlist.txt"
 printf '"OFF"\r\n' > "$program/realtime.txt"
 
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
-export SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb
 
 cat > "$work/session.sh" <<'SESSION'
 #!/usr/bin/env bash

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/attention_sink.h"
 #include "core/settings_store.h"
 #include "definitions/definition_database.h"
 #include "definitions/jet_writer.h"
 #include "platform/drives.h"
+#include "platform/shell.h"
 #include "support/fake_clock.h"
 #include "support/recording_sound_output.h"
 #include "support/scripted_prompts.h"
@@ -12,6 +14,17 @@
 #include <QtTest>
 
 namespace brindle::test {
+
+class RecordingAttention final : public AttentionSink {
+public:
+    void ShowAttention(const QString &message) override { messages.append(message); }
+    QStringList messages;
+};
+
+class NullShell final : public Shell {
+public:
+    bool open(const QUrl &) override { return true; }
+};
 
 class FakeDrives final : public Drives {
 public:

@@ -26,17 +26,6 @@ using namespace brindle::test;
 
 namespace {
 
-class RecordingAttention final : public AttentionSink {
-public:
-    void ShowAttention(const QString &message) override { messages.append(message); }
-    QStringList messages;
-};
-
-class NullShell final : public Shell {
-public:
-    bool open(const QUrl &) override { return true; }
-};
-
 // The real walk, held at its start until the test lets it go, so that a scan
 // is still running while the test looks at the window. The wait is bounded so
 // that a failing test cannot hang the run.

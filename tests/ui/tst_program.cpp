@@ -17,21 +17,6 @@ using namespace brindle;
 using namespace brindle::test;
 using namespace Qt::StringLiterals;
 
-namespace {
-
-class RecordingAttention final : public AttentionSink {
-public:
-    void ShowAttention(const QString &message) override { messages.append(message); }
-    QStringList messages;
-};
-
-class NullShell final : public Shell {
-public:
-    bool open(const QUrl &) override { return true; }
-};
-
-} // namespace
-
 // The program without its windows: the timers, the one coordinator of disk
 // jobs and the order of the exit.
 class TestProgram : public QObject {
