@@ -3,5 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+# The program and its tools only: the test suite is built by scripts/test.sh.
+bash scripts/build.sh -DBRINDLE_BUILD_TESTS=OFF
 exec ./build/program/brindle "$@"
