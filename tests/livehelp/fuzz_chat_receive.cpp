@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     if (size < 1)
         return 0;
-    // The first byte seeds the split points; the rest is the stream.
-    unsigned seed = data[0];
+    // The first byte starts the split points' generator; the rest is the stream.
+    unsigned splitState = data[0];
     const QByteArrayView stream(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
 
     FrameReader whole(kCap);
@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         int dropped = 0;
         QList<std::optional<ChatFrame>> got;
         for (qsizetype at = 0; at < stream.size();) {
-            seed = seed * 1103515245u + 12345u;
-            const qsizetype piece = 1 + qsizetype((seed >> 16) % 97);
+            splitState = splitState * 1103515245u + 12345u;
+            const qsizetype piece = 1 + qsizetype((splitState >> 16) % 97);
             got += dispatchAll(reader, stream.sliced(at, qMin(piece, stream.size() - at)), dropped);
             at += piece;
         }

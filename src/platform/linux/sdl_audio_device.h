@@ -4,7 +4,7 @@ namespace brindle {
 
 // The one audio device that the sound cues and the music share. SDL_mixer
 // counts its openings when they ask for the same sample format and channel
-// count, so every user opens it through here with one spec and closes it once
+// count, so every user opens it through here with one format and closes it once
 // for each successful opening: the device stays open while anyone holds it.
 class SdlAudioDevice {
 public:
