@@ -36,24 +36,11 @@ QString AntiIgnoreWindow::caption()
 }
 
 AntiIgnoreWindow::AntiIgnoreWindow(IgnoreListEditor &editor, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_editor(editor)
+    : QWidget(parent), m_editor(editor)
 {
     using namespace window_parts;
-    setObjectName(QStringLiteral("AntiIgnore"));
-    setWindowTitle(caption());
-    setAccessibleName(caption());
-    setAttribute(Qt::WA_DeleteOnClose);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->setContentsMargins(14, 8, 14, 14);
-    auto *menu = new QMenuBar(this);
-    QAction *closeAction = menu->addAction(QStringLiteral("Close Ignore List"));
-    closeAction->setObjectName(QStringLiteral("mnuClose"));
-    connect(closeAction, &QAction::triggered, this, &QWidget::close);
-    layout->setMenuBar(menu);
+    QVBoxLayout *layout = menuWindow(this, QStringLiteral("AntiIgnore"), caption(),
+                                     QStringLiteral("Close Ignore List"));
 
     QGroupBox *disclaimer = frame(QStringLiteral("Frame1"), QStringLiteral("Disclaimer"), this);
     auto *disclaimerLayout = new QVBoxLayout(disclaimer);

@@ -39,24 +39,11 @@ QString AntivirusDeleteWindow::caption()
 }
 
 AntivirusDeleteWindow::AntivirusDeleteWindow(RemovalSession &session, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_session(session)
+    : QWidget(parent), m_session(session)
 {
     using namespace window_parts;
-    setObjectName(QStringLiteral("AntivirusDelete"));
-    setWindowTitle(caption());
-    setAccessibleName(caption());
-    setAttribute(Qt::WA_DeleteOnClose);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->setContentsMargins(14, 8, 14, 14);
-    auto *menu = new QMenuBar(this);
-    QAction *closeAction = menu->addAction(QStringLiteral("Close Delete Window"));
-    closeAction->setObjectName(QStringLiteral("mnuClose"));
-    connect(closeAction, &QAction::triggered, this, &QWidget::close);
-    layout->setMenuBar(menu);
+    QVBoxLayout *layout = menuWindow(this, QStringLiteral("AntivirusDelete"), caption(),
+                                     QStringLiteral("Close Delete Window"));
 
     QLabel *intro = text(QStringLiteral("Label1"),
                          QStringLiteral("Below are all the instances of the virus / spyware "

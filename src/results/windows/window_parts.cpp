@@ -1,10 +1,34 @@
 #include "results/windows/window_parts.h"
 
+#include <QAction>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListView>
+#include <QMenuBar>
+#include <QVBoxLayout>
 
 namespace brindle::window_parts {
+
+QVBoxLayout *menuWindow(QWidget *window, const QString &objectName, const QString &caption,
+                        const QString &closeItem)
+{
+    window->setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    window->setObjectName(objectName);
+    window->setWindowTitle(caption);
+    window->setAccessibleName(caption);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+
+    auto *layout = new QVBoxLayout(window);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->setContentsMargins(14, 8, 14, 14);
+    auto *menu = new QMenuBar(window);
+    QAction *closeAction = menu->addAction(closeItem);
+    closeAction->setObjectName(QStringLiteral("mnuClose"));
+    QObject::connect(closeAction, &QAction::triggered, window, &QWidget::close);
+    layout->setMenuBar(menu);
+    return layout;
+}
 
 QLabel *text(const QString &objectName, const QString &caption, QWidget *parent)
 {
