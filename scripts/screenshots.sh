@@ -8,6 +8,7 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 program_dir="$(cd "${1:-$top/build/program}" && pwd)"
 out_dir="$(mkdir -p "${2:-$top/docs/screenshots}" && cd "${2:-$top/docs/screenshots}" && pwd)"
 drive="$top/tests/e2e/read_main_page.py"
+close_box="$top/tests/e2e/close_box.py"
 work="$(mktemp -d /tmp/brindle-shots-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 
@@ -24,7 +25,7 @@ export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
 export SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb
-export work drive out_dir
+export work drive close_box out_dir
 
 cat > "$work/session.sh" <<'SESSION'
 #!/usr/bin/env bash
@@ -35,16 +36,38 @@ launcher=$!
 "$work/program/brindle" > "$work/program.log" 2>&1 &
 program=$!
 /usr/bin/python3 "$drive" "$app" dump > /dev/null
-shoot() {
+# Shoots the newest window whose title starts with the given text.
+shoot_window() {
+  local title="$1" file="$2" id=""
+  for _ in $(seq 1 30); do
+    id="$(xdotool search --onlyvisible --name "^$title" | head -n 1 || true)"
+    [ -n "$id" ] && break
+    sleep 0.3
+  done
+  [ -n "$id" ] || { echo "no window titled '$title'" >&2; return 1; }
   sleep 1
-  local id
-  id="$(xdotool search --name 'Brindle Antivirus and Spyware Scanner' | head -n 1)"
-  import -window "$id" "$out_dir/$1.png"
+  import -window "$id" "$out_dir/$file.png"
 }
-shoot main-page
-/usr/bin/python3 "$drive" "$app" press "Scan Setup"; shoot scan-setup-page
-/usr/bin/python3 "$drive" "$app" press "Firewall"; shoot firewall-page
-/usr/bin/python3 "$drive" "$app" press "Start Scan"; sleep 3; shoot scan-page
+main_title='Brindle Antivirus and Spyware Scanner'
+press() { /usr/bin/python3 "$drive" "$app" press "$1"; }
+# Opens a secondary window from the main window, shoots it and closes it
+# again, so that the next shot is not covered by it.
+shoot_secondary() {
+  press "$1"
+  shoot_window "$2" "$3"
+  /usr/bin/python3 "$close_box" "$2"
+  sleep 0.5
+}
+shoot_window "$main_title" main-page
+press "Scan Setup"; shoot_window "$main_title" scan-setup-page
+press "Firewall"; shoot_window "$main_title" firewall-page
+press "Start Scan"; sleep 3; shoot_window "$main_title" scan-page
+shoot_secondary "Scheduled Scanning" "Schedule A Scan" schedule-window
+shoot_secondary "Active Agent" " Active Agent  Realtime Protection Console" active-agent-window
+shoot_secondary "Registry Scanner" "Brindle Antivirus and Antispyware  - Registry Scanner" registry-window
+shoot_secondary "Get Updates" "Brindle Antivirus and Antispyware - Updater" updater-window
+shoot_secondary "Live Help" "Brindle  Live Help" live-help-window
+shoot_secondary "Help / Options" "Help /Options  Menu" help-menu-window
 kill "$program" 2>/dev/null || true
 kill "$launcher" 2>/dev/null || true
 SESSION
