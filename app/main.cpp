@@ -1,3 +1,4 @@
+#include "core/program_folder.h"
 #include "core/settings_store.h"
 #include "definitions/database_password.h"
 #include "definitions/definition_database.h"
@@ -18,20 +19,54 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 using namespace brindle;
+
+namespace {
+
+constexpr int kExitNoStart = 1;
+
+// Tells the user why the program does not start: on the terminal it was
+// started from, if any, and in a message box for a start from the menu.
+int refuseStart(Prompts &prompts, const QString &text, Prompts::Icon icon)
+{
+    std::fprintf(stderr, "brindle: %s\n", text.toLocal8Bit().constData());
+    prompts.inform(QApplication::applicationName(), text, icon);
+    return kExitNoStart;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brindle Antivirus and Antispyware"));
     QApplication::setApplicationVersion(QStringLiteral("3.3.1"));
+    QApplication::setDesktopFileName(QStringLiteral("brindle"));
+    QtPrompts prompts;
 
-    // Everything the program keeps lives beside the executable.
-    const QString programFolder = QCoreApplication::applicationDirPath();
+    // Everything the program keeps lives in its program folder: the one beside
+    // the executable, or the user's own one for an installed copy.
+    const ProgramFolder::Choice place = ProgramFolder::choose(
+        ProgramFolder::standardPlaces(QCoreApplication::applicationDirPath()));
+    if (!place.ok())
+        return refuseStart(prompts, place.error, Prompts::Icon::Error);
+    const QString &programFolder = place.folder;
+    // One running copy per program folder; the chat window asks the same lock.
+    LockFileInstance instance(LockFileInstance::lockFilePathIn(programFolder));
+    if (!instance.claim()) {
+        if (instance.heldByAnotherCopy())
+            return refuseStart(prompts, QStringLiteral("This program is already running"),
+                               Prompts::Icon::None);
+        return refuseStart(prompts,
+                           QStringLiteral("Cannot write in the program folder ") + programFolder,
+                           Prompts::Icon::Error);
+    }
+
     SettingsStore settings(programFolder);
     const DefinitionDatabase database(programFolder, databasePassword(settings));
     const MountTableDrives drives;
-    QtPrompts prompts;
     SdlSoundOutput sound;
     SystemClock clock;
     DesktopShell shell;
@@ -40,7 +75,6 @@ int main(int argc, char *argv[])
     PosixDirectoryWalker walker;
     // The registry the registry scanner searches: the Wine prefix's.
     WinePrefixHives registry(WinePrefixHives::prefixFromEnvironment());
-    LockFileInstance instance(LockFileInstance::defaultLockFilePath());
     SdlMusicOutput music;
     NoFollowFileRemover remover;
     NetlinkTcpTable tcpTable;
