@@ -11,11 +11,12 @@ set(BRINDLE_DATABASE_PASSWORD_FILE ${CMAKE_CURRENT_SOURCE_DIR}/settings/Database
 set(BRINDLE_DATABASE_CREATED "2000-01-01T00:00:00Z" CACHE STRING
     "Creation date (ISO 8601) stamped into the default definition databases")
 
-# The exclusion texts, plus the program folder itself: the scanner never
-# reports or removes the program's own files.
+# The exclusion texts, plus the program folders themselves: the scanner never
+# reports or removes the program's own files. An installed copy's folders are
+# /usr/share/brindle and each user's $XDG_DATA_HOME/brindle.
 file(READ ${BRINDLE_DEFINITION_SOURCES}/badname.csv BRINDLE_EXCLUSIONS)
 string(REPLACE "\"" "\"\"" BRINDLE_PROGRAM_DIR_CSV "${BRINDLE_PROGRAM_DIR}/")
-string(APPEND BRINDLE_EXCLUSIONS "\"${BRINDLE_PROGRAM_DIR_CSV}\"\r\n")
+string(APPEND BRINDLE_EXCLUSIONS "\"${BRINDLE_PROGRAM_DIR_CSV}\"\r\n\"/share/brindle/\"\r\n")
 set(BRINDLE_EXCLUSIONS_CSV ${CMAKE_CURRENT_BINARY_DIR}/badname.csv)
 file(CONFIGURE OUTPUT ${BRINDLE_EXCLUSIONS_CSV} CONTENT "${BRINDLE_EXCLUSIONS}" @ONLY NEWLINE_STYLE UNIX)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${BRINDLE_DEFINITION_SOURCES}/badname.csv)
