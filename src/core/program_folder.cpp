@@ -35,6 +35,12 @@ QString copyDefaultFile(const QString &source, const QString &target)
     QString error;
     if (!SafeFileWriter::replace(target, in.readAll(), &error))
         return QStringLiteral("cannot write %1: %2").arg(target, error);
+    // The copy keeps the default file's date: the program shows the
+    // database's date as the date of its definitions.
+    QFile copy(target);
+    if (copy.open(QIODevice::ReadWrite))
+        copy.setFileTime(in.fileTime(QFileDevice::FileModificationTime),
+                         QFileDevice::FileModificationTime);
     QFile::setPermissions(target, kPrivateFile);
     return {};
 }

@@ -1,6 +1,7 @@
 #include "core/program_folder.h"
 #include "support/temp_program_folder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
@@ -24,6 +25,11 @@ struct InstalledCopy {
         root.write(u"usr/share/brindle/DatabaseMain12.mdb"_s, "jet\0bytes"_ba);
         root.write(u"usr/share/brindle/audio.txt"_s, "\"ONPerm\"\r\n");
         root.write(u"usr/share/brindle/Autodatetype.txt"_s, "\"day\"\r\n");
+        QFile database(root.filePath(u"usr/share/brindle/DatabaseMain12.mdb"_s));
+        const QDateTime released(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+        if (!database.open(QIODevice::ReadWrite) ||
+            !database.setFileTime(released, QFileDevice::FileModificationTime))
+            qFatal("cannot date the test database");
     }
     QByteArray userFile(const QString &name) const
     {
@@ -73,8 +79,13 @@ void TestProgramFolder::firstUseCopiesTheDefaultsPrivately()
     QCOMPARE(choice.folder, copy.places.perUserFolder);
     const QStringList names = QDir(choice.folder).entryList(QDir::Files, QDir::Name);
     QCOMPARE(names, (QStringList{u"Autodatetype.txt"_s, u"DatabaseMain12.mdb"_s, u"audio.txt"_s}));
-    for (const QString &name : names)
+    for (const QString &name : names) {
+        const QString original = copy.root.filePath(u"usr/share/brindle/"_s + name);
         QCOMPARE(copy.userFile(name), copy.root.read(u"usr/share/brindle/"_s + name));
+        // The definitions' date shown on the Main page is the database's own.
+        QCOMPARE(QFileInfo(choice.folder + u'/' + name).lastModified(),
+                 QFileInfo(original).lastModified());
+    }
     QCOMPARE(modeOf(choice.folder),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(modeOf(choice.folder + u"/audio.txt"_s),

@@ -89,7 +89,7 @@ void TestInstall::layout_data()
     QTest::newRow("desktop entry") << u"share/applications/brindle.desktop"_s << false;
     QTest::newRow("icon") << u"share/icons/hicolor/scalable/apps/brindle.svg"_s << false;
     QTest::newRow("copyright") << u"share/doc/brindle/copyright"_s << false;
-    QTest::newRow("changelog") << u"share/doc/brindle/changelog.gz"_s << false;
+    QTest::newRow("changelog") << u"share/doc/brindle/changelog.Debian.gz"_s << false;
 }
 
 void TestInstall::layout()
