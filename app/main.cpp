@@ -2,6 +2,7 @@
 #include "core/settings_store.h"
 #include "definitions/database_password.h"
 #include "definitions/definition_database.h"
+#include "platform/linux/instance_beacon.h"
 #include "platform/linux/lock_file_instance.h"
 #include "platform/linux/mount_table_drives.h"
 #include "platform/linux/netlink_tcp_table.h"
@@ -54,8 +55,14 @@ int main(int argc, char *argv[])
         return refuseStart(prompts, place.error, Prompts::Icon::Error);
     const QString &programFolder = place.folder;
     // One running copy per program folder; the chat window asks the same lock.
+    // A second start brings the running copy's window to the front.
     LockFileInstance instance(LockFileInstance::lockFilePathIn(programFolder));
+    InstanceBeacon beacon(programFolder);
     if (!instance.claim()) {
+        if (instance.heldByAnotherCopy() && beacon.callRunningCopy()) {
+            std::fprintf(stderr, "brindle: already running; its window is brought to the front\n");
+            return 0;
+        }
         if (instance.heldByAnotherCopy())
             return refuseStart(prompts, QStringLiteral("This program is already running"),
                                Prompts::Icon::None);
@@ -63,6 +70,7 @@ int main(int argc, char *argv[])
                            QStringLiteral("Cannot write in the program folder ") + programFolder,
                            Prompts::Icon::Error);
     }
+    beacon.listen();
 
     SettingsStore settings(programFolder);
     const DefinitionDatabase database(programFolder, databasePassword(settings));
@@ -87,5 +95,11 @@ int main(int argc, char *argv[])
     AntivirusWindow window(services);
     window.load();
     window.show();
+    QObject::connect(&beacon, &InstanceBeacon::showRequested, &window, [&window] {
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+        window.show();
+        window.raise();
+        window.activateWindow();
+    });
     return QApplication::exec();
 }
