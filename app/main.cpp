@@ -19,6 +19,7 @@
 #include "ui/windows/antivirus_window.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <cstdio>
 
@@ -44,7 +45,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brindle Antivirus and Antispyware"));
     QApplication::setApplicationVersion(QStringLiteral("3.3.1"));
+    // The menu entry's name and icon, for the window and the task bar.
     QApplication::setDesktopFileName(QStringLiteral("brindle"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("brindle")));
     QtPrompts prompts;
 
     // Everything the program keeps lives in its program folder: the one beside

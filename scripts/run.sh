@@ -10,5 +10,6 @@ bash scripts/build.sh -DBRINDLE_BUILD_TESTS=OFF
 # plays silently. Only those lines are dropped: everything else the program
 # writes there still reaches the terminal, and its exit status is kept.
 set +e
-{ ./build/program/brindle "$@" 2>&1 1>&3 3>&- | grep --line-buffered -v '^ALSA lib ' >&2; } 3>&1
+program="${BRINDLE_BUILD_DIR:-build}/program/brindle"
+{ "$program" "$@" 2>&1 1>&3 3>&- | grep --line-buffered -v '^ALSA lib ' >&2; } 3>&1
 exit "${PIPESTATUS[0]}"
