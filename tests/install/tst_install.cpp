@@ -38,6 +38,23 @@ QByteArray bytesOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
 }
 
+// The build's untouched copy of a default file: settings and documentation as
+// the sources have them, databases as built, sound cues from the program
+// folder (the program never rewrites them). Running the program from the
+// build's program folder changes its settings, never these.
+QString pristineCopyOf(const QString &name)
+{
+    const QString sources = qEnvironmentVariable("BRINDLE_SOURCE_DIR");
+    const QStringList folders{sources + u"/data/settings"_s, sources + u"/data"_s,
+                              qEnvironmentVariable("BRINDLE_DEFAULT_INSTALLATION_DIR"),
+                              qEnvironmentVariable("BRINDLE_PROGRAM_DIR")};
+    for (const QString &folder : folders) {
+        if (QFileInfo(folder + u'/' + name).isFile())
+            return folder + u'/' + name;
+    }
+    return {};
+}
+
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
@@ -53,7 +70,7 @@ private Q_SLOTS:
     void initTestCase();
     void layout_data();
     void layout();
-    void defaultInstallationIsTheBuildsProgramFolder();
+    void defaultInstallationIsTheBuildsDefaults();
     void installedScanUsesAFreshUsersOwnFolder();
     void desktopEntryValidates();
 
@@ -103,7 +120,7 @@ void TestInstall::layout()
     QVERIFY(!(file.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther)));
 }
 
-void TestInstall::defaultInstallationIsTheBuildsProgramFolder()
+void TestInstall::defaultInstallationIsTheBuildsDefaults()
 {
     const QString defaults = installed(u"share/brindle"_s);
     const QStringList names = filesIn(defaults);
@@ -114,8 +131,10 @@ void TestInstall::defaultInstallationIsTheBuildsProgramFolder()
     for (const QString &name : std::as_const(expected))
         QVERIFY2(names.contains(name), qPrintable(name + u" is not installed"_s));
     for (const QString &name : names) {
-        QVERIFY2(bytesOf(defaults + u'/' + name) == bytesOf(m_programFolder + u'/' + name),
-                 qPrintable(name + u" differs from the build's program folder"_s));
+        // Each installed file is also laid into the build's program folder.
+        QVERIFY2(QFileInfo::exists(m_programFolder + u'/' + name), qPrintable(name));
+        QVERIFY2(bytesOf(defaults + u'/' + name) == bytesOf(pristineCopyOf(name)),
+                 qPrintable(name + u" differs from the build's default"_s));
         const QFileInfo info(defaults + u'/' + name);
         QVERIFY2(!info.isExecutable() && !(info.permissions() & QFileDevice::WriteOther),
                  qPrintable(name));
