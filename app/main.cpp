@@ -1,6 +1,8 @@
+#include "core/program_folder.h"
 #include "core/settings_store.h"
 #include "definitions/database_password.h"
 #include "definitions/definition_database.h"
+#include "platform/linux/instance_beacon.h"
 #include "platform/linux/lock_file_instance.h"
 #include "platform/linux/mount_table_drives.h"
 #include "platform/linux/netlink_tcp_table.h"
@@ -17,21 +19,65 @@
 #include "ui/windows/antivirus_window.h"
 
 #include <QApplication>
+#include <QIcon>
+
+#include <cstdio>
 
 using namespace brindle;
+
+namespace {
+
+constexpr int kExitNoStart = 1;
+
+// Tells the user why the program does not start: on the terminal it was
+// started from, if any, and in a message box for a start from the menu.
+int refuseStart(Prompts &prompts, const QString &text, Prompts::Icon icon)
+{
+    std::fprintf(stderr, "brindle: %s\n", text.toLocal8Bit().constData());
+    prompts.inform(QApplication::applicationName(), text, icon);
+    return kExitNoStart;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brindle Antivirus and Antispyware"));
     QApplication::setApplicationVersion(QStringLiteral("3.3.1"));
+    // The menu entry's name and icon, for the window and the task bar.
+    QApplication::setDesktopFileName(QStringLiteral("brindle"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("brindle")));
+    QtPrompts prompts;
 
-    // Everything the program keeps lives beside the executable.
-    const QString programFolder = QCoreApplication::applicationDirPath();
+    // Everything the program keeps lives in its program folder: the one beside
+    // the executable, or the user's own one for an installed copy.
+    const ProgramFolder::Choice place = ProgramFolder::choose(
+        ProgramFolder::standardPlaces(QCoreApplication::applicationDirPath()));
+    if (!place.ok())
+        return refuseStart(prompts, place.error, Prompts::Icon::Error);
+    const QString &programFolder = place.folder;
+    // One running copy per program folder; the chat window asks the same lock.
+    // A second start brings the running copy's window to the front.
+    LockFileInstance instance(LockFileInstance::lockFilePathIn(programFolder));
+    InstanceBeacon beacon(programFolder);
+    if (!instance.claim()) {
+        if (instance.heldByAnotherCopy() && beacon.callRunningCopy()) {
+            std::fprintf(stderr, "brindle: already running; its window is brought to the front\n");
+            return 0;
+        }
+        if (instance.heldByAnotherCopy())
+            return refuseStart(prompts, QStringLiteral("This program is already running"),
+                               Prompts::Icon::None);
+        return refuseStart(prompts,
+                           QStringLiteral("Cannot write in the program folder ") + programFolder,
+                           Prompts::Icon::Error);
+    }
+    beacon.listen();
+
     SettingsStore settings(programFolder);
     const DefinitionDatabase database(programFolder, databasePassword(settings));
     const MountTableDrives drives;
-    QtPrompts prompts;
     SdlSoundOutput sound;
     SystemClock clock;
     DesktopShell shell;
@@ -40,7 +86,6 @@ int main(int argc, char *argv[])
     PosixDirectoryWalker walker;
     // The registry the registry scanner searches: the Wine prefix's.
     WinePrefixHives registry(WinePrefixHives::prefixFromEnvironment());
-    LockFileInstance instance(LockFileInstance::defaultLockFilePath());
     SdlMusicOutput music;
     NoFollowFileRemover remover;
     NetlinkTcpTable tcpTable;
@@ -53,5 +98,11 @@ int main(int argc, char *argv[])
     AntivirusWindow window(services);
     window.load();
     window.show();
+    QObject::connect(&beacon, &InstanceBeacon::showRequested, &window, [&window] {
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+        window.show();
+        window.raise();
+        window.activateWindow();
+    });
     return QApplication::exec();
 }

@@ -5,4 +5,11 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # The program and its tools only: the test suite is built by scripts/test.sh.
 bash scripts/build.sh -DBRINDLE_BUILD_TESTS=OFF
-exec ./build/program/brindle "$@"
+# On a machine without a sound card ALSA writes a dozen "ALSA lib ..." lines
+# to standard error while the sound library looks for one; the program then
+# plays silently. Only those lines are dropped: everything else the program
+# writes there still reaches the terminal, and its exit status is kept.
+set +e
+program="${BRINDLE_BUILD_DIR:-build}/program/brindle"
+{ "$program" "$@" 2>&1 1>&3 3>&- | grep --line-buffered -v '^ALSA lib ' >&2; } 3>&1
+exit "${PIPESTATUS[0]}"

@@ -16,6 +16,7 @@ class TestLockFileInstance : public QObject {
 private Q_SLOTS:
     void secondCopyIsRefusedUntilTheFirstEnds();
     void lockOfACrashedCopyIsTakenOver();
+    void unwritableFolderIsNotMistakenForAnotherCopy();
 };
 
 void TestLockFileInstance::secondCopyIsRefusedUntilTheFirstEnds()
@@ -28,6 +29,7 @@ void TestLockFileInstance::secondCopyIsRefusedUntilTheFirstEnds()
     QVERIFY(first->claim());
     QVERIFY(first->claim()); // asking again does not lose the claim
     QVERIFY(!second.claim());
+    QVERIFY(second.heldByAnotherCopy());
     first.reset();
     QVERIFY(second.claim());
 }
@@ -47,6 +49,14 @@ void TestLockFileInstance::lockOfACrashedCopyIsTakenOver()
                                         QSysInfo::machineHostName().toUtf8() + "\n");
     LockFileInstance instance(folder.filePath(u"brindle.lock"_s));
     QVERIFY(instance.claim());
+}
+
+void TestLockFileInstance::unwritableFolderIsNotMistakenForAnotherCopy()
+{
+    TempProgramFolder folder;
+    LockFileInstance instance(LockFileInstance::lockFilePathIn(folder.filePath(u"gone"_s)));
+    QVERIFY(!instance.claim());
+    QVERIFY(!instance.heldByAnotherCopy());
 }
 
 QTEST_GUILESS_MAIN(TestLockFileInstance)

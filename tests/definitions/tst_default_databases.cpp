@@ -68,6 +68,7 @@ void TestDefaultDatabases::exclusionsKeepPseudoFileSystemsAndTheProgramOut()
     QVERIFY(exclusions.contains(QStringLiteral("/proc/")));
     QVERIFY(exclusions.contains(QStringLiteral("/sys/")));
     QVERIFY(exclusions.contains(m_programFolder + QLatin1Char('/')));
+    QVERIFY(exclusions.contains(QStringLiteral("/share/brindle/"))); // installed copies
     // A substring match: no text may be so short that it hides ordinary files.
     for (const QString &text : exclusions)
         QVERIFY2(text.size() >= 5 && text.startsWith(QLatin1Char('/')) &&

@@ -1,3 +1,4 @@
+#include "core/program_folder.h"
 #include "scan_command.h"
 
 #include <QCommandLineParser>
@@ -20,8 +21,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption programFolder(
         QStringLiteral("program-folder"),
         QStringLiteral("The program folder whose databases and settings to use (default: the "
-                       "folder of this program)."),
-        QStringLiteral("DIR"), QCoreApplication::applicationDirPath());
+                       "one the program uses: beside this executable, else "
+                       "$XDG_DATA_HOME/brindle, made from the default installation)."),
+        QStringLiteral("DIR"));
     parser.addOption(programFolder);
     parser.addPositionalArgument(QStringLiteral("LOCATION"),
                                  QStringLiteral("Folders to scan, in order."),
@@ -30,6 +32,15 @@ int main(int argc, char *argv[])
 
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return brindle::ScanCommand(parser.value(programFolder), parser.positionalArguments(), out, err)
-        .run();
+    QString folder = parser.value(programFolder);
+    if (!parser.isSet(programFolder)) {
+        const brindle::ProgramFolder::Choice place = brindle::ProgramFolder::choose(
+            brindle::ProgramFolder::standardPlaces(QCoreApplication::applicationDirPath()));
+        if (!place.ok()) {
+            err << "brindle-scan: " << place.error << Qt::endl;
+            return 2;
+        }
+        folder = place.folder;
+    }
+    return brindle::ScanCommand(folder, parser.positionalArguments(), out, err).run();
 }

@@ -1,7 +1,6 @@
 #include "platform/linux/lock_file_instance.h"
 
 #include <QDir>
-#include <QStandardPaths>
 
 namespace brindle {
 
@@ -12,17 +11,19 @@ LockFileInstance::LockFileInstance(const QString &lockFilePath) : m_lock(lockFil
     m_lock.setStaleLockTime(0);
 }
 
-QString LockFileInstance::defaultLockFilePath()
+QString LockFileInstance::lockFilePathIn(const QString &programFolder)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return QDir(folder).filePath(QStringLiteral("brindle-antivirus.lock"));
+    return QDir(programFolder).filePath(QStringLiteral("brindle.lock"));
 }
 
 bool LockFileInstance::claim()
 {
     return m_lock.isLocked() || m_lock.tryLock(0);
+}
+
+bool LockFileInstance::heldByAnotherCopy() const
+{
+    return m_lock.error() == QLockFile::LockFailedError;
 }
 
 } // namespace brindle

@@ -13,10 +13,16 @@ class LockFileInstance final : public SingleInstance {
 public:
     explicit LockFileInstance(const QString &lockFilePath);
 
-    // The default place: the user's runtime folder, one lock per user.
-    static QString defaultLockFilePath();
+    // The lock of a program folder: one running copy per folder, whoever
+    // starts it.
+    static QString lockFilePathIn(const QString &programFolder);
 
     bool claim() override;
+
+    // After a refused claim: true when another running copy holds the lock,
+    // false when the lock could not be made at all (a folder that cannot be
+    // written, for one).
+    bool heldByAnotherCopy() const;
 
 private:
     QLockFile m_lock;

@@ -1,0 +1,118 @@
+#include "core/program_folder.h"
+
+#include "core/program_file.h"
+#include "core/safe_file_writer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#ifndef BRINDLE_DEFAULT_INSTALLATION_FROM_BINDIR
+#define BRINDLE_DEFAULT_INSTALLATION_FROM_BINDIR "../share/brindle"
+#endif
+
+namespace brindle {
+
+namespace {
+
+// The user's program folder may hold the database password: only its owner
+// reads it.
+constexpr QFileDevice::Permissions kPrivateFolder =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+bool holdsProgramFolder(const QString &folder)
+{
+    return QFileInfo(ProgramFile::resolve(folder, ProgramFolder::markerFileName())).isFile();
+}
+
+QString copyDefaultFile(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot read %1: %2").arg(source, in.errorString());
+    QString error;
+    if (!SafeFileWriter::replace(target, in.readAll(), &error))
+        return QStringLiteral("cannot write %1: %2").arg(target, error);
+    // The copy keeps the default file's date: the program shows the
+    // database's date as the date of its definitions.
+    QFile copy(target);
+    if (copy.open(QIODevice::ReadWrite))
+        copy.setFileTime(in.fileTime(QFileDevice::FileModificationTime),
+                         QFileDevice::FileModificationTime);
+    QFile::setPermissions(target, kPrivateFile);
+    return {};
+}
+
+QString makeFolder(const QString &folder)
+{
+    if (QFileInfo(folder).isDir())
+        return {};
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (!QDir().mkpath(parent) || !QDir().mkdir(folder, kPrivateFolder))
+        return QStringLiteral("cannot create the folder %1").arg(folder);
+    return {};
+}
+
+// Copies every default file that the folder lacks. Each copy lands whole or
+// not at all, so a first start that was cut short is finished by the next one.
+QString completeFromDefaults(const QString &defaults, const QString &folder)
+{
+    const QStringList names = QDir(defaults).entryList(QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        if (QFileInfo::exists(ProgramFile::resolve(folder, name)))
+            continue;
+        const QString error =
+            copyDefaultFile(QDir(defaults).filePath(name), QDir(folder).filePath(name));
+        if (!error.isEmpty())
+            return error;
+    }
+    return {};
+}
+
+ProgramFolder::Choice failure(const QString &error)
+{
+    return ProgramFolder::Choice{QString(), error};
+}
+
+} // namespace
+
+QString ProgramFolder::markerFileName()
+{
+    return QStringLiteral("DatabaseMain12.mdb");
+}
+
+ProgramFolder::Places ProgramFolder::standardPlaces(const QString &executableFolder)
+{
+    Places places;
+    places.executableFolder = executableFolder;
+    places.defaultInstallation =
+        QDir::cleanPath(executableFolder + QLatin1Char('/') +
+                        QLatin1String(BRINDLE_DEFAULT_INSTALLATION_FROM_BINDIR));
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!dataHome.isEmpty())
+        places.perUserFolder = QDir(dataHome).filePath(QStringLiteral("brindle"));
+    return places;
+}
+
+ProgramFolder::Choice ProgramFolder::choose(const Places &places)
+{
+    if (holdsProgramFolder(places.executableFolder))
+        return Choice{places.executableFolder, QString()};
+    if (!holdsProgramFolder(places.defaultInstallation))
+        return failure(QStringLiteral("no program folder beside the program (%1) and no "
+                                      "default installation in %2")
+                           .arg(places.executableFolder, places.defaultInstallation));
+    if (places.perUserFolder.isEmpty())
+        return failure(QStringLiteral("no folder for the user's own files (is HOME set?)"));
+
+    QString error = makeFolder(places.perUserFolder);
+    if (error.isEmpty())
+        error = completeFromDefaults(places.defaultInstallation, places.perUserFolder);
+    if (!error.isEmpty())
+        return failure(error);
+    return Choice{places.perUserFolder, QString()};
+}
+
+} // namespace brindle
