@@ -15,6 +15,8 @@ trap 'rm -rf "$work"' EXIT
 # A copy of the program folder with a known state: a small scan list, so
 # that the scan page shows a finished scan of a few files.
 cp -r "$program_dir"/. "$work/program/"
+# A copy running from the source folder must not make this one look already running.
+rm -f "$work/program/brindle.lock"
 mkdir -p "$work/tree/downloads"
 touch "$work/tree/downloads/MSBLAST.EXE" "$work/tree/downloads/teekids.exe" "$work/tree/notes.txt"
 printf '%s\r\n' "$work/tree" > "$work/program/scanlist.txt"

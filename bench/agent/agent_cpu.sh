@@ -21,6 +21,8 @@ else
 fi
 
 cp -r "$program_dir"/. "$work/program/"
+# A copy running from the source folder must not make this one look already running.
+rm -f "$work/program/brindle.lock"
 printf '"ON"\r\n' > "$work/program/realtime.txt"
 printf '"%s"\r\n' "$location" > "$work/program/Scanlocation.txt"
 printf '"OFFPerm"\r\n' > "$work/program/audio.txt"

@@ -11,6 +11,8 @@ source "$here/e2e_session.sh"
 e2e_begin agent-e2e
 
 cp -r "$program_dir"/. "$work/program/"
+# A copy running from the source folder must not make this one look already running.
+rm -f "$work/program/brindle.lock"
 mkdir -p "$work/watched/downloads"
 printf '"%s"\r\n' "$work/watched" > "$work/program/Scanlocation.txt"
 printf '"OFF"\r\n' > "$work/program/realtime.txt"

@@ -11,6 +11,8 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/e2e_session.sh"
 e2e_begin chat-e2e
 cp -r "$program_dir"/. "$work/"
+# A copy running from the source folder must not make this one look already running.
+rm -f "$work/brindle.lock"
 printf '"ONTemp"\r\n' > "$work/audio.txt"
 
 

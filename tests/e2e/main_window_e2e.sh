@@ -13,6 +13,8 @@ source "$here/e2e_session.sh"
 e2e_begin e2e
 
 cp -r "$program_dir"/. "$work/"
+# A copy running from the source folder must not make this one look already running.
+rm -f "$work/brindle.lock"
 # A prepared installation: a known last scan time, a temporary sound choice
 # and a running automatic-update countdown.
 printf '08:15:00\r\n' > "$work/timestamp.txt"

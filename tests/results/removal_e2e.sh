@@ -17,6 +17,8 @@ program="$work/program"
 tree="$work/tree"
 mkdir -p "$program" "$tree/a" "$tree/b/deeper" "$tree/Windows" "$tree/c"
 cp -r "$program_dir"/. "$program/"
+# A copy running from the source folder must not make this one look already running.
+rm -f "$program/brindle.lock"
 # A name found nowhere else on the machine, so the search of every disk
 # deletes only what this test made.
 name="brindle-e2e-$(basename "$work" | tr -dc 'A-Za-z0-9').exe"
