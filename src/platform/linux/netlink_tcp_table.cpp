@@ -1,6 +1,7 @@
 #include "platform/linux/netlink_tcp_table.h"
 
 #include "platform/linux/sock_diag_reply.h"
+#include "platform/linux/tcp_socket_destroyer.h"
 
 #include <cerrno>
 #include <cstring>
@@ -136,38 +137,7 @@ TcpTable::Read NetlinkTcpTable::read()
 
 TcpTable::Deletion NetlinkTcpTable::deleteRow(const TcpRow &row)
 {
-    DiagSocket socket;
-    if (!socket.isOpen())
-        return {Deletion::Outcome::Refused, errorText(errno)};
-
-    inet_diag_req_v2 request{};
-    request.sdiag_protocol = IPPROTO_TCP;
-    request.idiag_states = ~0u;
-    inet_diag_sockid &id = request.id;
-    id.idiag_sport = quint16(row.dwLocalPort);
-    id.idiag_dport = quint16(row.dwRemotePort);
-    if (row.ipv4MappedIpv6) {
-        request.sdiag_family = AF_INET6;
-        const __be32 mappedPrefix = htonl(0x0000ffff);
-        id.idiag_src[2] = mappedPrefix;
-        id.idiag_src[3] = row.dwLocalAddr;
-        id.idiag_dst[2] = mappedPrefix;
-        id.idiag_dst[3] = row.dwRemoteAddr;
-    } else {
-        request.sdiag_family = AF_INET;
-        id.idiag_src[0] = row.dwLocalAddr;
-        id.idiag_dst[0] = row.dwRemoteAddr;
-    }
-    id.idiag_if = row.interfaceIndex;
-    id.idiag_cookie[0] = quint32(row.cookie);
-    id.idiag_cookie[1] = quint32(row.cookie >> 32);
-
-    if (!socket.send(SOCK_DESTROY, NLM_F_REQUEST | NLM_F_ACK, request))
-        return {Deletion::Outcome::Refused, errorText(errno)};
-
-    // The acknowledgement is one error message; 0 means done.
-    QList<TcpRow> ignored;
-    const int error = receiveDump(socket, ignored);
+    const int error = destroyTcpSocket(row.socketId());
     switch (error) {
     case 0:
         return {Deletion::Outcome::Deleted, {}};
