@@ -26,8 +26,9 @@ ConnectionBlocker::ConnectionBlocker(Services services, QObject *parent)
     if (m_services.helper.helper.isEmpty())
         return;
     m_helper = std::make_unique<FirewallHelper>(m_services.helper);
+    // A line of its own: the refusal lines that follow it continue the text.
     connect(m_helper.get(), &FirewallHelper::failed, this, [this](const QString &reason) {
-        m_services.statusBox.Append(helperFailureNotice(reason));
+        appendToBox(QStringLiteral("\r\n") + helperFailureNotice(reason) + QStringLiteral("\r\n"));
     });
     connect(m_helper.get(), &FirewallHelper::answered, this, &ConnectionBlocker::takeHelperAnswers);
 }
