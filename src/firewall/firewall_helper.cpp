@@ -184,7 +184,7 @@ void FirewallHelper::processFinished(int exitCode, QProcess::ExitStatus status)
 
 void FirewallHelper::processFailedToStart()
 {
-    const QString reason = launcherNotStarted(m_process->program(), m_process->errorString());
+    const QString reason = launcherNotStarted(m_process->program());
     m_state = State::Stopped;
     m_process->deleteLater();
     m_process = nullptr;

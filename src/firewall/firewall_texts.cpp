@@ -146,9 +146,9 @@ QString helperMisbehaved()
     return QStringLiteral("the helper gave an answer this program does not understand");
 }
 
-QString launcherNotStarted(const QString &launcher, const QString &error)
+QString launcherNotStarted(const QString &launcher)
 {
-    return launcher + QStringLiteral(" could not be started") + inParentheses(error);
+    return launcher + QStringLiteral(" could not be started");
 }
 
 QString helperRejectedRequest(const QString &reason)

@@ -83,7 +83,7 @@ QString helperPasswordNotGiven();
 QString helperNotAllowed(const QString &launcherError);
 QString helperStopped(const QString &errorLine);
 QString helperMisbehaved();
-QString launcherNotStarted(const QString &launcher, const QString &error);
+QString launcherNotStarted(const QString &launcher);
 // Why a connection could not be ended when the helper rejected the request.
 QString helperRejectedRequest(const QString &reason);
 // Said when a blacklist file cannot be read.
