@@ -44,10 +44,19 @@ TcpTable::Deletion deletionFor(const protocol::AnswerLine &answer)
 
 FirewallHelperCommand FirewallHelperCommand::find(const QString &executableFolder)
 {
-    const QString beside = QDir(executableFolder).filePath(QLatin1String(kHelperName));
-    const QString helper = QFileInfo::exists(beside)
-                               ? QFileInfo(beside).absoluteFilePath()
-                               : QStringLiteral(BRINDLE_FIREWALL_HELPER_INSTALLED);
+    const QDir folder(executableFolder);
+    const QString candidates[] = {
+        folder.filePath(QLatin1String(kHelperName)),                          // a build tree
+        folder.filePath(QStringLiteral(BRINDLE_FIREWALL_HELPER_FROM_BINDIR)), // an installed copy
+    };
+    QString helper = QStringLiteral(BRINDLE_FIREWALL_HELPER_INSTALLED);
+    for (const QString &candidate : candidates) {
+        if (QFileInfo(candidate).isFile()) {
+            // pkexec matches the policy by the clean absolute path.
+            helper = QDir::cleanPath(QFileInfo(candidate).absoluteFilePath());
+            break;
+        }
+    }
     return {helper, {QStringLiteral("pkexec")}};
 }
 
