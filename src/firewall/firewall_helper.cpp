@@ -175,7 +175,7 @@ void FirewallHelper::takeAnswer(const QByteArray &line)
 void FirewallHelper::processFinished(int exitCode, QProcess::ExitStatus status)
 {
     const State state = std::exchange(m_state, State::Stopped);
-    const QString errorLine = lastErrorLine();
+    const QString errorLine = firstErrorLine();
     m_process->deleteLater();
     m_process = nullptr;
     if (state == State::Starting) {
@@ -237,10 +237,11 @@ void FirewallHelper::stopProcess()
     process->deleteLater();
 }
 
-QString FirewallHelper::lastErrorLine()
+QString FirewallHelper::firstErrorLine()
 {
+    // pkexec says what went wrong first and adds a remark after it.
     const QList<QByteArray> lines = m_process->readAllStandardError().trimmed().split('\n');
-    return QString::fromLocal8Bit(lines.constLast().trimmed()).left(200);
+    return QString::fromLocal8Bit(lines.constFirst().trimmed()).left(200);
 }
 
 } // namespace brindle

@@ -59,7 +59,7 @@ private:
     void processFailedToStart();
     void fail(const QString &reason);
     void stopProcess();
-    QString lastErrorLine();
+    QString firstErrorLine();
 
     FirewallHelperCommand m_command;
     State m_state = State::Stopped;

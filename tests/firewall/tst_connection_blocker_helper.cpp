@@ -173,7 +173,8 @@ void TestConnectionBlockerHelper::helperThatCannotServeIsToldOnce_data()
     QTest::newRow("password not given")
         << u"exit 126"_s << kHelper << sh << u"the administrator's password was not given"_s << 1;
     QTest::newRow("not authorized")
-        << u"echo 'Error executing command as another user: Not authorized' >&2; exit 127"_s
+        << u"printf 'Error executing command as another user: Not authorized\\n\\nThis incident "
+           "has been reported.\\n' >&2; exit 127"_s
         << kHelper << sh
         << u"the helper was not allowed to run (Error executing command as another user: Not "
            "authorized)"_s
