@@ -1,6 +1,7 @@
 #include "platform/linux/netlink_tcp_table.h"
 
 #include "platform/linux/sock_diag_reply.h"
+#include "platform/linux/sock_diag_socket.h"
 #include "platform/linux/tcp_socket_destroyer.h"
 
 #include <cerrno>
@@ -13,7 +14,6 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 namespace brindle {
@@ -23,58 +23,11 @@ namespace {
 // A dump answer is read in pieces of this size; the kernel fills each
 // recv() with as many whole messages as fit.
 constexpr qsizetype kReceiveBufferSize = 64 * 1024;
-// The kernel always answers, but a reader must not hang the program if it
-// does not: a generous bound for one recv().
-constexpr int kReceiveTimeoutSeconds = 5;
 
 QString errorText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
-
-// A netlink socket that closes itself.
-class DiagSocket {
-public:
-    DiagSocket() : m_fd(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG))
-    {
-        if (m_fd < 0)
-            return;
-        timeval timeout{kReceiveTimeoutSeconds, 0};
-        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    }
-    ~DiagSocket()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    DiagSocket(const DiagSocket &) = delete;
-    DiagSocket &operator=(const DiagSocket &) = delete;
-
-    bool isOpen() const { return m_fd >= 0; }
-    int fd() const { return m_fd; }
-
-    bool send(quint16 type, quint16 flags, const inet_diag_req_v2 &request)
-    {
-        struct {
-            nlmsghdr header;
-            inet_diag_req_v2 request;
-        } message{};
-        message.header.nlmsg_len = sizeof message;
-        message.header.nlmsg_type = type;
-        message.header.nlmsg_flags = flags;
-        message.header.nlmsg_seq = ++m_sequence;
-        message.request = request;
-        sockaddr_nl kernel{};
-        kernel.nl_family = AF_NETLINK;
-        const ssize_t sent = ::sendto(m_fd, &message, sizeof message, 0,
-                                      reinterpret_cast<sockaddr *>(&kernel), sizeof kernel);
-        return sent == ssize_t(sizeof message);
-    }
-
-private:
-    int m_fd;
-    quint32 m_sequence = 0;
-};
 
 inet_diag_req_v2 dumpRequest(quint8 family)
 {
@@ -86,7 +39,7 @@ inet_diag_req_v2 dumpRequest(quint8 family)
 }
 
 // Receives one family's dump into rows; 0 or the errno that stopped it.
-int receiveDump(DiagSocket &socket, QList<TcpRow> &rows)
+int receiveDump(SockDiagSocket &socket, QList<TcpRow> &rows)
 {
     QByteArray buffer(kReceiveBufferSize, Qt::Uninitialized);
     for (;;) {
@@ -112,7 +65,7 @@ int receiveDump(DiagSocket &socket, QList<TcpRow> &rows)
 TcpTable::Read NetlinkTcpTable::read()
 {
     Read table;
-    DiagSocket socket;
+    SockDiagSocket socket;
     if (!socket.isOpen()) {
         table.status = Read::Status::TableUnavailable;
         table.reason = errorText(errno);

@@ -1,5 +1,7 @@
 #include "platform/linux/tcp_socket_destroyer.h"
 
+#include "platform/linux/sock_diag_socket.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -8,16 +10,10 @@
 #include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
 
 namespace brindle {
 
 namespace {
-
-// The kernel answers at once; a bound keeps a caller from hanging if it
-// does not.
-constexpr int kReceiveTimeoutSeconds = 5;
 
 inet_diag_req_v2 destroyRequest(const TcpSocketId &socket)
 {
@@ -60,46 +56,23 @@ int acknowledgement(const char *buffer, ssize_t size)
     return error <= 0 ? -error : EBADMSG;
 }
 
-int exchange(int fd, const inet_diag_req_v2 &request)
-{
-    struct {
-        nlmsghdr header;
-        inet_diag_req_v2 request;
-    } message{};
-    message.header.nlmsg_len = sizeof message;
-    message.header.nlmsg_type = SOCK_DESTROY;
-    message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_ACK;
-    message.header.nlmsg_seq = 1;
-    message.request = request;
-    sockaddr_nl kernel{};
-    kernel.nl_family = AF_NETLINK;
-    if (::sendto(fd, &message, sizeof message, 0, reinterpret_cast<sockaddr *>(&kernel),
-                 sizeof kernel) != ssize_t(sizeof message))
-        return errno;
+} // namespace
 
+int destroyTcpSocket(const TcpSocketId &socket)
+{
+    SockDiagSocket diag;
+    if (!diag.isOpen() ||
+        !diag.send(SOCK_DESTROY, NLM_F_REQUEST | NLM_F_ACK, destroyRequest(socket)))
+        return errno;
     // An error acknowledgement repeats the request after its header.
-    alignas(nlmsghdr) char answer[NLMSG_SPACE(sizeof(nlmsgerr) + sizeof message)];
+    alignas(nlmsghdr) char answer[NLMSG_SPACE(sizeof(nlmsgerr) + sizeof(inet_diag_req_v2))];
     for (;;) {
-        const ssize_t received = ::recv(fd, answer, sizeof answer, 0);
+        const ssize_t received = ::recv(diag.fd(), answer, sizeof answer, 0);
         if (received >= 0)
             return acknowledgement(answer, received);
         if (errno != EINTR)
             return errno;
     }
-}
-
-} // namespace
-
-int destroyTcpSocket(const TcpSocketId &socket)
-{
-    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
-    if (fd < 0)
-        return errno;
-    timeval timeout{kReceiveTimeoutSeconds, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    const int result = exchange(fd, destroyRequest(socket));
-    ::close(fd);
-    return result;
 }
 
 } // namespace brindle
