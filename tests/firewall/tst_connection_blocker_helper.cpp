@@ -1,15 +1,7 @@
-#include "core/sound_cue.h"
-#include "core/sound_mode.h"
-#include "core/status_box.h"
+#include "blocker_parts.h"
 #include "fake_tcp_table.h"
-#include "firewall/blacklist_set.h"
-#include "firewall/connection_blocker.h"
 #include "loopback_connection.h"
 #include "platform/linux/netlink_tcp_table.h"
-#include "support/fake_clock.h"
-#include "support/recording_sound_output.h"
-#include "support/scripted_prompts.h"
-#include "support/temp_program_folder.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -24,13 +16,12 @@ using brindle::FirewallHelperCommand;
 using brindle::NetlinkTcpTable;
 using brindle::TcpRow;
 using brindle::TcpTable;
+using brindle::test::BlockerParts;
 using brindle::test::FakeTcpTable;
 using brindle::test::LoopbackConnection;
-using brindle::test::TempProgramFolder;
 
 namespace {
 
-const QString kHeader = u"++----STATUS BOX----++"_s;
 const QString kHelper = QStringLiteral(BRINDLE_FIREWALL_HELPER);
 const QString kPassThrough = uR"(exec "$1")"_s;
 
@@ -52,16 +43,14 @@ public:
 // A blocker whose helper is started by a shell launcher standing in for
 // pkexec: it notes its process id in a file, then runs the launcher's body
 // with the helper's path as $1.
-struct HelpedFirewall {
+struct HelpedFirewall : BlockerParts {
     HelpedFirewall(TcpTable &table, const QString &launcherBody, const QString &helper = kHelper,
                    const QString &shell = u"/bin/sh"_s)
     {
         const QString script =
             u"echo $$ >> '"_s + folder.filePath(u"launches"_s) + u"'; "_s + launcherBody;
         const FirewallHelperCommand command{helper, {shell, u"-c"_s, script, u"launcher"_s}};
-        blocker = std::make_unique<ConnectionBlocker>(ConnectionBlocker::Services{
-            table, blacklists, box, prompts, cue, clock,
-            QLocale(QLocale::English, QLocale::UnitedKingdom), false, command});
+        blocker = std::make_unique<ConnectionBlocker>(services(table, false, command));
     }
 
     void writeSpywareList(const QByteArray &bytes)
@@ -79,16 +68,7 @@ struct HelpedFirewall {
     {
         return QString::fromLatin1(folder.read(u"launches"_s)).split(u'\n', Qt::SkipEmptyParts);
     }
-    QString boxLines() const { return box.text().mid(kHeader.size()); }
 
-    TempProgramFolder folder;
-    brindle::BlacklistSet blacklists{folder.path()};
-    brindle::StatusBox box;
-    brindle::test::ScriptedPrompts prompts;
-    brindle::test::RecordingSoundOutput speaker;
-    brindle::SoundMode mode;
-    brindle::SoundCue cue{speaker, folder.path(), mode};
-    brindle::test::FakeClock clock; // 12 August 2008, 09:30:00
     std::unique_ptr<ConnectionBlocker> blocker;
 };
 
