@@ -209,11 +209,11 @@ void FirewallHelper::fail(const QString &reason)
         Q_EMIT failed(reason);
     if (m_batch.isEmpty())
         return;
-    QList<TcpTable::Deletion> refusals(m_batch.size(),
-                                       {TcpTable::Deletion::Outcome::NotPermitted, reason});
+    // What the helper answered before it failed stands; the rest was not ended.
+    QList<TcpTable::Deletion> outcomes = std::exchange(m_answers, {});
+    outcomes.resize(m_batch.size(), {TcpTable::Deletion::Outcome::NotPermitted, reason});
     m_batch.clear();
-    m_answers.clear();
-    Q_EMIT answered(refusals);
+    Q_EMIT answered(outcomes);
 }
 
 void FirewallHelper::stopProcess()

@@ -93,6 +93,7 @@ private Q_SLOTS:
     void programWithTheRightNeedsNoHelper();
     void helperThatCannotServeIsToldOnce_data();
     void helperThatCannotServeIsToldOnce();
+    void helperStoppingMidwayKeepsWhatItEnded();
     void pollsWaitWhileThePasswordIsAsked();
 };
 
@@ -202,6 +203,27 @@ void TestConnectionBlockerHelper::helperThatCannotServeIsToldOnce()
         QVERIFY(fw.poll());
     QCOMPARE(fw.boxLines(), once + u"\r\nFirewall is turned ON"_s + notice(reason));
     QCOMPARE(fw.launcherProcessIds().size(), 2 * launchesPerTry);
+}
+
+void TestConnectionBlockerHelper::helperStoppingMidwayKeepsWhatItEnded()
+{
+    FakeTcpTable table;
+    table.mayDelete = false;
+    table.deletionAnswer = {TcpTable::Deletion::Outcome::NotPermitted,
+                            u"Operation not permitted"_s};
+    table.rows = {FakeTcpTable::connection(FakeTcpTable::address(203, 0, 113, 9), 80, 50001),
+                  FakeTcpTable::connection(FakeTcpTable::address(203, 0, 113, 10), 80, 50002)};
+    // A helper that ends the first connection, then dies.
+    HelpedFirewall fw(table, u"echo 'READY brindle-firewall-helper 1'; read request; echo ENDED; "
+                             "echo 'killed' >&2; exit 137"_s);
+    fw.writeSpywareList("203.0.113.9\r\n203.0.113.10\r\n");
+    fw.blocker->TurnBlockerOn();
+    QVERIFY(fw.poll());
+    // The failure is told when it happens; then the poll's lines, in order.
+    QCOMPARE(fw.boxLines(), u"\r\nFirewall is turned ON"_s +
+                                notice(u"the helper stopped (killed)"_s) +
+                                u"203.0.113.9 has been Disconnected at 12/08/2008 09:30:00\r\n"_s +
+                                refusal(u"203.0.113.10"_s));
 }
 
 void TestConnectionBlockerHelper::pollsWaitWhileThePasswordIsAsked()
