@@ -95,6 +95,8 @@ int main(int argc, char *argv[])
     services.instance = &instance;
     services.music = &music;
     services.tcpTable = &tcpTable;
+    // Without CAP_NET_ADMIN the Firewall ends connections through its helper.
+    services.firewallHelper = FirewallHelperCommand::find(QCoreApplication::applicationDirPath());
     AntivirusWindow window(services);
     window.load();
     window.show();

@@ -16,6 +16,8 @@ packages=(
   lame
   # the Debian package: cpack's dependency scan, and the checks of its files
   dpkg-dev file lintian desktop-file-utils
+  # the Firewall starts its helper through pkexec when it may not end connections itself
+  pkexec
 )
 # Node.js runs the mdb-reader check of the definition database tests; a
 # Node.js from elsewhere (it bundles npm) is kept as it is.

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/prompts.h"
 
+#include <QHash>
 #include <QScopedValueRollback>
 #include <QThread>
 
@@ -22,6 +23,14 @@ ConnectionBlocker::ConnectionBlocker(Services services, QObject *parent)
     : QObject(parent), m_services(std::move(services)), m_mainStatus(statusOff()),
       m_pageStatus(pageInitial())
 {
+    if (m_services.helper.helper.isEmpty())
+        return;
+    m_helper = std::make_unique<FirewallHelper>(m_services.helper);
+    // A line of its own: the refusal lines that follow it continue the text.
+    connect(m_helper.get(), &FirewallHelper::failed, this, [this](const QString &reason) {
+        appendToBox(QStringLiteral("\r\n") + helperFailureNotice(reason) + QStringLiteral("\r\n"));
+    });
+    connect(m_helper.get(), &FirewallHelper::answered, this, &ConnectionBlocker::takeHelperAnswers);
 }
 
 ConnectionBlocker::~ConnectionBlocker()
@@ -44,7 +53,11 @@ void ConnectionBlocker::TurnBlockerOn()
     setPollEnabled(true);
     setOnOffCaptions(true);
     m_services.statusBox.Append(boxTurnedOn());
-    if (!m_lacksRightTold && !m_services.table.mayDeleteRows()) {
+    if (m_helper) {
+        // The helper asks for the password when a connection has to end; one
+        // that was refused is asked again only when the user turns us on.
+        m_helper->allowAgain();
+    } else if (!m_lacksRightTold && !m_services.table.mayDeleteRows()) {
         m_lacksRightTold = true;
         m_services.statusBox.Append(lacksRightNotice());
     }
@@ -66,8 +79,9 @@ void ConnectionBlocker::BlockerPoll()
 {
     // A failure's message box runs its own event loop; ticks that fall due
     // meanwhile are skipped rather than stacked inside it. So is a tick that
-    // comes while the last read is still under way.
-    if (m_busy || m_reader)
+    // comes while the last read is still under way, or while the helper has
+    // not answered yet (it may be waiting for the user's password).
+    if (m_busy || m_reader || helperBatchPending())
         return;
     startRead(ReadPurpose::Poll);
 }
@@ -79,6 +93,8 @@ void ConnectionBlocker::ReadConnectionTable()
 
 void ConnectionBlocker::DropBlacklistedConnections()
 {
+    if (helperBatchPending())
+        return;
     QSet<QByteArray> ended; // confirmed in this poll: later matches log without asking again
     for (const BlacklistCategory category : kPollOrder) {
         const Blacklist &list = m_services.blacklists.list(category);
@@ -91,6 +107,8 @@ void ConnectionBlocker::DropBlacklistedConnections()
                 endConnection(m_snapshot.at(i), list.entry(position), ended);
         }
     }
+    if (helperBatchPending())
+        handOverToHelper(ended);
 }
 
 void ConnectionBlocker::LoadBlacklist(BlacklistCategory category)
@@ -154,7 +172,10 @@ void ConnectionBlocker::finishRead(ReadPurpose purpose, ConnectionTableRead read
         DropBlacklistedConnections();
         m_connectionCount = QString::number(m_remoteList.size());
         Q_EMIT captionsChanged();
-        Q_EMIT pollFinished();
+        if (helperBatchPending())
+            m_pollWaitsForHelper = true;
+        else
+            Q_EMIT pollFinished();
     }
 }
 
@@ -188,30 +209,85 @@ void ConnectionBlocker::tellTableFailure(TcpTable::Read::Status status)
 void ConnectionBlocker::endConnection(const TcpRow &row, const QString &entry,
                                       QSet<QByteArray> &ended)
 {
+    // Once the helper takes over, every later match waits with it, so that
+    // the box keeps the order of the matches.
+    if (helperBatchPending()) {
+        m_handedOver.append({row, entry});
+        return;
+    }
+    if (ended.contains(connectionKey(row))) {
+        appendToBox(disconnectionLine(entry, m_services.clock.now(), m_services.locale));
+        return;
+    }
+    TcpRow request = row;
+    request.dwState = TcpRow::DeleteTcb;
+    const TcpTable::Deletion deletion = m_services.table.deleteRow(request);
+    if (deletion.outcome == TcpTable::Deletion::Outcome::NotPermitted && m_helper &&
+        m_helper->available()) {
+        m_handedOver.append({row, entry});
+        return;
+    }
+    tellDeletion(row, entry, deletion, ended);
+}
+
+void ConnectionBlocker::tellDeletion(const TcpRow &row, const QString &entry,
+                                     const TcpTable::Deletion &deletion, QSet<QByteArray> &ended)
+{
     const QByteArray key = connectionKey(row);
-    if (!ended.contains(key)) {
-        TcpRow request = row;
-        request.dwState = TcpRow::DeleteTcb;
-        const TcpTable::Deletion deletion = m_services.table.deleteRow(request);
-        switch (deletion.outcome) {
-        case TcpTable::Deletion::Outcome::Deleted:
-            ended.insert(key);
-            break;
-        case TcpTable::Deletion::Outcome::Gone:
-            return; // closed on its own since the read: nothing to tell
-        case TcpTable::Deletion::Outcome::NotPermitted:
-        case TcpTable::Deletion::Outcome::Refused:
-            if (m_refusalsReported.contains(key))
-                return;
-            m_refusalsReported.insert(key);
-            appendToBox(
-                refusalLine(entry, deletion.outcome == TcpTable::Deletion::Outcome::NotPermitted
-                                       ? lacksRightReason()
-                                       : deletion.reason));
+    switch (deletion.outcome) {
+    case TcpTable::Deletion::Outcome::Deleted:
+        ended.insert(key);
+        appendToBox(disconnectionLine(entry, m_services.clock.now(), m_services.locale));
+        return;
+    case TcpTable::Deletion::Outcome::Gone:
+        return; // closed on its own since the read: nothing to tell
+    case TcpTable::Deletion::Outcome::NotPermitted:
+    case TcpTable::Deletion::Outcome::Refused:
+        if (m_refusalsReported.contains(key))
             return;
+        m_refusalsReported.insert(key);
+        appendToBox(refusalLine(entry, deletion.outcome == TcpTable::Deletion::Outcome::NotPermitted
+                                           ? lacksRightReason()
+                                           : deletion.reason));
+        return;
+    }
+}
+
+void ConnectionBlocker::handOverToHelper(const QSet<QByteArray> &ended)
+{
+    m_endedDirectly = ended;
+    QSet<QByteArray> asked;
+    m_helperRows.clear();
+    for (const Match &match : std::as_const(m_handedOver)) {
+        const QByteArray key = connectionKey(match.row);
+        if (!ended.contains(key) && !asked.contains(key)) {
+            asked.insert(key);
+            m_helperRows.append(match.row);
         }
     }
-    appendToBox(disconnectionLine(entry, m_services.clock.now(), m_services.locale));
+    if (m_helperRows.isEmpty())
+        takeHelperAnswers({});
+    else
+        m_helper->end(m_helperRows);
+}
+
+void ConnectionBlocker::takeHelperAnswers(const QList<TcpTable::Deletion> &deletions)
+{
+    QHash<QByteArray, TcpTable::Deletion> answers;
+    for (qsizetype i = 0; i < m_helperRows.size() && i < deletions.size(); ++i)
+        answers.insert(connectionKey(m_helperRows.at(i)), deletions.at(i));
+    QSet<QByteArray> ended = std::exchange(m_endedDirectly, {});
+    const QList<Match> matches = std::exchange(m_handedOver, {});
+    m_helperRows.clear();
+    for (const Match &match : matches) {
+        const QByteArray key = connectionKey(match.row);
+        if (ended.contains(key))
+            appendToBox(disconnectionLine(match.entry, m_services.clock.now(), m_services.locale));
+        else if (answers.contains(key))
+            tellDeletion(match.row, match.entry, answers.take(key), ended);
+    }
+    if (std::exchange(m_pollWaitsForHelper, false))
+        Q_EMIT pollFinished();
 }
 
 void ConnectionBlocker::forgetVanishedRefusals()

@@ -2,6 +2,7 @@
 
 #include "firewall/blacklist_category.h"
 #include "firewall/connection_table_read.h"
+#include "firewall/firewall_helper.h"
 #include "platform/tcp_table.h"
 
 #include <QByteArray>
@@ -10,6 +11,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 class QThread;
 
@@ -26,6 +29,8 @@ class StatusBox;
 // stands on a loaded blacklist, logging each one in the firewall status box.
 // It owns the captions that say whether it is on and the text of the
 // connection view; the program runs its poll timer as pollEnabled() says.
+// When the program lacks the right to end connections itself, a privileged
+// helper ends them, and the poll finishes when the helper has answered.
 class ConnectionBlocker : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +45,9 @@ public:
         // The program reads the table on a worker thread, since a large
         // table takes longer than a window may wait; tests read in place.
         bool readInBackground = false;
+        // Ends connections when the table refuses for want of the right;
+        // no helper when its path is empty.
+        FirewallHelperCommand helper = {};
     };
 
     static constexpr int kPollIntervalMs = 10000;
@@ -87,6 +95,11 @@ private:
     void setOnOffCaptions(bool on);
     void tellTableFailure(TcpTable::Read::Status status);
     void endConnection(const TcpRow &row, const QString &entry, QSet<QByteArray> &ended);
+    void tellDeletion(const TcpRow &row, const QString &entry, const TcpTable::Deletion &deletion,
+                      QSet<QByteArray> &ended);
+    void handOverToHelper(const QSet<QByteArray> &ended);
+    void takeHelperAnswers(const QList<TcpTable::Deletion> &deletions);
+    bool helperBatchPending() const { return !m_handedOver.isEmpty(); }
     void forgetVanishedRefusals();
     void appendToBox(const QString &text);
     static QByteArray connectionKey(const TcpRow &row);
@@ -107,6 +120,17 @@ private:
     TcpTable::Read::Status m_lastFailure = TcpTable::Read::Status::Ok;
     QSet<QByteArray> m_refusalsReported;
     bool m_lacksRightTold = false;
+
+    // A blacklisted connection and the entry that matched it.
+    struct Match {
+        TcpRow row;
+        QString entry;
+    };
+    std::unique_ptr<FirewallHelper> m_helper; // none without a helper command
+    QList<Match> m_handedOver; // this poll's matches from the first one the helper has to end
+    QSet<QByteArray> m_endedDirectly; // ended in this poll before the hand-over
+    QList<TcpRow> m_helperRows;       // the connections the helper was asked to end
+    bool m_pollWaitsForHelper = false;
 };
 
 } // namespace brindle

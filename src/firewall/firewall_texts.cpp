@@ -105,6 +105,57 @@ QString lacksRightNotice()
            u'.';
 }
 
+namespace {
+
+// " (detail)", or nothing when there is no detail.
+QString inParentheses(const QString &detail)
+{
+    return detail.isEmpty() ? QString() : QStringLiteral(" (") + detail + u')';
+}
+
+} // namespace
+
+QString helperFailureNotice(const QString &reason)
+{
+    return QStringLiteral("Blacklisted connections cannot be disconnected: ") + reason +
+           QStringLiteral(". Click Firewall to try again.");
+}
+
+QString helperMissing(const QString &helperPath)
+{
+    return QStringLiteral("the helper ") + helperPath + QStringLiteral(" is missing");
+}
+
+QString helperPasswordNotGiven()
+{
+    return QStringLiteral("the administrator's password was not given");
+}
+
+QString helperNotAllowed(const QString &launcherError)
+{
+    return QStringLiteral("the helper was not allowed to run") + inParentheses(launcherError);
+}
+
+QString helperStopped(const QString &errorLine)
+{
+    return QStringLiteral("the helper stopped") + inParentheses(errorLine);
+}
+
+QString helperMisbehaved()
+{
+    return QStringLiteral("the helper gave an answer this program does not understand");
+}
+
+QString launcherNotStarted(const QString &launcher)
+{
+    return launcher + QStringLiteral(" could not be started");
+}
+
+QString helperRejectedRequest(const QString &reason)
+{
+    return QStringLiteral("the helper rejected the request") + inParentheses(reason);
+}
+
 QString unreadableListLine(const QString &fileName, const QString &problem)
 {
     return QStringLiteral("The blacklist ") + fileName + QStringLiteral(" could not be read: ") +

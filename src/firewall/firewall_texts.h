@@ -74,6 +74,18 @@ QString refusalLine(const QString &entry, const QString &reason);
 QString lacksRightReason();
 // Said once per run when the blocker is turned on without that right.
 QString lacksRightNotice();
+// Said once when the helper that ends connections for the program cannot be
+// used, with one of the reasons below; the blocker tries it again when it is
+// turned on again.
+QString helperFailureNotice(const QString &reason);
+QString helperMissing(const QString &helperPath);
+QString helperPasswordNotGiven();
+QString helperNotAllowed(const QString &launcherError);
+QString helperStopped(const QString &errorLine);
+QString helperMisbehaved();
+QString launcherNotStarted(const QString &launcher);
+// Why a connection could not be ended when the helper rejected the request.
+QString helperRejectedRequest(const QString &reason);
 // Said when a blacklist file cannot be read.
 QString unreadableListLine(const QString &fileName, const QString &problem);
 

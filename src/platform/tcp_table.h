@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/tcp_socket_id.h"
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -36,6 +38,13 @@ struct TcpRow {
     bool ipv4MappedIpv6 = false; // an IPv6 socket whose both ends are IPv4-mapped
     quint32 interfaceIndex = 0;
     quint64 cookie = 0;
+
+    TcpSocketId socketId() const
+    {
+        return {ipv4MappedIpv6, dwLocalAddr,           quint16(dwLocalPort),
+                dwRemoteAddr,   quint16(dwRemotePort), interfaceIndex,
+                cookie};
+    }
 
     friend bool operator==(const TcpRow &, const TcpRow &) = default;
 };

@@ -83,9 +83,9 @@ void Program::buildConnectionBlocker()
     }
     // The table is read on a worker thread: a machine with thousands of
     // connections takes longer to list than the window may wait.
-    m_blocker = std::make_unique<ConnectionBlocker>(
-        ConnectionBlocker::Services{*table, m_blacklists, m_firewallStatusBox, m_services.prompts,
-                                    m_soundCue, m_services.clock, QLocale::system(), true});
+    m_blocker = std::make_unique<ConnectionBlocker>(ConnectionBlocker::Services{
+        *table, m_blacklists, m_firewallStatusBox, m_services.prompts, m_soundCue, m_services.clock,
+        QLocale::system(), true, m_services.firewallHelper});
     connect(m_blocker.get(), &ConnectionBlocker::pollEnabledChanged, this,
             [this](bool enabled) { setTimerRunning(m_firewallTimer, enabled); });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "firewall/firewall_helper.h"
+
 #include <QString>
 
 namespace brindle {
@@ -46,6 +48,9 @@ struct ProgramServices {
     // The machine's TCP connection table the Firewall reads; none lists no
     // connections (tests of other parts leave it out).
     TcpTable *tcpTable = nullptr;
+    // How the Firewall starts the helper that ends connections when the
+    // program lacks the right itself; none by default.
+    FirewallHelperCommand firewallHelper = {};
 };
 
 } // namespace brindle

@@ -53,6 +53,7 @@ LoopbackConnection::LoopbackConnection(const QString &serverAddress, bool client
     socklen_t length = sizeof listenAt;
     ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&listenAt), &length);
     m_port = ntohs(listenAt.sin_port);
+    m_serverAddress = listenAt.sin_addr.s_addr;
 
     if (clientOverIpv6) {
         m_client = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -92,6 +93,16 @@ LoopbackConnection::~LoopbackConnection()
         if (fd >= 0)
             ::close(fd);
     }
+}
+
+std::optional<TcpRow> LoopbackConnection::clientRow(const QList<TcpRow> &rows) const
+{
+    for (const TcpRow &row : rows) {
+        if (row.dwRemoteAddr == m_serverAddress && row.dwRemotePort == htons(m_port) &&
+            row.dwLocalPort == htons(m_clientPort))
+            return row;
+    }
+    return std::nullopt;
 }
 
 bool LoopbackConnection::carriesData()

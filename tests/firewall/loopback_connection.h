@@ -1,7 +1,12 @@
 #pragma once
 
+#include "platform/tcp_table.h"
+
+#include <QList>
 #include <QString>
 #include <QtGlobal>
+
+#include <optional>
 
 namespace brindle::test {
 
@@ -20,6 +25,9 @@ public:
     quint16 serverPort() const { return m_port; }
     quint16 clientPort() const { return m_clientPort; }
 
+    // The client end among the rows of the kernel's table.
+    std::optional<TcpRow> clientRow(const QList<TcpRow> &rows) const;
+
     // Sends a few bytes each way; true when both arrive.
     bool carriesData();
     // Waits up to two seconds for the server end to see the connection reset.
@@ -31,6 +39,7 @@ private:
     int m_listener = -1;
     int m_client = -1;
     int m_server = -1;
+    quint32 m_serverAddress = 0; // network order
     quint16 m_port = 0;
     quint16 m_clientPort = 0;
     QString m_error;

@@ -1,57 +1,27 @@
-#include "core/sound_cue.h"
-#include "core/sound_mode.h"
-#include "core/status_box.h"
+#include "blocker_parts.h"
 #include "fake_tcp_table.h"
-#include "firewall/blacklist_set.h"
-#include "firewall/connection_blocker.h"
 #include "firewall/firewall_texts.h"
-#include "support/fake_clock.h"
-#include "support/recording_sound_output.h"
-#include "support/scripted_prompts.h"
-#include "support/temp_program_folder.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using brindle::BlacklistCategory;
-using brindle::BlacklistSet;
 using brindle::ConnectionBlocker;
-using brindle::SoundCue;
-using brindle::SoundMode;
-using brindle::StatusBox;
 using brindle::TcpRow;
 using brindle::TcpTable;
-using brindle::test::FakeClock;
+using brindle::test::BlockerParts;
 using brindle::test::FakeTcpTable;
-using brindle::test::RecordingSoundOutput;
-using brindle::test::ScriptedPrompts;
-using brindle::test::TempProgramFolder;
 
 namespace {
 
-const QString kHeader = u"++----STATUS BOX----++"_s;
 const quint32 kBad = FakeTcpTable::address(203, 0, 113, 9);
 const quint32 kGood = FakeTcpTable::address(198, 51, 100, 20);
 
-// A blocker with its lists in a temporary program folder, a scripted table
-// and a fixed clock: 12 August 2008, 09:30:00, C locale.
-struct Firewall {
-    TempProgramFolder folder;
+// A blocker with a scripted table.
+struct Firewall : BlockerParts {
     FakeTcpTable table;
-    BlacklistSet blacklists{folder.path()};
-    StatusBox box;
-    ScriptedPrompts prompts;
-    RecordingSoundOutput speaker;
-    SoundMode mode;
-    SoundCue cue{speaker, folder.path(), mode};
-    FakeClock clock;
-    ConnectionBlocker blocker{{table, blacklists, box, prompts, cue, clock,
-                               QLocale(QLocale::English, QLocale::UnitedKingdom)}};
-
-    void writeList(const QString &name, const QByteArray &bytes) { folder.write(name, bytes); }
-    // The box's text after its header.
-    QString boxLines() const { return box.text().mid(kHeader.size()); }
+    ConnectionBlocker blocker{services(table)};
 };
 
 QString line(const QString &address, int port)
@@ -385,19 +355,11 @@ void TestConnectionBlocker::tableFailureIsShownOnceWhileItRepeats()
 
 void TestConnectionBlocker::backgroundReadsOneAtATime()
 {
-    TempProgramFolder folder;
-    folder.write(u"Blacklistspyware.txt"_s, "203.0.113.9\r\n");
+    BlockerParts parts;
+    parts.writeList(u"Blacklistspyware.txt"_s, "203.0.113.9\r\n");
     FakeTcpTable table;
     table.rows = {FakeTcpTable::connection(kBad, 80, 50001), FakeTcpTable::connection(kGood, 443)};
-    BlacklistSet blacklists(folder.path());
-    StatusBox box;
-    ScriptedPrompts prompts;
-    RecordingSoundOutput speaker;
-    SoundMode mode;
-    SoundCue cue(speaker, folder.path(), mode);
-    FakeClock clock;
-    ConnectionBlocker blocker({table, blacklists, box, prompts, cue, clock,
-                               QLocale(QLocale::English, QLocale::UnitedKingdom), true});
+    ConnectionBlocker blocker(parts.services(table, true));
     QSignalSpy finished(&blocker, &ConnectionBlocker::pollFinished);
     QSignalSpy view(&blocker, &ConnectionBlocker::connectionViewChanged);
 
@@ -414,7 +376,8 @@ void TestConnectionBlocker::backgroundReadsOneAtATime()
     QVERIFY(finished.wait(5000));
     QCOMPARE(blocker.connectionCountText(), u"2"_s);
     QCOMPARE(table.deletions.size(), 1);
-    QVERIFY(box.text().endsWith(u"203.0.113.9 has been Disconnected at 12/08/2008 09:30:00\r\n"_s));
+    QVERIFY(parts.box.text().endsWith(
+        u"203.0.113.9 has been Disconnected at 12/08/2008 09:30:00\r\n"_s));
     QTRY_COMPARE(table.reads, 3);
     QTRY_COMPARE(blocker.connectionViewText(), line(u"203.0.113.9"_s, 80) +
                                                    line(u"198.51.100.20"_s, 443) +

@@ -1,15 +1,7 @@
-#include "core/sound_cue.h"
-#include "core/sound_mode.h"
-#include "core/status_box.h"
-#include "firewall/blacklist_set.h"
-#include "firewall/connection_blocker.h"
+#include "blocker_parts.h"
 #include "firewall/firewall_texts.h"
 #include "loopback_connection.h"
 #include "platform/linux/netlink_tcp_table.h"
-#include "support/fake_clock.h"
-#include "support/recording_sound_output.h"
-#include "support/scripted_prompts.h"
-#include "support/temp_program_folder.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -103,19 +95,11 @@ void TestNetlinkTcpTable::readListsLoopbackConnections()
 void TestNetlinkTcpTable::blockerResetsOnlyBlacklistedConnections()
 {
     SKIP_WITHOUT_NET_ADMIN();
-    brindle::test::TempProgramFolder folder;
-    folder.write(u"Blacklistspyware.txt"_s, "127.0.0.7\r\n 127.0.0.9\r\n");
+    brindle::test::BlockerParts parts;
+    parts.writeList(u"Blacklistspyware.txt"_s, "127.0.0.7\r\n 127.0.0.9\r\n");
     NetlinkTcpTable table;
-    brindle::BlacklistSet blacklists(folder.path());
-    brindle::StatusBox box;
-    brindle::test::ScriptedPrompts prompts;
-    brindle::test::RecordingSoundOutput speaker;
-    brindle::SoundMode mode;
-    brindle::SoundCue cue(speaker, folder.path(), mode);
-    brindle::test::FakeClock clock;
     // As the program runs it: the table is read on a worker thread.
-    brindle::ConnectionBlocker blocker({table, blacklists, box, prompts, cue, clock,
-                                        QLocale(QLocale::English, QLocale::UnitedKingdom), true});
+    brindle::ConnectionBlocker blocker(parts.services(table, true));
 
     LoopbackConnection blacklisted(u"127.0.0.7"_s, false);
     LoopbackConnection other(u"127.0.0.8"_s, false);
@@ -132,12 +116,12 @@ void TestNetlinkTcpTable::blockerResetsOnlyBlacklistedConnections()
     QVERIFY2(blacklistedOverIpv6.serverSeesReset(), "the IPv4-mapped connection is reset too");
     QVERIFY2(other.carriesData(), "the connection to an address on no list goes on");
     QVERIFY(blocker.remoteList().contains(u"127.0.0.8"_s));
-    const QString text = box.text();
+    const QString text = parts.box.text();
     QVERIFY2(text.contains(u"127.0.0.7 has been Disconnected at 12/08/2008 09:30:00\r\n"_s),
              qPrintable(text));
     QVERIFY2(text.contains(u" 127.0.0.9 has been Disconnected at "_s), qPrintable(text));
     QVERIFY2(!text.contains(u"could not"_s), qPrintable(text));
-    QVERIFY(prompts.shown.isEmpty());
+    QVERIFY(parts.prompts.shown.isEmpty());
 }
 
 void TestNetlinkTcpTable::deletingAClosedConnectionFindsItGone()

@@ -73,6 +73,7 @@ private Q_SLOTS:
     void defaultInstallationIsTheBuildsDefaults();
     void installedScanUsesAFreshUsersOwnFolder();
     void desktopEntryValidates();
+    void policyNamesTheInstalledHelper();
 
 private:
     QString installed(const QString &path) const { return m_destdir.path() + u"/usr/"_s + path; }
@@ -107,6 +108,9 @@ void TestInstall::layout_data()
     QTest::newRow("icon") << u"share/icons/hicolor/scalable/apps/brindle.svg"_s << false;
     QTest::newRow("copyright") << u"share/doc/brindle/copyright"_s << false;
     QTest::newRow("changelog") << u"share/doc/brindle/changelog.Debian.gz"_s << false;
+    QTest::newRow("firewall helper") << u"libexec/brindle/brindle-firewall-helper"_s << true;
+    QTest::newRow("polkit policy")
+        << u"share/polkit-1/actions/org.example.brindle.firewall.policy"_s << false;
 }
 
 void TestInstall::layout()
@@ -184,4 +188,16 @@ void TestInstall::desktopEntryValidates()
 }
 
 QTEST_GUILESS_MAIN(TestInstall)
+// pkexec matches the action by the helper's absolute path, so the policy
+// must name where the package puts it, not where the build configured it.
+void TestInstall::policyNamesTheInstalledHelper()
+{
+    QFile policy(installed(u"share/polkit-1/actions/org.example.brindle.firewall.policy"_s));
+    QVERIFY(policy.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(policy.readAll());
+    QVERIFY(text.contains(u">/usr/libexec/brindle/brindle-firewall-helper<"_s));
+    QVERIFY(text.contains(u"<allow_active>auth_admin_keep</allow_active>"_s));
+    QVERIFY(text.contains(u"<allow_any>no</allow_any>"_s));
+}
+
 #include "tst_install.moc"

@@ -1,6 +1,8 @@
 #include "platform/linux/netlink_tcp_table.h"
 
 #include "platform/linux/sock_diag_reply.h"
+#include "platform/linux/sock_diag_socket.h"
+#include "platform/linux/tcp_socket_destroyer.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,7 +14,6 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 namespace brindle {
@@ -22,58 +23,11 @@ namespace {
 // A dump answer is read in pieces of this size; the kernel fills each
 // recv() with as many whole messages as fit.
 constexpr qsizetype kReceiveBufferSize = 64 * 1024;
-// The kernel always answers, but a reader must not hang the program if it
-// does not: a generous bound for one recv().
-constexpr int kReceiveTimeoutSeconds = 5;
 
 QString errorText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
-
-// A netlink socket that closes itself.
-class DiagSocket {
-public:
-    DiagSocket() : m_fd(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG))
-    {
-        if (m_fd < 0)
-            return;
-        timeval timeout{kReceiveTimeoutSeconds, 0};
-        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    }
-    ~DiagSocket()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    DiagSocket(const DiagSocket &) = delete;
-    DiagSocket &operator=(const DiagSocket &) = delete;
-
-    bool isOpen() const { return m_fd >= 0; }
-    int fd() const { return m_fd; }
-
-    bool send(quint16 type, quint16 flags, const inet_diag_req_v2 &request)
-    {
-        struct {
-            nlmsghdr header;
-            inet_diag_req_v2 request;
-        } message{};
-        message.header.nlmsg_len = sizeof message;
-        message.header.nlmsg_type = type;
-        message.header.nlmsg_flags = flags;
-        message.header.nlmsg_seq = ++m_sequence;
-        message.request = request;
-        sockaddr_nl kernel{};
-        kernel.nl_family = AF_NETLINK;
-        const ssize_t sent = ::sendto(m_fd, &message, sizeof message, 0,
-                                      reinterpret_cast<sockaddr *>(&kernel), sizeof kernel);
-        return sent == ssize_t(sizeof message);
-    }
-
-private:
-    int m_fd;
-    quint32 m_sequence = 0;
-};
 
 inet_diag_req_v2 dumpRequest(quint8 family)
 {
@@ -85,7 +39,7 @@ inet_diag_req_v2 dumpRequest(quint8 family)
 }
 
 // Receives one family's dump into rows; 0 or the errno that stopped it.
-int receiveDump(DiagSocket &socket, QList<TcpRow> &rows)
+int receiveDump(SockDiagSocket &socket, QList<TcpRow> &rows)
 {
     QByteArray buffer(kReceiveBufferSize, Qt::Uninitialized);
     for (;;) {
@@ -111,7 +65,7 @@ int receiveDump(DiagSocket &socket, QList<TcpRow> &rows)
 TcpTable::Read NetlinkTcpTable::read()
 {
     Read table;
-    DiagSocket socket;
+    SockDiagSocket socket;
     if (!socket.isOpen()) {
         table.status = Read::Status::TableUnavailable;
         table.reason = errorText(errno);
@@ -136,38 +90,7 @@ TcpTable::Read NetlinkTcpTable::read()
 
 TcpTable::Deletion NetlinkTcpTable::deleteRow(const TcpRow &row)
 {
-    DiagSocket socket;
-    if (!socket.isOpen())
-        return {Deletion::Outcome::Refused, errorText(errno)};
-
-    inet_diag_req_v2 request{};
-    request.sdiag_protocol = IPPROTO_TCP;
-    request.idiag_states = ~0u;
-    inet_diag_sockid &id = request.id;
-    id.idiag_sport = quint16(row.dwLocalPort);
-    id.idiag_dport = quint16(row.dwRemotePort);
-    if (row.ipv4MappedIpv6) {
-        request.sdiag_family = AF_INET6;
-        const __be32 mappedPrefix = htonl(0x0000ffff);
-        id.idiag_src[2] = mappedPrefix;
-        id.idiag_src[3] = row.dwLocalAddr;
-        id.idiag_dst[2] = mappedPrefix;
-        id.idiag_dst[3] = row.dwRemoteAddr;
-    } else {
-        request.sdiag_family = AF_INET;
-        id.idiag_src[0] = row.dwLocalAddr;
-        id.idiag_dst[0] = row.dwRemoteAddr;
-    }
-    id.idiag_if = row.interfaceIndex;
-    id.idiag_cookie[0] = quint32(row.cookie);
-    id.idiag_cookie[1] = quint32(row.cookie >> 32);
-
-    if (!socket.send(SOCK_DESTROY, NLM_F_REQUEST | NLM_F_ACK, request))
-        return {Deletion::Outcome::Refused, errorText(errno)};
-
-    // The acknowledgement is one error message; 0 means done.
-    QList<TcpRow> ignored;
-    const int error = receiveDump(socket, ignored);
+    const int error = destroyTcpSocket(row.socketId());
     switch (error) {
     case 0:
         return {Deletion::Outcome::Deleted, {}};

@@ -1,0 +1,257 @@
+#include "blocker_parts.h"
+#include "fake_tcp_table.h"
+#include "loopback_connection.h"
+#include "platform/linux/netlink_tcp_table.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using brindle::BlacklistCategory;
+using brindle::ConnectionBlocker;
+using brindle::FirewallHelperCommand;
+using brindle::NetlinkTcpTable;
+using brindle::TcpRow;
+using brindle::TcpTable;
+using brindle::test::BlockerParts;
+using brindle::test::FakeTcpTable;
+using brindle::test::LoopbackConnection;
+
+namespace {
+
+const QString kHelper = QStringLiteral(BRINDLE_FIREWALL_HELPER);
+const QString kPassThrough = uR"(exec "$1")"_s;
+
+// The kernel's real table, with the direct path of a program that lacks
+// CAP_NET_ADMIN: every deletion it is asked for is not permitted.
+class UnprivilegedTable final : public TcpTable {
+public:
+    Read read() override { return NetlinkTcpTable().read(); }
+    Deletion deleteRow(const TcpRow &) override
+    {
+        ++directAttempts;
+        return {Deletion::Outcome::NotPermitted, u"Operation not permitted"_s};
+    }
+    bool mayDeleteRows() const override { return false; }
+
+    int directAttempts = 0;
+};
+
+// A blocker whose helper is started by a shell launcher standing in for
+// pkexec: it notes its process id in a file, then runs the launcher's body
+// with the helper's path as $1.
+struct HelpedFirewall : BlockerParts {
+    HelpedFirewall(TcpTable &table, const QString &launcherBody, const QString &helper = kHelper,
+                   const QString &shell = u"/bin/sh"_s)
+    {
+        const QString script =
+            u"echo $$ >> '"_s + folder.filePath(u"launches"_s) + u"'; "_s + launcherBody;
+        const FirewallHelperCommand command{helper, {shell, u"-c"_s, script, u"launcher"_s}};
+        blocker = std::make_unique<ConnectionBlocker>(services(table, false, command));
+    }
+
+    void writeSpywareList(const QByteArray &bytes)
+    {
+        folder.write(u"Blacklistspyware.txt"_s, bytes);
+    }
+    // One poll, waited for until the helper has answered.
+    bool poll()
+    {
+        QSignalSpy finished(blocker.get(), &ConnectionBlocker::pollFinished);
+        blocker->BlockerPoll();
+        return !finished.isEmpty() || finished.wait(10000);
+    }
+    QStringList launcherProcessIds() const
+    {
+        return QString::fromLatin1(folder.read(u"launches"_s)).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    std::unique_ptr<ConnectionBlocker> blocker;
+};
+
+QString refusal(const QString &entry)
+{
+    return entry + u" could not be Disconnected: this program lacks the right to end "
+                   "connections (run it with CAP_NET_ADMIN)\r\n"_s;
+}
+
+QString notice(const QString &reason)
+{
+    return u"\r\nBlacklisted connections cannot be disconnected: "_s + reason +
+           u". Click Firewall to try again.\r\n"_s;
+}
+
+} // namespace
+
+class TestConnectionBlockerHelper : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void helperEndsWhatTheProgramMayNot();
+    void programWithTheRightNeedsNoHelper();
+    void helperThatCannotServeIsToldOnce_data();
+    void helperThatCannotServeIsToldOnce();
+    void helperStoppingMidwayKeepsWhatItEnded();
+    void pollsWaitWhileThePasswordIsAsked();
+};
+
+void TestConnectionBlockerHelper::helperEndsWhatTheProgramMayNot()
+{
+    if (!NetlinkTcpTable().mayDeleteRows())
+        QSKIP("the helper needs CAP_NET_ADMIN: run the test as root, as pkexec runs the helper");
+    UnprivilegedTable table;
+    HelpedFirewall fw(table, kPassThrough);
+    fw.writeSpywareList("127.0.0.7\r\n127.0.0.9\r\n");
+    LoopbackConnection blacklisted(u"127.0.0.7"_s, false);
+    LoopbackConnection other(u"127.0.0.8"_s, false);
+    LoopbackConnection blacklistedOverIpv6(u"127.0.0.9"_s, true);
+    for (const LoopbackConnection *connection : {&blacklisted, &other, &blacklistedOverIpv6})
+        QVERIFY2(connection->isOpen(), qPrintable(connection->error()));
+
+    fw.blocker->TurnBlockerOn();
+    QVERIFY(fw.poll());
+    QVERIFY2(blacklisted.serverSeesReset(), "the helper reset the blacklisted connection");
+    QVERIFY2(blacklistedOverIpv6.serverSeesReset(), "and the IPv4-mapped one");
+    QVERIFY(other.carriesData());
+    QVERIFY(table.directAttempts > 0);
+    const QString at = u" has been Disconnected at 12/08/2008 09:30:00\r\n"_s;
+    QCOMPARE(fw.boxLines(), u"\r\nFirewall is turned ON127.0.0.7"_s + at + u"127.0.0.9"_s + at);
+
+    // The same helper serves the next poll: no second password.
+    LoopbackConnection later(u"127.0.0.7"_s, false);
+    QVERIFY2(later.isOpen(), qPrintable(later.error()));
+    QVERIFY(fw.poll());
+    QVERIFY(later.serverSeesReset());
+    QCOMPARE(fw.launcherProcessIds().size(), 1);
+}
+
+void TestConnectionBlockerHelper::programWithTheRightNeedsNoHelper()
+{
+    FakeTcpTable table;
+    table.rows = {FakeTcpTable::connection(FakeTcpTable::address(203, 0, 113, 9), 80)};
+    HelpedFirewall fw(table, kPassThrough);
+    fw.writeSpywareList("203.0.113.9\r\n");
+    fw.blocker->TurnBlockerOn();
+    QVERIFY(fw.poll());
+    QVERIFY(table.rows.isEmpty());
+    QVERIFY(
+        fw.boxLines().endsWith(u"203.0.113.9 has been Disconnected at 12/08/2008 09:30:00\r\n"_s));
+    QVERIFY(fw.launcherProcessIds().isEmpty());
+}
+
+void TestConnectionBlockerHelper::helperThatCannotServeIsToldOnce_data()
+{
+    QTest::addColumn<QString>("launcherBody");
+    QTest::addColumn<QString>("helper");
+    QTest::addColumn<QString>("shell");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("launchesPerTry");
+    const QString sh = u"/bin/sh"_s;
+    // pkexec's answers when the user dismisses the dialog, and when the user
+    // may not run the helper or no agent can ask.
+    QTest::newRow("password not given")
+        << u"exit 126"_s << kHelper << sh << u"the administrator's password was not given"_s << 1;
+    QTest::newRow("not authorized")
+        << u"printf 'Error executing command as another user: Not authorized\\n\\nThis incident "
+           "has been reported.\\n' >&2; exit 127"_s
+        << kHelper << sh
+        << u"the helper was not allowed to run (Error executing command as another user: Not "
+           "authorized)"_s
+        << 1;
+    QTest::newRow("helper missing")
+        << kPassThrough << u"/nonexistent/brindle-firewall-helper"_s << sh
+        << u"the helper /nonexistent/brindle-firewall-helper is missing"_s << 0;
+    QTest::newRow("stops before it is ready") << u"echo 'cannot run' >&2; exit 3"_s << kHelper << sh
+                                              << u"the helper stopped (cannot run)"_s << 1;
+    QTest::newRow("speaks another protocol")
+        << u"echo hello; exec cat > /dev/null"_s << kHelper << sh
+        << u"the helper gave an answer this program does not understand"_s << 1;
+    QTest::newRow("no pkexec") << kPassThrough << kHelper << u"/nonexistent/pkexec"_s
+                               << u"/nonexistent/pkexec could not be started"_s << 0;
+}
+
+void TestConnectionBlockerHelper::helperThatCannotServeIsToldOnce()
+{
+    QFETCH(QString, launcherBody);
+    QFETCH(QString, helper);
+    QFETCH(QString, shell);
+    QFETCH(QString, reason);
+    QFETCH(int, launchesPerTry);
+    FakeTcpTable table;
+    table.mayDelete = false;
+    table.deletionAnswer = {TcpTable::Deletion::Outcome::NotPermitted,
+                            u"Operation not permitted"_s};
+    table.rows = {FakeTcpTable::connection(FakeTcpTable::address(203, 0, 113, 9), 80)};
+    HelpedFirewall fw(table, launcherBody, helper, shell);
+    fw.writeSpywareList("203.0.113.9\r\n");
+
+    fw.blocker->TurnBlockerOn();
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(fw.poll());
+    // Said once, not at every poll; the connection is still reported.
+    const QString once =
+        u"\r\nFirewall is turned ON"_s + notice(reason) + refusal(u"203.0.113.9"_s);
+    QCOMPARE(fw.boxLines(), once);
+    QCOMPARE(fw.launcherProcessIds().size(), launchesPerTry);
+    QCOMPARE(table.rows.size(), 1);
+
+    // Clicking Firewall again tries the helper again, once.
+    fw.blocker->TurnBlockerOn();
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(fw.poll());
+    QCOMPARE(fw.boxLines(), once + u"\r\nFirewall is turned ON"_s + notice(reason));
+    QCOMPARE(fw.launcherProcessIds().size(), 2 * launchesPerTry);
+}
+
+void TestConnectionBlockerHelper::helperStoppingMidwayKeepsWhatItEnded()
+{
+    FakeTcpTable table;
+    table.mayDelete = false;
+    table.deletionAnswer = {TcpTable::Deletion::Outcome::NotPermitted,
+                            u"Operation not permitted"_s};
+    table.rows = {FakeTcpTable::connection(FakeTcpTable::address(203, 0, 113, 9), 80, 50001),
+                  FakeTcpTable::connection(FakeTcpTable::address(203, 0, 113, 10), 80, 50002)};
+    // A helper that ends the first connection, then dies.
+    HelpedFirewall fw(table, u"echo 'READY brindle-firewall-helper 1'; read request; echo ENDED; "
+                             "echo 'killed' >&2; exit 137"_s);
+    fw.writeSpywareList("203.0.113.9\r\n203.0.113.10\r\n");
+    fw.blocker->TurnBlockerOn();
+    QVERIFY(fw.poll());
+    // The failure is told when it happens; then the poll's lines, in order.
+    QCOMPARE(fw.boxLines(), u"\r\nFirewall is turned ON"_s +
+                                notice(u"the helper stopped (killed)"_s) +
+                                u"203.0.113.9 has been Disconnected at 12/08/2008 09:30:00\r\n"_s +
+                                refusal(u"203.0.113.10"_s));
+}
+
+void TestConnectionBlockerHelper::pollsWaitWhileThePasswordIsAsked()
+{
+    FakeTcpTable table;
+    table.mayDelete = false;
+    table.deletionAnswer = {TcpTable::Deletion::Outcome::NotPermitted,
+                            u"Operation not permitted"_s};
+    table.rows = {FakeTcpTable::connection(FakeTcpTable::address(203, 0, 113, 9), 80)};
+    // Like pkexec with its dialog open: it reads nothing and says nothing.
+    HelpedFirewall fw(table, u"exec cat > /dev/null"_s);
+    fw.writeSpywareList("203.0.113.9\r\n");
+    fw.blocker->TurnBlockerOn();
+    QSignalSpy finished(fw.blocker.get(), &ConnectionBlocker::pollFinished);
+    fw.blocker->BlockerPoll();
+    QTRY_COMPARE(fw.launcherProcessIds().size(), 1);
+    const int reads = table.reads;
+    fw.blocker->BlockerPoll();
+    fw.blocker->BlockerPoll();
+    QCOMPARE(table.reads, reads); // skipped while the helper has not answered
+    QVERIFY(finished.isEmpty());
+    QCOMPARE(fw.boxLines(), u"\r\nFirewall is turned ON"_s);
+
+    // Closing the program stops the launcher that still waits.
+    const pid_t launcher = fw.launcherProcessIds().at(0).toInt();
+    fw.blocker.reset();
+    QCOMPARE(::kill(launcher, 0), -1);
+}
+
+QTEST_GUILESS_MAIN(TestConnectionBlockerHelper)
+#include "tst_connection_blocker_helper.moc"
