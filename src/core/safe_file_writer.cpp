@@ -45,12 +45,18 @@ bool isTemporaryRawName(QByteArrayView name)
     return true;
 }
 
-// "." + name + marker + six random letters, the name cut short where the
-// whole would pass the file system's limit for one name.
-QByteArray temporaryName(const QByteArray &targetName)
+// The prefix and six random letters.
+// "." + name + marker, the name cut short where the whole temporary name
+// would pass the file system's limit for one name.
+QByteArray temporaryPrefix(const QByteArray &targetName)
 {
     const qsizetype room = kNameMax - 1 - kMarker.size() - kRandomLength;
-    QByteArray name = "." + targetName.left(room) + kMarker.toByteArray();
+    return "." + targetName.left(room) + kMarker.toByteArray();
+}
+
+QByteArray temporaryName(const QByteArray &targetName)
+{
+    QByteArray name = temporaryPrefix(targetName);
     for (qsizetype i = 0; i < kRandomLength; ++i)
         name += kRandomLetters[QRandomGenerator::global()->bounded(int(sizeof kRandomLetters) - 1)];
     return name;
@@ -87,6 +93,10 @@ bool SafeFileWriter::open()
     const QByteArray targetName = QFile::encodeName(target.fileName());
     if (targetName.isEmpty())
         return fail(QStringLiteral("No file was named."));
+    // A save of this file that was killed left its temporary here. For the
+    // program folder start-up clears them all; a folder the user chose for a
+    // log is cleared when the log is next saved there.
+    removeTemporaries(folder, temporaryPrefix(targetName));
     // 0666 lets the umask decide, as for any new file; an existing file
     // keeps its permissions below.
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
@@ -188,8 +198,14 @@ bool SafeFileWriter::isTemporaryName(QStringView fileName)
 
 int SafeFileWriter::removeLeftovers(const QString &folder)
 {
-    const int folderFd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return removeTemporaries(QFile::encodeName(folder), {});
+}
+
+// Removes the temporaries in the folder whose name begins with `prefix` (all
+// of them when it is empty).
+int SafeFileWriter::removeTemporaries(const QByteArray &folder, QByteArrayView prefix)
+{
+    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0)
         return 0;
     DIR *listing = ::fdopendir(folderFd);
@@ -199,7 +215,8 @@ int SafeFileWriter::removeLeftovers(const QString &folder)
     }
     int removed = 0;
     while (const dirent *item = ::readdir(listing)) {
-        if (!isTemporaryRawName(QByteArrayView(item->d_name, qsizetype(std::strlen(item->d_name)))))
+        const QByteArrayView name(item->d_name, qsizetype(std::strlen(item->d_name)));
+        if (!name.startsWith(prefix) || !isTemporaryRawName(name))
             continue;
         // A folder, a link or a device that happens to carry such a name is
         // not ours: only a regular file is removed.

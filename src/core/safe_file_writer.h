@@ -15,7 +15,8 @@ namespace brindle {
 //
 // The temporary file is named "." + the target's name + ".brindle-save-" and
 // six letters or digits, so that one left behind by a killed program is
-// recognised, and only such a file, when the program next starts.
+// recognised, and only such a file, when the program next starts or the
+// same file is next saved.
 class SafeFileWriter {
 public:
     explicit SafeFileWriter(QString filePath);
@@ -52,6 +53,7 @@ public:
 
 private:
     bool fail(const QString &reason);
+    static int removeTemporaries(const QByteArray &folder, QByteArrayView prefix);
 
     QString m_filePath;
     QString m_temporaryPath;
