@@ -9,12 +9,14 @@
 #include "scan/location_scan.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -65,6 +67,27 @@ private:
 
 } // namespace
 
+PrivateTmpfs::PrivateTmpfs()
+{
+    QByteArray pattern("/tmp/brindle-tmpfs-XXXXXX");
+    if (!::mkdtemp(pattern.data()))
+        return;
+    m_mountPoint = pattern;
+    // Private propagation first, so that the mount never shows outside.
+    if (::unshare(CLONE_NEWNS) == 0 &&
+        ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+        ::mount("brindle-test", m_mountPoint.constData(), "tmpfs", 0, "mode=0700") == 0)
+        m_path = m_mountPoint;
+}
+
+PrivateTmpfs::~PrivateTmpfs()
+{
+    if (!m_path.isEmpty())
+        ::umount2(m_path.constData(), MNT_DETACH);
+    if (!m_mountPoint.isEmpty())
+        ::rmdir(m_mountPoint.constData());
+}
+
 HostileTree::HostileTree(const QByteArray &base)
 {
     QByteArray pattern = base + "/brindle-hostile-XXXXXX";
@@ -80,15 +103,77 @@ HostileTree::~HostileTree()
         removeTree(m_root);
 }
 
+namespace {
+
+// Empties the folder of everything but folders; gives the first subfolder,
+// or an empty name when none is left.
+QByteArray clearFiles(int folderFd)
+{
+    const int listingFd = ::dup(folderFd);
+    DIR *listing = listingFd >= 0 ? ::fdopendir(listingFd) : nullptr;
+    if (!listing)
+        return {};
+    QList<QByteArray> files;
+    QByteArray subfolder;
+    while (const dirent *item = ::readdir(listing)) {
+        const QByteArray name(item->d_name);
+        if (name == "." || name == "..")
+            continue;
+        struct stat status {};
+        if (::fstatat(folderFd, item->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (!S_ISDIR(status.st_mode))
+            files.append(name);
+        else if (subfolder.isEmpty())
+            subfolder = name;
+    }
+    ::closedir(listing);
+    for (const QByteArray &file : files)
+        ::unlinkat(folderFd, file.constData(), 0);
+    return subfolder;
+}
+
+} // namespace
+
+// `rm -rf` needs minutes for a chain ten thousand folders deep; this goes
+// down and back up with one descriptor and a stack of names.
 void removeTree(const QByteArray &path)
 {
-    QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), QFile::decodeName(path)});
+    int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    QList<QByteArray> names; // the folders entered below `path`, in order
+    while (fd >= 0) {
+        const QByteArray subfolder = clearFiles(fd);
+        if (!subfolder.isEmpty()) {
+            const int next = ::openat(fd, subfolder.constData(),
+                                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (next >= 0) {
+                ::close(fd);
+                fd = next;
+                names.append(subfolder);
+                continue;
+            }
+        }
+        if (names.isEmpty())
+            break;
+        const int parent = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = parent;
+        if (fd >= 0 && ::unlinkat(fd, names.takeLast().constData(), AT_REMOVEDIR) != 0)
+            break; // not empty after all: give up rather than loop
+    }
+    if (fd >= 0)
+        ::close(fd);
+    ::rmdir(path.constData());
 }
 
 void HostileTree::folder(const QByteArray &relative) const
 {
-    QProcess::execute(QStringLiteral("mkdir"),
-                      {QStringLiteral("-p"), QFile::decodeName(path(relative))});
+    QByteArray made = m_root;
+    for (const QByteArray &part : relative.split('/')) {
+        made += '/' + part;
+        ::mkdir(made.constData(), 0755);
+    }
+    QVERIFY2(::access(made.constData(), F_OK) == 0, made.constData());
 }
 
 void HostileTree::file(const QByteArray &relative, const QByteArray &bytes) const

@@ -47,6 +47,22 @@ private:
     QList<int> m_sockets; // bound sockets stay open while the tree lives
 };
 
+// A fresh tmpfs that only this process sees (a mount namespace of its own),
+// mounted on a new folder in /tmp and gone when the process ends. Empty when
+// not permitted (it needs root); the caller then uses a folder on the disk.
+class PrivateTmpfs {
+public:
+    PrivateTmpfs();
+    ~PrivateTmpfs();
+    PrivateTmpfs(const PrivateTmpfs &) = delete;
+    PrivateTmpfs &operator=(const PrivateTmpfs &) = delete;
+    const QByteArray &path() const { return m_path; }
+
+private:
+    QByteArray m_mountPoint;
+    QByteArray m_path;
+};
+
 // Removes a tree of any depth.
 void removeTree(const QByteArray &path);
 
