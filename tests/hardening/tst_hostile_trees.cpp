@@ -144,8 +144,9 @@ void TestHostileTrees::pipeSocketAndDeviceAreNeverOpenedNorDeleted()
     tree.socket("socket/virus.exe");
     const bool haveDevice = tree.device("device/virus.exe");
     tree.file("real/virus.exe");
-    OpenWatch opened;
+    OpenWatch opened; // the walks read names only: not even the real file is opened
     QVERIFY(opened.watch(tree.path("pipe/virus.exe")));
+    QVERIFY(opened.watch(tree.path("real/virus.exe")));
     if (haveDevice)
         QVERIFY(opened.watch(tree.path("device/virus.exe")));
 
