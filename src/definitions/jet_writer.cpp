@@ -1,10 +1,10 @@
 #include "definitions/jet_writer.h"
 
+#include "core/safe_file_writer.h"
 #include "definitions/jet_format.h"
 #include "definitions/jet_header.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QtEndian>
 
@@ -476,11 +476,10 @@ bool JetWriter::write(const QString &filePath, const QList<JetTable> &tables,
     const QByteArray contents = build(tables, password, created, error);
     if (contents.isEmpty())
         return false;
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() ||
-        !file.commit())
+    QString problem;
+    if (!SafeFileWriter::replace(filePath, contents, &problem))
         return fail(error, QStringLiteral("%1 cannot be written: %2")
-                               .arg(quoted(QFileInfo(filePath).fileName()), file.errorString()));
+                               .arg(quoted(QFileInfo(filePath).fileName()), problem));
     return true;
 }
 

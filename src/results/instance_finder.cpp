@@ -2,7 +2,10 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <string_view>
@@ -36,6 +39,41 @@ QByteArray rawNameOf(const FoundName &name)
     return name.rawName.isEmpty() ? QFile::encodeName(name.name) : name.rawName;
 }
 
+// lstat() of a path of any length: one too long for the system's path
+// limit (a tree thousands of folders deep) is reached one folder at a time,
+// never through a symbolic link, as the remover reaches it.
+bool statWithoutFollowing(const QByteArray &path, struct stat *status)
+{
+    if (path.size() < PATH_MAX)
+        return lstat(path.constData(), status) == 0;
+    const qsizetype lastSlash = path.lastIndexOf('/');
+    int folder = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const QByteArray &part : path.left(lastSlash).split('/')) {
+        if (folder < 0)
+            return false;
+        if (part.isEmpty())
+            continue;
+        const int next =
+            openat(folder, part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        close(folder);
+        folder = next;
+    }
+    if (folder < 0)
+        return false;
+    const bool found =
+        fstatat(folder, path.mid(lastSlash + 1).constData(), status, AT_SYMLINK_NOFOLLOW) == 0;
+    close(folder);
+    return found;
+}
+
+// A pipe, a socket or a device node is no program, whatever its name, and
+// deleting one would break whoever uses it: only files, links and folders
+// (shown, never deleted) are instances.
+bool canBeAnInstance(mode_t mode)
+{
+    return S_ISREG(mode) || S_ISLNK(mode) || S_ISDIR(mode);
+}
+
 class InstanceVisitor final : public WalkVisitor {
 public:
     InstanceVisitor(const QList<FoundName> &names, const ProtectedPaths &protectedPaths,
@@ -58,7 +96,7 @@ public:
         if (m_protected.isProtected(instance.file.path))
             return;
         struct stat status {};
-        if (lstat(instance.file.path.constData(), &status) != 0)
+        if (!statWithoutFollowing(instance.file.path, &status) || !canBeAnInstance(status.st_mode))
             return;
         instance.file.device = quint64(status.st_dev);
         instance.file.inode = quint64(status.st_ino);

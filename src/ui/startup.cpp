@@ -1,5 +1,6 @@
 #include "ui/startup.h"
 
+#include "core/safe_file_writer.h"
 #include "core/settings_store.h"
 #include "core/sound_cue.h"
 #include "core/sound_mode.h"
@@ -91,6 +92,9 @@ StartupState runStartup(StartupServices services)
     SettingsStore &settings = services.settings;
     state.systemRoot = services.systemRoot;
 
+    // A save that was killed half-way left its temporary file beside the
+    // setting it was replacing; the setting itself is whole, old or new.
+    SafeFileWriter::removeLeftovers(settings.programFolder());
     readScanList(services, state);
     readLastScanTime(services, state);
     state.databaseDateLine = definitionsDateLine(services.database.definitionsDate());

@@ -1,14 +1,10 @@
 #include "update/staged_database.h"
 
+#include "core/safe_file_writer.h"
 #include "definitions/definition_database.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <unistd.h>
 
 namespace brindle {
 
@@ -21,27 +17,21 @@ StagedDatabase::~StagedDatabase()
     discard();
 }
 
-QString StagedDatabase::temporaryPrefix()
-{
-    return QStringLiteral(".DatabaseMain12.mdb.download-");
-}
-
 bool StagedDatabase::open(QString *error)
 {
     discard();
-    const QString folder = QFileInfo(m_installedPath).absolutePath();
-    m_file = std::make_unique<QTemporaryFile>(folder + u'/' + temporaryPrefix() + u"XXXXXX");
+    m_file = std::make_unique<SafeFileWriter>(m_installedPath);
     if (m_file->open())
         return true;
     *error = QObject::tr("the download could not be stored in %1 (%2)")
-                 .arg(folder, m_file->errorString());
+                 .arg(QFileInfo(m_installedPath).absolutePath(), m_file->errorString());
     m_file.reset();
     return false;
 }
 
 bool StagedDatabase::write(const QByteArray &chunk, QString *error)
 {
-    if (m_file && m_file->write(chunk) == chunk.size())
+    if (m_file && m_file->write(chunk))
         return true;
     *error = QObject::tr("the download could not be stored (%1)")
                  .arg(m_file ? m_file->errorString() : QObject::tr("no file open"));
@@ -51,7 +41,7 @@ bool StagedDatabase::write(const QByteArray &chunk, QString *error)
 
 void StagedDatabase::discard()
 {
-    m_file.reset(); // QTemporaryFile removes its file
+    m_file.reset(); // the writer removes its temporary file
 }
 
 bool StagedDatabase::install(const DefinitionDatabase &database, qsizetype *definitionCount,
@@ -61,22 +51,26 @@ bool StagedDatabase::install(const DefinitionDatabase &database, qsizetype *defi
         *error = QObject::tr("nothing was downloaded");
         return false;
     }
-    if (!m_file->flush() || ::fsync(m_file->handle()) != 0) {
-        *error = QObject::tr("the download could not be stored (%1)").arg(m_file->errorString());
+    if (!check(database, definitionCount, error)) {
         discard();
         return false;
     }
-    if (!check(database, definitionCount, error) || !replaceInstalled(error)) {
+    // The writer flushes the file to the disk and renames it over the
+    // installed one in one step: readers see the old database or the new one.
+    if (!m_file->commit()) {
+        *error = QObject::tr("the new database could not replace the old one (%1)")
+                     .arg(m_file->errorString());
         discard();
         return false;
     }
+    m_file.reset();
     return true;
 }
 
 bool StagedDatabase::check(const DefinitionDatabase &database, qsizetype *definitionCount,
                            QString *error) const
 {
-    QFile staged(m_file->fileName());
+    QFile staged(m_file->temporaryPath());
     if (!staged.open(QIODevice::ReadOnly)) {
         *error = staged.errorString();
         return false;
@@ -89,29 +83,6 @@ bool StagedDatabase::check(const DefinitionDatabase &database, qsizetype *defini
         return false;
     }
     *definitionCount = definitions.size();
-    return true;
-}
-
-bool StagedDatabase::replaceInstalled(QString *error)
-{
-    // The new file is readable as the old one was, not only by its owner as
-    // a temporary file is created.
-    const QFileInfo installed(m_installedPath);
-    m_file->setPermissions(installed.exists()
-                               ? installed.permissions()
-                               : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                     QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    const QByteArray from = QFile::encodeName(m_file->fileName());
-    const QByteArray to = QFile::encodeName(m_installedPath);
-    // rename() replaces the target in one step: readers see the old file or
-    // the new one, never a mix.
-    if (std::rename(from.constData(), to.constData()) != 0) {
-        *error = QObject::tr("the new database could not replace the old one (%1)")
-                     .arg(QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    m_file->setAutoRemove(false);
-    m_file.reset();
     return true;
 }
 

@@ -5,13 +5,10 @@
 
 #include <memory>
 
-class QTemporaryFile;
-
 namespace brindle {
 
 class DefinitionDatabase;
-
-class DefinitionDatabase;
+class SafeFileWriter;
 
 // A downloaded definition database on its way in. The bytes go to a
 // temporary file beside the installed one; install() checks that the result
@@ -32,16 +29,12 @@ public:
     bool install(const DefinitionDatabase &database, qsizetype *definitionCount, QString *error);
     void discard();
 
-    // The temporary files of this kind in a folder, as their names start.
-    static QString temporaryPrefix();
-
 private:
     bool check(const DefinitionDatabase &database, qsizetype *definitionCount,
                QString *error) const;
-    bool replaceInstalled(QString *error);
 
     QString m_installedPath;
-    std::unique_ptr<QTemporaryFile> m_file;
+    std::unique_ptr<SafeFileWriter> m_file;
 };
 
 } // namespace brindle

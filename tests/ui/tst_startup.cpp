@@ -3,6 +3,7 @@
 #include "program_fixture.h"
 #include "ui/startup.h"
 
+#include <QDir>
 #include <QTimeZone>
 
 using namespace brindle;
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void welcomeCueFollowsSoundMode_data();
     void welcomeCueFollowsSoundMode();
     void databaseDateIsShortDateAndLongTime();
+    void leftoversOfKilledSavesAreRemoved();
 
 private:
     struct Run {
@@ -249,4 +251,21 @@ void TestStartup::databaseDateIsShortDateAndLongTime()
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
+// A save killed half-way leaves its temporary file beside the setting; the
+// next start removes it and nothing else.
+void TestStartup::leftoversOfKilledSavesAreRemoved()
+{
+    TempProgramFolder folder;
+    folder.write(QStringLiteral("realtime.txt"), "\"OFF\"\r\n");
+    folder.write(QStringLiteral(".realtime.txt.brindle-save-Ab12Cd"), "\"O");
+    folder.write(QStringLiteral(".scanlist.txt.brindle-save-x9Y8z7"), "/ho");
+    folder.write(QStringLiteral("notes.brindle-save-Ab12Cd"), "the user's");
+    Run run;
+    start(folder, run);
+    QCOMPARE(
+        QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+        (QStringList{QStringLiteral("notes.brindle-save-Ab12Cd"), QStringLiteral("realtime.txt")}));
+    QVERIFY(!run.state.activeAgent.running());
+}
+
 #include "tst_startup.moc"

@@ -99,6 +99,10 @@ Result NoFollowFileRemover::remove(const FileIdentity &file)
         return result(Outcome::Changed, "it is no longer the file that was found");
     if (S_ISDIR(status.st_mode))
         return result(Outcome::IsFolder, "it is a folder");
+    // A pipe, a socket or a device node named like a detected file is not
+    // one, and another program may depend on it.
+    if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode))
+        return result(Outcome::Failed, "it is not a file but a pipe, socket or device");
     if (unlinkat(folder.get(), name.constData(), 0) != 0)
         return fromErrno(errno);
     return Result{Outcome::Deleted, {}};

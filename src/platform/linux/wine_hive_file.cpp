@@ -1,8 +1,9 @@
 #include "platform/linux/wine_hive_file.h"
 
+#include "core/safe_file_writer.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 namespace brindle {
@@ -308,9 +309,8 @@ WineHiveFile::RemovalOutcome WineHiveFile::removeKey(const QString &filePath,
     outcome.problem = openHive(in);
     if (!outcome.problem.isEmpty())
         return outcome;
-    QSaveFile out(filePath);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    SafeFileWriter out(filePath);
+    if (!out.open()) {
         outcome.problem =
             QStringLiteral("%1 cannot be written: %2").arg(filePath, out.errorString());
         return outcome;
@@ -319,7 +319,7 @@ WineHiveFile::RemovalOutcome WineHiveFile::removeKey(const QString &filePath,
     QByteArray pending;
     pending.reserve(kWriteBlock + kPieceSize);
     auto writePending = [&] {
-        const bool written = out.write(pending) == pending.size();
+        const bool written = out.write(pending);
         pending.clear();
         return written;
     };
@@ -374,10 +374,8 @@ WineHiveFile::RemovalOutcome WineHiveFile::removeKey(const QString &filePath,
         return outcome;
     }
     if (writeFailed || !writePending() || !out.commit()) {
-        outcome.problem = QStringLiteral("%1 cannot be written: %2")
-                              .arg(filePath, out.error() == QFileDevice::NoError
-                                                 ? QStringLiteral("only part of it was written")
-                                                 : out.errorString());
+        outcome.problem =
+            QStringLiteral("%1 cannot be written: %2").arg(filePath, out.errorString());
         return outcome;
     }
     outcome.result = Removal::Removed;
