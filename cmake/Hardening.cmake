@@ -75,3 +75,83 @@ function(brindle_collect_fuzzers)
   endif()
   message(STATUS "Fuzz targets: ${fuzzers}")
 endfunction()
+
+# True in ${out} when target (or anything it links, however deep) links Qt
+# Widgets.
+function(brindle_links_widgets target out)
+  set(seen "")
+  set(pending ${target})
+  while(pending)
+    list(POP_FRONT pending current)
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    if(current STREQUAL "Qt6::Widgets")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    get_target_property(type ${current} TYPE)
+    get_target_property(imported ${current} IMPORTED)
+    if(imported)
+      continue() # Qt's own libraries: only the name above matters
+    endif()
+    set(libraries "")
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(direct ${current} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND libraries ${direct})
+      endif()
+    endif()
+    get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+    if(interface)
+      list(APPEND libraries ${interface})
+    endif()
+    list(APPEND pending ${libraries})
+  endwhile()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+function(brindle_test_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  list(FILTER targets INCLUDE REGEX "^tst_")
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    brindle_test_targets_below(${subdir} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Call last, from the top folder, in a BRINDLE_SANITIZE build: the target
+# brindle_sanitized_tests builds every unit test (tst_*) that does not link
+# Qt Widgets (the logic and platform tests), and <build>/sanitized_tests.txt
+# names them, one a line, for scripts/test.sh. The widget tests stay out: they
+# would double the sanitized build for code that the logic tests reach anyway.
+# Adding a tst_* target is enough to have it run sanitized.
+function(brindle_collect_sanitized_tests)
+  if(NOT BRINDLE_SANITIZE OR NOT BRINDLE_BUILD_TESTS)
+    return()
+  endif()
+  brindle_test_targets_below(${CMAKE_SOURCE_DIR} tests)
+  # Tests whose work is mostly done by other programs, which are not built
+  # with the sanitizers; the code of ours they reach is covered elsewhere.
+  set(unsanitized
+    tst_wine_prefix_hives # wineboot, reg and wineserver make and edit a real prefix
+  )
+  list(REMOVE_ITEM tests ${unsanitized})
+  set(logic_tests "")
+  foreach(test IN LISTS tests)
+    brindle_links_widgets(${test} widgets)
+    if(NOT widgets)
+      list(APPEND logic_tests ${test})
+    endif()
+  endforeach()
+  list(SORT logic_tests)
+  list(JOIN logic_tests "\n" lines)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/sanitized_tests.txt CONTENT "${lines}\n")
+  add_custom_target(brindle_sanitized_tests)
+  if(logic_tests)
+    add_dependencies(brindle_sanitized_tests ${logic_tests})
+  endif()
+endfunction()

@@ -14,6 +14,8 @@ packages=(
   # the registry scanner's tests make a real Wine prefix with wineboot
   wine wine64
   lame
+  # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
+  clang libclang-rt-14-dev
 )
 # Node.js runs the mdb-reader check of the definition database tests; a
 # Node.js from elsewhere (it bundles npm) is kept as it is.
