@@ -27,7 +27,9 @@ ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
 if [ "${BRINDLE_SANITIZERS:-1}" != 0 ]; then
   echo "== Sanitized tests (AddressSanitizer, UndefinedBehaviorSanitizer)"
   asan_dir="${BRINDLE_ASAN_DIR:-build-asan}"
-  cmake -S . -B "$asan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  # Unoptimised: the sanitized build compiles in about half the time, and the
+  # tests still run well within their limits.
+  cmake -S . -B "$asan_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DBRINDLE_SANITIZE=ON -DBRINDLE_BUILD_TESTS=ON
   cmake --build "$asan_dir" -j "$jobs" --target brindle_sanitized_tests
   # The first report ends the test with a failure; leaks are reported at exit.
