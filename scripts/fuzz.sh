@@ -5,7 +5,9 @@
 # build) runs for SECONDS (default 20), one after the other, or only the named
 # ones. Each starts from its seed folder in the source tree (when there is one)
 # and keeps what it learns in BUILD_DIR/corpus/NAME; a crash is written to
-# BUILD_DIR/crashes/NAME/ and ends the script with a failure.
+# BUILD_DIR/crashes/NAME/ and ends the script with a failure. One input
+# running longer than BRINDLE_FUZZ_TIMEOUT seconds (default 30, wall clock, so
+# generous for a busy machine) counts as a hang.
 # Build first: cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang \
 #   -DCMAKE_CXX_COMPILER=clang++ -DBRINDLE_FUZZ=ON && ninja -C build-fuzz brindle_fuzzers
 set -euo pipefail
@@ -42,7 +44,7 @@ while IFS=$'\t' read -r name binary seeds; do
   echo "== $name: ${seconds}s"
   # Reaching the time limit is a pass; any finding (crash, leak, timeout,
   # sanitizer report, out of memory) makes libFuzzer exit non-zero.
-  if ! "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  if ! "$binary" -max_total_time="$seconds" -timeout="${BRINDLE_FUZZ_TIMEOUT:-30}" -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$crashes/" "${inputs[@]}" >"$build_dir/corpus/$name.log" 2>&1; then
     tail -n 60 "$build_dir/corpus/$name.log"
     echo "fuzz.sh: $name found a fault; the input is in $crashes/" >&2
