@@ -18,7 +18,6 @@
 #include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
 
 #include <cstdint>
 #include <cstdlib>
@@ -102,8 +101,7 @@ Outcome download(ScriptedServer &server, const QByteArray &response)
         loop.quit();
     });
     request.start();
-    QTimer::singleShot(20000, &loop, [] { std::abort(); }); // the watchdog must end it first
-    loop.exec();
+    loop.exec(); // the download's own watchdog must end it; libFuzzer reports a hang
     if (outcome.finished + outcome.failed != 1)
         std::abort();
     if (outcome.finished) {
