@@ -50,7 +50,7 @@ while IFS=$'\t' read -r name binary seeds; do
     echo "fuzz.sh: $name found a fault; the input is in $crashes/" >&2
     exit 1
   fi
-  grep -E '^(#[0-9]+.*DONE|stat::number_of_executed_units|stat::peak_rss_mb)' "$build_dir/corpus/$name.log" || true
+  grep -a -E '^(#[0-9]+.*DONE|stat::number_of_executed_units|stat::peak_rss_mb)' "$build_dir/corpus/$name.log" || true
   ran=$((ran + 1))
 done <"$list"
 if [ "$ran" -eq 0 ]; then
