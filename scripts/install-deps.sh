@@ -18,6 +18,8 @@ packages=(
   dpkg-dev file lintian desktop-file-utils
   # the Firewall starts its helper through pkexec when it may not end connections itself
   pkexec
+  # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
+  clang libclang-rt-14-dev
 )
 # Node.js runs the mdb-reader check of the definition database tests; a
 # Node.js from elsewhere (it bundles npm) is kept as it is.

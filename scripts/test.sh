@@ -1,6 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors, and runs the whole
-# test suite headless (offscreen Qt, silent audio driver).
+# test suite headless (offscreen Qt, silent audio driver). Then, each in a
+# build folder of its own:
+#   build-asan  the logic and platform tests again, built with AddressSanitizer
+#               and UndefinedBehaviorSanitizer: any report, a leak included,
+#               fails the run;
+#   build-fuzz  every fuzz_* target built with clang and libFuzzer, each run
+#               for BRINDLE_FUZZ_SECONDS (default 20) from its seeds.
+# BRINDLE_SANITIZERS=0 or BRINDLE_FUZZ_SECONDS=0 leaves a step out (for a
+# quick local run; CI runs both).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -8,6 +16,36 @@ bash scripts/check-format.sh
 if [ -f tests/js/package.json ]; then
   (cd tests/js && npm ci --no-audit --no-fund --loglevel=error)
 fi
-BRINDLE_BUILD_DIR="${BRINDLE_BUILD_DIR:-build-test}" bash scripts/build.sh -DBRINDLE_WERROR=ON -DBRINDLE_BUILD_TESTS=ON
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR=1
 export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
-ctest --test-dir "${BRINDLE_BUILD_DIR:-build-test}" --output-on-failure -j "$(nproc)"
+jobs="$(nproc)"
+
+build_dir="${BRINDLE_BUILD_DIR:-build-test}"
+BRINDLE_BUILD_DIR="$build_dir" bash scripts/build.sh -DBRINDLE_WERROR=ON -DBRINDLE_BUILD_TESTS=ON
+ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
+
+if [ "${BRINDLE_SANITIZERS:-1}" != 0 ]; then
+  echo "== Sanitized tests (AddressSanitizer, UndefinedBehaviorSanitizer)"
+  asan_dir="${BRINDLE_ASAN_DIR:-build-asan}"
+  # Unoptimised: the sanitized build compiles in about half the time, and the
+  # tests still run well within their limits.
+  cmake -S . -B "$asan_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DBRINDLE_SANITIZE=ON -DBRINDLE_BUILD_TESTS=ON
+  cmake --build "$asan_dir" -j "$jobs" --target brindle_sanitized_tests
+  # The first report ends the test with a failure; leaks are reported at exit.
+  export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+  export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0"
+  selected="$(paste -sd'|' "$asan_dir/sanitized_tests.txt")"
+  ctest --test-dir "$asan_dir" --output-on-failure -j "$jobs" -R "^($selected)\$"
+  unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+fi
+
+if [ "${BRINDLE_FUZZ_SECONDS:-20}" != 0 ]; then
+  echo "== Fuzz targets (clang, libFuzzer)"
+  fuzz_dir="${BRINDLE_FUZZ_DIR:-build-fuzz}"
+  CC=clang CXX=clang++ cmake -S . -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DBRINDLE_FUZZ=ON -DBRINDLE_BUILD_TESTS=ON
+  cmake --build "$fuzz_dir" -j "$jobs" --target brindle_fuzzers
+  bash scripts/fuzz.sh -d "$fuzz_dir" -t "${BRINDLE_FUZZ_SECONDS:-20}"
+fi

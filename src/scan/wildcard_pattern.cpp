@@ -30,12 +30,14 @@ bool WildcardPattern::matches(const QString &name) const
     std::size_t starPattern = std::string::npos;
     std::size_t starText = 0;
     while (t < text.size()) {
-        if (p < m_folded.size() && (m_folded[p] == U'?' || m_folded[p] == text[t])) {
-            ++p;
-            ++t;
-        } else if (p < m_folded.size() && m_folded[p] == U'*') {
+        // A "*" is a wildcard even where the name holds a "*" too: taken as
+        // a literal, it would not be remembered for backtracking.
+        if (p < m_folded.size() && m_folded[p] == U'*') {
             starPattern = p++;
             starText = t;
+        } else if (p < m_folded.size() && (m_folded[p] == U'?' || m_folded[p] == text[t])) {
+            ++p;
+            ++t;
         } else if (starPattern != std::string::npos) {
             // Let the last "*" swallow one more character and try again.
             p = starPattern + 1;

@@ -2,6 +2,7 @@
 // our reader, libmdb's tools and mdb-reader, and damaged files refused.
 
 #include "external_readers.h"
+#include "support/required_input.h"
 
 #include "definitions/jet_database.h"
 #include "definitions/jet_format.h"
@@ -23,8 +24,13 @@ namespace {
 
 const QString kTestPassword = QStringLiteral("Tr1cky pass");
 
+// The Access-made files live outside the repository, beside the checkout,
+// unless BRINDLE_JET_FIXTURES names their folder.
 QString fixtureFolder()
 {
+    const QString named = qEnvironmentVariable("BRINDLE_JET_FIXTURES");
+    if (!named.isEmpty())
+        return named;
     return QDir(qEnvironmentVariable("BRINDLE_SOURCE_DIR"))
         .filePath(QStringLiteral("../shared/fixtures/jet"));
 }
@@ -133,7 +139,7 @@ void TestJetFiles::accessFilesRead()
     QFETCH(QString, password);
     const QString path = QDir(fixtureFolder()).filePath(file);
     if (!QFile::exists(path))
-        QSKIP("the Access-made fixtures are not beside the source tree");
+        BRINDLE_SKIP_UNLESS_CI("the Access-made fixtures are not beside the source tree");
 
     QString error;
     const auto database = JetDatabase::open(path, password, &error);
@@ -177,7 +183,7 @@ void TestJetFiles::wrongPasswordRefused()
         path = m_folder.filePath(QStringLiteral("ours.mdb"));
         QVERIFY(JetWriter::write(path, {definitionsTable(2)}, kTestPassword));
     } else if (!QFile::exists(path)) {
-        QSKIP("the Access-made fixtures are not beside the source tree");
+        BRINDLE_SKIP_UNLESS_CI("the Access-made fixtures are not beside the source tree");
     }
     QString error;
     JetDatabase::OpenFailure failure = JetDatabase::OpenFailure::None;
@@ -297,7 +303,8 @@ void TestJetFiles::roundTrip()
     }
 
     if (!ExternalReaders::mdbReaderAvailable())
-        QSKIP("tests/js/node_modules is missing: run npm ci there to check with mdb-reader");
+        BRINDLE_SKIP_UNLESS_CI(
+            "tests/js/node_modules is missing: run npm ci there to check with mdb-reader");
     for (const JetTable &table : tables) {
         QString storedPassword;
         const auto read =
@@ -335,7 +342,8 @@ void TestJetFiles::manyTablesSpillUsageMapsOntoMorePages()
     QVERIFY2(exported, qPrintable(error));
     QCOMPARE(exported->rows, tables.last().rows);
     if (!ExternalReaders::mdbReaderAvailable())
-        QSKIP("tests/js/node_modules is missing: run npm ci there to check with mdb-reader");
+        BRINDLE_SKIP_UNLESS_CI(
+            "tests/js/node_modules is missing: run npm ci there to check with mdb-reader");
     const auto read =
         ExternalReaders::mdbReader(path, names.last(), kTestPassword, nullptr, &error);
     QVERIFY2(read, qPrintable(error));

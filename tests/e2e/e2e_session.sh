@@ -2,14 +2,24 @@
 # starts the real program under Xvfb with the accessibility bus.
 #   e2e_begin NAME   skips (exit 77) without the tools, makes "$work" (removed
 #                    at exit) and exports the session's environment.
+# In CI (CI=true) scripts/install-deps.sh has installed the tools, so a missing
+# one fails the test instead of skipping it.
+
+e2e_skip() {
+  if [ "${CI:-}" = true ]; then
+    echo "failed: $1 (missing in CI, where scripts/install-deps.sh installs it)"
+    exit 1
+  fi
+  echo "skipped: $1"
+  exit 77
+}
 
 e2e_begin() {
   local tool
   for tool in xvfb-run dbus-run-session /usr/libexec/at-spi-bus-launcher; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
+    command -v "$tool" >/dev/null 2>&1 || e2e_skip "$tool is not installed"
   done
-  /usr/bin/python3 -c 'import pyatspi, Xlib' 2>/dev/null ||
-    { echo "skipped: pyatspi or python3-xlib missing"; exit 77; }
+  /usr/bin/python3 -c 'import pyatspi, Xlib' 2>/dev/null || e2e_skip "pyatspi or python3-xlib missing"
   work="$(mktemp -d "/tmp/brindle-$1-XXXXXX")"
   trap 'rm -rf "$work"' EXIT
   export work

@@ -211,7 +211,7 @@ void TestBlacklists::largeAndOddFilesLoad_data()
     QTest::newRow("one line of 10,000 characters") << QByteArray(10000, '7') << 1;
     QByteArray binary(1024 * 1024, '\0');
     for (int i = 0; i < binary.size(); ++i)
-        binary[i] = char((i * 7919) % 251);
+        binary[i] = char(qint64(i) * 7919 % 251); // 64 bits: i * 7919 passes INT_MAX
     QTest::newRow("1 MB of binary bytes") << binary << int(BlacklistFile::parse(binary).size());
     QTest::newRow("only line feeds") << QByteArray(100000, '\n') << 1;
 }

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include <arpa/inet.h>
 #include <linux/inet_diag.h>
@@ -84,6 +85,10 @@ void TestSockDiagReply::parse_data()
         << socketMessage(AF_INET6, "::", "::", 10) << int(Progress::More) << 0 << 0;
     QTest::newRow("kernel error") << errorMessage(-EPERM) << int(Progress::Error) << EPERM << 0;
     QTest::newRow("acknowledgement") << errorMessage(0) << int(Progress::Done) << 0 << 0;
+    QTest::newRow("error code with no positive counterpart")
+        << errorMessage(std::numeric_limits<int>::min()) << int(Progress::Error) << EBADMSG << 0;
+    QTest::newRow("positive error code")
+        << errorMessage(EPERM) << int(Progress::Error) << EBADMSG << 0;
     QByteArray overlong = v4;
     overlong[0] = char(0xff); // a length past the buffer's end
     QTest::newRow("length past the end") << overlong << int(Progress::Error) << EBADMSG << 0;

@@ -1,6 +1,7 @@
 #include "chat_relay.h"
 #include "client_rig.h"
 #include "livehelp/chat_time_text.h"
+#include "support/required_input.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -204,7 +205,7 @@ void TestChatRelay::commandLineServerStopsCleanly()
 {
     const QString program = qEnvironmentVariable("BRINDLE_PROGRAM_DIR") + u"/brindle-chatd"_s;
     if (!QFileInfo::exists(program))
-        QSKIP("brindle-chatd is not built");
+        BRINDLE_SKIP_UNLESS_CI("brindle-chatd is not built");
     QProcess server;
     server.start(program, {u"--port"_s, u"0"_s, u"--listen"_s, u"127.0.0.1"_s});
     QVERIFY(server.waitForStarted());

@@ -2,6 +2,7 @@
 #include "platform/linux/wine_hive_file.h"
 #include "platform/linux/wine_prefix_hives.h"
 #include "platform/linux/wine_server_probe.h"
+#include "support/required_input.h"
 #include "support/temp_program_folder.h"
 
 #include <QtTest>
@@ -213,7 +214,7 @@ void TestWinePrefixHives::prefixFromEnvironment()
 void TestWinePrefixHives::realPrefixMadeByWineboot()
 {
     if (!WineTools::installed())
-        QSKIP("wine is not installed: scripts/install-deps.sh installs it");
+        BRINDLE_SKIP_UNLESS_CI("wine is not installed: scripts/install-deps.sh installs it");
     TempProgramFolder folder;
     const QString prefixPath = folder.filePath(u"prefix"_s);
     WineTools wine(prefixPath);

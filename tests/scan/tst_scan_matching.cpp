@@ -54,6 +54,10 @@ void ScanMatchingTest::wildcard_data()
     QTest::newRow("question is one code point")
         << u"?.jpg"_s << QString::fromUtf8("\xF0\x9F\x98\x80.jpg") << true;
     QTest::newRow("pattern empty") << u""_s << u"a"_s << false;
+    // Linux file names may hold the wildcard characters themselves.
+    QTest::newRow("star in the name") << u"*.exe*"_s << u"*x.exe"_s << true;
+    QTest::newRow("stars in the name, later match") << u"*kernel*"_s << u"*a*\u212Aernel"_s << true;
+    QTest::newRow("question mark in the name") << u"?b"_s << u"?b"_s << true;
 }
 
 void ScanMatchingTest::wildcard()

@@ -2,6 +2,7 @@
 // badly: what ends up in the program folder, and what the log says.
 
 #include "definitions/definition_database.h"
+#include "support/required_input.h"
 #include "updater_fixture.h"
 
 #include <QProcess>
@@ -341,7 +342,7 @@ void TestDefinitionUpdater::folderServedByPythonHttpServer()
     // and any static web server.
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     if (python.isEmpty())
-        QSKIP("python3 is not installed");
+        BRINDLE_SKIP_UNLESS_CI("python3 is not installed");
     UpdaterFixture f;
     QTemporaryDir site;
     QVERIFY(QDir(site.path()).mkpath(QStringLiteral("brindle")));

@@ -61,6 +61,9 @@ bool rowFrom(const inet_diag_msg &message, TcpRow &row)
     return true;
 }
 
+// The kernel's errno values run from 1 to MAX_ERRNO.
+constexpr int kLargestErrno = 4095;
+
 } // namespace
 
 SockDiagReply::Result SockDiagReply::parse(QByteArrayView buffer, QList<TcpRow> &rows)
@@ -84,7 +87,10 @@ SockDiagReply::Result SockDiagReply::parse(QByteArrayView buffer, QList<TcpRow> 
             std::memcpy(&error.error, payload, sizeof error.error);
             if (error.error == 0) // an acknowledgement
                 return {Progress::Done, 0};
-            return {Progress::Error, error.error < 0 ? -error.error : EBADMSG};
+            // An errno is a small negative number; anything else (INT_MIN,
+            // which has no positive counterpart, among them) is malformed.
+            const bool isErrno = error.error < 0 && error.error >= -kLargestErrno;
+            return {Progress::Error, isErrno ? -error.error : EBADMSG};
         }
         if (payloadSize >= qsizetype(sizeof(inet_diag_msg))) {
             inet_diag_msg message;
