@@ -1,0 +1,170 @@
+#include "platform/linux/subtree_walk.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace brindle {
+
+namespace {
+
+constexpr int kFolderOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+
+} // namespace
+
+SubtreeWalk::SubtreeWalk(WalkSink &sink, const WalkOptions &options, int openFolderLimit,
+                         FolderReader &reader)
+    : m_sink(sink), m_options(options), m_openFolderLimit(openFolderLimit), m_reader(reader)
+{
+}
+
+SubtreeWalk::~SubtreeWalk()
+{
+    for (Level &level : m_levels)
+        closeLevel(level);
+}
+
+void SubtreeWalk::run(QByteArray startFolder)
+{
+    if (startFolder.isEmpty())
+        return;
+    if (!startFolder.endsWith('/'))
+        startFolder.append('/');
+    const int fd = open(startFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat status {};
+    if (fstat(fd, &status) != 0) {
+        close(fd);
+        return;
+    }
+    runFrom(fd, startFolder,
+            std::make_shared<const AncestorLink>(AncestorLink{status.st_dev, status.st_ino, {}}));
+}
+
+void SubtreeWalk::runFrom(int folderFd, const QByteArray &folderPath,
+                          std::shared_ptr<const AncestorLink> ancestors)
+{
+    m_device = ancestors->device;
+    m_path = folderPath;
+    m_levels.push_back(Level{folderFd, m_path.size(), std::move(ancestors), {}, 0});
+    if (!list(m_levels.back()))
+        return;
+    descend();
+}
+
+// Visits every entry of the level's folder and collects its subfolders.
+// False when a stop was requested.
+bool SubtreeWalk::list(Level &level)
+{
+    const QByteArrayView folderPath(m_path.constData(), level.pathLength);
+    m_sink.folderStarted(folderPath);
+    WalkEntry entry;
+    entry.folderPath = folderPath;
+    const bool enterHidden = m_options.enterHiddenFolders;
+    return m_reader.forEach(level.fd, [&](QByteArrayView name, WalkEntry::Kind kind) {
+        if (m_sink.stopRequested())
+            return false;
+        entry.name = name;
+        entry.kind = kind;
+        m_sink.visit(entry);
+        if (kind == WalkEntry::Kind::Folder && (enterHidden || !entry.isHidden()))
+            level.subfolderNames.append(name).append('\0');
+        return true;
+    });
+}
+
+void SubtreeWalk::descend()
+{
+    while (!m_levels.empty()) {
+        Level &top = m_levels.back();
+        if (top.fd < 0 || top.nextSubfolder >= top.subfolderNames.size()) {
+            leave();
+            continue;
+        }
+        if (m_sink.stopRequested())
+            return;
+        const char *name = top.subfolderNames.constData() + top.nextSubfolder;
+        const auto nameLength = qsizetype(qstrlen(name));
+        top.nextSubfolder += nameLength + 1;
+        struct stat status {};
+        const int fd = openSubfolder(top, name, status);
+        if (fd < 0)
+            continue;
+        m_path.truncate(top.pathLength);
+        m_path.append(name, nameLength).append('/');
+        auto link = std::make_shared<const AncestorLink>(
+            AncestorLink{status.st_dev, status.st_ino, top.link});
+        if (m_sink.takeOver(fd, m_path, link))
+            continue;
+        m_levels.push_back(Level{fd, m_path.size(), std::move(link), {}, 0});
+        releaseFarAncestor();
+        if (!list(m_levels.back()))
+            return;
+    }
+}
+
+// Opens a subfolder of `parent` when it is a folder on the walk's file system
+// that is not one of its own ancestors; -1 otherwise.
+int SubtreeWalk::openSubfolder(const Level &parent, const char *name, struct stat &status)
+{
+    const int fd = openat(parent.fd, name, kFolderOpenFlags);
+    if (fd < 0)
+        return -1;
+    if (fstat(fd, &status) != 0 || status.st_dev != m_device ||
+        AncestorLink::contains(parent.link.get(), status.st_dev, status.st_ino)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Keeps the number of open folders bounded however deep the tree is.
+void SubtreeWalk::releaseFarAncestor()
+{
+    const auto depth = qsizetype(m_levels.size());
+    if (depth <= m_openFolderLimit)
+        return;
+    closeLevel(m_levels[std::size_t(depth - m_openFolderLimit - 1)]);
+}
+
+// Finishes the deepest level and returns to its parent.
+void SubtreeWalk::leave()
+{
+    Level &finished = m_levels.back();
+    if (m_levels.size() > 1) {
+        Level &parent = m_levels[m_levels.size() - 2];
+        if (parent.fd < 0)
+            reopenParent(finished, parent);
+    }
+    closeLevel(finished);
+    m_levels.pop_back();
+    if (!m_levels.empty())
+        m_path.truncate(m_levels.back().pathLength);
+}
+
+void SubtreeWalk::reopenParent(const Level &child, Level &parent)
+{
+    if (child.fd >= 0) {
+        const int fd = openat(child.fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat status {};
+        if (fd >= 0 && fstat(fd, &status) == 0 && status.st_dev == parent.link->device &&
+            status.st_ino == parent.link->inode) {
+            parent.fd = fd;
+            return;
+        }
+        if (fd >= 0)
+            close(fd);
+    }
+    // The folder was moved or removed meanwhile: the rest of it is skipped.
+    parent.nextSubfolder = parent.subfolderNames.size();
+}
+
+void SubtreeWalk::closeLevel(Level &level)
+{
+    if (level.fd >= 0)
+        close(level.fd);
+    level.fd = -1;
+}
+
+} // namespace brindle
