@@ -2,6 +2,7 @@
 
 #include "platform/linux/parallel_walk.h"
 #include "platform/linux/subtree_walk.h"
+#include "platform/walk_memory.h"
 
 #include <algorithm>
 #include <thread>
@@ -35,6 +36,16 @@ PosixDirectoryWalker::PosixDirectoryWalker(int openFolderLimit, int listingThrea
 void PosixDirectoryWalker::walk(const QByteArray &startFolder, WalkVisitor &visitor,
                                 const WalkOptions &options)
 {
+    if (options.memory) {
+        // A walk through a memory reads little; it stays on this thread.
+        options.memory->beginPass(startFolder, options);
+        FolderReader reader;
+        VisitorSink sink(visitor);
+        SubtreeWalk walk(sink, options, m_openFolderLimit, reader);
+        walk.run(startFolder);
+        options.memory->endPass(!walk.stopped());
+        return;
+    }
     if (m_listingThreads > 0) {
         walkInParallel(startFolder, visitor, options, m_openFolderLimit, m_listingThreads);
         return;

@@ -4,17 +4,48 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <ctime>
+
 namespace brindle {
 
 namespace {
 
 constexpr int kFolderOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
 
+qint64 nanoseconds(const struct timespec &time)
+{
+    return qint64(time.tv_sec) * 1'000'000'000 + qint64(time.tv_nsec);
+}
+
+qint64 realTimeNs()
+{
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return nanoseconds(now);
+}
+
+WalkMemory::Stamp stampOf(const struct stat &status)
+{
+    return WalkMemory::Stamp{quint64(status.st_dev), quint64(status.st_ino),
+                             nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
+}
+
 } // namespace
+
+// A listing may be trusted later only when the folder's newest time was
+// already older than the settle time when the listing began (and not in the
+// future): a change after it then gives the folder a time that differs.
+bool SubtreeWalk::isSettled(const WalkMemory::Stamp &stamp, qint64 listingStartNs) const
+{
+    const qint64 newest = std::max(stamp.modifiedNs, stamp.changedNs);
+    return newest <= listingStartNs - qint64(m_memory->settleTime().count());
+}
 
 SubtreeWalk::SubtreeWalk(WalkSink &sink, const WalkOptions &options, int openFolderLimit,
                          FolderReader &reader)
-    : m_sink(sink), m_options(options), m_openFolderLimit(openFolderLimit), m_reader(reader)
+    : m_sink(sink), m_options(options), m_openFolderLimit(openFolderLimit), m_reader(reader),
+      m_memory(options.memory)
 {
 }
 
@@ -48,8 +79,10 @@ void SubtreeWalk::runFrom(int folderFd, const QByteArray &folderPath,
     m_device = ancestors->device;
     m_path = folderPath;
     m_levels.push_back(Level{folderFd, m_path.size(), std::move(ancestors), {}, 0});
-    if (!list(m_levels.back()))
+    if (!list(m_levels.back())) {
+        m_stopped = true;
         return;
+    }
     descend();
 }
 
@@ -57,6 +90,8 @@ void SubtreeWalk::runFrom(int folderFd, const QByteArray &folderPath,
 // False when a stop was requested.
 bool SubtreeWalk::list(Level &level)
 {
+    if (m_memory)
+        return listRemembering(level);
     const QByteArrayView folderPath(m_path.constData(), level.pathLength);
     m_sink.folderStarted(folderPath);
     WalkEntry entry;
@@ -82,11 +117,22 @@ void SubtreeWalk::descend()
             leave();
             continue;
         }
-        if (m_sink.stopRequested())
+        if (m_sink.stopRequested()) {
+            m_stopped = true;
             return;
+        }
         const char *name = top.subfolderNames.constData() + top.nextSubfolder;
         const auto nameLength = qsizetype(qstrlen(name));
         top.nextSubfolder += nameLength + 1;
+        if (m_memory) {
+            const Recall recall = replayKeptLeaf(top, name, nameLength);
+            if (recall == Recall::Stopped) {
+                m_stopped = true;
+                return;
+            }
+            if (recall == Recall::Replayed)
+                continue;
+        }
         struct stat status {};
         const int fd = openSubfolder(top, name, status);
         if (fd < 0)
@@ -99,9 +145,84 @@ void SubtreeWalk::descend()
             continue;
         m_levels.push_back(Level{fd, m_path.size(), std::move(link), {}, 0});
         releaseFarAncestor();
-        if (!list(m_levels.back()))
+        if (!list(m_levels.back())) {
+            m_stopped = true;
             return;
+        }
     }
+}
+
+// Like list(), through the memory: a folder as it was when it was kept is
+// replayed from it; any other is read and kept afresh.
+bool SubtreeWalk::listRemembering(Level &level)
+{
+    const qint64 now = realTimeNs();
+    struct stat status {};
+    if (fstat(level.fd, &status) != 0)
+        return true;
+    const WalkMemory::Stamp stamp = stampOf(status);
+    if (const WalkMemory::Folder *kept = m_memory->recall(m_path, stamp)) {
+        level.subfolderNames = kept->subfolderNames;
+        return replay(*kept);
+    }
+    const QByteArray path = m_path;
+    WalkMemory::Folder &fresh = m_memory->remember(path, stamp, isSettled(stamp, now));
+    m_sink.folderStarted(path);
+    WalkEntry entry;
+    entry.folderPath = path;
+    const bool enterHidden = m_options.enterHiddenFolders;
+    const bool complete =
+        m_reader.forEach(level.fd, [&](QByteArrayView name, WalkEntry::Kind kind) {
+            if (m_sink.stopRequested())
+                return false;
+            entry.name = name;
+            entry.kind = kind;
+            m_sink.visit(entry);
+            if (m_memory->wants(name))
+                WalkMemory::appendEntry(fresh.entries, name, kind);
+            if (kind == WalkEntry::Kind::Folder && (enterHidden || !entry.isHidden()))
+                level.subfolderNames.append(name).append('\0');
+            return true;
+        });
+    if (!complete) {
+        m_memory->forget(path);
+        return false;
+    }
+    fresh.subfolderNames = level.subfolderNames;
+    return true;
+}
+
+// A kept subfolder without subfolders of its own is replayed without even
+// being opened: one status call for the whole folder.
+SubtreeWalk::Recall SubtreeWalk::replayKeptLeaf(const Level &parent, const char *name,
+                                                qsizetype nameLength)
+{
+    struct stat status {};
+    if (fstatat(parent.fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(status.st_mode) ||
+        status.st_dev != m_device ||
+        AncestorLink::contains(parent.link.get(), status.st_dev, status.st_ino))
+        return Recall::NotKept;
+    m_path.truncate(parent.pathLength);
+    m_path.append(name, nameLength).append('/');
+    const WalkMemory::Folder *kept = m_memory->recall(m_path, stampOf(status));
+    if (!kept || !kept->subfolderNames.isEmpty())
+        return Recall::NotKept;
+    return replay(*kept) ? Recall::Replayed : Recall::Stopped;
+}
+
+bool SubtreeWalk::replay(const WalkMemory::Folder &kept)
+{
+    WalkEntry entry;
+    entry.folderPath = QByteArrayView(m_path);
+    m_sink.folderStarted(entry.folderPath);
+    return WalkMemory::forEachEntry(kept.entries, [&](QByteArrayView name, WalkEntry::Kind kind) {
+        if (m_sink.stopRequested())
+            return false;
+        entry.name = name;
+        entry.kind = kind;
+        m_sink.visit(entry);
+        return true;
+    });
 }
 
 // Opens a subfolder of `parent` when it is a folder on the walk's file system

@@ -2,6 +2,7 @@
 
 #include "platform/linux/folder_reader.h"
 #include "platform/linux/walk_sink.h"
+#include "platform/walk_memory.h"
 
 #include <QByteArray>
 
@@ -27,6 +28,8 @@ public:
 
     // Walks from a folder named by the caller; a link to it is followed.
     void run(QByteArray startFolder);
+    // Whether a stop request ended the walk.
+    bool stopped() const { return m_stopped; }
     // Walks a subfolder that another walk opened and checked; takes over
     // `folderFd`. `ancestors` ends with the folder itself.
     void runFrom(int folderFd, const QByteArray &folderPath,
@@ -41,7 +44,13 @@ private:
         qsizetype nextSubfolder = 0;
     };
 
+    enum class Recall { NotKept, Replayed, Stopped };
+
     bool list(Level &level);
+    bool listRemembering(Level &level);
+    Recall replayKeptLeaf(const Level &parent, const char *name, qsizetype nameLength);
+    bool replay(const WalkMemory::Folder &kept);
+    bool isSettled(const WalkMemory::Stamp &stamp, qint64 listingStartNs) const;
     void descend();
     int openSubfolder(const Level &parent, const char *name, struct stat &status);
     void releaseFarAncestor();
@@ -53,6 +62,8 @@ private:
     const WalkOptions &m_options;
     const int m_openFolderLimit;
     FolderReader &m_reader;
+    WalkMemory *m_memory;
+    bool m_stopped = false;
     dev_t m_device = 0;
     QByteArray m_path;
     std::vector<Level> m_levels;
