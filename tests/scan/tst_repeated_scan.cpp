@@ -192,16 +192,27 @@ private Q_SLOTS:
     void stoppedScanLeavesNothingStale();
 };
 
+// A watch whose changes are always lost, as when the kernel's queue overflows:
+// every folder must then be looked at again.
+class LosingWatch final : public WalkMemory::ChangeWatch {
+public:
+    bool watch(int, const QByteArray &) override { return true; }
+    bool takeChanges(QList<QByteArray> &) override { return false; }
+};
+
 void RepeatedScanTest::changesBetweenScansAreFollowed_data()
 {
     QTest::addColumn<quint32>("seed");
+    QTest::addColumn<bool>("changesLost");
     for (quint32 seed = 1; seed <= 4; ++seed)
-        QTest::addRow("tree %u", seed) << seed;
+        QTest::addRow("tree %u", seed) << seed << false;
+    QTest::addRow("tree 5, changes lost") << 5u << true;
 }
 
 void RepeatedScanTest::changesBetweenScansAreFollowed()
 {
     QFETCH(quint32, seed);
+    QFETCH(bool, changesLost);
     QTemporaryDir dir;
     QTemporaryDir temp;
     ChangingTree tree(seed, dir.path());
@@ -215,6 +226,8 @@ void RepeatedScanTest::changesBetweenScansAreFollowed()
     LocationMemory memory;
     memory.location.setSettleTime(settle);
     memory.temp.setSettleTime(settle);
+    if (changesLost)
+        memory.location.setChangeWatch(std::make_unique<LosingWatch>());
     QString lastLocation;
     for (quint32 round = 0; round < 24; ++round) {
         const bool quiet = round % 6 == 5;
@@ -232,7 +245,7 @@ void RepeatedScanTest::changesBetweenScansAreFollowed()
         if (QTest::currentTestFailed())
             return;
         // Nothing changed, nothing read again.
-        if (quiet && location == lastLocation)
+        if (quiet && location == lastLocation && !changesLost)
             QCOMPARE(memory.location.foldersRead(), 0);
         lastLocation = location;
     }

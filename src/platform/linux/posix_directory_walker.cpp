@@ -1,5 +1,6 @@
 #include "platform/linux/posix_directory_walker.h"
 
+#include "platform/linux/inotify_watch.h"
 #include "platform/linux/parallel_walk.h"
 #include "platform/linux/subtree_walk.h"
 #include "platform/walk_memory.h"
@@ -39,6 +40,8 @@ void PosixDirectoryWalker::walk(const QByteArray &startFolder, WalkVisitor &visi
     if (options.memory) {
         // A walk through a memory reads little; it stays on this thread.
         options.memory->beginPass(startFolder, options);
+        if (!options.memory->changeWatch())
+            options.memory->setChangeWatch(std::make_unique<InotifyWatch>());
         FolderReader reader;
         VisitorSink sink(visitor);
         SubtreeWalk walk(sink, options, m_openFolderLimit, reader);

@@ -78,7 +78,7 @@ void SubtreeWalk::runFrom(int folderFd, const QByteArray &folderPath,
 {
     m_device = ancestors->device;
     m_path = folderPath;
-    m_levels.push_back(Level{folderFd, m_path.size(), std::move(ancestors), {}, 0});
+    m_levels.push_back(Level{folderFd, m_path.size(), std::move(ancestors), {}, 0, false});
     if (!list(m_levels.back())) {
         m_stopped = true;
         return;
@@ -125,7 +125,7 @@ void SubtreeWalk::descend()
         const auto nameLength = qsizetype(qstrlen(name));
         top.nextSubfolder += nameLength + 1;
         if (m_memory) {
-            const Recall recall = replayKeptLeaf(top, name, nameLength);
+            const Recall recall = replayKept(top, name, nameLength);
             if (recall == Recall::Stopped) {
                 m_stopped = true;
                 return;
@@ -143,7 +143,7 @@ void SubtreeWalk::descend()
             AncestorLink{status.st_dev, status.st_ino, top.link});
         if (m_sink.takeOver(fd, m_path, link))
             continue;
-        m_levels.push_back(Level{fd, m_path.size(), std::move(link), {}, 0});
+        m_levels.push_back(Level{fd, m_path.size(), std::move(link), {}, 0, false});
         releaseFarAncestor();
         if (!list(m_levels.back())) {
             m_stopped = true;
@@ -156,17 +156,26 @@ void SubtreeWalk::descend()
 // replayed from it; any other is read and kept afresh.
 bool SubtreeWalk::listRemembering(Level &level)
 {
+    // A watch set before the folder is stamped misses no change after it.
+    WalkMemory::ChangeWatch *watch = m_memory->changeWatch();
+    const bool wasWatched = m_memory->isWatched(m_path);
+    const bool watchedNow = !wasWatched && watch && watch->watch(level.fd, m_path);
     const qint64 now = realTimeNs();
     struct stat status {};
     if (fstat(level.fd, &status) != 0)
         return true;
     const WalkMemory::Stamp stamp = stampOf(status);
-    if (const WalkMemory::Folder *kept = m_memory->recall(m_path, stamp)) {
+    if (WalkMemory::Folder *kept = m_memory->recall(m_path, stamp)) {
+        kept->watched = wasWatched || watchedNow;
+        level.trusted = true;
         level.subfolderNames = kept->subfolderNames;
         return replay(*kept);
     }
     const QByteArray path = m_path;
     WalkMemory::Folder &fresh = m_memory->remember(path, stamp, isSettled(stamp, now));
+    // Another folder under this name, or changed: a watch kept from before
+    // does not vouch for this listing.
+    fresh.watched = watchedNow;
     m_sink.folderStarted(path);
     WalkEntry entry;
     entry.folderPath = path;
@@ -192,22 +201,67 @@ bool SubtreeWalk::listRemembering(Level &level)
     return true;
 }
 
-// A kept subfolder without subfolders of its own is replayed without even
-// being opened: one status call for the whole folder.
-SubtreeWalk::Recall SubtreeWalk::replayKeptLeaf(const Level &parent, const char *name,
-                                                qsizetype nameLength)
+// Replays a kept subfolder without opening it where that is sound: a whole
+// watched subtree under a trusted folder, or a folder without subfolders
+// that is still as stamped.
+SubtreeWalk::Recall SubtreeWalk::replayKept(const Level &parent, const char *name,
+                                            qsizetype nameLength)
+{
+    m_path.truncate(parent.pathLength);
+    m_path.append(name, nameLength).append('/');
+    if (parent.trusted && m_memory->canReplaySubtree(m_path))
+        return replaySubtree() ? Recall::Replayed : Recall::Stopped;
+    return replayKeptLeaf(parent, name);
+}
+
+// A kept subfolder without subfolders of its own costs one status call.
+SubtreeWalk::Recall SubtreeWalk::replayKeptLeaf(const Level &parent, const char *name)
 {
     struct stat status {};
     if (fstatat(parent.fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(status.st_mode) ||
         status.st_dev != m_device ||
         AncestorLink::contains(parent.link.get(), status.st_dev, status.st_ino))
         return Recall::NotKept;
-    m_path.truncate(parent.pathLength);
-    m_path.append(name, nameLength).append('/');
     const WalkMemory::Folder *kept = m_memory->recall(m_path, stampOf(status));
     if (!kept || !kept->subfolderNames.isEmpty())
         return Recall::NotKept;
     return replay(*kept) ? Recall::Replayed : Recall::Stopped;
+}
+
+// Replays the kept subtree at m_path, folder by folder in the walk's order,
+// without a system call.
+bool SubtreeWalk::replaySubtree()
+{
+    struct Pending {
+        qsizetype pathLength;
+        const QByteArray *subfolderNames;
+        qsizetype next;
+    };
+    const WalkMemory::Folder *start = m_memory->take(m_path);
+    if (!start || !replay(*start))
+        return start == nullptr;
+    std::vector<Pending> pending{Pending{m_path.size(), &start->subfolderNames, 0}};
+    while (!pending.empty()) {
+        Pending &top = pending.back();
+        if (top.next >= top.subfolderNames->size()) {
+            pending.pop_back();
+            continue;
+        }
+        if (m_sink.stopRequested())
+            return false;
+        const char *name = top.subfolderNames->constData() + top.next;
+        const auto nameLength = qsizetype(qstrlen(name));
+        top.next += nameLength + 1;
+        m_path.truncate(top.pathLength);
+        m_path.append(name, nameLength).append('/');
+        const WalkMemory::Folder *folder = m_memory->take(m_path);
+        if (!folder)
+            continue;
+        if (!replay(*folder))
+            return false;
+        pending.push_back(Pending{m_path.size(), &folder->subfolderNames, 0});
+    }
+    return true;
 }
 
 bool SubtreeWalk::replay(const WalkMemory::Folder &kept)

@@ -42,13 +42,16 @@ private:
         std::shared_ptr<const AncestorLink> link;
         QByteArray subfolderNames; // each name ended by a NUL, in listing order
         qsizetype nextSubfolder = 0;
+        bool trusted = false; // its listing came from the memory in this pass
     };
 
     enum class Recall { NotKept, Replayed, Stopped };
 
     bool list(Level &level);
     bool listRemembering(Level &level);
-    Recall replayKeptLeaf(const Level &parent, const char *name, qsizetype nameLength);
+    Recall replayKept(const Level &parent, const char *name, qsizetype nameLength);
+    Recall replayKeptLeaf(const Level &parent, const char *name);
+    bool replaySubtree();
     bool replay(const WalkMemory::Folder &kept);
     bool isSettled(const WalkMemory::Stamp &stamp, qint64 listingStartNs) const;
     void descend();
