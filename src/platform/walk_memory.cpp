@@ -68,8 +68,14 @@ bool WalkMemory::canReplaySubtree(const QByteArray &path) const
     while (!pending.isEmpty()) {
         const QByteArray folderPath = pending.takeLast();
         const auto folder = m_folders.constFind(folderPath);
-        if (folder == m_folders.cend() || !folder->watched)
+        if (folder == m_folders.cend() || !folder->watched) {
+            // Remembered for the rest of the pass, so that the folders below
+            // `path` on the way down do not search for it again.
+            addWithAncestors(
+                m_unwatchedWithin,
+                folderPath.left(folderPath.lastIndexOf('/', folderPath.size() - 2) + 1));
             return false;
+        }
         const QByteArray &names = folder->subfolderNames;
         for (qsizetype start = 0; start < names.size();) {
             const qsizetype end = names.indexOf('\0', start);

@@ -121,7 +121,8 @@ private:
     qsizetype m_foldersRead = 0;
     QHash<QByteArray, Folder> m_folders;
     std::unique_ptr<ChangeWatch> m_watch;
-    QSet<QByteArray> m_unwatchedWithin; // folders with an unwatched folder in their subtree
+    // Folders with an unwatched or unkept folder in their subtree, this pass.
+    mutable QSet<QByteArray> m_unwatchedWithin;
 };
 
 } // namespace brindle

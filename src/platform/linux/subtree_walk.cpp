@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <ctime>
 
 namespace brindle {
@@ -12,6 +13,7 @@ namespace brindle {
 namespace {
 
 constexpr int kFolderOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+constexpr qsizetype kLongestKeptPath = PATH_MAX;
 
 qint64 nanoseconds(const struct timespec &time)
 {
@@ -90,7 +92,10 @@ void SubtreeWalk::runFrom(int folderFd, const QByteArray &folderPath,
 // False when a stop was requested.
 bool SubtreeWalk::list(Level &level)
 {
-    if (m_memory)
+    // The memory is keyed by path; folders deeper than a path's usual length
+    // are read every time rather than kept, so that a very deep tree cannot
+    // make it grow with the square of its depth.
+    if (m_memory && m_path.size() <= kLongestKeptPath)
         return listRemembering(level);
     const QByteArrayView folderPath(m_path.constData(), level.pathLength);
     m_sink.folderStarted(folderPath);
