@@ -11,6 +11,8 @@ packages=(
   xvfb xauth x11-apps xdotool imagemagick dbus dbus-x11 at-spi2-core python3-pyatspi python3-gi python3-xlib
   fonts-liberation fonts-liberation2 fontconfig
   hyperfine time sox
+  # the scan benchmark compares with fd
+  fd-find
   # the registry scanner's tests make a real Wine prefix with wineboot
   wine wine64
   lame

@@ -33,10 +33,16 @@ public:
     virtual void visit(const WalkEntry &entry) = 0;
 };
 
+class WalkMemory;
+
 struct WalkOptions {
     // Hidden folders (dot-names) are always listed as entries; this says
     // whether the walk goes into them.
     bool enterHiddenFolders = true;
+    // When given, folders that have not changed since the memory's last walk
+    // are not read again, and only the entries the memory keeps of them are
+    // visited (see WalkMemory). A walker may walk everything instead.
+    WalkMemory *memory = nullptr;
 };
 
 // Walks a folder tree depth first: every entry of a folder is visited, in the

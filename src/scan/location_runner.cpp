@@ -48,13 +48,19 @@ void LocationRunner::setDefinitionList(const QStringList &definitionList)
     m_definitions = std::make_shared<const DefinitionIndex>(definitionList);
 }
 
-bool LocationRunner::start(const QString &location, const QStringList &exclusionList)
+bool LocationRunner::start(const QString &location, const QStringList &exclusionList, Repeat repeat)
 {
     if (m_worker)
         return false;
     m_findings = std::make_shared<LocationFindings>();
+    std::shared_ptr<LocationMemory> memory;
+    if (repeat == Repeat::Yes) {
+        if (!m_memory)
+            m_memory = std::make_shared<LocationMemory>();
+        memory = m_memory;
+    }
     m_worker = QThread::create([this, location, findings = m_findings, definitions = m_definitions,
-                                exclusions = ExclusionFilter(exclusionList)] {
+                                exclusions = ExclusionFilter(exclusionList), memory] {
         // Each pass hands its pattern to the process check first. No
         // executable is named like a pattern in practice, but the check is
         // part of every pass.
@@ -62,7 +68,7 @@ bool LocationRunner::start(const QString &location, const QStringList &exclusion
             TerminateEXe22::EndProcessesByName(m_processes, pass.pattern);
         QueuedProgress progressSink(this);
         const LocationScan scan(m_walker, *definitions, exclusions);
-        *findings = scan.run(location, m_tempFolder, m_stopRequested, &progressSink);
+        *findings = scan.run(location, m_tempFolder, m_stopRequested, &progressSink, memory.get());
     });
     connect(m_worker, &QThread::finished, this, &LocationRunner::onWorkerFinished);
     m_worker->start();

@@ -4,6 +4,7 @@
 #include "platform/process_table.h"
 #include "scan/definition_index.h"
 #include "scan/location_findings.h"
+#include "scan/location_scan.h"
 
 #include <QObject>
 #include <QPointer>
@@ -31,8 +32,12 @@ public:
     const QString &tempFolder() const { return m_tempFolder; }
 
     // Starts the passes over `location`; false (and nothing happens) while
-    // another location is still running.
-    bool start(const QString &location, const QStringList &exclusionList);
+    // another location is still running. A repeated scan of one location
+    // remembers the listings of the last such scan and reads again only the
+    // folders that changed since.
+    enum class Repeat { No, Yes };
+    bool start(const QString &location, const QStringList &exclusionList,
+               Repeat repeat = Repeat::No);
     bool isRunning() const { return m_worker != nullptr; }
 
     // The stop flag, checked by the walk before every entry.
@@ -55,6 +60,7 @@ private:
     std::atomic<bool> m_stopRequested{false};
     QThread *m_worker = nullptr;
     std::shared_ptr<LocationFindings> m_findings;
+    std::shared_ptr<LocationMemory> m_memory; // of the repeated scans
 };
 
 } // namespace brindle

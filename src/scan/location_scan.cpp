@@ -130,6 +130,15 @@ private:
 
 } // namespace
 
+LocationMemory::LocationMemory(const QList<PassPattern> &table)
+    : location(
+          [matcher = PassMatcher(table)](QByteArrayView name) { return matcher.match(name) != 0; }),
+      temp([pattern = WildcardPattern(QStringLiteral("*.txt"))](QByteArrayView name) {
+          return pattern.matches(QFile::decodeName(name.toByteArray()));
+      })
+{
+}
+
 LocationScan::LocationScan(DirectoryWalker &walker, const DefinitionIndex &definitions,
                            const ExclusionFilter &exclusions, const QList<PassPattern> &table)
     : m_walker(walker), m_definitions(definitions), m_exclusions(exclusions), m_table(table),
@@ -138,18 +147,20 @@ LocationScan::LocationScan(DirectoryWalker &walker, const DefinitionIndex &defin
 }
 
 LocationFindings LocationScan::run(const QString &location, const QString &tempFolder,
-                                   const std::atomic<bool> &stopRequested,
-                                   ProgressSink *progress) const
+                                   const std::atomic<bool> &stopRequested, ProgressSink *progress,
+                                   LocationMemory *memory) const
 {
     LocationFindings findings;
     LocationVisitor visitor(m_matcher, m_table, m_definitions, m_exclusions, stopRequested,
                             progress, m_progressInterval);
-    m_walker.walk(QFile::encodeName(location), visitor, WalkOptions{true});
+    m_walker.walk(QFile::encodeName(location), visitor,
+                  WalkOptions{true, memory ? &memory->location : nullptr});
     findings.passes = visitor.takePasses();
     findings.stopped = visitor.stopped();
 
     TempListingVisitor tempVisitor(m_definitions);
-    m_walker.walk(QFile::encodeName(tempFolder), tempVisitor, WalkOptions{false});
+    m_walker.walk(QFile::encodeName(tempFolder), tempVisitor,
+                  WalkOptions{false, memory ? &memory->temp : nullptr});
     findings.tempListing = tempVisitor.take();
     return findings;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/directory_walker.h"
+#include "platform/walk_memory.h"
 #include "scan/definition_index.h"
 #include "scan/exclusion_filter.h"
 #include "scan/location_findings.h"
@@ -12,6 +13,18 @@
 #include <chrono>
 
 namespace brindle {
+
+// What repeated scans of one location keep between them: the listings of the
+// location's folders, only the entries some pass matches, and those of the
+// temp folder, only its ".txt" names. Nothing that depends on the definitions,
+// the exclusions or the ignore list is kept, so those may change freely
+// between scans; a scan of another location starts afresh.
+class LocationMemory {
+public:
+    explicit LocationMemory(const QList<PassPattern> &table = passPatternTable());
+    WalkMemory location;
+    WalkMemory temp;
+};
 
 // The search of one location for every pass of the table at once: a single
 // walk classifies each entry by the passes whose pattern it matches and keeps
@@ -36,9 +49,11 @@ public:
     // cannot flood whoever shows it.
     void setProgressInterval(std::chrono::milliseconds interval) { m_progressInterval = interval; }
 
+    // With a memory, folders unchanged since its last scan are not read again
+    // (see WalkMemory); the findings are those of a scan without it.
     LocationFindings run(const QString &location, const QString &tempFolder,
-                         const std::atomic<bool> &stopRequested,
-                         ProgressSink *progress = nullptr) const;
+                         const std::atomic<bool> &stopRequested, ProgressSink *progress = nullptr,
+                         LocationMemory *memory = nullptr) const;
 
 private:
     DirectoryWalker &m_walker;

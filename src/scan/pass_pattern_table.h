@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 
 namespace brindle {
@@ -22,8 +23,9 @@ const QList<PassPattern> &passPatternTable();
 
 // Tells, for a raw file name, which passes of a table it matches, as a bit
 // set (bit k for the k-th pass), so that one walk serves every pass. Patterns
-// of the form "*literal*" with a plain ASCII literal are tested on the bytes
-// directly; any other pattern through WildcardPattern.
+// of the form "*literal*" with a plain ASCII literal are tested together on
+// the bytes in one pass over the name, without allocating; any other pattern
+// through WildcardPattern.
 class PassMatcher {
 public:
     explicit PassMatcher(const QList<PassPattern> &table = passPatternTable());
@@ -31,12 +33,12 @@ public:
     qsizetype passCount() const { return m_patterns.size(); }
 
 private:
-    struct Literal {
-        QByteArray lowerBytes;
-        int pass = 0;
-    };
+    std::uint32_t matchLiterals(QByteArrayView rawName) const;
+
     QList<WildcardPattern> m_patterns;
-    QList<Literal> m_literals;
+    // For every byte, the passes whose literal starts with it in either case.
+    std::array<std::uint32_t, 256> m_passesStartingWith{};
+    QList<QByteArray> m_lowerLiterals; // by pass; empty for the other passes
     QList<int> m_otherPasses;
 };
 

@@ -114,7 +114,11 @@ void ScanProcedure::startWalk(const QString &location)
     // during its walk. A missing exclusion database excludes nothing.
     QStringList exclusions;
     m_services.database.readExclusionList(exclusions);
-    m_runner.start(location, exclusions);
+    // The agent scans the same location every second: its walk reads again
+    // only what changed since its last pass.
+    m_runner.start(location, exclusions,
+                   m_kind == ScanKind::AgentPass ? LocationRunner::Repeat::Yes
+                                                 : LocationRunner::Repeat::No);
 }
 
 bool ScanProcedure::startFileScheduleScan(const QString &location)

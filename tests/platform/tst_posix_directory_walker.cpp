@@ -2,13 +2,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -100,7 +103,10 @@ private Q_SLOTS:
     void oddEntriesAreListedNeverOpenedOrFollowed();
     void treeDeeperThanPathMax_data();
     void treeDeeperThanPathMax();
+    void foldersRemovedDuringTheWalkAreSkipped_data();
     void foldersRemovedDuringTheWalkAreSkipped();
+    void listingThreadsKeepTheOneThreadOrder_data();
+    void listingThreadsKeepTheOneThreadOrder();
     void stopIsCheckedBeforeEveryEntry();
     void hiddenFoldersCanBeLeftOut();
     void otherFileSystemsAreNotEntered();
@@ -171,20 +177,24 @@ void PosixDirectoryWalkerTest::oddEntriesAreListedNeverOpenedOrFollowed()
 void PosixDirectoryWalkerTest::treeDeeperThanPathMax_data()
 {
     QTest::addColumn<int>("openFolderLimit");
-    QTest::newRow("default") << 64;
-    QTest::newRow("two open folders") << 2;
+    QTest::addColumn<int>("listingThreads");
+    QTest::newRow("default") << 64 << PosixDirectoryWalker::defaultListingThreads();
+    QTest::newRow("two open folders") << 2 << 3;
+    QTest::newRow("one thread") << 64 << 0;
+    QTest::newRow("one thread, two open folders") << 2 << 0;
 }
 
 void PosixDirectoryWalkerTest::treeDeeperThanPathMax()
 {
     QFETCH(int, openFolderLimit);
+    QFETCH(int, listingThreads);
     const QByteArray component(40, 'd');
     const int depth = PATH_MAX / 40 + 20;
     const QByteArray deepFile = m_root + makeDeepChain(m_root, depth, component);
     QVERIFY(deepFile.size() > PATH_MAX);
 
     Recorder recorder;
-    PosixDirectoryWalker(openFolderLimit).walk(m_root, recorder);
+    PosixDirectoryWalker(openFolderLimit, listingThreads).walk(m_root, recorder);
     const QList<QByteArray> paths = recorder.paths();
     QVERIFY(paths.contains(deepFile));
     int sideFiles = 0;
@@ -197,8 +207,16 @@ void PosixDirectoryWalkerTest::treeDeeperThanPathMax()
     close(rootFd);
 }
 
+void PosixDirectoryWalkerTest::foldersRemovedDuringTheWalkAreSkipped_data()
+{
+    QTest::addColumn<int>("listingThreads");
+    QTest::newRow("one thread") << 0;
+    QTest::newRow("listing threads") << 2;
+}
+
 void PosixDirectoryWalkerTest::foldersRemovedDuringTheWalkAreSkipped()
 {
+    QFETCH(int, listingThreads);
     for (const char *folder : {"/a", "/a/inner", "/b", "/c"})
         QVERIFY(mkdir(QByteArray(m_root + folder).constData(), 0755) == 0);
     for (const char *file : {"/a/inner/x.exe", "/b/y.exe", "/c/z.exe"})
@@ -222,12 +240,87 @@ void PosixDirectoryWalkerTest::foldersRemovedDuringTheWalkAreSkipped()
         QString m_root;
         bool m_done = false;
     } remover(m_dir->path());
-    PosixDirectoryWalker().walk(m_root, remover);
-    // Entries already listed may still be reported; nothing inside the
-    // removed folders can be.
-    QVERIFY(!remover.seen.isEmpty());
-    for (const Seen &seen : remover.seen)
-        QVERIFY2(seen.path.lastIndexOf('/') == m_root.size(), seen.path.constData());
+    PosixDirectoryWalker(64, listingThreads).walk(m_root, remover);
+    QCOMPARE(remover.seen.size() >= 3, true);
+    for (qsizetype i = 0; i < 3; ++i)
+        QCOMPARE(remover.seen.at(i).path.lastIndexOf('/'), m_root.size());
+    // Listing threads may have read a folder before it went; what they read
+    // still comes in order, below the folder it was in. Alone, the walk reads
+    // a folder only when it enters it, so nothing inside the removed folders
+    // can be reported.
+    QList<QByteArray> possible{m_root + "/a/inner", m_root + "/a/inner/x.exe", m_root + "/b/y.exe",
+                               m_root + "/c/z.exe"};
+    if (listingThreads == 0)
+        possible.clear();
+    for (const Seen &seen : remover.seen.mid(3))
+        QVERIFY2(possible.contains(seen.path), seen.path.constData());
+}
+
+// A tree of a few hundred folders in random shapes, its files named at random.
+static void makeRandomTree(const QByteArray &root, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QList<QByteArray> folders{root};
+    for (int i = 0; i < 300; ++i) {
+        const QByteArray parent = folders.at(random.bounded(folders.size()));
+        const QByteArray folder = parent + "/d" + QByteArray::number(random.bounded(1000));
+        if (mkdir(folder.constData(), 0755) == 0)
+            folders.append(folder);
+    }
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray folder = folders.at(random.bounded(folders.size()));
+        const QByteArray file = folder + "/f" + QByteArray::number(random.bounded(100000)) + ".exe";
+        close(open(file.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+    }
+}
+
+void PosixDirectoryWalkerTest::listingThreadsKeepTheOneThreadOrder_data()
+{
+    QTest::addColumn<int>("listingThreads");
+    QTest::addColumn<int>("openFolderLimit");
+    QTest::newRow("one listing thread") << 1 << 64;
+    QTest::newRow("two") << 2 << 64;
+    QTest::newRow("five, two open folders each") << 5 << 2;
+}
+
+void PosixDirectoryWalkerTest::listingThreadsKeepTheOneThreadOrder()
+{
+    QFETCH(int, listingThreads);
+    QFETCH(int, openFolderLimit);
+    makeRandomTree(m_root, 20081208);
+    // Records the stop checks too: they must fall where the one-thread walk makes them.
+    class StopAfter final : public WalkVisitor {
+    public:
+        explicit StopAfter(qsizetype limit) : m_limit(limit) {}
+        bool stopRequested() const override
+        {
+            trace.append("?");
+            return seen >= m_limit;
+        }
+        void visit(const WalkEntry &entry) override
+        {
+            trace.append(entry.fullPath() + char('0' + int(entry.kind)));
+            ++seen;
+        }
+        mutable QList<QByteArray> trace;
+        qsizetype seen = 0;
+
+    private:
+        qsizetype m_limit;
+    };
+    StopAfter reference(std::numeric_limits<qsizetype>::max());
+    PosixDirectoryWalker(64, 0).walk(m_root, reference);
+    QVERIFY(reference.seen > 3000);
+    for (const qsizetype limit : {qsizetype(0), qsizetype(1), qsizetype(777), reference.seen}) {
+        for (int run = 0; run < 10; ++run) {
+            StopAfter visitor(limit);
+            PosixDirectoryWalker(openFolderLimit, listingThreads).walk(m_root, visitor);
+            StopAfter alone(limit);
+            PosixDirectoryWalker(openFolderLimit, 0).walk(m_root, alone);
+            QCOMPARE(visitor.seen, std::min(limit, reference.seen));
+            QCOMPARE(visitor.trace, alone.trace);
+        }
+    }
 }
 
 void PosixDirectoryWalkerTest::stopIsCheckedBeforeEveryEntry()

@@ -4,20 +4,24 @@
 
 namespace brindle {
 
-// The walk over openat/fdopendir/readdir. Each level is opened relative to
-// its parent's descriptor, so the depth of a tree is not limited by PATH_MAX.
-// At most a window of ancestors keeps its descriptor open; an ancestor whose
-// descriptor was given up is opened again through ".." on the way back and
-// must still be the same folder (device and inode), or the rest of it is
-// skipped.
+// The walk over openat and getdents64 (see SubtreeWalk): the depth of a tree
+// is not limited by PATH_MAX and at most `openFolderLimit` folders per thread
+// are open at once. With listing threads the folders are listed ahead on
+// those threads (see walkInParallel); the visitor is still called on the
+// caller's thread, in the same order as without them.
 class PosixDirectoryWalker final : public DirectoryWalker {
 public:
-    explicit PosixDirectoryWalker(int openFolderLimit = 64);
+    // One listing thread per core, at most eight.
+    static int defaultListingThreads();
+
+    explicit PosixDirectoryWalker(int openFolderLimit = 64,
+                                  int listingThreads = defaultListingThreads());
     void walk(const QByteArray &startFolder, WalkVisitor &visitor,
               const WalkOptions &options = {}) override;
 
 private:
     int m_openFolderLimit;
+    int m_listingThreads; // 0: the caller's thread walks alone
 };
 
 } // namespace brindle

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/directory_walker.h"
+
+#include <QByteArray>
+
+namespace brindle {
+
+// The walk on several threads with the visitor still called on the caller's
+// thread, in exactly the order of the one-thread walk. Workers walk subtrees
+// ahead into bounded streams; a worker that finds another one idle hands it
+// the next subfolder and leaves a mark in its own stream where that subtree's
+// entries belong. The caller reads the streams in order, following the marks.
+// Each stream holds at most a few chunks of entries and only a few subtrees
+// are handed out and not yet read, so the memory is flat in the tree's size;
+// each worker keeps the walk's window of open descriptors.
+void walkInParallel(const QByteArray &startFolder, WalkVisitor &visitor, const WalkOptions &options,
+                    int openFolderLimit, int workerCount);
+
+} // namespace brindle

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/directory_walker.h"
+
+#include <sys/types.h>
+
+#include <memory>
+
+namespace brindle {
+
+// One folder on the way down from the walk's start, as a shared chain, so that
+// a part of the walk carried on by another thread still knows every folder
+// above it (a bind mount can lead back into the tree being walked).
+struct AncestorLink {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::shared_ptr<const AncestorLink> parent;
+
+    static bool contains(const AncestorLink *link, dev_t device, ino_t inode)
+    {
+        for (; link; link = link->parent.get()) {
+            if (link->inode == inode && link->device == device)
+                return true;
+        }
+        return false;
+    }
+};
+
+// Where a SubtreeWalk delivers what it finds: to a visitor directly, or into
+// a stream that an ordered consumer reads on another thread.
+class WalkSink {
+public:
+    virtual ~WalkSink() = default;
+    // Asked where the visitor is asked: before every entry and before every
+    // subfolder is entered.
+    virtual bool stopRequested() = 0;
+    // A folder's listing begins; its entries follow with this folder path.
+    virtual void folderStarted(QByteArrayView folderPath) { Q_UNUSED(folderPath); }
+    virtual void visit(const WalkEntry &entry) = 0;
+    // A subfolder about to be entered, already opened and checked. True when
+    // the sink takes it over, descriptor and all, to walk it elsewhere; its
+    // findings must then come out exactly where this walk would have put them.
+    virtual bool takeOver(int folderFd, const QByteArray &folderPath,
+                          std::shared_ptr<const AncestorLink> ancestors)
+    {
+        Q_UNUSED(folderFd);
+        Q_UNUSED(folderPath);
+        Q_UNUSED(ancestors);
+        return false;
+    }
+};
+
+} // namespace brindle
