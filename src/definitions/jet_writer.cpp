@@ -262,10 +262,14 @@ QByteArray catalogRow(const QList<Column> &columns, quint32 definitionPage, cons
                       Cell{true, type}, longCell(flags), Cell{}});
 }
 
+// Names are read back through libmdb, which decodes them as UCS-2: a
+// character outside the Basic Multilingual Plane (a surrogate pair) would
+// come back as "??", so such a name is refused rather than written.
 bool validName(const QString &name)
 {
     return !name.trimmed().isEmpty() && name.size() <= JetWriter::kMaxNameLength &&
-           std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x20; });
+           std::none_of(name.cbegin(), name.cend(),
+                        [](QChar c) { return c.unicode() < 0x20 || c.isSurrogate(); });
 }
 
 bool fail(QString *error, const QString &message)
@@ -302,9 +306,11 @@ bool checkTables(const QList<JetTable> &tables, const QString &password, QString
         QSet<QString> columnNames;
         for (const QString &column : table.columns) {
             if (!validName(column) || columnNames.contains(column.toCaseFolded()))
-                return fail(
-                    error, QStringLiteral("table %1: column name %2 is empty, too long or repeated")
-                               .arg(quoted(table.name), quoted(column)));
+                return fail(error,
+                            QStringLiteral(
+                                "table %1: column name %2 is empty, too long, repeated or holds a "
+                                "character outside the Basic Multilingual Plane")
+                                .arg(quoted(table.name), quoted(column)));
             columnNames.insert(column.toCaseFolded());
         }
         for (qsizetype r = 0; r < table.rows.size(); ++r) {

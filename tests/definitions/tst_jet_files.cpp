@@ -426,6 +426,13 @@ void TestJetFiles::writerRefusesWhatJetCannotHold_data()
                             {QStringLiteral("Name"), QStringLiteral("NAME")},
                             {}}}
         << QString() << "repeated";
+    // libmdb reads names as UCS-2, so a surrogate pair would read back as "??".
+    QTest::newRow("column name outside the Basic Multilingual Plane")
+        << QList<JetTable>{{QStringLiteral("t"), {QStringLiteral("ode\U0001E417u")}, {}}}
+        << QString() << "Basic Multilingual Plane";
+    QTest::newRow("table name outside the Basic Multilingual Plane")
+        << QList<JetTable>{{QStringLiteral("t\U0001F600"), one, {}}} << QString()
+        << "not a usable table name";
     QTest::newRow("no columns") << QList<JetTable>{{QStringLiteral("t"), {}, {}}} << QString()
                                 << "columns";
     QTest::newRow("table twice") << QList<JetTable>{{QStringLiteral("t"), one, {}},
