@@ -73,6 +73,21 @@ void HttpDownload::fail(const QString &reason)
     Q_EMIT failed(reason);
 }
 
+bool HttpDownload::isFollowedRedirect(int status)
+{
+    switch (status) {
+    case 301:
+    case 302:
+    case 303:
+    case 305:
+    case 307:
+    case 308:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool HttpDownload::bodyTooLarge(qint64 bytes) const
 {
     return m_limits.maxBodyBytes > 0 && bytes > m_limits.maxBodyBytes;
@@ -86,8 +101,9 @@ void HttpDownload::onMetaDataChanged()
     if (!statusAttribute.isValid())
         return;
     const int status = statusAttribute.toInt();
-    // A redirect that the request follows is not the answer yet.
-    if (status >= 300 && status < 400 && m_reply->hasRawHeader("Location"))
+    // A redirect that the request follows is not the answer yet. Only these
+    // codes are followed; any other 3xx, Location or not, is the answer.
+    if (isFollowedRedirect(status) && m_reply->hasRawHeader("Location"))
         return;
     m_started = true;
     m_watchdog.start(m_limits.receiveTimeoutMs);
@@ -110,7 +126,9 @@ void HttpDownload::onReadyRead()
     if (!m_reply)
         return;
     const QByteArray chunk = m_reply->readAll();
-    if (chunk.isEmpty())
+    // Bytes before the answer has started belong to a redirect being
+    // followed; whoever listens only takes a body after responseStarted.
+    if (chunk.isEmpty() || !m_started)
         return;
     m_watchdog.start(m_limits.receiveTimeoutMs);
     m_receivedBytes += chunk.size();

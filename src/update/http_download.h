@@ -63,6 +63,7 @@ private:
     void fail(const QString &reason);
     void release();
     QString replyError() const;
+    static bool isFollowedRedirect(int status);
     bool bodyTooLarge(qint64 bytes) const;
 
     QNetworkAccessManager &m_network;

@@ -59,6 +59,8 @@ void HttpTestServer::answer(QTcpSocket *socket, const QString &fileName)
         const qint64 length = reply.contentLength >= 0 ? reply.contentLength : reply.body.size();
         head += "Content-Length: " + QByteArray::number(length) + "\r\n";
     }
+    if (!reply.location.isEmpty())
+        head += "Location: " + reply.location + "\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head);
     const QByteArray body = reply.cutAfter >= 0 ? reply.body.left(reply.cutAfter) : reply.body;

@@ -27,6 +27,7 @@ public:
         int dripIntervalMs = 0;    // > 0: one chunk of dripChunk bytes per interval
         int dripChunk = 1;
         bool neverAnswer = false;
+        QByteArray location = {}; // sent as a Location header when not empty
     };
 
     explicit HttpTestServer(QObject *parent = nullptr);

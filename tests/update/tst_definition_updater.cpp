@@ -134,6 +134,13 @@ void TestDefinitionUpdater::failedDatabaseDownloadKeepsOldFile_data()
                          << "the update server answered 403 (Forbidden)" << true;
     QTest::newRow("500") << Reply{500, "broken", "text/html"}
                          << "the update server answered 500 (Internal Server Error)" << true;
+    // A 3xx that is not a redirect the download follows is the answer, even
+    // with a Location header; its body must never reach the staged file.
+    for (const int status : {300, 342})
+        QTest::addRow("%d with a Location", status)
+            << Reply{status, "<html>elsewhere</html>",      "text/html", true, -1, -1, 0, 1,
+                     false,  "http://127.0.0.1:9/elsewhere"}
+            << QStringLiteral("the update server answered ") + QString::number(status) << true;
     for (const qint64 cut : {qint64(0), qint64(1), size / 2, size - 1})
         QTest::addRow("cut after %lld of %lld bytes", cut, size)
             << Reply{200, fresh, octets, true, -1, cut} << "the download was cut short" << false;
