@@ -55,7 +55,7 @@ endfunction()
 
 # Call last, from the top folder: the target brindle_fuzzers builds every
 # fuzz_* executable, and <build>/fuzzers.txt names each one with its path and
-# its seed folder (tests/<subsystem>/corpus/<name>, which may be absent), one
+# its folder of starting inputs (tests/<subsystem>/corpus/<name>, which may be absent), one
 # tab-separated line per target, for scripts/test.sh.
 function(brindle_collect_fuzzers)
   if(NOT BRINDLE_FUZZ)

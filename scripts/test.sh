@@ -6,7 +6,7 @@
 #               and UndefinedBehaviorSanitizer: any report, a leak included,
 #               fails the run;
 #   build-fuzz  every fuzz_* target built with clang and libFuzzer, each run
-#               for BRINDLE_FUZZ_SECONDS (default 20) from its seeds.
+#               for BRINDLE_FUZZ_SECONDS (default 20) from its starting inputs.
 # BRINDLE_SANITIZERS=0 or BRINDLE_FUZZ_SECONDS=0 leaves a step out (for a
 # quick local run; CI runs both).
 set -euo pipefail

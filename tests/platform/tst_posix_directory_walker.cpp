@@ -257,9 +257,9 @@ void PosixDirectoryWalkerTest::foldersRemovedDuringTheWalkAreSkipped()
 }
 
 // A tree of a few hundred folders in random shapes, its files named at random.
-static void makeRandomTree(const QByteArray &root, quint32 seed)
+static void makeRandomTree(const QByteArray &root, quint32 treeNumber)
 {
-    QRandomGenerator random(seed);
+    QRandomGenerator random(treeNumber);
     QList<QByteArray> folders{root};
     for (int i = 0; i < 300; ++i) {
         const QByteArray parent = folders.at(random.bounded(folders.size()));

@@ -25,7 +25,7 @@ const QList<QByteArray> kExtensions{".exe", ".dll", ".txt", ".dat", ".exe.bak", 
 // link, a folder closed to reading.
 class ChangingTree {
 public:
-    ChangingTree(quint32 seed, const QString &root) : m_random(seed), m_root(root) {}
+    ChangingTree(quint32 treeNumber, const QString &root) : m_random(treeNumber), m_root(root) {}
 
     void build(int folders, int files)
     {
@@ -93,7 +93,7 @@ private:
         folders.prepend(m_root);
         return folders.at(QRandomGenerator::global()->bounded(int(folders.size())));
     }
-    QString anyFolderSeeded()
+    QString anyFolderOrRoot()
     {
         QStringList folders = all(QDir::Dirs);
         folders.prepend(m_root);
@@ -101,10 +101,10 @@ private:
     }
     void makeFile()
     {
-        const QByteArray path = QFile::encodeName(anyFolderSeeded()) + '/' + name();
+        const QByteArray path = QFile::encodeName(anyFolderOrRoot()) + '/' + name();
         close(open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
     }
-    void makeFolder() { QDir(anyFolderSeeded()).mkdir(QFile::decodeName(name())); }
+    void makeFolder() { QDir(anyFolderOrRoot()).mkdir(QFile::decodeName(name())); }
     void removeSome(QDir::Filters filters)
     {
         const QStringList paths = all(filters);
@@ -130,7 +130,7 @@ private:
         if (folders.isEmpty())
             return;
         const QString from = folders.at(m_random.bounded(int(folders.size())));
-        const QString into = anyFolderSeeded();
+        const QString into = anyFolderOrRoot();
         if (into.startsWith(from))
             return; // not into itself
         ::rename(QFile::encodeName(from).constData(),
@@ -202,23 +202,23 @@ public:
 
 void RepeatedScanTest::changesBetweenScansAreFollowed_data()
 {
-    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<quint32>("treeNumber");
     QTest::addColumn<bool>("changesLost");
-    for (quint32 seed = 1; seed <= 4; ++seed)
-        QTest::addRow("tree %u", seed) << seed << false;
+    for (quint32 treeNumber = 1; treeNumber <= 4; ++treeNumber)
+        QTest::addRow("tree %u", treeNumber) << treeNumber << false;
     QTest::addRow("tree 5, changes lost") << 5u << true;
 }
 
 void RepeatedScanTest::changesBetweenScansAreFollowed()
 {
-    QFETCH(quint32, seed);
+    QFETCH(quint32, treeNumber);
     QFETCH(bool, changesLost);
     QTemporaryDir dir;
     QTemporaryDir temp;
-    ChangingTree tree(seed, dir.path());
+    ChangingTree tree(treeNumber, dir.path());
     test::TreeBuilder(dir.path()).folder("part");
     tree.build(30, 300);
-    ChangingTree tempTree(seed + 100, temp.path());
+    ChangingTree tempTree(treeNumber + 100, temp.path());
     tempTree.build(3, 20);
     // A short settle time, and a pause longer than it between the changes
     // and the scans, keeps the test quick and still lets kept listings serve.
