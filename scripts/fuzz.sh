@@ -3,8 +3,9 @@
 #   scripts/fuzz.sh [-d BUILD_DIR] [-t SECONDS] [NAME...]
 # Every target listed in BUILD_DIR/fuzzers.txt (all fuzz_* executables of the
 # build) runs for SECONDS (default 20), one after the other, or only the named
-# ones. Each starts from its seed folder in the source tree (when there is one)
-# and keeps what it learns in BUILD_DIR/corpus/NAME; a crash is written to
+# ones. Each starts from its folder of starting inputs in the source tree
+# (when there is one) and keeps what it learns in BUILD_DIR/corpus/NAME; a
+# crash is written to
 # BUILD_DIR/crashes/NAME/ and ends the script with a failure. One input
 # running longer than BRINDLE_FUZZ_TIMEOUT seconds (default 30, wall clock, so
 # generous for a busy machine) counts as a hang.
@@ -34,13 +35,13 @@ wanted() {
 }
 
 ran=0
-while IFS=$'\t' read -r name binary seeds; do
+while IFS=$'\t' read -r name binary starting_inputs; do
   wanted "$name" "$@" || continue
   corpus="$build_dir/corpus/$name"
   crashes="$build_dir/crashes/$name"
   mkdir -p "$corpus" "$crashes"
   inputs=("$corpus")
-  [ -d "$seeds" ] && inputs+=("$seeds")
+  [ -d "$starting_inputs" ] && inputs+=("$starting_inputs")
   echo "== $name: ${seconds}s"
   # Reaching the time limit is a pass; any finding (crash, leak, timeout,
   # sanitizer report, out of memory) makes libFuzzer exit non-zero.
