@@ -69,6 +69,14 @@ bool readTableRows(MdbHandle *mdb, MdbTableDef *def, const QString &displayName,
         }
     }
 
+    // A table whose page usage map could not be read has none, and libmdb
+    // would follow that null map on the first row: the file is damaged.
+    if (!def->usage_map || def->map_sz == 0) {
+        if (error)
+            *error = displayName + QStringLiteral(": table ") + quoted(table) +
+                     QStringLiteral(" is damaged: its page map cannot be read");
+        return false;
+    }
     mdb_rewind_table(def);
     QStringList values;
     values.reserve(columns.size());

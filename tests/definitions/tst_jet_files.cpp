@@ -14,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 using namespace brindle;
 using brindle::test::ExternalReaders;
@@ -90,6 +91,17 @@ QByteArray withZeroedPage(QByteArray bytes, int page)
 {
     bytes.replace(qsizetype(page) * jet::kPageSize, jet::kPageSize,
                   QByteArray(jet::kPageSize, '\0'));
+    return bytes;
+}
+
+// A table definition whose usage map names a row that does not exist: libmdb
+// then has no map and, unless stopped, follows a null pointer on the first row.
+QByteArray withMissingUsageMap(QByteArray bytes, int definitionPage)
+{
+    constexpr qsizetype kUsageMapOffset = 55;    // in a Jet 4 table definition
+    const quint32 missingRow = (1u << 8) | 0xFE; // page 1, row 254
+    qToLittleEndian(missingRow,
+                    bytes.data() + qsizetype(definitionPage) * jet::kPageSize + kUsageMapOffset);
     return bytes;
 }
 
@@ -479,6 +491,8 @@ void TestJetFiles::damagedFilesRefused_data()
     QTest::newRow("zeroed table definition") << withZeroedPage(valid, 3);
     QTest::newRow("zeroed data page") << withZeroedPage(valid, static_cast<int>(pages / 2));
     QTest::newRow("zeroed last page") << withZeroedPage(valid, static_cast<int>(pages - 1));
+    QTest::newRow("catalog without a usage map") << withMissingUsageMap(valid, 2);
+    QTest::newRow("table without a usage map") << withMissingUsageMap(valid, 3);
     QTest::newRow("random bytes") << randomBytes(valid.size(), 1);
     QTest::newRow("a text file") << QByteArray("VirusList\r\nnetsky.exe\r\n").repeated(400);
     for (quint32 variant = 1; variant <= 8; ++variant) {
