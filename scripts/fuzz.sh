@@ -6,9 +6,8 @@
 # ones. Each starts from its folder of starting inputs in the source tree
 # (when there is one) and keeps what it learns in BUILD_DIR/corpus/NAME; a
 # crash is written to BUILD_DIR/crashes/NAME/ and ends the script with a
-# failure. One input
-# running longer than BRINDLE_FUZZ_TIMEOUT seconds (default 30, wall clock, so
-# generous for a busy machine) counts as a hang.
+# failure. One input running longer than BRINDLE_FUZZ_TIMEOUT seconds (default
+# 30, wall clock, so generous for a busy machine) counts as a hang.
 # Build first: cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang \
 #   -DCMAKE_CXX_COMPILER=clang++ -DBRINDLE_FUZZ=ON && ninja -C build-fuzz brindle_fuzzers
 set -euo pipefail
