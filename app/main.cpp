@@ -16,6 +16,7 @@
 #include "platform/linux/windows/qt_prompts.h"
 #include "platform/linux/wine_prefix_hives.h"
 #include "results/windows/attention_window_sink.h"
+#include "ui/program.h"
 #include "ui/windows/antivirus_window.h"
 
 #include <QApplication>
@@ -97,7 +98,9 @@ int main(int argc, char *argv[])
     services.tcpTable = &tcpTable;
     // Without CAP_NET_ADMIN the Firewall ends connections through its helper.
     services.firewallHelper = FirewallHelperCommand::find(QCoreApplication::applicationDirPath());
-    AntivirusWindow window(services);
+    // The one program object; the main window shows it and forwards to it.
+    Program program(services);
+    AntivirusWindow window(program);
     window.load();
     window.show();
     QObject::connect(&beacon, &InstanceBeacon::showRequested, &window, [&window] {

@@ -16,7 +16,7 @@ int main(int argc, char **argv)
     }
     QList<brindle::FoundName> names;
     for (int i = 2; i < argc; ++i)
-        names.append(brindle::FoundName{QFile::decodeName(argv[i]), QByteArray(argv[i])});
+        names.append(brindle::FoundName{QFile::decodeName(argv[i]), QByteArray(argv[i]), {}});
     brindle::PosixDirectoryWalker walker;
     const brindle::ProtectedPaths protectedPaths;
     const std::atomic<bool> cancel{false};

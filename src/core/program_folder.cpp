@@ -1,7 +1,7 @@
 #include "core/program_folder.h"
 
 #include "core/program_file.h"
-#include "core/safe_file_writer.h"
+#include "platform/safe_file_writer.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/settings_schema.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -55,6 +57,40 @@ public:
 
     // The raw bytes; empty when the file is missing or unreadable.
     QByteArray readAll(const QString &fileName) const;
+
+    // The files of the schema, as their typed values.
+    template <class Value> void read(const SettingKey<Value> &key, Value &target) const
+    {
+        if (const std::optional<QString> text = readValue(key.name()))
+            fromSettingText(*text, target);
+    }
+    template <class Value> std::optional<Value> read(const SettingKey<Value> &key) const
+    {
+        const std::optional<QString> text = readValue(key.name());
+        if (!text)
+            return std::nullopt;
+        Value value;
+        fromSettingText(*text, value);
+        return value;
+    }
+    template <class Value> bool write(const SettingKey<Value> &key, const Value &value)
+    {
+        return writeValue(key.name(), settingText(value));
+    }
+    template <class Value> bool append(const SettingKey<Value> &key, const Value &value)
+    {
+        return appendValue(key.name(), settingText(value));
+    }
+    QStringList read(const SettingKey<SettingList> &key) const { return readList(key.name()); }
+    bool write(const SettingKey<SettingList> &key, const QStringList &entries)
+    {
+        return writeList(key.name(), entries);
+    }
+    QByteArray read(const SettingKey<PlainLine> &key) const { return readAll(key.name()); }
+    bool write(const SettingKey<PlainLine> &key, const QString &line)
+    {
+        return writePlainLine(key.name(), line);
+    }
 
     // The values of a value file's text, in file order (the reader rules above).
     static QStringList parseValues(const QByteArray &bytes);

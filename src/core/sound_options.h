@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/settings_schema.h"
 #include "core/settings_store.h"
 #include "core/sound_mode.h"
 
@@ -14,7 +15,7 @@ class SoundOptions {
 public:
     SoundOptions(SettingsStore &settings, SoundMode &mode);
 
-    static QString fileName() { return QStringLiteral("audio.txt"); }
+    static QString fileName() { return settings_schema::soundMode.name(); }
 
     // The mode from "audio.txt"; no value or an empty one gives "ONPerm", any
     // other text is the mode as it stands.

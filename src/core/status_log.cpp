@@ -1,7 +1,7 @@
 #include "core/status_log.h"
 
 #include "core/FolderAttribute.h"
-#include "core/safe_file_writer.h"
+#include "platform/safe_file_writer.h"
 
 namespace brindle {
 

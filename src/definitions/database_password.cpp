@@ -6,7 +6,7 @@ namespace brindle {
 
 namespace {
 
-const QString kPasswordSetting = QStringLiteral("DatabasePassword.txt");
+const QString kPasswordSetting = settings_schema::databasePassword.name();
 const QString kDefaultPassword = QStringLiteral("pelltower9");
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "definitions/jet_writer.h"
 
-#include "core/safe_file_writer.h"
 #include "definitions/jet_format.h"
 #include "definitions/jet_header.h"
+#include "definitions/jet_table_check.h"
+#include "platform/safe_file_writer.h"
 
 #include <QFileInfo>
-#include <QSet>
 #include <QtEndian>
 
 #include <algorithm>
@@ -262,76 +262,11 @@ QByteArray catalogRow(const QList<Column> &columns, quint32 definitionPage, cons
                       Cell{true, type}, longCell(flags), Cell{}});
 }
 
-// Names are read back through libmdb, which decodes them as UCS-2: a
-// character outside the Basic Multilingual Plane (a surrogate pair) would
-// come back as "??", so such a name is refused rather than written.
-bool validName(const QString &name)
-{
-    return !name.trimmed().isEmpty() && name.size() <= JetWriter::kMaxNameLength &&
-           std::none_of(name.cbegin(), name.cend(),
-                        [](QChar c) { return c.unicode() < 0x20 || c.isSurrogate(); });
-}
-
 bool fail(QString *error, const QString &message)
 {
     if (error)
         *error = message;
     return false;
-}
-
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-bool checkTables(const QList<JetTable> &tables, const QString &password, QString *error)
-{
-    if (password.size() > JetHeader::kMaxPasswordLength)
-        return fail(error, QStringLiteral("a database password has at most %1 characters")
-                               .arg(JetHeader::kMaxPasswordLength));
-    QSet<QString> tableNames;
-    for (const JetTable &table : tables) {
-        if (!validName(table.name))
-            return fail(error,
-                        QStringLiteral("%1 is not a usable table name").arg(quoted(table.name)));
-        if (table.name.startsWith(QStringLiteral("MSys"), Qt::CaseInsensitive))
-            return fail(error, QStringLiteral("table names starting with MSys are reserved"));
-        if (tableNames.contains(table.name.toCaseFolded()))
-            return fail(error, QStringLiteral("table %1 appears twice").arg(quoted(table.name)));
-        tableNames.insert(table.name.toCaseFolded());
-        if (table.columns.isEmpty() || table.columns.size() > JetWriter::kMaxColumns)
-            return fail(error, QStringLiteral("table %1 needs 1 to %2 columns")
-                                   .arg(quoted(table.name))
-                                   .arg(JetWriter::kMaxColumns));
-        QSet<QString> columnNames;
-        for (const QString &column : table.columns) {
-            if (!validName(column) || columnNames.contains(column.toCaseFolded()))
-                return fail(error,
-                            QStringLiteral(
-                                "table %1: column name %2 is empty, too long, repeated or holds a "
-                                "character outside the Basic Multilingual Plane")
-                                .arg(quoted(table.name), quoted(column)));
-            columnNames.insert(column.toCaseFolded());
-        }
-        for (qsizetype r = 0; r < table.rows.size(); ++r) {
-            const QStringList &row = table.rows[r];
-            if (row.size() != table.columns.size())
-                return fail(error, QStringLiteral("table %1, row %2: %3 values for %4 columns")
-                                       .arg(quoted(table.name))
-                                       .arg(r + 1)
-                                       .arg(row.size())
-                                       .arg(table.columns.size()));
-            for (const QString &value : row) {
-                if (value.size() > JetWriter::kMaxTextLength)
-                    return fail(error, QStringLiteral(
-                                           "table %1, row %2: a text is longer than %3 characters")
-                                           .arg(quoted(table.name))
-                                           .arg(r + 1)
-                                           .arg(JetWriter::kMaxTextLength));
-            }
-        }
-    }
-    return true;
 }
 
 // Lays the rows of one table onto new pages appended to `pages`.
@@ -352,8 +287,9 @@ bool appendDataPages(TableLayout &table, QList<QByteArray> &pages, QString *erro
     if (table.dataPageCount == 0)
         table.firstDataPage = 0;
     if (table.dataPageCount > kMaxPagesPerTable)
-        return fail(error,
-                    QStringLiteral("table %1 is too large for one file").arg(quoted(table.name)));
+        return fail(
+            error,
+            QStringLiteral("table %1 is too large for one file").arg(jet::quoted(table.name)));
     return true;
 }
 
@@ -431,7 +367,7 @@ bool JetWriter::write(const QString &filePath, const QList<JetTable> &tables,
 QByteArray JetWriter::build(const QList<JetTable> &tables, const QString &password,
                             const QDateTime &created, QString *error)
 {
-    if (!checkTables(tables, password, error))
+    if (!jet::checkTables(tables, password, error))
         return {};
 
     // Page 0 header, page 1 usage maps, page 2 catalog, then one definition
@@ -455,7 +391,7 @@ QByteArray JetWriter::build(const QList<JetTable> &tables, const QString &passwo
         for (qsizetype r = 0; r < layout.rows.size(); ++r) {
             if (layout.rows[r].size() > kMaxRowSize) {
                 fail(error, QStringLiteral("table %1, row %2 is too long for one page")
-                                .arg(quoted(layout.name))
+                                .arg(jet::quoted(layout.name))
                                 .arg(r + 1));
                 return {};
             }
@@ -485,7 +421,7 @@ bool JetWriter::write(const QString &filePath, const QList<JetTable> &tables,
     QString problem;
     if (!SafeFileWriter::replace(filePath, contents, &problem))
         return fail(error, QStringLiteral("%1 cannot be written: %2")
-                               .arg(quoted(QFileInfo(filePath).fileName()), problem));
+                               .arg(jet::quoted(QFileInfo(filePath).fileName()), problem));
     return true;
 }
 

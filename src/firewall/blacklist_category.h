@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/settings_schema.h"
+
 #include <QString>
 
 #include <array>
@@ -22,13 +24,13 @@ inline QString blacklistFileName(BlacklistCategory category)
 {
     switch (category) {
     case BlacklistCategory::Microsoft:
-        return QStringLiteral("Blacklistmicrosoft.txt");
+        return settings_schema::microsoftBlacklist.name();
     case BlacklistCategory::Spyware:
-        return QStringLiteral("Blacklistspyware.txt");
+        return settings_schema::spywareBlacklist.name();
     case BlacklistCategory::BanksCorporations:
         break;
     }
-    return QStringLiteral("CorporationBankBlacklist.txt");
+    return settings_schema::banksBlacklist.name();
 }
 
 // Follows the count, with a blank on either side.

@@ -2,9 +2,9 @@
 
 #include "core/FolderAttribute.h"
 #include "core/attention_sink.h"
-#include "core/safe_file_writer.h"
 #include "core/status_log.h"
 #include "platform/clock.h"
+#include "platform/safe_file_writer.h"
 
 namespace brindle {
 

@@ -12,23 +12,22 @@ QString ActiveAgentState::runningStatusLine()
 
 void ActiveAgentState::load(const SettingsStore &settings)
 {
-    settings.readValueInto(QStringLiteral("realtime.txt"), m_state);
-    m_statusLine = m_state;
-    if (m_state == u"ON")
-        m_statusLine = runningStatusLine();
-    m_running = m_statusLine != u"OFF";
+    settings.read(settings_schema::activeAgent, m_state);
+    // The stored text itself is the line, unless it is "ON".
+    m_statusLine = m_state.isOn() ? runningStatusLine() : m_state.text();
+    m_running = !m_state.isOff();
 }
 
-void ActiveAgentState::switchTo(const QString &state)
+void ActiveAgentState::switchTo(bool on)
 {
-    m_state = state;
-    m_statusLine = state;
-    m_running = state == u"ON";
+    m_state = OnOff::of(on);
+    m_statusLine = m_state.text();
+    m_running = on;
 }
 
 bool ActiveAgentState::store(SettingsStore &settings) const
 {
-    return settings.writeValue(QStringLiteral("realtime.txt"), m_state);
+    return settings.write(settings_schema::activeAgent, m_state);
 }
 
 } // namespace brindle

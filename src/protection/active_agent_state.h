@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/setting_values.h"
+
 #include <QString>
 
 namespace brindle {
@@ -16,23 +18,20 @@ public:
     // (an empty or missing file included) runs the agent.
     void load(const SettingsStore &settings);
 
-    // The console's switches: the state and both status texts become "ON" or "OFF".
-    void switchTo(const QString &state);
+    // The console's switches: the state and both status texts become on or off.
+    void switchTo(bool on);
     // Writes the state to "realtime.txt"; the next start begins with it.
     bool store(SettingsStore &settings) const;
 
-    QString state() const { return m_state; }
+    const OnOff &state() const { return m_state; }
     bool running() const { return m_running; }
     // The Main page's status line under "Active Agent Status:".
     QString statusLine() const { return m_statusLine; }
     // "ON" or "OFF" in the console.
-    QString consoleStatus() const
-    {
-        return m_running ? QStringLiteral("ON") : QStringLiteral("OFF");
-    }
+    QString consoleStatus() const { return OnOff::of(m_running).text(); }
 
 private:
-    QString m_state;
+    OnOff m_state;
     QString m_statusLine;
     bool m_running = false;
 };

@@ -23,15 +23,6 @@ qint64 leadingNumber(const QString &text)
 
 } // namespace
 
-QString periodSecondsFrom(std::initializer_list<PeriodLength> table, const QString &period)
-{
-    for (const PeriodLength &entry : table) {
-        if (period == entry.word)
-            return entry.seconds.toString();
-    }
-    return {};
-}
-
 QString countdownMinusOne(const QString &countdown)
 {
     return QString::number(leadingNumber(countdown) - 1);

@@ -13,14 +13,4 @@ namespace brindle {
 // "Timer is OFF" becomes "-1" and then goes on falling without reaching zero.
 QString countdownMinusOne(const QString &countdown);
 
-// One schedule word and the countdown it starts, e.g. "hour" and "3600".
-struct PeriodLength {
-    QStringView word;
-    QStringView seconds;
-};
-
-// The seconds of the period named exactly (letter case matters: each schedule
-// has its own spellings); empty for a word the table does not hold.
-QString periodSecondsFrom(std::initializer_list<PeriodLength> table, const QString &period);
-
 } // namespace brindle

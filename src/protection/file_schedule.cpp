@@ -1,24 +1,23 @@
 #include "protection/file_schedule.h"
 
 #include "core/settings_store.h"
-#include "protection/countdown_text.h"
 
 namespace brindle {
 
-QString FileSchedule::periodSeconds(const QString &period)
-{
-    return periodSecondsFrom({{u"Week", u"604800"}, {u"Day", u"86400"}, {u"2Day", u"172800"}},
-                             period);
-}
+namespace {
+
+constexpr PeriodWords kWords = PeriodWords::LocationSchedule;
+
+} // namespace
 
 void FileSchedule::load(const SettingsStore &settings)
 {
     QString countdown;
-    settings.readValueInto(QStringLiteral("ScanTime.txt"), countdown);
-    settings.readValueInto(QStringLiteral("ScanStatus.txt"), m_period);
+    settings.read(settings_schema::locationCountdown, countdown);
+    settings.read(settings_schema::locationPeriod, m_period);
     m_countdown.setText(countdown);
     // Timer4 starts with the program unless the countdown is switched off.
-    m_countdown.setRunning(countdown != u"OFF");
+    m_countdown.setRunning(!OnOff::fromText(countdown).isOff());
 }
 
 FileSchedule::Tick FileSchedule::tick()
@@ -31,13 +30,14 @@ FileSchedule::Tick FileSchedule::tick()
 
 void FileSchedule::finishDueScan()
 {
-    m_countdown.restart(periodSeconds(m_period));
+    // Only a period with a length counts again; TurnOFF and other words stop.
+    m_countdown.restart(m_period.seconds(kWords));
     applyTurnOff();
 }
 
 void FileSchedule::applyTurnOff()
 {
-    if (m_period == u"TurnOFF")
+    if (m_period.period(kWords) == Period::TurnOff)
         m_countdown.setRunning(false);
 }
 
@@ -45,13 +45,14 @@ QStringList FileSchedule::periodMarks() const
 {
     const QString on = QStringLiteral("Selected");
     const QString off = QStringLiteral("Not Selected");
-    if (m_period == u"TurnOFF")
+    const std::optional<Period> period = m_period.period(kWords);
+    if (period == Period::TurnOff)
         return {off, off, off, on};
-    if (m_period == u"Week")
+    if (period == Period::Week)
         return {on, off, off, off};
-    if (m_period == u"Day")
+    if (period == Period::Day)
         return {off, on, off, off};
-    if (m_period == u"2Day")
+    if (period == Period::TwoDays)
         return {off, off, on, off};
     return {off, off, off, off};
 }

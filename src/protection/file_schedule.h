@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/setting_values.h"
 #include "protection/countdown.h"
 
 #include <QString>
@@ -16,8 +17,6 @@ class FileSchedule {
 public:
     enum class Tick { Counting, ScanDue };
 
-    static QString periodSeconds(const QString &period); // empty unless Week, Day or 2Day
-
     void load(const SettingsStore &settings);
 
     // One tick of Timer4. ScanDue means the countdown reached zero and the
@@ -30,14 +29,14 @@ public:
     QStringList periodMarks() const;
 
     QString countdown() const { return m_countdown.text(); }
-    QString period() const { return m_period; }
+    const PeriodWord &period() const { return m_period; }
     bool timerRunning() const { return m_countdown.running(); }
 
 private:
     void applyTurnOff();
 
     Countdown m_countdown;
-    QString m_period;
+    PeriodWord m_period;
 };
 
 } // namespace brindle

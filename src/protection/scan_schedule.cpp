@@ -1,66 +1,65 @@
 #include "protection/scan_schedule.h"
 
 #include "core/settings_store.h"
-#include "protection/countdown_text.h"
 
 namespace brindle {
 
 namespace {
 
-const QString kTypeFile = QStringLiteral("AutoScanType.txt");
-const QString kStatusFile = QStringLiteral("AutoScanStatus.txt");
-const QString kTimeFile = QStringLiteral("AutoScanTime.txt");
+constexpr PeriodWords kWords = PeriodWords::Schedule;
 
 const QString kTimerOff = QStringLiteral("Timer is OFF");
 const QString kTimerCurrentlyOff = QStringLiteral("Timer Is Currently OFF");
 
-QString labelForPeriod(const QString &period)
+QString labelForPeriod(Period period)
 {
-    if (period == u"Week")
+    switch (period) {
+    case Period::Week:
         return QStringLiteral(
             "Auto Scan Every Week: Click here to change scan auto scan settings.");
-    if (period == u"hour")
+    case Period::Hour:
         return QStringLiteral(
             "Auto Scan Every Hour: Click here to change scan auto scan settings.");
-    if (period == u"day")
+    case Period::Day:
         return QStringLiteral("Auto Scan Every Day: Click here to change scan auto scan settings.");
-    if (period == u"2day")
+    case Period::TwoDays:
         return QStringLiteral(
             "Auto Scan Every Two Days: Click here to change scan auto scan settings.");
+    case Period::TurnOff:
+        break;
+    }
     return {};
 }
 
-QString setToText(const QString &words)
+QString setToText(Period period)
 {
+    const QString words = period == Period::Week      ? QStringLiteral("Every Week")
+                          : period == Period::TwoDays ? QStringLiteral("Every Two Days")
+                          : period == Period::Day     ? QStringLiteral("Every Day")
+                                                      : QStringLiteral("Every Hour");
     return QStringLiteral("Scheduled Scanning Has Been Set To ") + words +
            QStringLiteral(". You Can Turn Auto Scan Off Or Select Another Time To Scan Below.");
 }
 
 } // namespace
 
-QString ScanSchedule::periodSeconds(const QString &period)
+std::optional<Period> ScanSchedule::knownPeriod() const
 {
-    return periodSecondsFrom(
-        {{u"Week", u"604800"}, {u"2day", u"172800"}, {u"day", u"86400"}, {u"hour", u"3600"}},
-        period);
-}
-
-bool ScanSchedule::isPeriod(const QString &period)
-{
-    return !periodSeconds(period).isEmpty();
+    const std::optional<Period> period = m_period.period(kWords);
+    return period == Period::TurnOff ? std::nullopt : period;
 }
 
 void ScanSchedule::initialise(const SettingsStore &settings)
 {
     QString countdown;
-    settings.readValueInto(kTimeFile, countdown);
+    settings.read(settings_schema::scheduleCountdown, countdown);
     m_countdown.setText(countdown);
-    settings.readValueInto(kTypeFile, m_period);
-    settings.readValueInto(kStatusFile, m_status);
+    settings.read(settings_schema::schedulePeriod, m_period);
+    settings.read(settings_schema::scheduleStatus, m_status);
     m_switchedOffInWindow = false;
 
-    if (isPeriod(m_period))
-        m_status = QStringLiteral("ON");
+    if (knownPeriod())
+        m_status = OnOff::on();
     if (m_status.isEmpty()) {
         m_statusText =
             QStringLiteral("Acheduled Scanning Is Currently Disabled. You Can Activate It "
@@ -71,12 +70,12 @@ void ScanSchedule::initialise(const SettingsStore &settings)
     const QString disabledText = QStringLiteral(
         "Scheduled Scanning Is Currently Disabled. You Can Activate It By Clicking When You Want "
         "The Program To Scan. Chose Between Every Week, Every Hour, Every Two Days, and Every Day");
-    if (m_status == u"OFF") {
+    if (m_status.isOff()) {
         m_countdown.setText(kTimerOff);
         m_countdown.setRunning(false);
         m_statusText = disabledText;
     }
-    if (m_status == u"ON" && isPeriod(m_period)) {
+    if (m_status.isOn() && knownPeriod()) {
         m_statusText = QStringLiteral("Scheduled Scanning Is Currently Enabled. You Can Deactivate "
                                       "It By Clicking The Deactivation Below.");
         m_countdown.setRunning(true);
@@ -85,41 +84,35 @@ void ScanSchedule::initialise(const SettingsStore &settings)
         m_statusText = disabledText;
     if (m_countdown.text() == kTimerCurrentlyOff) {
         m_countdown.setRunning(false);
-        m_status = QStringLiteral("OFF");
+        m_status = OnOff::off();
     }
 }
 
 void ScanSchedule::save(SettingsStore &settings) const
 {
-    settings.writeValue(kStatusFile, m_status);
-    settings.writeValue(kTimeFile, m_countdown.text());
-    settings.writeValue(kTypeFile, m_period);
+    settings.write(settings_schema::scheduleStatus, m_status);
+    settings.write(settings_schema::scheduleCountdown, m_countdown.text());
+    settings.write(settings_schema::schedulePeriod, m_period);
 }
 
-void ScanSchedule::choosePeriod(const QString &period)
+void ScanSchedule::choosePeriod(Period period)
 {
-    if (!isPeriod(period))
+    const PeriodWord word = PeriodWord::of(period, kWords);
+    if (word.seconds(kWords).isEmpty())
         return;
-    m_period = period;
-    m_countdown.setText(periodSeconds(period));
-    m_status = QStringLiteral("ON");
+    m_period = word;
+    m_countdown.setText(word.seconds(kWords));
+    m_status = OnOff::on();
     m_countdown.setRunning(true);
     m_switchedOffInWindow = false;
-    if (period == u"Week")
-        m_statusText = setToText(QStringLiteral("Every Week"));
-    else if (period == u"2day")
-        m_statusText = setToText(QStringLiteral("Every Two Days"));
-    else if (period == u"day")
-        m_statusText = setToText(QStringLiteral("Every Day"));
-    else
-        m_statusText = setToText(QStringLiteral("Every Hour"));
+    m_statusText = setToText(period);
 }
 
 void ScanSchedule::deactivate()
 {
-    m_period.clear();
+    m_period = {};
     m_countdown.setText(kTimerCurrentlyOff);
-    m_status = QStringLiteral("OFF");
+    m_status = OnOff::off();
     m_countdown.setRunning(false);
     m_switchedOffInWindow = true;
     m_statusText = QStringLiteral(
@@ -132,29 +125,24 @@ ScanSchedule::Tick ScanSchedule::tick()
 {
     if (!m_countdown.tick())
         return Tick::Counting;
-    return isPeriod(m_period) ? Tick::ScanDue : Tick::Stopped;
+    return knownPeriod() ? Tick::ScanDue : Tick::Stopped;
 }
 
 void ScanSchedule::rearm()
 {
-    if (!isPeriod(m_period))
+    if (!knownPeriod())
         return;
-    m_countdown.restart(periodSeconds(m_period));
+    m_countdown.restart(m_period.seconds(kWords));
 }
 
 QString ScanSchedule::startupLabelText() const
 {
-    // Tested in this order, the last match winning; an off or empty status overrides any period.
-    QString label;
-    for (const char16_t *candidate : {u"Week", u"hour", u"day", u"2day"}) {
-        if (m_period == QStringView(candidate))
-            label = labelForPeriod(m_period);
-    }
+    const std::optional<Period> period = knownPeriod();
     // A status of "ON" without a period runs nothing either, so it reads as off too.
-    if (m_status == u"OFF" || m_status.isEmpty() || label.isEmpty())
-        label = QStringLiteral(
+    if (m_status.isOff() || m_status.isEmpty() || !period)
+        return QStringLiteral(
             "Auto Scan Is Currently OFF: Click here to change scan auto scan settings.");
-    return label;
+    return labelForPeriod(*period);
 }
 
 QString ScanSchedule::labelText() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/setting_values.h"
 #include "protection/countdown.h"
 
 #include <QString>
@@ -15,17 +16,14 @@ class ScanSchedule {
 public:
     enum class Tick { Counting, Stopped, ScanDue };
 
-    static QString periodSeconds(const QString &period); // empty for an unknown period
-    static bool isPeriod(const QString &period);
-
     // Reads the three schedule files and settles status, countdown, status
     // text and timer the way the window does when it is created.
     void initialise(const SettingsStore &settings);
     // Writes status, countdown and period, in that order, as the window does when it closes.
     void save(SettingsStore &settings) const;
 
-    // The period buttons ("Week", "2day", "day", "hour") and "Deactivate Auto Scan".
-    void choosePeriod(const QString &period);
+    // The period buttons (hour, day, two days, week) and "Deactivate Auto Scan".
+    void choosePeriod(Period period);
     void deactivate();
 
     // One timer tick. At "0" the timer stops; ScanDue asks the caller to run
@@ -39,16 +37,18 @@ public:
     QString labelText() const;
 
     QString countdown() const { return m_countdown.text(); }
-    QString period() const { return m_period; }
-    void setPeriod(const QString &period) { m_period = period; }
-    QString status() const { return m_status; }
+    const PeriodWord &period() const { return m_period; }
+    const OnOff &status() const { return m_status; }
     QString statusText() const { return m_statusText; }
     bool timerRunning() const { return m_countdown.running(); }
 
 private:
+    // The period the stored word names, if it is one of this schedule's.
+    std::optional<Period> knownPeriod() const;
+
     Countdown m_countdown;
-    QString m_period;
-    QString m_status;
+    PeriodWord m_period;
+    OnOff m_status;
     QString m_statusText;
     bool m_switchedOffInWindow = false;
 };

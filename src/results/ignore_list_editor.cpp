@@ -2,7 +2,6 @@
 
 #include "core/settings_store.h"
 #include "core/status_box.h"
-#include "results/scan_results.h"
 
 namespace brindle {
 
@@ -19,11 +18,6 @@ void appendTo(QStringListModel &model, const QStringList &entries)
 }
 
 } // namespace
-
-QString IgnoreListEditor::fileName()
-{
-    return QStringLiteral("AntiIgnore.txt");
-}
 
 QString IgnoreListEditor::savedLine()
 {
@@ -47,7 +41,7 @@ void IgnoreListEditor::create(const QStringList &detectionList)
     if (m_exists)
         return;
     m_exists = true;
-    m_ignoreList.setStringList(m_settings.readList(fileName()));
+    m_ignoreList.setStringList(m_settings.read(settings_schema::ignoreList));
     m_lastResults.setStringList(detectionList);
 }
 
@@ -80,7 +74,7 @@ bool IgnoreListEditor::saveAndDiscard()
 {
     if (!m_exists)
         return true;
-    if (!m_settings.writeList(fileName(), m_ignoreList.stringList()))
+    if (!m_settings.write(settings_schema::ignoreList, m_ignoreList.stringList()))
         return false;
     m_statusBox.Append(savedLine());
     m_exists = false;
@@ -88,22 +82,6 @@ bool IgnoreListEditor::saveAndDiscard()
     m_lastResults.setStringList({});
     Q_EMIT discarded();
     return true;
-}
-
-QStringList LVTransferSelected(ScanResults &report, QStringListModel &list)
-{
-    QStringList moved;
-    QList<int> rows;
-    for (int row = 0; row < report.rowCount(); ++row) {
-        if (report.isRowChecked(row)) {
-            moved.append(report.rowFileName(row));
-            rows.append(row);
-        }
-    }
-    appendTo(list, moved);
-    for (auto row = rows.crbegin(); row != rows.crend(); ++row)
-        report.removeRow(*row);
-    return moved;
 }
 
 } // namespace brindle

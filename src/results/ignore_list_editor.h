@@ -6,7 +6,6 @@
 
 namespace brindle {
 
-class ScanResults;
 class SettingsStore;
 class StatusBox;
 
@@ -18,7 +17,6 @@ class StatusBox;
 class IgnoreListEditor : public QObject {
     Q_OBJECT
 public:
-    static QString fileName();   // "AntiIgnore.txt"
     static QString savedLine();  // the status line of a save
     static QString noneTicked(); // the notice when no report row is ticked
 
@@ -60,10 +58,5 @@ private:
     QStringListModel m_ignoreList;
     QStringListModel m_lastResults;
 };
-
-// Moves the ticked rows of the report to the end of the list, in report
-// order, and takes them out of the report from the last one up, so the
-// unticked rows keep their order. Gives the names moved.
-QStringList LVTransferSelected(ScanResults &report, QStringListModel &list);
 
 } // namespace brindle

@@ -5,7 +5,8 @@
 #include "platform/drives.h"
 #include "platform/file_remover.h"
 #include "platform/prompts.h"
-#include "results/scan_results.h"
+#include "scan/disk_job_coordinator.h"
+#include "scan/report_model.h"
 
 #include <QSet>
 
@@ -73,10 +74,10 @@ QString RemovalSession::deletedLine()
     return QStringLiteral("Detected file has been deleted.");
 }
 
-QString RemovalSession::disksBusyText()
+QString RemovalSession::waitingText()
 {
-    return QStringLiteral("A scan is using the disks. Bring this window to the front again when "
-                          "it has finished to search.");
+    return QStringLiteral(
+        "A scan is using the disks. The search starts as soon as it has finished.");
 }
 
 QString RemovalSession::questionTitle()
@@ -91,20 +92,33 @@ RemovalSession::RemovalSession(Services services, QObject *parent)
     connect(&m_runner, &InstanceSearchRunner::finished, this, &RemovalSession::onSearchFinished);
 }
 
-void RemovalSession::setDiskGate(std::function<bool()> begin, std::function<void()> end)
-{
-    m_beginDiskJob = std::move(begin);
-    m_endDiskJob = std::move(end);
-}
-
 void RemovalSession::InstanceSearch()
 {
-    if (m_runner.isRunning())
-        return;
-    if (m_beginDiskJob && !m_beginDiskJob()) {
-        setStatusLine(disksBusyText());
+    if (m_runner.isRunning()) {
+        // A window shown again takes the running search's result.
+        if (std::exchange(m_dropRunningResult, false))
+            setStatusLine(searchingText());
         return;
     }
+    if (m_waiting)
+        return;
+    if (!m_services.diskJobs) {
+        startSearch();
+        return;
+    }
+    const auto outcome =
+        m_services.diskJobs->request(DiskJob::RemovalSearch, [this] { startSearch(); });
+    if (outcome == DiskJobCoordinator::Outcome::Waiting) {
+        m_waiting = true;
+        setInstances({});
+        setStatusLine(waitingText());
+        Q_EMIT searchingChanged(true);
+    }
+}
+
+void RemovalSession::startSearch()
+{
+    m_waiting = false;
     setStatusLine(searchingText());
     const QStringList roots = m_services.drives.logicalDriveRoots();
     if (roots.isEmpty())
@@ -113,7 +127,7 @@ void RemovalSession::InstanceSearch()
     else
         m_driveRoots = roots;
     setInstances({});
-    const QList<FoundName> names = m_services.results.checkedProblems();
+    const QList<FoundName> names = m_services.report.checkedProblems();
     if (!names.isEmpty()) {
         const FoundName &last = names.last();
         m_currentProblem = last.rawName.isEmpty() ? last.name : readablePath(last.rawName);
@@ -124,12 +138,15 @@ void RemovalSession::InstanceSearch()
 
 void RemovalSession::onSearchFinished(const QList<Instance> &instances)
 {
-    if (m_endDiskJob)
-        m_endDiskJob();
-    setInstances(instances);
-    setStatusLine(m_instances.isEmpty() ? noneFoundText() : foundText());
+    if (!std::exchange(m_dropRunningResult, false)) {
+        setInstances(instances);
+        setStatusLine(m_instances.isEmpty() ? noneFoundText() : foundText());
+    }
     Q_EMIT searchingChanged(false);
     Q_EMIT searchFinished();
+    // Last: the disks may go to a waiting scan at once, which empties this list.
+    if (m_services.diskJobs)
+        m_services.diskJobs->end(DiskJob::RemovalSearch);
 }
 
 void RemovalSession::selectInstance(int row)
@@ -151,9 +168,23 @@ void RemovalSession::clearInstanceList()
     setInstances({});
 }
 
+void RemovalSession::discard()
+{
+    if (std::exchange(m_waiting, false)) {
+        if (m_services.diskJobs)
+            m_services.diskJobs->withdraw(DiskJob::RemovalSearch);
+        Q_EMIT searchingChanged(false);
+    }
+    m_dropRunningResult = m_runner.isRunning();
+    setInstances({});
+    m_currentProblem.clear();
+    m_selected = {};
+    setStatusLine({});
+}
+
 void RemovalSession::DeleteAllInstances()
 {
-    if (m_runner.isRunning())
+    if (isSearching())
         return;
     if (!m_services.prompts.askYesNo(questionTitle(), deleteAllQuestion()))
         return;
@@ -180,7 +211,7 @@ void RemovalSession::DeleteAllInstances()
 
 void RemovalSession::DeleteSingleInstance()
 {
-    if (m_runner.isRunning())
+    if (isSearching())
         return;
     if (m_currentProblem.isEmpty() || m_selected.file.path.isEmpty()) {
         m_services.prompts.inform(messageTitle(), pickFirstText(), Prompts::Icon::None);

@@ -7,14 +7,13 @@
 #include <QStringList>
 #include <QStringListModel>
 
-#include <functional>
-
 namespace brindle {
 
+class DiskJobCoordinator;
 class Drives;
 class FileRemover;
 class Prompts;
-class ScanResults;
+class ReportModel;
 class SoundCue;
 class StatusBox;
 
@@ -26,7 +25,7 @@ class RemovalSession : public QObject {
     Q_OBJECT
 public:
     struct Services {
-        ScanResults &results; // the CheckedProblemList
+        const ReportModel &report; // its CheckedProblemList names what is searched
         const Drives &drives;
         DirectoryWalker &walker;
         FileRemover &remover;
@@ -34,6 +33,9 @@ public:
         StatusBox &statusBox; // the scan status box
         SoundCue &sound;
         ProtectedPaths protectedPaths;
+        // The one coordinator of disk jobs: a search waits while another
+        // job holds the disks. Without one the search always runs at once.
+        DiskJobCoordinator *diskJobs = nullptr;
     };
 
     static QString searchingText();
@@ -43,19 +45,18 @@ public:
     static QString deletedLine();
     static QString questionTitle();
 
-    static QString disksBusyText();
+    static QString waitingText();
 
     explicit RemovalSession(Services services, QObject *parent = nullptr);
 
-    // The program runs one disk job at a time: begin() claims the disks for
-    // a search (false while another job holds them), end() gives them back
-    // when it is over. Without a gate the search always runs.
-    void setDiskGate(std::function<bool()> begin, std::function<void()> end);
-
-    // Searches every drive for every name of the CheckedProblemList. Does
-    // nothing while a search runs: the running one stands.
+    // Searches every drive for every name of the CheckedProblemList. While
+    // another disk job runs, the search waits and starts as soon as the
+    // disks are free. Does nothing while a search runs or waits: that one
+    // stands.
     void InstanceSearch();
-    bool isSearching() const { return m_runner.isRunning(); }
+    // True while a search runs or waits for the disks.
+    bool isSearching() const { return m_runner.isRunning() || m_waiting; }
+    bool isWaiting() const { return m_waiting; }
 
     // The InstanceList as the window shows it.
     QStringListModel &instanceModel() { return m_instanceModel; }
@@ -72,6 +73,9 @@ public:
     QString clipboardText() const;
     // A manual scan empties the list when it starts.
     void clearInstanceList();
+    // The removal window closed: its lists are discarded, a waiting search
+    // will not start, and the next window starts empty.
+    void discard();
 
     // "Delete ALL Infections" and "Delete Individual File".
     void DeleteAllInstances();
@@ -83,6 +87,7 @@ Q_SIGNALS:
     void searchFinished();
 
 private:
+    void startSearch();
     void onSearchFinished(const QList<Instance> &instances);
     void setStatusLine(const QString &text);
     void setInstances(const QList<Instance> &instances);
@@ -90,9 +95,9 @@ private:
     bool deleteInstance(const Instance &instance);
 
     Services m_services;
-    std::function<bool()> m_beginDiskJob;
-    std::function<void()> m_endDiskJob;
     InstanceSearchRunner m_runner;
+    bool m_waiting = false;
+    bool m_dropRunningResult = false; // the window closed while its search ran
     QStringList m_driveRoots;
     QList<Instance> m_instances;
     QStringListModel m_instanceModel;

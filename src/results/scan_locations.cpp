@@ -8,11 +8,6 @@
 
 namespace brindle {
 
-QString ScanLocations::fileName()
-{
-    return QStringLiteral("scanlist.txt");
-}
-
 QString ScanLocations::chooserTitle()
 {
     return QStringLiteral(
@@ -33,7 +28,7 @@ QString ScanLocations::removeQuestion(const QString &entry)
 QString ScanLocations::DefaultScanLocation(const SettingsStore &settings, const QString &systemRoot)
 {
     QString location = systemRoot;
-    settings.readValueInto(QStringLiteral("Scanlocation.txt"), location);
+    settings.read(settings_schema::defaultScanLocation, location);
     return location;
 }
 
@@ -94,7 +89,7 @@ void ScanLocations::RemoveScanLocation(int row)
 
 bool ScanLocations::SaveScanList()
 {
-    if (!m_services.settings.writeList(fileName(), entries()))
+    if (!m_services.settings.write(settings_schema::scanList, entries()))
         return false;
     // Writing selected each entry in turn, leaving the last one selected.
     setSelectedRow(m_model.rowCount() - 1);

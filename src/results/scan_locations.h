@@ -25,7 +25,6 @@ public:
         AttentionSink &attention;
     };
 
-    static QString fileName();     // "scanlist.txt"
     static QString chooserTitle(); // the folder dialog's title
     static QString savedNotice();  // the Attention text of a save
     static QString removeQuestion(const QString &entry);

@@ -2,7 +2,8 @@
 
 #include "core/attention_sink.h"
 #include "results/ignore_list_editor.h"
-#include "results/scan_results.h"
+#include "scan/detection_list.h"
+#include "scan/report_model.h"
 
 namespace brindle {
 
@@ -12,39 +13,52 @@ QString SolutionOptions::deleteNoneTicked()
         "You must select  one problem before proceeding with the deletion process.");
 }
 
-SolutionOptions::SolutionOptions(ScanResults &results, IgnoreListEditor &ignoreList,
-                                 AttentionSink &attention, QObject *parent)
-    : QObject(parent), m_results(results), m_ignoreList(ignoreList), m_attention(attention)
+SolutionOptions::SolutionOptions(ReportModel &report, const DetectionList &detections,
+                                 IgnoreListEditor &ignoreList, AttentionSink &attention,
+                                 QObject *parent)
+    : QObject(parent), m_report(report), m_detections(detections), m_ignoreList(ignoreList),
+      m_attention(attention)
 {
+}
+
+QStringList SolutionOptions::detectionNames() const
+{
+    return m_detections.names();
 }
 
 void SolutionOptions::OpenIgnoreWindow()
 {
-    m_ignoreList.create(m_results.detectionList());
+    m_ignoreList.create(detectionNames());
     Q_EMIT ignoreWindowRequested();
 }
 
 void SolutionOptions::AddCheckedToIgnoreList()
 {
-    if (!m_results.anyRowChecked()) {
+    if (!m_report.anyChecked()) {
         m_attention.ShowAttention(IgnoreListEditor::noneTicked());
         return;
     }
-    m_ignoreList.create(m_results.detectionList());
-    const QStringList moved = LVTransferSelected(m_results, m_ignoreList.ignoreList());
+    m_ignoreList.create(detectionNames());
+    const QStringList moved = m_report.takeCheckedRows();
+    m_ignoreList.appendToIgnoreList(moved);
     // A later deletion must not act on rows that left the report.
     for (const QString &name : moved)
-        m_results.forgetCheckedProblem(name);
+        m_report.forgetCheckedProblem(name);
     Q_EMIT ignoreWindowRequested();
 }
 
 void SolutionOptions::DeleteCheckedProblems()
 {
-    if (!m_results.anyRowChecked()) {
+    if (!m_report.anyChecked()) {
         m_attention.ShowAttention(deleteNoneTicked());
         return;
     }
     Q_EMIT deleteConfirmationRequested();
+}
+
+void SolutionOptions::offerToIgnoreList(const QString &name)
+{
+    m_ignoreList.appendLastResult(name, detectionNames());
 }
 
 } // namespace brindle

@@ -5,8 +5,9 @@
 namespace brindle {
 
 class AttentionSink;
+class DetectionList;
 class IgnoreListEditor;
-class ScanResults;
+class ReportModel;
 
 // The links of "Solution Options:" under the scan report, and the ignore
 // window's opening. The windows react to the signals.
@@ -15,23 +16,33 @@ class SolutionOptions : public QObject {
 public:
     static QString deleteNoneTicked(); // the notice when no row is ticked for deletion
 
-    SolutionOptions(ScanResults &results, IgnoreListEditor &ignoreList, AttentionSink &attention,
+    // `detections`: the DetectionList of the last scan, offered in the
+    // ignore window.
+    SolutionOptions(ReportModel &report, const DetectionList &detections,
+                    IgnoreListEditor &ignoreList, AttentionSink &attention,
                     QObject *parent = nullptr);
 
     // "Open  / Edit  Ignore List".
     void OpenIgnoreWindow();
     // "Add Checked Problem To Ignore List": the ticked rows leave the report
-    // for the ignore list, and their names leave the CheckedProblemList.
+    // for the end of the ignore list, in report order, and their names leave
+    // the CheckedProblemList.
     void AddCheckedToIgnoreList();
     // "Delete Checked Problem('s)": asks for confirmation first.
     void DeleteCheckedProblems();
+    // The Active Agent offers a detected name to the ignore window; its lists
+    // are made first when they do not exist.
+    void offerToIgnoreList(const QString &name);
 
 Q_SIGNALS:
     void ignoreWindowRequested();
     void deleteConfirmationRequested();
 
 private:
-    ScanResults &m_results;
+    QStringList detectionNames() const;
+
+    ReportModel &m_report;
+    const DetectionList &m_detections;
     IgnoreListEditor &m_ignoreList;
     AttentionSink &m_attention;
 };

@@ -14,13 +14,13 @@ namespace {
 // Keeps the first spelling of each name, without regard to case.
 class DistinctNames {
 public:
-    void add(const QString &name, QByteArrayView rawName)
+    void add(const QString &name, QByteArrayView rawName, const QByteArray &rawPath)
     {
         const QString folded = name.toCaseFolded();
         if (m_seen.contains(folded))
             return;
         m_seen.insert(folded);
-        m_names.append(FoundName{name, rawName.toByteArray()});
+        m_names.append(FoundName{name, rawName.toByteArray(), rawPath});
     }
     QList<FoundName> take() { return std::move(m_names); }
 
@@ -66,7 +66,7 @@ public:
         const QString name = QFile::decodeName(entry.name.toByteArray());
         for (qsizetype pass = firstPass; pass < m_passes.size(); ++pass) {
             if (passes & (std::uint32_t(1) << pass))
-                m_passes[pass].add(name, entry.name);
+                m_passes[pass].add(name, entry.name, rawPath);
         }
     }
 
@@ -118,7 +118,7 @@ public:
             return;
         const QString name = QFile::decodeName(entry.name.toByteArray());
         if (m_pattern.matches(name))
-            m_names.add(name, entry.name);
+            m_names.add(name, entry.name, entry.fullPath());
     }
     QList<FoundName> take() { return m_names.take(); }
 

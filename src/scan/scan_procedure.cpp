@@ -1,9 +1,6 @@
 #include "scan/scan_procedure.h"
 
-#include "core/attention_sink.h"
 #include "core/settings_store.h"
-#include "core/sound_cue.h"
-#include "core/status_box.h"
 #include "definitions/definition_database.h"
 #include "definitions/definition_table.h"
 #include "platform/clock.h"
@@ -11,27 +8,9 @@
 
 namespace brindle {
 
-namespace {
-
-const QString kTimestampFile = QStringLiteral("timestamp.txt");
-const QString kIgnoreListFile = QStringLiteral("AntiIgnore.txt");
-
-} // namespace
-
-QString ScanProcedure::autoscanRefusal()
-{
-    return QStringLiteral("Autoscan  is already engaged, you must turn off autoscan before "
-                          "running a single scan.");
-}
-
 QString ScanProcedure::systemTempFolder()
 {
     return QStringLiteral("/tmp");
-}
-
-QString ScanProcedure::scanPageCaption()
-{
-    return QStringLiteral("Brindle Antivirus and Spyware Scanner | Antivirus");
 }
 
 ScanProcedure::ScanProcedure(Services services, QObject *parent)
@@ -49,30 +28,24 @@ void ScanProcedure::setDefinitionList(const QStringList &definitionList)
     m_runner.setDefinitionList(definitionList);
 }
 
-void ScanProcedure::begin(ScanKind kind)
+void ScanProcedure::begin(DiskJob job)
 {
     m_running = true;
-    m_kind = kind;
+    m_job = job;
     m_detections.clear();
-    m_ignoredCount = 0;
     m_result = {};
-    m_result.kind = kind;
+    m_result.job = job;
     m_runner.clearStop();
 }
 
-bool ScanProcedure::startManualScan(const QStringList &scanList)
+bool ScanProcedure::startManualScan(const QStringList &scanList, DiskJob job)
 {
-    if (m_running)
+    if (m_running || !isManualScan(job))
         return false;
-    begin(ScanKind::Manual);
+    begin(job);
     m_scanList = scanList;
     m_nextLocation = 0;
-    m_reportRows.clear();
-    Q_EMIT started(m_kind);
-
-    m_services.statusBox.Append(QStringLiteral("Scanning in progress...Please Wait.."));
-    m_services.sound.PlayGated(QStringLiteral("BeginningScan.WAV"));
-
+    Q_EMIT started(m_job);
     nextLocation();
     return true;
 }
@@ -81,31 +54,36 @@ void ScanProcedure::stop()
 {
     m_runner.requestStop();
     m_result.interrupted = true;
-    setScanRunning(QStringLiteral("OFF"));
+    setScanRunning(ScanRunning::Off);
     Q_EMIT stopped();
-    m_services.statusBox.Append(QStringLiteral("Scanning Sequence Interupted."));
+}
+
+bool ScanProcedure::refuseWhileAutoscanEngaged()
+{
+    if (!m_autoscanEngaged)
+        return false;
+    m_result.refused = true;
+    Q_EMIT refused(m_job);
+    return true;
 }
 
 void ScanProcedure::nextLocation()
 {
     while (m_nextLocation < m_scanList.size() && !m_runner.stopRequested()) {
         m_currentLocation = m_scanList.at(m_nextLocation++);
-        setScanRunning(QStringLiteral("ON"));
-        Q_EMIT locationStarted(m_currentLocation);
+        setScanRunning(ScanRunning::On);
+        Q_EMIT locationStarted(m_job, m_currentLocation);
         m_runner.clearStop();
-
-        if (m_autoscanStatus == QLatin1String("ON")) {
-            m_services.attention.ShowAttention(autoscanRefusal());
+        if (refuseWhileAutoscanEngaged())
             continue;
-        }
 
         m_lastScanTime = m_services.clock.now().toString(QStringLiteral("hh:mm:ss"));
-        m_services.settings.writePlainLine(kTimestampFile, m_lastScanTime);
+        m_services.settings.write(settings_schema::lastScanTime, m_lastScanTime);
         Q_EMIT searchStarted(m_lastScanTime, passPatternTable().first().typeText);
         startWalk(m_currentLocation);
         return; // onLocationFinished() goes on
     }
-    finish();
+    finishManualScan();
 }
 
 void ScanProcedure::startWalk(const QString &location)
@@ -117,8 +95,8 @@ void ScanProcedure::startWalk(const QString &location)
     // The agent scans the same location every second: its walk reads again
     // only what changed since its last pass.
     m_runner.start(location, exclusions,
-                   m_kind == ScanKind::AgentPass ? LocationRunner::Repeat::Yes
-                                                 : LocationRunner::Repeat::No);
+                   m_job == DiskJob::AgentPass ? LocationRunner::Repeat::Yes
+                                               : LocationRunner::Repeat::No);
 }
 
 bool ScanProcedure::startFileScheduleScan(const QString &location)
@@ -126,18 +104,16 @@ bool ScanProcedure::startFileScheduleScan(const QString &location)
     if (m_running)
         return false;
     // The report, its ticks and the scan list stay as they are.
-    begin(ScanKind::FileSchedule);
-    Q_EMIT started(m_kind);
-    if (m_autoscanStatus == QLatin1String("ON")) {
-        m_services.attention.ShowAttention(autoscanRefusal());
+    begin(DiskJob::FileScheduleScan);
+    Q_EMIT started(m_job);
+    if (refuseWhileAutoscanEngaged()) {
         finishFileScheduleScan();
         return true;
     }
-    m_services.sound.PlayGated(QStringLiteral("BeginningScan.WAV"));
     m_currentLocation = location;
-    Q_EMIT locationStarted(location);
+    Q_EMIT locationStarted(m_job, location);
     Q_EMIT searchStarted(QString(), passPatternTable().first().typeText);
-    startSingleLocation(location);
+    startWalk(location);
     return true;
 }
 
@@ -145,47 +121,38 @@ bool ScanProcedure::startAgentPass(const QString &location)
 {
     if (m_running)
         return false;
-    // Quiet: no sound, no page, no progress window, no time stamp; the
-    // report keeps its rows and this pass adds its own after them.
-    begin(ScanKind::AgentPass);
+    // No time stamp and no ScanRunning: the report keeps its rows and this
+    // pass adds its own after them.
+    begin(DiskJob::AgentPass);
     m_currentLocation = location;
-    Q_EMIT started(m_kind);
-    if (m_autoscanStatus == QLatin1String("ON")) {
-        m_services.attention.ShowAttention(autoscanRefusal());
+    Q_EMIT started(m_job);
+    if (refuseWhileAutoscanEngaged()) {
         finishAgentPass();
         return true;
     }
-    startSingleLocation(location);
-    return true;
-}
-
-void ScanProcedure::startSingleLocation(const QString &location)
-{
-    Q_EMIT statusLineChanged(QStringLiteral("Scanning in progress... Please Wait."));
-    const QString line = QStringLiteral("Scanning in progress...Please Wait..");
-    // A scheduled scan brings the box's end into view; the agent's pass leaves the reader's place.
-    if (m_kind == ScanKind::AgentPass)
-        m_services.statusBox.Append(line);
-    else
-        m_services.statusBox.AppendAndScroll(line);
+    Q_EMIT locationStarted(m_job, location);
     startWalk(location);
+    return true;
 }
 
 void ScanProcedure::onLocationFinished(const LocationFindings &findings)
 {
     m_detections.takeIn(findings);
-    switch (m_kind) {
-    case ScanKind::Manual:
+    switch (m_job) {
+    case DiskJob::ManualScan:
+    case DiskJob::ScheduledScan:
         applyIgnoreList();
         nextLocation();
         return;
-    case ScanKind::FileSchedule:
+    case DiskJob::FileScheduleScan:
         countBeforeIgnoring();
         finishFileScheduleScan();
         return;
-    case ScanKind::AgentPass:
+    case DiskJob::AgentPass:
         countBeforeIgnoring();
         finishAgentPass();
+        return;
+    case DiskJob::RemovalSearch:
         return;
     }
 }
@@ -194,37 +161,24 @@ void ScanProcedure::countBeforeIgnoring()
 {
     // These scans count what the walk found, then drop the ignored names.
     m_result.detectedCount = m_detections.size();
-    m_result.detectedCountText = QStringLiteral("Number of Detected Files Found: ") +
-                                 QString::number(m_result.detectedCount);
-    m_services.statusBox.Append(QStringLiteral("Scanning Complete, Results are below"));
-    m_services.statusBox.Append(m_result.detectedCountText);
     applyIgnoreList();
-    m_services.statusBox.Append(QString::number(m_ignoredCount) +
-                                QStringLiteral(" Detected File(s) found is on your ignore list "
-                                               "and has been removed from your search results."));
 }
 
 void ScanProcedure::finishFileScheduleScan()
 {
     // The list ends with a marker; anything before it is a detection.
-    m_detections.append(FoundName{QStringLiteral("End of Search"), QByteArray()});
+    m_detections.append(FoundName{QStringLiteral("End of Search"), {}, {}});
     m_result.alert = m_detections.size() > 1;
-    if (m_result.alert)
-        m_services.sound.PlayGated(QStringLiteral("Attnetion.WAV"));
-    m_running = false;
-    Q_EMIT finished(m_result);
+    finish();
 }
 
 void ScanProcedure::finishAgentPass()
 {
-    appendReportRows();
-    if (!m_detections.isEmpty())
-        m_services.sound.PlayGated(QStringLiteral("Attnetion.WAV"));
-    m_running = false;
-    Q_EMIT finished(m_result);
+    reportDetections();
+    finish();
 }
 
-void ScanProcedure::appendReportRows()
+void ScanProcedure::reportDetections()
 {
     // One read of the definitions for all detections: a look-up per name would
     // read the whole database again for every row. A database that cannot be
@@ -232,43 +186,38 @@ void ScanProcedure::appendReportRows()
     DefinitionTable definitions;
     if (!m_detections.isEmpty())
         m_services.database.loadDefinitionTable(definitions);
-    for (const FoundName &detection : m_detections.entries()) {
-        ProblemDetail row = definitions.detailFor(detection.name);
-        row.fileName = detection.name;
-        m_reportRows.append(row);
-        Q_EMIT reportRowAppended(row);
+    for (const FoundName &found : m_detections.entries()) {
+        Detection detection{found, definitions.detailFor(found.name), DetectionMethod::ByName};
+        detection.problem.fileName = found.name;
+        Q_EMIT detected(detection);
     }
+    m_result.reportedCount = m_detections.size();
 }
 
 void ScanProcedure::applyIgnoreList()
 {
-    m_ignoredCount += m_detections.removeIgnored(m_services.settings.readList(kIgnoreListFile));
+    m_result.ignoredCount +=
+        m_detections.removeIgnored(m_services.settings.read(settings_schema::ignoreList));
+}
+
+void ScanProcedure::finishManualScan()
+{
+    reportDetections();
+    m_result.detectedCount = m_detections.size();
+    setScanRunning(ScanRunning::Off);
+    finish();
 }
 
 void ScanProcedure::finish()
 {
-    giveResults();
-    setScanRunning(QStringLiteral("OFF"));
     m_running = false;
-    Q_EMIT finished(m_result);
+    // A copy: a listener may start the next scan, which starts a result of its own.
+    const ScanResult result = m_result;
+    Q_EMIT finished(result);
+    Q_EMIT jobDone(result.job);
 }
 
-void ScanProcedure::giveResults()
-{
-    if (!m_detections.isEmpty())
-        m_services.sound.PlayGated(QStringLiteral("Attnetion.WAV"));
-    appendReportRows();
-    m_services.statusBox.Append(QString::number(m_ignoredCount) +
-                                QStringLiteral(" Detected File(s) found is on your ignore list "
-                                               "and has been removed from your search results."));
-    m_result.detectedCount = m_detections.size();
-    m_result.detectedCountText = QStringLiteral("Number of Detected Files Found: ") +
-                                 QString::number(m_result.detectedCount);
-    m_services.statusBox.Append(QStringLiteral("Scanning Complete, Results are below"));
-    m_services.statusBox.Append(m_result.detectedCountText);
-}
-
-void ScanProcedure::setScanRunning(const QString &value)
+void ScanProcedure::setScanRunning(ScanRunning value)
 {
     m_scanRunning = value;
     Q_EMIT scanRunningChanged(value);

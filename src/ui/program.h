@@ -5,10 +5,18 @@
 #include "core/status_box.h"
 #include "firewall/blacklist_set.h"
 #include "platform/tcp_table.h"
-#include "scan/checked_problem_list.h"
+#include "results/ignore_list_editor.h"
+#include "results/removal_session.h"
+#include "results/scan_locations.h"
+#include "results/solution_options.h"
+#include "scan/disk_job_coordinator.h"
+#include "scan/report_model.h"
+#include "scan/scan_narrator.h"
+#include "scan/scan_procedure.h"
+#include "ui/automatic_scans.h"
 #include "ui/program_services.h"
-#include "ui/scan_coordinator.h"
 #include "ui/startup.h"
+#include "update/auto_update_schedule.h"
 
 #include <QObject>
 
@@ -19,18 +27,18 @@ class QTimer;
 
 namespace brindle {
 
-class DefinitionUpdater;
 class ConnectionBlocker;
-class ScanProcedure;
+class DefinitionUpdater;
 class RegistryScanner;
-struct ScanResult;
 class SoundOptions;
 class StatusLog;
 
-// The running program without its windows: the state start-up reads, both
-// status boxes, the sound cues, the scan engine and the one coordinator of disk
-// jobs, the timers of the automatic work and their ticks, and the order of the
-// exit. Windows show its state and forward the user's actions to it.
+// The running program without its windows: what start-up read, both status
+// boxes, the sound cues, the scan engine with its narrator, the report and
+// the scan list, the ignore list and the removal, the one coordinator of disk
+// jobs, the timers of the automatic work and their ticks, and the order of
+// the exit. Windows show its state through read-only views and the models it
+// owns, and forward the user's actions to its commands.
 class Program : public QObject {
     Q_OBJECT
 public:
@@ -41,57 +49,78 @@ public:
     // boxes and decides which timers run. Call once.
     void load();
 
+    // ------------------------------------------------------------ views
     const ProgramServices &services() const { return m_services; }
-    StartupState &state() { return m_state; }
-    const StartupState &state() const { return m_state; }
+    // What start-up found, for the pages to show.
+    const StartupState &startup() const { return m_startup; }
+    const ScanSchedule &scanSchedule() const { return m_automaticScans.scanSchedule(); }
+    const FileSchedule &fileSchedule() const { return m_automaticScans.fileSchedule(); }
+    const ActiveAgentState &activeAgent() const { return m_automaticScans.activeAgent(); }
+    const AutoUpdateSchedule &autoUpdate() const { return m_autoUpdate; }
+    const QString &defaultScanLocation() const { return m_automaticScans.defaultScanLocation(); }
+    const ScanProcedure &scanEngine() const { return m_engine; }
+    const ScanNarrator &scanNarrator() const { return m_narrator; }
+    bool isExiting() const { return m_exiting; }
+
+    // ------------------------------------------------------------ logic the windows use
     StatusBox &scanStatusBox() { return m_scanStatusBox; }
     StatusBox &firewallStatusBox() { return m_firewallStatusBox; }
-    SoundMode &soundMode() { return m_soundMode; }
     SoundCue &soundCue() { return m_soundCue; }
     SoundOptions &soundOptions() { return *m_soundOptions; }
-    CheckedProblemList &checkedProblems() { return m_checkedProblems; }
-    ScanProcedure &scanProcedure() { return *m_scanProcedure; }
-    ScanCoordinator &coordinator() { return m_coordinator; }
-    // The logic of the registry scanner window; its window loads and unloads it.
+    DiskJobCoordinator &diskJobs() { return m_diskJobs; }
+    ReportModel &report() { return m_report; }
+    ScanLocations &scanLocations() { return m_scanLocations; }
+    IgnoreListEditor &ignoreList() { return m_ignoreList; }
+    SolutionOptions &solutionOptions() { return m_solutionOptions; }
+    RemovalSession &removal() { return m_removal; }
     RegistryScanner &registryScanner() { return *m_registryScanner; }
     DefinitionUpdater &definitionUpdater() { return *m_definitionUpdater; }
     BlacklistSet &blacklists() { return m_blacklists; }
     ConnectionBlocker &connectionBlocker() { return *m_blocker; }
 
-    // The manual scan over the scan list; false when another disk job runs.
+    // ------------------------------------------------------------ commands
+    // "Start Scan": the manual scan over the scan list. False, and the scan
+    // status box says so, while another disk job runs.
     bool startManualScan();
     // The stop button: ends the walk in progress, whatever started it.
     void stopScan();
     // Opening the scan page from its tab lets a stopped walk go on.
     void clearStopRequest();
     void saveStatusLog();
+    void clearScanStatusBox();
 
     // One tick of each timer, as the timers call them.
-    void tickScheduleScan();
-    void tickFileSchedule();
+    void tickScheduleScan() { m_automaticScans.tickScheduleScan(); }
+    void tickFileSchedule() { m_automaticScans.tickFileSchedule(); }
+    void tickActiveAgent() { m_automaticScans.tickActiveAgent(); }
     void tickAutoUpdate();
-    void tickActiveAgent();
     void tickFirewall();
 
+    // The schedule window.
+    void chooseSchedulePeriod(Period period);
+    void deactivateSchedule();
+    void closeScheduleWindow();
+    void prepareScheduleWindow();
+    // The Active Agent console.
     void switchActiveAgent(bool on);
-    // The schedule window changed the period or switched the schedule off.
-    void applyScheduleChange();
-    // The schedule window or the automatic update window is closing.
-    void storeScanSchedule();
-    void storeAutoUpdateSchedule();
-    // The automatic update window started, stopped or reset the update countdown.
-    void applyAutoUpdateChange();
+    void exitActiveAgentConsole();
+    // The automatic update window.
+    void openAutoUpdateFromUpdater();
+    void activateAutoUpdateWindow();
+    void chooseUpdateInterval(Period interval);
+    void deactivateAutoUpdates();
+    void exitAutoUpdateWindow();
+    void closeAutoUpdateWindow();
 
     // The program's end: the stop flag, the timers, the sound mode and the
     // update countdown stored; then unloadRequested() for every other window,
     // in load order, and closeRequested() for the main window last.
-    void ExitProgram();
-    bool isExiting() const { return m_exiting; }
+    void exitProgram();
 
 Q_SIGNALS:
-    void scanScheduleChanged();                    // the countdown ticked or the period changed
+    void scanScheduleChanged();                    // the countdown ticked or the schedule changed
     void autoScanLineChanged(const QString &text); // the period changed
-    void autoUpdateChanged();                      // the update countdown ticked
+    void autoUpdateChanged();                      // the update countdown ticked or changed
     void autoUpdateDue();                          // the update countdown reached zero
     void activeAgentSwitched(bool on);
     void activeAgentTicked();
@@ -101,39 +130,40 @@ Q_SIGNALS:
     void closeRequested();
 
 private:
-    void buildTimers();
-    void applyTimerDecisions();
-    bool startScanOver(const QStringList &locations, DiskJob job);
-    void onScanFinished(const ScanResult &result);
-    void finishFileSchedulePeriod();
-    QString agentLocation() const;
-    QStringList reportFileNames() const;
+    void connectScans();
+    void followAutoUpdate();
     void tellAboutWriteFailure(const QString &filePath, const QString &reason);
     void buildConnectionBlocker();
+    void offerReportToIgnoreList();
 
     ProgramServices m_services;
     StatusBox m_scanStatusBox;
     StatusBox m_firewallStatusBox;
     SoundMode m_soundMode;
     SoundCue m_soundCue;
-    CheckedProblemList m_checkedProblems;
-    StartupState m_state;
-    ScanCoordinator m_coordinator;
+    StartupState m_startup;
     std::unique_ptr<StatusLog> m_statusLog;
     std::unique_ptr<SoundOptions> m_soundOptions;
-    std::unique_ptr<ScanProcedure> m_scanProcedure;
+
+    ScanProcedure m_engine;
+    ScanNarrator m_narrator;
+    DiskJobCoordinator m_diskJobs;
+    ReportModel m_report;
+    ScanLocations m_scanLocations;
+    IgnoreListEditor m_ignoreList;
+    SolutionOptions m_solutionOptions;
+    RemovalSession m_removal;
+    AutomaticScans m_automaticScans;
+
     std::unique_ptr<RegistryScanner> m_registryScanner;
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<DefinitionUpdater> m_definitionUpdater; // goes before the network it uses
+    AutoUpdateSchedule m_autoUpdate;
     BlacklistSet m_blacklists;
     std::unique_ptr<TcpTable> m_noConnections; // stands in when no table is given
     std::unique_ptr<ConnectionBlocker> m_blocker;
-    std::optional<DiskJob> m_scanJob; // the kind of the scan the engine runs
     bool m_exiting = false;
 
-    QTimer *m_realtimeTimer = nullptr;
-    QTimer *m_scheduleScanTimer = nullptr;
-    QTimer *m_fileScheduleTimer = nullptr;
     QTimer *m_firewallTimer = nullptr;
     QTimer *m_autoUpdateTimer = nullptr;
 };

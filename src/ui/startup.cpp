@@ -1,6 +1,5 @@
 #include "ui/startup.h"
 
-#include "core/safe_file_writer.h"
 #include "core/settings_store.h"
 #include "core/sound_cue.h"
 #include "core/sound_mode.h"
@@ -8,6 +7,8 @@
 #include "core/status_box.h"
 #include "definitions/definition_database.h"
 #include "platform/drives.h"
+#include "platform/safe_file_writer.h"
+#include "results/scan_locations.h"
 
 #include <QLocale>
 #include <QSet>
@@ -21,7 +22,7 @@ namespace {
 // full walk of every disk on each scan is not what they chose.
 void readScanList(StartupServices &services, StartupState &state)
 {
-    state.scanList = services.settings.readList(QStringLiteral("scanlist.txt"));
+    state.scanList = services.settings.read(settings_schema::scanList);
     const QStringList roots = services.drives.logicalDriveRoots();
     state.noDrivesFound = roots.isEmpty();
     if (state.scanList.isEmpty())
@@ -30,7 +31,7 @@ void readScanList(StartupServices &services, StartupState &state)
 
 void readLastScanTime(StartupServices &services, StartupState &state)
 {
-    const QByteArray stored = services.settings.readAll(QStringLiteral("timestamp.txt"));
+    const QByteArray stored = services.settings.read(settings_schema::lastScanTime);
     state.lastScanTime = stored.isEmpty() ? QStringLiteral("Never.") : QString::fromUtf8(stored);
 }
 
@@ -98,22 +99,21 @@ StartupState runStartup(StartupServices services)
     readScanList(services, state);
     readLastScanTime(services, state);
     state.databaseDateLine = definitionsDateLine(services.database.definitionsDate());
-    state.defaultScanLocation = services.systemRoot;
 
     services.firewallStatusBox.Reset();
     services.firewallStatusBox.Append(QStringLiteral("-- Blacklisted IP Database Loaded..."));
 
-    settings.readValueInto(QStringLiteral("Autoscan.txt"), state.autoscanStatus);
+    settings.read(settings_schema::autoscan, state.autoscan);
     state.activeAgent.load(settings);
     state.fileSchedule.load(settings);
     state.scanSchedule.initialise(settings);
     state.autoScanLabel = state.scanSchedule.startupLabelText();
 
-    settings.readValueInto(QStringLiteral("Scanlocation.txt"), state.defaultScanLocation);
+    state.defaultScanLocation = ScanLocations::DefaultScanLocation(settings, services.systemRoot);
     SoundOptions(settings, services.soundMode).load();
     state.autoUpdate.load(settings);
     state.autoscanStatusLabel =
-        QStringLiteral("Automatic Scanning Status: ") + state.autoscanStatus;
+        QStringLiteral("Automatic Scanning Status: ") + state.autoscan.text();
 
     services.scanStatusBox.Reset();
     services.scanStatusBox.AppendAndScroll(

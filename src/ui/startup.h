@@ -23,13 +23,15 @@ struct StartupState {
     QStringList scanList;
     bool noDrivesFound = false;
     QString lastScanTime;
-    QString autoscanStatus;
+    OnOff autoscan;              // "ON": every scan refuses to search
     QString autoscanStatusLabel; // the hidden "Automatic Scanning Status: ..." line
     QString databaseDateLine;
     QString systemRoot;
     QString defaultScanLocation;
     QString currentLocation;
 
+    // The automatic work as start-up read it; the program takes it over and
+    // owns it from then on.
     ActiveAgentState activeAgent;
     FileSchedule fileSchedule;
     ScanSchedule scanSchedule;

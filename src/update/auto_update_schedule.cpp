@@ -1,34 +1,42 @@
 #include "update/auto_update_schedule.h"
 
 #include "core/settings_store.h"
-#include "protection/countdown_text.h"
-
-#include <QHash>
 
 namespace brindle {
 
 namespace {
-const QString kStatusFile = QStringLiteral("Autodatestatus.txt");
-const QString kTimeFile = QStringLiteral("Autodatetime.txt");
-const QString kTypeFile = QStringLiteral("Autodatetype.txt");
-} // namespace
 
-QString AutoUpdateSchedule::intervalSeconds(const QString &interval)
+// The updates spell their intervals as the scan schedule does.
+constexpr PeriodWords kWords = PeriodWords::Schedule;
+
+QString intervalName(Period interval)
 {
-    return periodSecondsFrom(
-        {{u"hour", u"3600"}, {u"day", u"86400"}, {u"2day", u"172800"}, {u"Week", u"604800"}},
-        interval);
+    switch (interval) {
+    case Period::Hour:
+        return QStringLiteral("Every Hour");
+    case Period::Day:
+        return QStringLiteral("Every Day");
+    case Period::TwoDays:
+        return QStringLiteral("Every Two Days");
+    case Period::Week:
+        return QStringLiteral("Every Week");
+    case Period::TurnOff:
+        break;
+    }
+    return {};
 }
+
+} // namespace
 
 void AutoUpdateSchedule::load(const SettingsStore &settings)
 {
     QString countdown;
-    settings.readValueInto(kTimeFile, countdown);
+    settings.read(settings_schema::updateCountdown, countdown);
     m_countdown.setText(countdown);
-    settings.readValueInto(kTypeFile, m_interval);
-    settings.readValueInto(kStatusFile, m_status);
+    settings.read(settings_schema::updateInterval, m_interval);
+    settings.read(settings_schema::updateStatus, m_status);
     m_statusText = statusTextFor(m_status);
-    m_countdown.setRunning(m_status == u"ON");
+    m_countdown.setRunning(m_status.isOn());
 }
 
 QString AutoUpdateSchedule::timerOffText()
@@ -38,53 +46,49 @@ QString AutoUpdateSchedule::timerOffText()
 
 bool AutoUpdateSchedule::switchedOff() const
 {
-    return m_status == u"OFF" || m_countdown.text() == timerOffText();
+    return m_status.isOff() || m_countdown.text() == timerOffText();
 }
 
 void AutoUpdateSchedule::openFromUpdater(const SettingsStore &settings)
 {
-    settings.readValueInto(kStatusFile, m_status);
-    settings.readValueInto(kTypeFile, m_interval);
+    settings.read(settings_schema::updateStatus, m_status);
+    settings.read(settings_schema::updateInterval, m_interval);
     m_statusText = statusTextFor(m_status);
-    m_countdown.setRunning(m_status == u"ON");
+    m_countdown.setRunning(m_status.isOn());
     activate();
 }
 
 void AutoUpdateSchedule::activate()
 {
-    if (!intervalSeconds(m_interval).isEmpty()) {
-        m_status = QStringLiteral("ON");
+    if (!m_interval.seconds(kWords).isEmpty()) {
+        m_status = OnOff::on();
         m_countdown.setRunning(true);
     }
     if (m_countdown.text() == timerOffText())
-        m_status = QStringLiteral("OFF");
-    if (m_status == u"OFF")
+        m_status = OnOff::off();
+    if (m_status.isOff())
         m_countdown.setRunning(false);
 }
 
-void AutoUpdateSchedule::chooseInterval(const QString &interval, SettingsStore &settings)
+void AutoUpdateSchedule::chooseInterval(Period interval, SettingsStore &settings)
 {
-    const QString seconds = intervalSeconds(interval);
+    const PeriodWord word = PeriodWord::of(interval, kWords);
+    const QString seconds = word.seconds(kWords);
     if (seconds.isEmpty())
         return;
-    static const QHash<QString, QString> names = {
-        {QStringLiteral("hour"), QStringLiteral("Every Hour")},
-        {QStringLiteral("day"), QStringLiteral("Every Day")},
-        {QStringLiteral("2day"), QStringLiteral("Every Two Days")},
-        {QStringLiteral("Week"), QStringLiteral("Every Week")}};
     m_countdown.setText(seconds);
-    m_interval = interval;
-    m_status = QStringLiteral("ON");
-    m_statusText = QStringLiteral("Scheduled Updates Has Been Set To ") + names.value(interval) +
+    m_interval = word;
+    m_status = OnOff::on();
+    m_statusText = QStringLiteral("Scheduled Updates Has Been Set To ") + intervalName(interval) +
                    QStringLiteral(". You Can Turn Auto Update Off Or Select Another Time To Scan "
                                   "Below.");
     m_countdown.setRunning(true);
-    settings.writeValue(kTypeFile, interval);
+    settings.write(settings_schema::updateInterval, word);
 }
 
 void AutoUpdateSchedule::deactivate(SettingsStore &settings)
 {
-    settings.writeValue(kStatusFile, QStringLiteral("OFF"));
+    settings.write(settings_schema::updateStatus, OnOff::off());
     // Unlike the text shown for a stored "OFF", this one has no closing full stop.
     m_statusText = QStringLiteral(
         "Automatic Updates Is Currently Disabled. You Can Activate It By Clicking When You Want "
@@ -92,8 +96,8 @@ void AutoUpdateSchedule::deactivate(SettingsStore &settings)
         "Every Day");
     m_countdown.setRunning(false);
     m_countdown.setText(timerOffText());
-    m_status = QStringLiteral("OFF");
-    m_interval.clear();
+    m_status = OnOff::off();
+    m_interval = {};
 }
 
 void AutoUpdateSchedule::exitWindow()
@@ -103,13 +107,13 @@ void AutoUpdateSchedule::exitWindow()
 
 void AutoUpdateSchedule::save(SettingsStore &settings) const
 {
-    settings.writeValue(kStatusFile, m_status);
-    settings.writeValue(kTimeFile, m_countdown.text());
+    settings.write(settings_schema::updateStatus, m_status);
+    settings.write(settings_schema::updateCountdown, m_countdown.text());
 }
 
 void AutoUpdateSchedule::appendCountdown(SettingsStore &settings) const
 {
-    settings.appendValue(kTimeFile, m_countdown.text());
+    settings.append(settings_schema::updateCountdown, m_countdown.text());
 }
 
 AutoUpdateSchedule::Tick AutoUpdateSchedule::tick()
@@ -119,15 +123,15 @@ AutoUpdateSchedule::Tick AutoUpdateSchedule::tick()
 
 void AutoUpdateSchedule::rearm()
 {
-    m_countdown.restart(intervalSeconds(m_interval));
+    m_countdown.restart(m_interval.seconds(kWords));
 }
 
-QString AutoUpdateSchedule::statusTextFor(const QString &status)
+QString AutoUpdateSchedule::statusTextFor(const OnOff &status)
 {
-    if (status == u"ON")
+    if (status.isOn())
         return QStringLiteral("Automatic Updates Is Currently Enabled. You Can Deactivate It By "
                               "Clicking The Deactivation Below.");
-    if (status == u"OFF")
+    if (status.isOff())
         return QStringLiteral(
             "Automatic Updates Is Currently Disabled. You Can Activate It By Clicking When You "
             "Want The Program To Be Updated. Chose Between Every Week, Every Hour, Every Two "

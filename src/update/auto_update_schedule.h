@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/setting_values.h"
 #include "protection/countdown.h"
 
 #include <QString>
@@ -14,8 +15,7 @@ class AutoUpdateSchedule {
 public:
     enum class Tick { Counting, Stopped, UpdateDue };
 
-    static QString intervalSeconds(const QString &interval); // empty for an unknown interval
-    static QString timerOffText();                           // "Timer is Currently OFF"
+    static QString timerOffText(); // "Timer is Currently OFF"
 
     // Start-up: countdown, interval and status from their files; the
     // countdown runs exactly when the status is "ON".
@@ -31,9 +31,9 @@ public:
     // The window becomes the active window: an interval switches the
     // schedule on, a countdown switched off switches it off again.
     void activate();
-    // One of the four interval buttons: "hour", "day", "2day" or "Week";
-    // the word is stored in "Autodatetype.txt".
-    void chooseInterval(const QString &interval, SettingsStore &settings);
+    // One of the four interval buttons: an hour, a day, two days or a week;
+    // its word ("hour", "day", "2day", "Week") is stored in "Autodatetype.txt".
+    void chooseInterval(Period interval, SettingsStore &settings);
     // "Deactivate Auto Updates"; "OFF" is stored in "Autodatestatus.txt".
     void deactivate(SettingsStore &settings);
     // "Exit Auto Update": the window hides and the countdown runs unless switched off.
@@ -45,18 +45,18 @@ public:
     void rearm();
 
     QString countdown() const { return m_countdown.text(); }
-    QString interval() const { return m_interval; }
-    QString status() const { return m_status; }
+    const PeriodWord &interval() const { return m_interval; }
+    const OnOff &status() const { return m_status; }
     bool timerRunning() const { return m_countdown.running(); }
     QString statusText() const { return m_statusText; }
 
 private:
-    static QString statusTextFor(const QString &status);
+    static QString statusTextFor(const OnOff &status);
     bool switchedOff() const;
 
     Countdown m_countdown;
-    QString m_interval;
-    QString m_status;
+    PeriodWord m_interval;
+    OnOff m_status;
     QString m_statusText = statusTextFor({});
 };
 

@@ -1,7 +1,7 @@
 #include "update/staged_database.h"
 
-#include "core/safe_file_writer.h"
 #include "definitions/definition_database.h"
+#include "platform/safe_file_writer.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -8,7 +8,7 @@ namespace brindle {
 
 QString UpdateServer::settingFileName()
 {
-    return QStringLiteral("UpdateServer.txt");
+    return settings_schema::updateServer.name();
 }
 
 UpdateServer::UpdateServer(const SettingsStore &settings) : m_settings(settings)
@@ -50,7 +50,8 @@ QUrl UpdateServer::serverAddressUrl() const
 
 QString ServerAddressFile::fileName()
 {
-    return QStringLiteral("ServerIP.txt");
+    // The same name on the update server as in the program folder.
+    return settings_schema::chatServer.name();
 }
 
 std::optional<QString> ServerAddressFile::plausibleAddress(const QByteArray &body)

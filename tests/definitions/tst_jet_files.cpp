@@ -1,7 +1,7 @@
 // Jet 4 files: Access-made files read, our writer's files read back through
 // our reader, libmdb's tools and mdb-reader, and damaged files refused.
 
-#include "external_readers.h"
+#include "support/external_readers.h"
 #include "support/required_input.h"
 
 #include "definitions/jet_database.h"

@@ -1,7 +1,7 @@
 #include "blocker_parts.h"
 #include "fake_tcp_table.h"
-#include "loopback_connection.h"
 #include "platform/linux/netlink_tcp_table.h"
+#include "support/loopback_connection.h"
 
 #include <QSignalSpy>
 #include <QTest>

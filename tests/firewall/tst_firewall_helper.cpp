@@ -1,6 +1,6 @@
 #include "firewall/firewall_helper_protocol.h"
-#include "loopback_connection.h"
 #include "platform/linux/netlink_tcp_table.h"
+#include "support/loopback_connection.h"
 
 #include <QProcess>
 #include <QTest>

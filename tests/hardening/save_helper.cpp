@@ -5,7 +5,7 @@
 //
 // Prints "ready" once everything is built, just before the first save.
 
-#include "save_kinds.h"
+#include "support/save_kinds.h"
 
 #include <QCoreApplication>
 #include <QStringList>

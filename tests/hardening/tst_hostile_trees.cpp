@@ -1,4 +1,4 @@
-#include "hostile_tree.h"
+#include "support/hostile_tree.h"
 
 #include "platform/linux/nofollow_file_remover.h"
 

@@ -1,5 +1,5 @@
-#include "core/safe_file_writer.h"
-#include "save_kinds.h"
+#include "platform/safe_file_writer.h"
+#include "support/save_kinds.h"
 
 #include <QDir>
 #include <QFile>

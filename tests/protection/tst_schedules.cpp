@@ -102,7 +102,7 @@ void TestSchedules::scanScheduleInitialise()
     ScanSchedule schedule;
     schedule.initialise(settings);
     QTEST(schedule.countdown(), "countdown");
-    QTEST(schedule.status(), "finalStatus");
+    QTEST(schedule.status().text(), "finalStatus");
     QTEST(schedule.timerRunning(), "running");
     QFETCH(QString, statusTextStart);
     if (statusTextStart.isEmpty())
@@ -115,7 +115,7 @@ void TestSchedules::scanScheduleInitialise()
 void TestSchedules::scanScheduleCountsToScanAndRearms()
 {
     ScanSchedule schedule;
-    schedule.choosePeriod(QStringLiteral("hour"));
+    schedule.choosePeriod(Period::Hour);
     QCOMPARE(schedule.countdown(), QStringLiteral("3600"));
     QCOMPARE(schedule.tick(), ScanSchedule::Tick::Counting);
     QCOMPARE(schedule.countdown(), QStringLiteral("3599"));
@@ -134,7 +134,7 @@ void TestSchedules::scanScheduleDeactivateAndSave()
     TempProgramFolder folder;
     SettingsStore settings(folder.path());
     ScanSchedule schedule;
-    schedule.choosePeriod(QStringLiteral("Week"));
+    schedule.choosePeriod(Period::Week);
     schedule.deactivate();
     QCOMPARE(schedule.labelText(),
              QStringLiteral("Auto Scan OFF: Click here to change scan auto scan settings."));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../scan/tree_builder.h"
 #include "results_fixture.h"
+#include "support/tree_builder.h"
 
 #include "core/sound_cue.h"
 #include "core/sound_mode.h"
@@ -9,6 +9,7 @@
 #include "platform/linux/nofollow_file_remover.h"
 #include "platform/linux/posix_directory_walker.h"
 #include "results/removal_session.h"
+#include "scan/disk_job_coordinator.h"
 #include "support/recording_sound_output.h"
 #include "support/scripted_prompts.h"
 
@@ -36,9 +37,9 @@ struct RemovalFixture {
             drives.roots.append(drive->root());
         }
         soundMode.set(SoundMode::onPermanently());
-        session = std::make_unique<RemovalSession>(
-            RemovalSession::Services{results, drives, walker, remover, prompts, statusBox, sound,
-                                     ProtectedPaths(drive3.rawRoot() + "/program")});
+        session = std::make_unique<RemovalSession>(RemovalSession::Services{
+            results.report, drives, walker, remover, prompts, statusBox, sound,
+            ProtectedPaths(drive3.rawRoot() + "/program"), &diskJobs});
     }
 
     // Names that are no UTF-8 defeat QTemporaryDir's clean-up; remove by bytes.
@@ -67,12 +68,13 @@ struct RemovalFixture {
     // Named so that no protected fragment (such as "windows") is in its path.
     QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/brindle-removal-XXXXXX")};
     TreeBuilder drive1, drive2, drive3;
-    FakeScanResults results;
+    ScanResultsFixture results;
     FixedDrives drives;
     PosixDirectoryWalker walker;
     NoFollowFileRemover remover;
     ScriptedPrompts prompts;
     StatusBox statusBox;
+    DiskJobCoordinator diskJobs{statusBox};
     RecordingSoundOutput soundOutput;
     SoundMode soundMode;
     SoundCue sound{soundOutput, QStringLiteral("/nonexistent"), soundMode};

@@ -2,67 +2,40 @@
 
 #include "core/attention_sink.h"
 #include "platform/drives.h"
-#include "results/scan_results.h"
+#include "scan/detection_list.h"
+#include "scan/report_model.h"
 
 #include <QStringList>
 
 namespace brindle::test {
 
-// A scan report in memory: rows with their check boxes, the
-// CheckedProblemList and the DetectionList.
-class FakeScanResults final : public ScanResults {
-public:
-    struct Row {
-        QString name;
-        bool checked = false;
-    };
-
-    // Ticks a row the way the report does: its name joins the CheckedProblemList.
+// The last scan's results as the solution options and the removal reach
+// them: a real report (rows, ticks and the CheckedProblemList) and a real
+// DetectionList, filled by the test.
+struct ScanResultsFixture {
+    // A row of that name; a ticked one joins the CheckedProblemList.
     void addRow(const QString &name, bool checked = false, const QByteArray &rawName = {})
     {
-        rows.append({name, checked});
+        ProblemDetail problem;
+        problem.fileName = name;
+        report.appendRow(Detection{FoundName{name, rawName, {}}, problem, DetectionMethod::ByName});
         if (checked)
-            checked_.append(FoundName{name, rawName});
+            report.setChecked(report.rowCount() - 1, true);
     }
-    void tick(const QString &name, const QByteArray &rawName = {})
+    // A ticked row of that name: the name joins the CheckedProblemList.
+    void tick(const QString &name, const QByteArray &rawName = {}) { addRow(name, true, rawName); }
+    void setDetections(const QStringList &names)
     {
-        checked_.append(FoundName{name, rawName});
+        detections.clear();
+        for (const QString &name : names)
+            detections.append(FoundName{name, name.toUtf8(), {}});
     }
 
-    int rowCount() const override { return int(rows.size()); }
-    QString rowFileName(int row) const override { return rows.at(row).name; }
-    bool isRowChecked(int row) const override { return rows.at(row).checked; }
-    void removeRow(int row) override { rows.removeAt(row); }
-    QList<FoundName> checkedProblems() const override { return checked_; }
-    void forgetCheckedProblem(const QString &name) override
-    {
-        for (qsizetype i = 0; i < checked_.size(); ++i) {
-            if (checked_.at(i).name == name) {
-                checked_.removeAt(i);
-                return;
-            }
-        }
-    }
-    QStringList detectionList() const override { return detections; }
+    QStringList rowNames() const { return report.fileNames(); }
+    QStringList checkedNames() const { return report.checkedNames(); }
 
-    QStringList rowNames() const
-    {
-        QStringList names;
-        for (const Row &row : rows)
-            names.append(row.name);
-        return names;
-    }
-    QStringList checkedNames() const
-    {
-        QStringList names;
-        for (const FoundName &name : checked_)
-            names.append(name.name);
-        return names;
-    }
-
-    QList<Row> rows;
-    QList<FoundName> checked_;
-    QStringList detections;
+    ReportModel report;
+    DetectionList detections;
 };
 
 class FixedDrives final : public Drives {

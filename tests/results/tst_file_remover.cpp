@@ -1,4 +1,4 @@
-#include "../scan/tree_builder.h"
+#include "support/tree_builder.h"
 
 #include "platform/linux/nofollow_file_remover.h"
 

@@ -28,9 +28,9 @@ struct IgnoreFixture {
     SettingsStore settings{folder.path()};
     StatusBox statusBox;
     IgnoreListEditor editor{settings, statusBox};
-    FakeScanResults results;
+    ScanResultsFixture results;
     RecordingAttention attention;
-    SolutionOptions options{results, editor, attention};
+    SolutionOptions options{results.report, results.detections, editor, attention};
 };
 
 } // namespace
@@ -91,7 +91,7 @@ void TestIgnoreList::scanFilterAgreesWithTheRule()
     QFETCH(QString, name);
     QFETCH(bool, matches);
     DetectionList detections;
-    detections.append(FoundName{name, name.toUtf8()});
+    detections.append(FoundName{name, name.toUtf8(), {}});
     QCOMPARE(detections.removeIgnored({entry}), matches ? 1 : 0);
 }
 
@@ -191,18 +191,20 @@ void TestIgnoreList::addCheckedMovesTickedRowsInOrder()
 {
     IgnoreFixture f;
     f.folder.write(u"AntiIgnore.txt"_s, "kept.exe\r\n");
-    f.results.detections = {u"r1.exe"_s, u"r2.exe"_s, u"r3.exe"_s, u"r4.exe"_s, u"r5.exe"_s};
+    const QStringList detections{u"r1.exe"_s, u"r2.exe"_s, u"r3.exe"_s, u"r4.exe"_s, u"r5.exe"_s};
+    f.results.setDetections(detections);
     for (int row = 1; row <= 5; ++row)
         f.results.addRow(u"r%1.exe"_s.arg(row), row == 4 || row == 2);
-    f.results.tick(u"r2.exe"_s); // the same name ticked twice in the past: one entry goes
+    f.results.addRow(u"r2.exe"_s); // an unticked row of a moved name stays
     QSignalSpy requested(&f.options, &SolutionOptions::ignoreWindowRequested);
 
     f.options.AddCheckedToIgnoreList();
 
-    QCOMPARE(f.results.rowNames(), (QStringList{u"r1.exe"_s, u"r3.exe"_s, u"r5.exe"_s}));
+    QCOMPARE(f.results.rowNames(),
+             (QStringList{u"r1.exe"_s, u"r3.exe"_s, u"r5.exe"_s, u"r2.exe"_s}));
     QCOMPARE(f.editor.ignoreEntries(), (QStringList{u"kept.exe"_s, u"r2.exe"_s, u"r4.exe"_s}));
-    QCOMPARE(f.results.checkedNames(), QStringList{u"r2.exe"_s});
-    QCOMPARE(f.editor.lastResultEntries(), f.results.detections);
+    QVERIFY(f.results.checkedNames().isEmpty());
+    QCOMPARE(f.editor.lastResultEntries(), detections);
     QCOMPARE(requested.count(), 1);
     QVERIFY(f.attention.shown.isEmpty());
 }
@@ -211,7 +213,6 @@ void TestIgnoreList::addCheckedWithNoTickedRowOnlyTells()
 {
     IgnoreFixture f;
     f.results.addRow(u"r1.exe"_s);
-    f.results.tick(u"stale.exe"_s); // a CheckedProblemList entry without a ticked row
     QSignalSpy requested(&f.options, &SolutionOptions::ignoreWindowRequested);
     f.options.AddCheckedToIgnoreList();
     QCOMPARE(
@@ -244,7 +245,7 @@ void TestIgnoreList::deleteCheckedProblemsNeedsATickedRow()
              QStringList{
                  u"You must select  one problem before proceeding with the deletion process."_s});
     QCOMPARE(confirm.count(), 0);
-    f.results.rows.first().checked = true;
+    f.results.report.setChecked(0, true);
     f.options.DeleteCheckedProblems();
     QCOMPARE(confirm.count(), 1);
     QCOMPARE(f.attention.shown.size(), 1);

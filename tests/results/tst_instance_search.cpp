@@ -20,7 +20,7 @@ QStringList texts(const QList<Instance> &instances)
 
 FoundName name(const QByteArray &raw)
 {
-    return FoundName{QFile::decodeName(raw), raw};
+    return FoundName{QFile::decodeName(raw), raw, {}};
 }
 
 } // namespace

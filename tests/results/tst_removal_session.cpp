@@ -28,6 +28,7 @@ private Q_SLOTS:
     void searchingAgainListsEachInstanceOnce();
     void noDrivesKeepsThePreviousRoots();
     void searchWaitsForTheDisks();
+    void closedWindowStartsAfresh();
     void deleteAllDeletesUnprotectedAndSearchesAgain();
     void deleteAllAnsweredNoChangesNothing();
     void deleteAllOnAnEmptyList();
@@ -107,31 +108,63 @@ void TestRemovalSession::noDrivesKeepsThePreviousRoots()
     QCOMPARE(f.listed().size(), 1);
 }
 
-// The search is one of the program's disk jobs: it runs only while it holds
-// the disks and gives them back when it ends.
+// The search is one of the program's disk jobs: while another job holds the
+// disks it waits, says so, and starts by itself as soon as they are free; it
+// gives them back when it ends.
 void TestRemovalSession::searchWaitsForTheDisks()
 {
     RemovalFixture f;
     f.drive1.file("virus.exe");
     f.results.tick(u"virus.exe"_s);
-    bool disksFree = false;
-    int begun = 0, ended = 0;
-    f.session->setDiskGate(
-        [&] {
-            begun += disksFree ? 1 : 0;
-            return disksFree;
-        },
-        [&] { ++ended; });
-    f.session->InstanceSearch();
-    QVERIFY(!f.session->isSearching());
-    QCOMPARE(f.session->statusLine(), RemovalSession::disksBusyText());
-    QCOMPARE(ended, 0);
+    QSignalSpy started(&f.diskJobs, &DiskJobCoordinator::jobStarted);
+    QSignalSpy ended(&f.diskJobs, &DiskJobCoordinator::jobEnded);
+    QCOMPARE(f.diskJobs.request(DiskJob::AgentPass, {}), DiskJobCoordinator::Outcome::Started);
 
-    disksFree = true;
-    QVERIFY(f.search());
+    QSignalSpy finished(f.session.get(), &RemovalSession::searchFinished);
+    f.session->InstanceSearch();
+    QVERIFY(f.session->isWaiting());
+    QVERIFY(f.session->isSearching()); // the buttons wait with it
+    QCOMPARE(f.session->statusLine(), RemovalSession::waitingText());
+    f.session->InstanceSearch();        // asked again (the window came to the front): still one
+    QVERIFY(f.statusLines().isEmpty()); // the window says it, not the status box
+
+    f.diskJobs.end(DiskJob::AgentPass);
+    QVERIFY(finished.wait(20000));
     QCOMPARE(f.listed().size(), 1);
-    QCOMPARE(begun, 1);
-    QCOMPARE(ended, 1);
+    QCOMPARE(started.count(), 2);
+    QCOMPARE(started.last().first().value<DiskJob>(), DiskJob::RemovalSearch);
+    QCOMPARE(ended.last().first().value<DiskJob>(), DiskJob::RemovalSearch);
+    QVERIFY(!f.diskJobs.isBusy());
+    QCOMPARE(f.session->statusLine(), u"ALL instances found, ready for deletion process."_s);
+}
+
+// Closing the removal window discards its lists: a waiting search does not
+// start, and the next window starts empty.
+void TestRemovalSession::closedWindowStartsAfresh()
+{
+    RemovalFixture f;
+    f.drive1.file("virus.exe");
+    f.results.tick(u"virus.exe"_s);
+    QVERIFY(f.search());
+    f.session->selectInstance(0);
+    QCOMPARE(f.session->currentProblem(), u"virus.exe"_s);
+
+    f.session->discard();
+    QVERIFY(f.listed().isEmpty());
+    QVERIFY(f.session->currentProblem().isEmpty());
+    QVERIFY(f.session->selectedInstance().file.path.isEmpty());
+    QVERIFY(f.session->statusLine().isEmpty());
+
+    QCOMPARE(f.diskJobs.request(DiskJob::ManualScan, {}), DiskJobCoordinator::Outcome::Started);
+    f.session->InstanceSearch();
+    QVERIFY(f.session->isWaiting());
+    f.session->discard();
+    QVERIFY(!f.session->isSearching());
+    QVERIFY(!f.diskJobs.isWaiting(DiskJob::RemovalSearch));
+    QSignalSpy finished(f.session.get(), &RemovalSession::searchFinished);
+    f.diskJobs.end(DiskJob::ManualScan);
+    QVERIFY(!f.diskJobs.isBusy());
+    QCOMPARE(finished.count(), 0);
 }
 
 void TestRemovalSession::deleteAllDeletesUnprotectedAndSearchesAgain()

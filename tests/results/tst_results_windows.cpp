@@ -1,7 +1,10 @@
 #include "removal_fixture.h"
 
 #include "core/settings_store.h"
+#include "core/windows/window_manager.h"
 #include "definitions/problem_detail.h"
+#include "results/ignore_list_editor.h"
+#include "results/solution_options.h"
 #include "results/windows/anti_ignore_window.h"
 #include "results/windows/antivirus_delete_window.h"
 #include "results/windows/delete_confirm_window.h"
@@ -63,20 +66,33 @@ struct WindowsFixture : RemovalFixture {
                          [this](const QString &path, const QString &reason) {
                              statusBox.Append(u"Could not save "_s + path + u": "_s + reason);
                          });
-        windows.emplace(ResultsWindows::Services{*settings, statusBox, attention, prompts, sound,
-                                                 drives, walker, remover, results,
-                                                 QFile::encodeName(program.path())},
-                        &mainWindow);
+        ignoreList.emplace(*settings, statusBox);
+        options.emplace(results.report, results.detections, *ignoreList, attention);
+        registerResultsWindows(windows, ResultsLogic{*ignoreList, *options, *session}, &mainWindow);
         mainWindow.resize(800, 600);
         mainWindow.show();
     }
-    ~WindowsFixture() { windows.reset(); }
+
+    AntiIgnoreWindow *ignoreWindow() const
+    {
+        return windows.loaded<AntiIgnoreWindow>(WindowId::IgnoreList);
+    }
+    DeleteConfirmWindow *confirmWindow() const
+    {
+        return windows.loaded<DeleteConfirmWindow>(WindowId::DeleteConfirmation);
+    }
+    AntivirusDeleteWindow *deleteWindow() const
+    {
+        return windows.loaded<AntivirusDeleteWindow>(WindowId::Removal);
+    }
 
     TempProgramFolder program;
     std::optional<SettingsStore> settings;
     RecordingAttention attention;
-    QWidget mainWindow;
-    std::optional<ResultsWindows> windows;
+    std::optional<IgnoreListEditor> ignoreList;
+    std::optional<SolutionOptions> options;
+    WindowManager windows;
+    QWidget mainWindow; // goes first, and the windows with it
 };
 
 } // namespace
@@ -105,9 +121,9 @@ void TestResultsWindows::ignoreWindowMovesAndSaves()
     QFETCH(bool, byMenu);
     WindowsFixture f;
     f.program.write(u"AntiIgnore.txt"_s, "old.exe\r\n");
-    f.results.detections = {u"virus.exe"_s, u"spy.dll"_s};
-    f.windows->OpenIgnoreWindow();
-    AntiIgnoreWindow *window = f.windows->ignoreWindow();
+    f.results.setDetections({u"virus.exe"_s, u"spy.dll"_s});
+    f.options->OpenIgnoreWindow();
+    AntiIgnoreWindow *window = f.ignoreWindow();
     QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QCOMPARE(window->windowTitle(), u"Brindle  Antivirus Ignore List"_s);
@@ -119,35 +135,35 @@ void TestResultsWindows::ignoreWindowMovesAndSaves()
     QCOMPARE(ignoreList->model()->rowCount(), 1);
     QTest::mouseClick(lastResults->viewport(), Qt::LeftButton, {}, rowCentre(lastResults, 1));
     QTest::mouseDClick(lastResults->viewport(), Qt::LeftButton, {}, rowCentre(lastResults, 1));
-    QCOMPARE(f.windows->ignoreList().ignoreEntries(), (QStringList{u"old.exe"_s, u"spy.dll"_s}));
+    QCOMPARE(f.ignoreList->ignoreEntries(), (QStringList{u"old.exe"_s, u"spy.dll"_s}));
     QCOMPARE(lastResults->model()->rowCount(), 1);
     // A double-click beside the entries moves nothing.
     QTest::mouseDClick(lastResults->viewport(), Qt::LeftButton, {},
                        QPoint(5, lastResults->viewport()->height() - 3));
-    QCOMPARE(f.windows->ignoreList().ignoreEntries().size(), 2);
+    QCOMPARE(f.ignoreList->ignoreEntries().size(), 2);
 
     if (byMenu)
         menuAction(window, u"Close Ignore List"_s)->trigger();
     else
         window->close();
-    QTRY_VERIFY(!f.windows->ignoreWindow());
+    QTRY_VERIFY(!f.ignoreWindow());
     QCOMPARE(f.program.read(u"AntiIgnore.txt"_s), QByteArray("old.exe\r\nspy.dll\r\n"));
     QCOMPARE(f.statusLines(), QStringList{u"Antivirus/Spyware Ignore List Saved."_s});
 
     // Opening again builds the lists afresh from the file.
-    f.windows->OpenIgnoreWindow();
-    QCOMPARE(f.windows->ignoreList().lastResultEntries().size(), 2);
-    QCOMPARE(f.windows->ignoreList().ignoreEntries().size(), 2);
+    f.options->OpenIgnoreWindow();
+    QCOMPARE(f.ignoreList->lastResultEntries().size(), 2);
+    QCOMPARE(f.ignoreList->ignoreEntries().size(), 2);
 }
 
 void TestResultsWindows::ignoreWindowThatCannotSaveStaysOpen()
 {
     WindowsFixture f;
     f.program.write(u"AntiIgnore.txt"_s, "old.exe\r\n");
-    f.results.detections = {u"two\nlines.exe"_s};
-    f.windows->OpenIgnoreWindow();
-    f.windows->ignoreList().moveLastResult(0);
-    AntiIgnoreWindow *window = f.windows->ignoreWindow();
+    f.results.setDetections({u"two\nlines.exe"_s});
+    f.options->OpenIgnoreWindow();
+    f.ignoreList->moveLastResult(0);
+    AntiIgnoreWindow *window = f.ignoreWindow();
     window->close();
     QVERIFY(window->isVisible());
     QCOMPARE(f.statusLines().size(), 1);
@@ -159,7 +175,7 @@ void TestResultsWindows::ignoreWindowThatCannotSaveStaysOpen()
     QVERIFY(empty);
     empty->click();
     window->close();
-    QTRY_VERIFY(!f.windows->ignoreWindow());
+    QTRY_VERIFY(!f.ignoreWindow());
     QCOMPARE(f.program.read(u"AntiIgnore.txt"_s), QByteArray());
     QCOMPARE(f.statusLines().last(), u"Antivirus/Spyware Ignore List Saved."_s);
 }
@@ -168,16 +184,16 @@ void TestResultsWindows::confirmationNoOpensNothing()
 {
     WindowsFixture f;
     f.results.addRow(u"virus.exe"_s, true);
-    f.windows->DeleteCheckedProblems();
-    DeleteConfirmWindow *confirm = f.windows->confirmWindow();
+    f.options->DeleteCheckedProblems();
+    DeleteConfirmWindow *confirm = f.confirmWindow();
     QVERIFY(confirm);
     QVERIFY(QTest::qWaitForWindowExposed(confirm));
     QCOMPARE(confirm->windowTitle(), u"Brindle Antivirus and Antispyware  - Delete Confirmation"_s);
     QVERIFY(confirm->windowFlags().testFlag(Qt::Tool));
     keepScreenshot(confirm, u"DeleteConfirm"_s);
     button(confirm, u"Press NO"_s)->click();
-    QTRY_VERIFY(!f.windows->confirmWindow());
-    QVERIFY(!f.windows->deleteWindow());
+    QTRY_VERIFY(!f.confirmWindow());
+    QVERIFY(!f.deleteWindow());
 }
 
 void TestResultsWindows::removalWindowSearchesShowsAndCopies()
@@ -188,14 +204,14 @@ void TestResultsWindows::removalWindowSearchesShowsAndCopies()
     f.drive3.file("Windows/virus.exe");
     f.drive1.file("bad\xff/virus.exe");
     f.results.addRow(u"virus.exe"_s, true);
-    f.windows->DeleteCheckedProblems();
-    QSignalSpy finished(&f.windows->removal(), &RemovalSession::searchFinished);
-    button(f.windows->confirmWindow(), u"Press OK"_s)->click();
-    AntivirusDeleteWindow *window = f.windows->deleteWindow();
+    f.options->DeleteCheckedProblems();
+    QSignalSpy finished(f.session.get(), &RemovalSession::searchFinished);
+    button(f.confirmWindow(), u"Press OK"_s)->click();
+    AntivirusDeleteWindow *window = f.deleteWindow();
     QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QCOMPARE(window->windowTitle(), u"Brindle  Antivirus and Spyware Scanner -  Delete Mode"_s);
-    QTRY_VERIFY(!f.windows->confirmWindow());
+    QTRY_VERIFY(!f.confirmWindow());
     QVERIFY(finished.count() == 1 || finished.wait(20000));
     QCOMPARE(finished.count(), 1);
 
@@ -208,8 +224,7 @@ void TestResultsWindows::removalWindowSearchesShowsAndCopies()
     keepScreenshot(window, u"AntivirusDelete"_s);
 
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 1));
-    QCOMPARE(f.windows->removal().selectedInstance().text,
-             list->model()->index(1, 0).data().toString());
+    QCOMPARE(f.session->selectedInstance().text, list->model()->index(1, 0).data().toString());
 
     QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, rowCentre(list, 0));
     QString expected;
@@ -235,10 +250,10 @@ void TestResultsWindows::reactivationSearchesAgain()
     WindowsFixture f;
     f.drive1.file("virus.exe");
     f.results.addRow(u"virus.exe"_s, true);
-    f.windows->DeleteCheckedProblems();
-    QSignalSpy finished(&f.windows->removal(), &RemovalSession::searchFinished);
-    button(f.windows->confirmWindow(), u"Press OK"_s)->click();
-    AntivirusDeleteWindow *window = f.windows->deleteWindow();
+    f.options->DeleteCheckedProblems();
+    QSignalSpy finished(f.session.get(), &RemovalSession::searchFinished);
+    button(f.confirmWindow(), u"Press OK"_s)->click();
+    AntivirusDeleteWindow *window = f.deleteWindow();
     QVERIFY(finished.wait(20000));
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
@@ -251,7 +266,7 @@ void TestResultsWindows::reactivationSearchesAgain()
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
     QTRY_COMPARE(finished.count(), 2);
-    QCOMPARE(f.windows->removal().instanceModel().stringList(),
+    QCOMPARE(f.session->instanceModel().stringList(),
              (QStringList{f.drive1.root() + u"/virus.exe"_s, f.drive2.root() + u"/x/virus.exe"_s}));
 }
 

@@ -1,4 +1,5 @@
-#include "scan_fixture.h"
+#include "scan/scan_texts.h"
+#include "support/scan_fixture.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -64,17 +65,24 @@ void AutomaticScansTest::fileScheduleScanKeepsItsListAndLeavesTheReport_data()
     QTest::addColumn<QStringList>("detections");
     QTest::addColumn<QString>("countLine");
     QTest::addColumn<bool>("alert");
+    QTest::addColumn<QString>("soundMode");
     QTest::newRow("nothing found")
         << QList<QByteArray>{"clean.exe"} << QByteArray() << QStringList{u"End of Search"_s}
-        << u"Number of Detected Files Found: 0"_s << false;
+        << u"Number of Detected Files Found: 0"_s << false << SoundMode::onPermanently();
     QTest::newRow("one found") << QList<QByteArray>{"sub/VIRUS.EXE"} << QByteArray()
                                << QStringList{u"VIRUS.EXE"_s, u"End of Search"_s}
-                               << u"Number of Detected Files Found: 1"_s << true;
+                               << u"Number of Detected Files Found: 1"_s << true
+                               << SoundMode::onPermanently();
+    // The countdown's start and alert cues do not ask the sound mode.
+    QTest::newRow("one found, cues switched off")
+        << QList<QByteArray>{"sub/VIRUS.EXE"} << QByteArray()
+        << QStringList{u"VIRUS.EXE"_s, u"End of Search"_s} << u"Number of Detected Files Found: 1"_s
+        << true << SoundMode::offPermanently();
     // The count is taken before the ignore list drops a name.
     QTest::newRow("found and ignored")
         << QList<QByteArray>{"virus.exe", "spy.dll"} << QByteArray("spy.dll\r\n")
         << QStringList{u"virus.exe"_s, u"End of Search"_s} << u"Number of Detected Files Found: 2"_s
-        << true;
+        << true << SoundMode::onTemporarily();
 }
 
 void AutomaticScansTest::fileScheduleScanKeepsItsListAndLeavesTheReport()
@@ -84,6 +92,7 @@ void AutomaticScansTest::fileScheduleScanKeepsItsListAndLeavesTheReport()
     QFETCH(QStringList, detections);
     QFETCH(QString, countLine);
     QFETCH(bool, alert);
+    QFETCH(QString, soundMode);
     ScanFixture fixture;
     prepare(fixture);
     fixture.folder.write(u"AntiIgnore.txt"_s, ignored);
@@ -92,13 +101,14 @@ void AutomaticScansTest::fileScheduleScanKeepsItsListAndLeavesTheReport()
     QVERIFY(fixture.procedure->startManualScan({earlier}));
     QVERIFY(manualDone.wait(20000));
     fixture.soundOutput.played.clear();
+    fixture.soundMode.set(soundMode);
 
     const QString location = fixture.makeLocation(u"c"_s, files);
     const ScanResult result =
         runToEnd(*fixture.procedure, &ScanProcedure::startFileScheduleScan, location);
-    QCOMPARE(result.kind, ScanKind::FileSchedule);
+    QCOMPARE(result.job, DiskJob::FileScheduleScan);
     QCOMPARE(detectionNames(*fixture.procedure), detections);
-    QCOMPARE(result.detectedCountText, countLine);
+    QCOMPARE(scan_texts::detectedCountLine(result.detectedCount), countLine);
     QCOMPARE(result.alert, alert);
     // The report of the earlier scan stays; no row is added.
     QCOMPARE(fixture.reportNames(), QStringList{u"virus.exe"_s});
@@ -112,18 +122,18 @@ void AutomaticScansTest::fileScheduleScanKeepsItsListAndLeavesTheReport()
                           u"Scanning Complete, Results are below"_s, countLine,
                           QString::number(ignored.isEmpty() ? 0 : 1) + kIgnoredLine}));
     QVERIFY(!fixture.folder.read(u"timestamp.txt"_s).isEmpty()); // from the manual scan only
-    QCOMPARE(fixture.procedure->scanRunning(), u"OFF"_s);
+    QCOMPARE(fixture.procedure->scanRunning(), ScanRunning::Off);
 }
 
 void AutomaticScansTest::fileScheduleScanRefusedWhileAutoscanIsOn()
 {
     ScanFixture fixture;
     prepare(fixture);
-    fixture.procedure->setAutoscanStatus(u"ON"_s);
+    fixture.procedure->setAutoscanEngaged(true);
     const QString location = fixture.makeLocation(u"c"_s, {"virus.exe"});
     const ScanResult result =
         runToEnd(*fixture.procedure, &ScanProcedure::startFileScheduleScan, location);
-    QCOMPARE(fixture.attention.shown, QStringList{ScanProcedure::autoscanRefusal()});
+    QCOMPARE(fixture.attention.shown, QStringList{scan_texts::autoscanRefusal()});
     QCOMPARE(detectionNames(*fixture.procedure), QStringList{u"End of Search"_s});
     QVERIFY(!result.alert);
     QVERIFY(!fixture.procedure->isRunning());
@@ -135,23 +145,29 @@ void AutomaticScansTest::agentPassesAddRowsAfterTheReport()
     prepare(fixture);
     const QString location = fixture.makeLocation(u"watched"_s, {"downloads/virus.exe"});
     QSignalSpy started(fixture.procedure.get(), &ScanProcedure::started);
-    QSignalSpy pageShown(fixture.procedure.get(), &ScanProcedure::locationStarted);
+    QSignalSpy locations(fixture.procedure.get(), &ScanProcedure::locationStarted);
+    QSignalSpy searches(fixture.procedure.get(), &ScanProcedure::searchStarted);
     for (int pass = 0; pass < 2; ++pass) {
         const ScanResult result =
             runToEnd(*fixture.procedure, &ScanProcedure::startAgentPass, location);
-        QCOMPARE(result.kind, ScanKind::AgentPass);
-        QCOMPARE(result.detectedCountText, u"Number of Detected Files Found: 1"_s);
+        QCOMPARE(result.job, DiskJob::AgentPass);
+        QCOMPARE(scan_texts::detectedCountLine(result.detectedCount),
+                 u"Number of Detected Files Found: 1"_s);
     }
     // Two passes over one file: two report rows, a detection list of one.
     QCOMPARE(fixture.reportNames(), (QStringList{u"virus.exe"_s, u"virus.exe"_s}));
-    QCOMPARE(fixture.procedure->reportRows().at(1).problemName, u"Virus"_s);
+    QCOMPARE(fixture.reportRow(1).problemName, u"Virus"_s);
     QCOMPARE(detectionNames(*fixture.procedure), QStringList{u"virus.exe"_s});
-    // Quiet: no start cue, no page, no time stamp, ScanRunning untouched.
+    // Quiet: no start cue, no time stamp, ScanRunning untouched; each pass
+    // tells where it searches, which the scan page shows without changing page.
     QCOMPARE(fixture.soundOutput.played, QStringList(2, u"Attnetion.WAV"_s));
-    QCOMPARE(pageShown.count(), 0);
+    QCOMPARE(locations.count(), 2);
+    QCOMPARE(locations.first().at(0).value<DiskJob>(), DiskJob::AgentPass);
+    QCOMPARE(locations.first().at(1).toString(), location);
+    QCOMPARE(searches.count(), 0);
     QCOMPARE(started.count(), 2);
     QVERIFY(!fixture.folder.exists(u"timestamp.txt"_s));
-    QCOMPARE(fixture.procedure->scanRunning(), QString());
+    QCOMPARE(fixture.procedure->scanRunning(), ScanRunning::Unset);
 }
 
 void AutomaticScansTest::agentPassOverAMissingLocationEndsNormally_data()
@@ -180,7 +196,7 @@ void AutomaticScansTest::agentPassOverAMissingLocationEndsNormally()
         QVERIFY(QDir().mkpath(location) && QFile::setPermissions(location, {}));
     const ScanResult result =
         runToEnd(*fixture.procedure, &ScanProcedure::startAgentPass, location);
-    QCOMPARE(result.kind, ScanKind::AgentPass);
+    QCOMPARE(result.job, DiskJob::AgentPass);
     QCOMPARE(fixture.reportNames(), QStringList{u"readme.txt"_s});
     QFile::setPermissions(location, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

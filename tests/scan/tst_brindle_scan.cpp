@@ -1,5 +1,5 @@
-#include "scan_fixture.h"
-#include "tree_builder.h"
+#include "support/scan_fixture.h"
+#include "support/tree_builder.h"
 
 #include <QProcess>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "platform/linux/posix_directory_walker.h"
 #include "scan/file_search.h"
-#include "tree_builder.h"
+#include "support/tree_builder.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

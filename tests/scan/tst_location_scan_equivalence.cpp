@@ -2,7 +2,7 @@
 #include "scan/detection_list.h"
 #include "scan/file_search.h"
 #include "scan/location_scan.h"
-#include "tree_builder.h"
+#include "support/tree_builder.h"
 
 #include <QRandomGenerator>
 

@@ -1,5 +1,6 @@
-#include "scan_fixture.h"
-#include "tree_builder.h"
+#include "scan/scan_texts.h"
+#include "support/scan_fixture.h"
+#include "support/tree_builder.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -74,10 +75,13 @@ void ScanProcedureTest::twoLocationsGiveOneReport()
     QCOMPARE(fixture.reportNames().size(), 3);
     QCOMPARE(fixture.reportNames().first().compare(u"virus.exe"_s, Qt::CaseInsensitive), 0);
     QCOMPARE(fixture.reportNames().mid(1), (QStringList{u"SPY.DLL"_s, u"nodetail.jpg"_s}));
-    const ProblemDetail spy = fixture.procedure->reportRows().at(1);
+    const ProblemDetail spy = fixture.reportRow(1);
     QCOMPARE(spy.problemName, u"Spy"_s);
     QCOMPARE(spy.description, u"Watches you"_s);
-    QCOMPARE(fixture.procedure->reportRows().at(2).severity, u"Unknown"_s);
+    QCOMPARE(fixture.reportRow(2).severity, u"Unknown"_s);
+    // Each row knows the file it stands for: the first one found of its name.
+    QCOMPARE(fixture.report.row(1).found.rawPath, QFile::encodeName(second) + "/x/SPY.DLL");
+    QCOMPARE(fixture.report.row(1).method, DetectionMethod::ByName);
 
     QCOMPARE(fixture.statusLines(),
              (QStringList{u"Scanning in progress...Please Wait.."_s, u"0"_s + kIgnoredLine,
@@ -89,16 +93,15 @@ void ScanProcedureTest::twoLocationsGiveOneReport()
     QCOMPARE(started.count(), 1);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(locations.count(), 2);
-    QCOMPARE(locations.at(1).first().toString(), second);
+    QCOMPARE(locations.at(1).at(1).toString(), second);
     QCOMPARE(searches.count(), 2);
     QCOMPARE(searches.at(0).at(0).toString(), u"09:30:00"_s);
     QCOMPARE(searches.at(0).at(1).toString(), u".exe"_s);
-    QCOMPARE(ScanProcedure::scanPageCaption(),
-             u"Brindle Antivirus and Spyware Scanner | Antivirus"_s);
-    QCOMPARE(running.last().first().toString(), u"OFF"_s);
+    QCOMPARE(running.last().first().value<ScanRunning>(), ScanRunning::Off);
     const auto result = finished.first().first().value<ScanResult>();
     QCOMPARE(result.detectedCount, 3);
-    QCOMPARE(result.detectedCountText, u"Number of Detected Files Found: 3"_s);
+    QCOMPARE(scan_texts::detectedCountLine(result.detectedCount),
+             u"Number of Detected Files Found: 3"_s);
     QVERIFY(!result.interrupted);
     QVERIFY(!fixture.procedure->isRunning());
 }
@@ -151,10 +154,10 @@ void ScanProcedureTest::autoscanOnRefusesEveryLocation()
     ScanFixture fixture;
     writeScanDatabases(fixture.folder.path(), standardDefinitions(), {}, kPassword);
     fixture.procedure->setDefinitionList(definitionNames());
-    fixture.procedure->setAutoscanStatus(u"ON"_s);
+    fixture.procedure->setAutoscanEngaged(true);
     const QString location = fixture.makeLocation(u"c"_s, {"virus.exe"});
     QVERIFY(runToEnd(*fixture.procedure, {location, location}));
-    QCOMPARE(fixture.attention.shown, QStringList(2, ScanProcedure::autoscanRefusal()));
+    QCOMPARE(fixture.attention.shown, QStringList(2, scan_texts::autoscanRefusal()));
     QCOMPARE(
         fixture.attention.shown.first(),
         u"Autoscan  is already engaged, you must turn off autoscan before running a single scan."_s);
@@ -191,7 +194,7 @@ void ScanProcedureTest::stopDuringFirstOfThreeLocations()
     QVERIFY(fixture.procedure->startManualScan({first, second, third}));
     QVERIFY(walker.reached.tryAcquire(1, 20000));
     fixture.procedure->stop();
-    QCOMPARE(fixture.procedure->scanRunning(), u"OFF"_s);
+    QCOMPARE(fixture.procedure->scanRunning(), ScanRunning::Off);
     walker.proceed.release();
     QVERIFY(finished.wait(20000));
     QVERIFY(finished.first().first().value<ScanResult>().interrupted);
@@ -205,7 +208,7 @@ void ScanProcedureTest::stopDuringFirstOfThreeLocations()
         (QStringList{u"Scanning in progress...Please Wait.."_s, u"Scanning Sequence Interupted."_s,
                      u"0"_s + kIgnoredLine, u"Scanning Complete, Results are below"_s,
                      u"Number of Detected Files Found: 1"_s}));
-    QCOMPARE(fixture.procedure->scanRunning(), u"OFF"_s);
+    QCOMPARE(fixture.procedure->scanRunning(), ScanRunning::Off);
 }
 
 void ScanProcedureTest::secondStartWhileRunningDoesNothing()

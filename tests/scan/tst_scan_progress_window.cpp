@@ -1,6 +1,7 @@
+#include "core/windows/window_manager.h"
 #include "scan/windows/scan_progress_presenter.h"
 #include "scan/windows/scan_progress_window.h"
-#include "scan_fixture.h"
+#include "support/scan_fixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -72,7 +73,8 @@ void ScanProgressWindowTest::followsAScan()
                        u"pelltower9"_s);
     fixture.procedure->setDefinitionList({u"virus.exe"_s});
     const QString location = fixture.makeLocation(u"c"_s, {"sub/virus.exe"});
-    ScanProgressPresenter presenter(*fixture.procedure);
+    WindowManager windows;
+    ScanProgressPresenter presenter(*fixture.procedure, windows);
 
     QPointer<ScanProgressWindow> seen;
     QString seenFile;

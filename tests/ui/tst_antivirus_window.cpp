@@ -1,170 +1,39 @@
-#include "core/attention_sink.h"
-#include "platform/linux/nofollow_file_remover.h"
-#include "platform/linux/posix_directory_walker.h"
-#include "platform/linux/proc_process_table.h"
-#include "platform/shell.h"
-#include "program_fixture.h"
-#include "scan/checked_problem_list.h"
-#include "scan/scan_procedure.h"
-#include "scan/windows/report_view.h"
-#include "scan/windows/scan_page.h"
-#include "support/fake_registry_hives.h"
-#include "ui/program.h"
-#include "ui/windows/antivirus_window.h"
+#include "main_window_rig.h"
 
 #include <QAbstractButton>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSemaphore>
 #include <QTimer>
 
-#include <QTreeWidget>
 #include <cmath>
 
 using namespace brindle;
 using namespace brindle::test;
 
-namespace {
-
-// The real walk, held at its start until the test lets it go, so that a scan
-// is still running while the test looks at the window. The wait is bounded so
-// that a failing test cannot hang the run.
-class GatedWalker final : public DirectoryWalker {
-public:
-    void walk(const QByteArray &startFolder, WalkVisitor &visitor,
-              const WalkOptions &options) override
-    {
-        if (m_closed.loadAcquire()) {
-            m_entered.release();
-            m_gate.tryAcquire(1, 20000);
-        }
-        m_real.walk(startFolder, visitor, options);
-    }
-    void close() { m_closed.storeRelease(1); }
-    void open()
-    {
-        m_closed.storeRelease(0);
-        m_gate.release(100);
-    }
-    bool waitUntilEntered() { return m_entered.tryAcquire(1, 20000); }
-
-private:
-    PosixDirectoryWalker m_real;
-    QAtomicInt m_closed{0};
-    QSemaphore m_entered;
-    QSemaphore m_gate;
-};
-
-} // namespace
-
-// The main window driven through its controls, as a user would.
-class TestAntivirusWindow : public QObject {
+// The main window driven through its controls, as a user would: its pages,
+// timers, exit and the windows it opens. Its scans: tst_main_window_scans.
+class TestAntivirusWindow : public QObject, private MainWindowRig {
     Q_OBJECT
 private Q_SLOTS:
-    void init();
-    void cleanup();
+    void init() { startWindow(); }
+    void cleanup() { stopWindow(); }
     void informationLinesAfterStartup();
+    void documentedTexts_data();
+    void documentedTexts();
     void pageSwitches_data();
     void pageSwitches();
     void timersAfterStartup();
     void scheduleWindowShowsTheDefaultLocation();
-    void clearAndSaveScanStatusBox();
-    void reportTicks_data();
-    void reportTicks();
     void closeSequenceWritesFiles();
     void missingDatabaseIsToldOnce();
-    void startScanReportsDetections();
-    void tabsWhileAScanRuns();
     void updaterFromTheMenuAndTheSchedule();
     void helpWindowsOpenFromTheirLinks_data();
     void helpWindowsOpenFromTheirLinks();
     void firewallSwitchesAndGrowsTheWindow();
-
-private:
-    AntivirusWindow &window() { return *m_window; }
-    void createWindow();
-    void click(const QString &objectName);
-    QString labelText(const QString &objectName);
-
-    std::unique_ptr<TempProgramFolder> m_folder;
-    std::unique_ptr<SettingsStore> m_settings;
-    std::unique_ptr<DefinitionDatabase> m_database;
-    FakeDrives m_drives;
-    ScriptedPrompts m_prompts;
-    RecordingSoundOutput m_sound;
-    FakeClock m_clock;
-    NullShell m_shell;
-    RecordingAttention m_attention;
-    ProcProcessTable m_processes;
-    GatedWalker m_walker;
-    brindle::test::FakeRegistryHives m_registry;
-    NoFollowFileRemover m_remover;
-    std::unique_ptr<AntivirusWindow> m_window;
 };
-
-void TestAntivirusWindow::createWindow()
-{
-    // The scans' temp folder is one of the test's own, not the machine's /tmp.
-    const QString tempFolder = m_folder->makeFolder(QStringLiteral("temp"));
-    m_window = std::make_unique<AntivirusWindow>(ProgramServices{
-        *m_settings, *m_database, m_drives, m_prompts, m_sound, m_clock, m_shell, m_attention,
-        m_processes, m_walker, m_registry, m_remover, QStringLiteral("/"), tempFolder});
-}
-
-void TestAntivirusWindow::init()
-{
-    m_folder = std::make_unique<TempProgramFolder>();
-    writeDefinitions(*m_folder, 250);
-    writeRegistryCodes(*m_folder, {QStringLiteral("{1}"), QStringLiteral("{2}")});
-    m_folder->write(QStringLiteral("realtime.txt"), "\"OFF\"\r\n");
-    m_folder->write(QStringLiteral("audio.txt"), "\"ONTemp\"\r\n");
-    m_folder->write(QStringLiteral("Autodatestatus.txt"), "\"ON\"\r\n");
-    m_folder->write(QStringLiteral("Autodatetime.txt"), "\"1200\"\r\n");
-    m_folder->write(QStringLiteral("AutoScanType.txt"), "\"hour\"\r\n");
-    m_folder->write(QStringLiteral("AutoScanTime.txt"), "\"1200\"\r\n");
-    m_settings = std::make_unique<SettingsStore>(m_folder->path());
-    m_database =
-        std::make_unique<DefinitionDatabase>(m_folder->path(), QStringLiteral("pelltower9"));
-    m_prompts.shown.clear();
-    createWindow();
-    m_window->load();
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-}
-
-void TestAntivirusWindow::cleanup()
-{
-    m_window.reset();
-}
-
-// The secondary windows are children of the main window and reuse control
-// names, so only controls shown in the main window itself count.
-template <typename Control> Control *onMainWindow(QWidget *mainWindow, const QString &objectName)
-{
-    for (Control *control : mainWindow->findChildren<Control *>(objectName)) {
-        if (control->window() == mainWindow)
-            return control;
-    }
-    return nullptr;
-}
-
-void TestAntivirusWindow::click(const QString &objectName)
-{
-    auto *button = onMainWindow<QAbstractButton>(m_window.get(), objectName);
-    QVERIFY2(button, qPrintable(objectName));
-    QVERIFY2(button->isVisible(), qPrintable(objectName + QStringLiteral(" is hidden")));
-    QCOMPARE(button->accessibleName().isEmpty(), false);
-    button->click();
-}
-
-QString TestAntivirusWindow::labelText(const QString &objectName)
-{
-    if (auto *label = onMainWindow<QLabel>(m_window.get(), objectName))
-        return label->text();
-    if (auto *button = onMainWindow<QAbstractButton>(m_window.get(), objectName))
-        return button->text();
-    return QStringLiteral("<no control %1>").arg(objectName);
-}
 
 void TestAntivirusWindow::informationLinesAfterStartup()
 {
@@ -186,6 +55,33 @@ void TestAntivirusWindow::informationLinesAfterStartup()
     QCOMPARE(labelText(QStringLiteral("Label76")), QStringLiteral("0 (Spyware) "));
     QCOMPARE(labelText(QStringLiteral("Label78")), QStringLiteral("0 (Microsoft) "));
     QVERIFY(m_prompts.shown.isEmpty());
+}
+
+void TestAntivirusWindow::documentedTexts_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("help above the delete link")
+        << QStringLiteral("Label20") << QByteArray("text")
+        << QStringLiteral("To delete a problem, check the box beside a problem and click the red "
+                          "button to the right.  You can select as many as you want. So if you "
+                          "want to get rid of all of them at once, check their boxes, then press "
+                          "the ed Delete Checked Problem button.");
+    QTest::newRow("tool tip of the Firewall menu button")
+        << QStringLiteral("IPBlo") << QByteArray("toolTip")
+        << QStringLiteral("This program checks every few  seconds for blacklisted IP addresses "
+                          "that may be trying to connect or connected to your computer and "
+                          "disconnects them.");
+}
+
+void TestAntivirusWindow::documentedTexts()
+{
+    QFETCH(QString, control);
+    QFETCH(QByteArray, property);
+    auto *widget = onMainWindow<QWidget>(m_window.get(), control);
+    QVERIFY2(widget, qPrintable(control));
+    QTEST(widget->property(property.constData()).toString(), "text");
 }
 
 void TestAntivirusWindow::pageSwitches_data()
@@ -240,7 +136,7 @@ void TestAntivirusWindow::pageSwitches()
 void TestAntivirusWindow::timersAfterStartup()
 {
     auto timer = [this](const char16_t *name) {
-        return window().findChild<QTimer *>(QString::fromUtf16(name));
+        return window().program().findChild<QTimer *>(QString::fromUtf16(name));
     };
     QVERIFY(!timer(u"realtimetimer")->isActive());
     QVERIFY(timer(u"TimerScheduleScan")->isActive());
@@ -253,7 +149,7 @@ void TestAntivirusWindow::timersAfterStartup()
         QCOMPARE(timer(name)->interval(), 1000);
 
     window().program().tickScheduleScan();
-    QCOMPARE(window().program().state().scanSchedule.countdown(), QStringLiteral("1199"));
+    QCOMPARE(window().program().scanSchedule().countdown(), QStringLiteral("1199"));
 }
 
 void TestAntivirusWindow::scheduleWindowShowsTheDefaultLocation()
@@ -262,58 +158,10 @@ void TestAntivirusWindow::scheduleWindowShowsTheDefaultLocation()
     m_folder->write(QStringLiteral("Scanlocation.txt"), "\"/srv/shared\"\r\n");
     createWindow();
     m_window->load();
-    QWidget *schedule = window().windows().loaded(QStringLiteral("ScheduleScan"));
+    QWidget *schedule = window().windows().loaded(WindowId::ScheduleScan);
     QVERIFY(schedule);
     QCOMPARE(schedule->findChild<QLabel *>(QStringLiteral("Label11"))->text(),
              QStringLiteral("/srv/shared"));
-}
-
-void TestAntivirusWindow::clearAndSaveScanStatusBox()
-{
-    click(QStringLiteral("Image3"));
-    click(QStringLiteral("Image9"));
-    QCOMPARE(window().program().scanStatusBox().text(), QStringLiteral("++----STATUS BOX----++"));
-
-    const QString logFolder = m_folder->makeFolder(QStringLiteral("logs"));
-    m_prompts.folderAnswers.enqueue(logFolder);
-    click(QStringLiteral("Image12"));
-    const QString expected = logFolder + QStringLiteral("/2008-08-12log.txt");
-    QFile saved(expected);
-    QVERIFY(saved.open(QIODevice::ReadOnly));
-    QCOMPARE(saved.readAll(), QByteArray("++----STATUS BOX----++\r\n"));
-    QCOMPARE(window().program().scanStatusBox().text(),
-             QStringLiteral("++----STATUS BOX----++\r\nStatus log saved to") + expected);
-}
-
-void TestAntivirusWindow::reportTicks_data()
-{
-    QTest::addColumn<QList<int>>("toggles"); // row indexes whose box is flipped, in order
-    QTest::addColumn<QStringList>("checked");
-    QTest::newRow("tick, untick, tick again")
-        << QList<int>{0, 0, 0} << QStringList{QStringLiteral("a.exe")};
-    QTest::newRow("two rows of one name")
-        << QList<int>{0, 2} << QStringList{QStringLiteral("a.exe"), QStringLiteral("a.exe")};
-    QTest::newRow("order ticked") << QList<int>{1, 0}
-                                  << QStringList{QStringLiteral("b.exe"), QStringLiteral("a.exe")};
-}
-
-void TestAntivirusWindow::reportTicks()
-{
-    QFETCH(QList<int>, toggles);
-    ReportView &report = window().scanPage().report();
-    report.appendRow({QStringLiteral("a.exe"), QStringLiteral("A"), QStringLiteral("Worm"),
-                      QStringLiteral("High"), QStringLiteral("d")});
-    report.appendRow({QStringLiteral("b.exe"), QStringLiteral("B"), QStringLiteral("Worm"),
-                      QStringLiteral("Low"), QStringLiteral("d")});
-    report.appendRow({QStringLiteral("a.exe"), QStringLiteral("A"), QStringLiteral("Worm"),
-                      QStringLiteral("High"), QStringLiteral("d")});
-    QCOMPARE(report.columnCount(), 6);
-    QCOMPARE(report.headerItem()->text(5), QStringLiteral("Action Taken"));
-    for (int row : toggles) {
-        QTreeWidgetItem *item = report.topLevelItem(row);
-        item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-    }
-    QTEST(window().program().checkedProblems().names(), "checked");
 }
 
 void TestAntivirusWindow::closeSequenceWritesFiles()
@@ -371,83 +219,6 @@ void TestAntivirusWindow::missingDatabaseIsToldOnce()
     QVERIFY(m_prompts.shown.first().text.contains(QStringLiteral("RegBase.mdb")));
     QCOMPARE(labelText(QStringLiteral("Label102")),
              QStringLiteral("Protecting you against: 9250 Viruses / Spyware Problems."));
-}
-
-void TestAntivirusWindow::startScanReportsDetections()
-{
-    m_window.reset();
-    // A tree with a known name twice (two folders, two spellings) and a clean file.
-    m_folder->write(QStringLiteral("tree/a/bad7.exe"), "x");
-    m_folder->write(QStringLiteral("tree/b/BAD7.EXE"), "x");
-    m_folder->write(QStringLiteral("tree/b/clean.txt"), "x");
-    m_folder->write(QStringLiteral("scanlist.txt"),
-                    m_folder->filePath(QStringLiteral("tree")).toUtf8() + "\r\n");
-    createWindow();
-    m_window->load();
-    m_window->show();
-
-    click(QStringLiteral("Image3"));
-    QCOMPARE(window().windowTitle(),
-             QStringLiteral("Brindle Antivirus and Spyware Scanner | Antivirus"));
-    QCOMPARE(window().currentPage(), AntivirusWindow::Page::Scan);
-    QTRY_VERIFY(!window().program().scanProcedure().isRunning());
-
-    ReportView &report = window().scanPage().report();
-    QCOMPARE(report.topLevelItemCount(), 1);
-    // One row, spelled as the walk met it first (the file system's listing order decides).
-    QCOMPARE(report.topLevelItem(0)->text(0).toLower(), QStringLiteral("bad7.exe"));
-    QCOMPARE(report.topLevelItem(0)->text(1), QStringLiteral("Bad 7"));
-    QCOMPARE(labelText(QStringLiteral("labListCount")),
-             QStringLiteral("Number of Detected Files Found: 1"));
-    QVERIFY(window().program().scanStatusBox().text().endsWith(QStringLiteral(
-        "Scanning Complete, Results are below\r\nNumber of Detected Files Found: 1")));
-    QVERIFY(m_sound.played.contains(QStringLiteral("Attnetion.WAV")));
-    QVERIFY(onMainWindow<QWidget>(m_window.get(), QStringLiteral("Image3"))->isVisible());
-    QCOMPARE(m_folder->read(QStringLiteral("timestamp.txt")).size(), 10); // "hh:mm:ss" CR LF
-}
-
-void TestAntivirusWindow::tabsWhileAScanRuns()
-{
-    auto visible = [this](const char16_t *name) {
-        return onMainWindow<QWidget>(m_window.get(), QString::fromUtf16(name))->isVisible();
-    };
-    m_window.reset();
-    m_folder->write(QStringLiteral("tree/bad1.exe"), "x");
-    m_folder->write(QStringLiteral("scanlist.txt"),
-                    m_folder->filePath(QStringLiteral("tree")).toUtf8() + "\r\n");
-    createWindow();
-    m_window->load();
-    m_window->show();
-    m_walker.close();
-
-    click(QStringLiteral("Image3"));
-    QVERIFY(m_walker.waitUntilEntered());
-    QCOMPARE(window().program().scanProcedure().scanRunning(), QStringLiteral("ON"));
-    QVERIFY(!visible(u"Image3"));
-    QVERIFY2(!window().program().scanProcedure().startManualScan({m_folder->path()}),
-             "a second scan must not start");
-
-    // The Main and Scan Setup pages offer "Scan Stats" in place of "Start Scan".
-    for (const char16_t *page : {u"Image7", u"Image10"}) {
-        click(QString::fromUtf16(page));
-        QVERIFY(visible(u"Image11"));
-        QVERIFY(!visible(u"Image3"));
-    }
-    click(QStringLiteral("Image11"));
-    QCOMPARE(window().currentPage(), AntivirusWindow::Page::Scan);
-    click(QStringLiteral("Image1")); // Stop Scan
-    QVERIFY(visible(u"Image3"));
-    QVERIFY(!visible(u"Image11"));
-    QVERIFY(window().program().scanStatusBox().text().contains(
-        QStringLiteral("\r\nScanning Sequence Interupted.")));
-
-    m_walker.open();
-    QTRY_VERIFY(!window().program().scanProcedure().isRunning());
-    // Stopped before the walk began: nothing from the tree, and the results still given.
-    QCOMPARE(window().scanPage().report().topLevelItemCount(), 0);
-    QCOMPARE(window().program().scanProcedure().scanRunning(), QStringLiteral("OFF"));
-    QVERIFY(window().program().scanStatusBox().text().endsWith(
-        QStringLiteral("Number of Detected Files Found: 0")));
 }
 
 void TestAntivirusWindow::helpWindowsOpenFromTheirLinks_data()

@@ -7,6 +7,7 @@
 #include "program_fixture.h"
 #include "registry/registry_scanner.h"
 #include "scan/scan_procedure.h"
+#include "scan/scan_texts.h"
 #include "support/fake_registry_hives.h"
 #include "ui/program.h"
 
@@ -25,14 +26,18 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void timersFollowStartup();
-    void coordinatorRunsOneJobAndTellsSkipsOnce_data();
-    void coordinatorRunsOneJobAndTellsSkipsOnce();
-    void scheduledScanDueWhileBusyIsSkippedAndRearmed();
+    void coordinatorRunsOneJobAndTellsHeldJobsOnce_data();
+    void coordinatorRunsOneJobAndTellsHeldJobsOnce();
+    void waitingJobsStartInTheOrderAsked();
+    void scheduledScanDueWhileBusyWaitsForTheDisks();
     void scheduledScanRunsAndCountsFromItsEnd();
+    void scheduledScanRefusedByAutoscanLeavesTheRefusal();
+    void scheduleReadBackAfterItsWindowClosed();
     void exitStoresThenUnloadsThenCloses();
     void switchingTheAgentStoresItsState();
     void locationScheduleRunsAtZero_data();
     void locationScheduleRunsAtZero();
+    void startScanWhileAnotherJobRunsIsRefusedAndTold();
     void agentPassesOneAtATimeAndKeepTicks();
     void registryScannerReadsRegBaseAndTheGivenRegistry();
 
@@ -117,77 +122,165 @@ void TestProgram::timersFollowStartup()
         m_program->tickAutoUpdate();
     QCOMPARE(due.count(), 1);
     QVERIFY(timer(u"TimerAutoDate")->isActive());
-    QCOMPARE(m_program->state().autoUpdate.countdown(), QStringLiteral("3600"));
+    QCOMPARE(m_program->autoUpdate().countdown(), QStringLiteral("3600"));
 }
 
-void TestProgram::coordinatorRunsOneJobAndTellsSkipsOnce_data()
+void TestProgram::coordinatorRunsOneJobAndTellsHeldJobsOnce_data()
 {
+    using Outcome = DiskJobCoordinator::Outcome;
     QTest::addColumn<DiskJob>("running");
     QTest::addColumn<DiskJob>("asked");
+    QTest::addColumn<Outcome>("outcome");
     QTest::addColumn<bool>("told");
     QTest::newRow("agent ticks during a manual scan")
-        << DiskJob::ManualScan << DiskJob::AgentPass << true;
+        << DiskJob::ManualScan << DiskJob::AgentPass << Outcome::Refused << true;
     QTest::newRow("schedule falls due during an agent pass")
-        << DiskJob::AgentPass << DiskJob::ScheduledScan << true;
+        << DiskJob::AgentPass << DiskJob::ScheduledScan << Outcome::Waiting << true;
     QTest::newRow("location schedule during the removal search")
-        << DiskJob::RemovalSearch << DiskJob::FileScheduleScan << true;
+        << DiskJob::RemovalSearch << DiskJob::FileScheduleScan << Outcome::Waiting << true;
     QTest::newRow("Start Scan pressed during a scheduled scan")
-        << DiskJob::ScheduledScan << DiskJob::ManualScan << false;
+        << DiskJob::ScheduledScan << DiskJob::ManualScan << Outcome::Refused << true;
+    // The removal window says itself that its search waits.
+    QTest::newRow("removal search during a location-schedule scan")
+        << DiskJob::FileScheduleScan << DiskJob::RemovalSearch << Outcome::Waiting << false;
 }
 
-void TestProgram::coordinatorRunsOneJobAndTellsSkipsOnce()
+void TestProgram::coordinatorRunsOneJobAndTellsHeldJobsOnce()
 {
+    using Outcome = DiskJobCoordinator::Outcome;
     QFETCH(DiskJob, running);
     QFETCH(DiskJob, asked);
+    QFETCH(Outcome, outcome);
     QFETCH(bool, told);
     StatusBox box;
-    ScanCoordinator coordinator(box);
-    QVERIFY(coordinator.begin(running));
+    DiskJobCoordinator coordinator(box);
+    int askedRuns = 0;
+    QCOMPARE(coordinator.request(running, {}), Outcome::Started);
     for (int tick = 0; tick < 60; ++tick) // a minute of ticks during one long job
-        QVERIFY(!coordinator.begin(asked));
-    const QString line = ScanCoordinator::skippedLine(asked);
+        QCOMPARE(coordinator.request(asked, [&askedRuns] { ++askedRuns; }), outcome);
+    const QString line = DiskJobCoordinator::heldBackLine(asked);
     QCOMPARE(box.text().count(line), told ? 1 : 0);
+    QCOMPARE(askedRuns, 0);
+    QCOMPARE(coordinator.isWaiting(asked), outcome == Outcome::Waiting);
 
     coordinator.end(asked); // only the job that holds the disks gives them back
-    QVERIFY(coordinator.isBusy());
+    QCOMPARE(coordinator.running(), running);
     coordinator.end(running);
-    QVERIFY(!coordinator.isBusy());
-    QVERIFY(coordinator.begin(asked));
-    QVERIFY(!coordinator.begin(running));
-    // A new running job tells its skips afresh.
-    if (told) {
+    // A job that waits starts, once, as soon as the disks are free.
+    if (outcome == Outcome::Waiting) {
+        QCOMPARE(askedRuns, 1);
+        QCOMPARE(coordinator.running(), asked);
         coordinator.end(asked);
-        QVERIFY(coordinator.begin(running));
-        QVERIFY(!coordinator.begin(asked));
+    }
+    QVERIFY(!coordinator.isBusy());
+    QCOMPARE(coordinator.request(asked, {}), Outcome::Started);
+    QVERIFY(coordinator.request(running, {}) != Outcome::Started);
+    // A new running job tells its held jobs afresh.
+    if (told) {
+        coordinator.withdrawAll();
+        coordinator.end(asked);
+        QCOMPARE(coordinator.request(running, {}), Outcome::Started);
+        QVERIFY(coordinator.request(asked, {}) != Outcome::Started);
         QCOMPARE(box.text().count(line), 2);
     }
 }
 
-void TestProgram::scheduledScanDueWhileBusyIsSkippedAndRearmed()
+void TestProgram::waitingJobsStartInTheOrderAsked()
+{
+    StatusBox box;
+    DiskJobCoordinator coordinator(box);
+    QList<DiskJob> ran;
+    const auto record = [&ran](DiskJob job) { return [&ran, job] { ran.append(job); }; };
+    QCOMPARE(coordinator.request(DiskJob::ManualScan, {}), DiskJobCoordinator::Outcome::Started);
+    for (DiskJob job : {DiskJob::FileScheduleScan, DiskJob::RemovalSearch, DiskJob::ScheduledScan,
+                        DiskJob::FileScheduleScan})
+        coordinator.request(job, record(job));
+    coordinator.withdraw(DiskJob::RemovalSearch); // its window closed
+    coordinator.end(DiskJob::ManualScan);
+    QCOMPARE(ran, QList<DiskJob>{DiskJob::FileScheduleScan});
+    coordinator.end(DiskJob::FileScheduleScan);
+    QCOMPARE(ran, (QList<DiskJob>{DiskJob::FileScheduleScan, DiskJob::ScheduledScan}));
+    coordinator.end(DiskJob::ScheduledScan);
+    QVERIFY(!coordinator.isBusy());
+}
+
+// The schedule falls due while the removal search holds the disks: the scan
+// waits, says so once, and starts by itself when the search gives the disks
+// back; its next period counts from the end of that scan.
+void TestProgram::scheduledScanDueWhileBusyWaitsForTheDisks()
 {
     start();
-    QVERIFY(m_program->coordinator().begin(DiskJob::RemovalSearch));
+    DiskJobCoordinator &diskJobs = m_program->diskJobs();
+    QCOMPARE(diskJobs.request(DiskJob::RemovalSearch, {}), DiskJobCoordinator::Outcome::Started);
     m_program->tickScheduleScan(); // 2 -> 1
     m_program->tickScheduleScan(); // 1 -> 0: due
-    QVERIFY(!m_program->scanProcedure().isRunning());
+    for (int tick = 0; tick < 5; ++tick)
+        m_program->tickScheduleScan(); // stopped, but a stray tick must not ask again
+    QVERIFY(!m_program->scanEngine().isRunning());
     QVERIFY(m_attention.messages.isEmpty());
-    QCOMPARE(statusLines().count(ScanCoordinator::skippedLine(DiskJob::ScheduledScan)), 1);
-    QCOMPARE(m_program->state().scanSchedule.countdown(), QStringLiteral("3600"));
+    QCOMPARE(statusLines().count(DiskJobCoordinator::heldBackLine(DiskJob::ScheduledScan)), 1);
+    QVERIFY(diskJobs.isWaiting(DiskJob::ScheduledScan));
+    QVERIFY(!timer(u"TimerScheduleScan")->isActive());
+
+    QSignalSpy finished(&m_program->scanEngine(), &ScanProcedure::finished);
+    diskJobs.end(DiskJob::RemovalSearch);
+    QCOMPARE(diskJobs.running(), DiskJob::ScheduledScan);
+    QCOMPARE(m_attention.messages, QStringList{QStringLiteral("A scheduled scan has begun.")});
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.first().first().value<ScanResult>().job, DiskJob::ScheduledScan);
+    QVERIFY(!diskJobs.isBusy());
+    QCOMPARE(m_program->scanSchedule().countdown(), QStringLiteral("3600"));
     QVERIFY(timer(u"TimerScheduleScan")->isActive());
 }
 
 void TestProgram::scheduledScanRunsAndCountsFromItsEnd()
 {
     start();
-    QSignalSpy finished(&m_program->scanProcedure(), &ScanProcedure::finished);
+    QSignalSpy finished(&m_program->scanEngine(), &ScanProcedure::finished);
     m_program->tickScheduleScan();
     m_program->tickScheduleScan();
     QCOMPARE(m_attention.messages, QStringList{QStringLiteral("A scheduled scan has begun.")});
-    QCOMPARE(m_program->coordinator().running(), DiskJob::ScheduledScan);
+    QCOMPARE(m_program->diskJobs().running(), DiskJob::ScheduledScan);
     QVERIFY(!m_program->startManualScan());
     QVERIFY(finished.wait(20000));
-    QVERIFY(!m_program->coordinator().isBusy());
-    QCOMPARE(m_program->state().scanSchedule.countdown(), QStringLiteral("3600"));
+    QVERIFY(!m_program->diskJobs().isBusy());
+    QCOMPARE(m_program->scanSchedule().countdown(), QStringLiteral("3600"));
+}
+
+// With autoscan engaged the scheduled scan says it has begun, and the scan's
+// own refusal then replaces that notice.
+void TestProgram::scheduledScanRefusedByAutoscanLeavesTheRefusal()
+{
+    m_folder->write(QStringLiteral("Autoscan.txt"), "\"ON\"\r\n");
+    start();
+    QSignalSpy finished(&m_program->scanEngine(), &ScanProcedure::finished);
+    m_program->tickScheduleScan();
+    m_program->tickScheduleScan();
+    QVERIFY(finished.count() == 1 || finished.wait(20000));
+    QCOMPARE(m_attention.messages, (QStringList{QStringLiteral("A scheduled scan has begun."),
+                                                scan_texts::autoscanRefusal()}));
+}
+
+// The schedule window's closing writes its three files; when it is made again
+// its creation steps read them back, as at start-up.
+void TestProgram::scheduleReadBackAfterItsWindowClosed()
+{
+    start();
+    m_program->deactivateSchedule();
+    QCOMPARE(m_program->scanSchedule().countdown(), QStringLiteral("Timer Is Currently OFF"));
+    m_program->closeScheduleWindow();
+    QCOMPARE(m_folder->read(QStringLiteral("AutoScanStatus.txt")), QByteArray("\"OFF\"\r\n"));
+    QCOMPARE(m_folder->read(QStringLiteral("AutoScanTime.txt")),
+             QByteArray("\"Timer Is Currently OFF\"\r\n"));
+    QCOMPARE(m_folder->read(QStringLiteral("AutoScanType.txt")), QByteArray("\"\"\r\n"));
+    m_program->prepareScheduleWindow();
+    QCOMPARE(m_program->scanSchedule().countdown(), QStringLiteral("Timer is OFF"));
+    QVERIFY(m_program->scanSchedule().statusText().startsWith(
+        QStringLiteral("Scheduled Scanning Is Currently Disabled. You Can Activate It By Clicking "
+                       "When You Want The Program To Scan.")));
+    QVERIFY(!timer(u"TimerScheduleScan")->isActive());
+    m_program->prepareScheduleWindow(); // made once after each close only
+    QCOMPARE(m_program->scanSchedule().countdown(), QStringLiteral("Timer is OFF"));
 }
 
 void TestProgram::exitStoresThenUnloadsThenCloses()
@@ -204,8 +297,8 @@ void TestProgram::exitStoresThenUnloadsThenCloses()
     });
     connect(m_program.get(), &Program::closeRequested, this,
             [&] { steps.append(QStringLiteral("close")); });
-    m_program->ExitProgram();
-    m_program->ExitProgram(); // a second request changes nothing
+    m_program->exitProgram();
+    m_program->exitProgram(); // a second request changes nothing
     QCOMPARE(steps, (QStringList{QStringLiteral("unload"), QStringLiteral("close")}));
     for (const char16_t *name :
          {u"realtimetimer", u"TimerScheduleScan", u"Timer4", u"TimerAutoDate"})
@@ -231,12 +324,15 @@ void TestProgram::locationScheduleRunsAtZero_data()
     QTest::addColumn<int>("ticksToScan"); // 0: never scans
     QTest::addColumn<QString>("countdownAfter");
     QTest::addColumn<bool>("runningAfter");
-    QTest::newRow("Day") << QByteArray("Day") << 5 << u"86400"_s << true;
-    QTest::newRow("2Day") << QByteArray("2Day") << 5 << u"172800"_s << true;
+    QTest::addColumn<bool>("disksBusy"); // another job holds the disks when it falls due
+    QTest::newRow("Day") << QByteArray("Day") << 5 << u"86400"_s << true << false;
+    QTest::newRow("2Day") << QByteArray("2Day") << 5 << u"172800"_s << true << false;
     QTest::newRow("unknown period stops after its scan")
-        << QByteArray("day") << 5 << u"0"_s << false;
+        << QByteArray("day") << 5 << u"0"_s << false << false;
     QTest::newRow("TurnOFF stops at the first tick")
-        << QByteArray("TurnOFF") << 0 << u"4"_s << false;
+        << QByteArray("TurnOFF") << 0 << u"4"_s << false << false;
+    QTest::newRow("due while the disks are busy: waits, then runs")
+        << QByteArray("Day") << 5 << u"86400"_s << true << true;
 }
 
 void TestProgram::locationScheduleRunsAtZero()
@@ -245,6 +341,7 @@ void TestProgram::locationScheduleRunsAtZero()
     QFETCH(int, ticksToScan);
     QFETCH(QString, countdownAfter);
     QFETCH(bool, runningAfter);
+    QFETCH(bool, disksBusy);
     const QString location = m_folder->makeFolder(QStringLiteral("watched"));
     m_folder->write(QStringLiteral("watched/bad1.exe"), "x");
     m_folder->write(QStringLiteral("Scanlocation.txt"), "\"" + location.toUtf8() + "\"\r\n");
@@ -252,31 +349,58 @@ void TestProgram::locationScheduleRunsAtZero()
     m_folder->write(QStringLiteral("ScanStatus.txt"), "\"" + period + "\"\r\n");
     start();
     QVERIFY(timer(u"Timer4")->isActive());
-    QSignalSpy finished(&m_program->scanProcedure(), &ScanProcedure::finished);
+    QSignalSpy finished(&m_program->scanEngine(), &ScanProcedure::finished);
 
     for (int tick = 1; tick <= 4; ++tick) {
         m_program->tickFileSchedule();
         if (!timer(u"Timer4")->isActive())
             break;
     }
-    QVERIFY(!m_program->coordinator().isBusy());
+    DiskJobCoordinator &diskJobs = m_program->diskJobs();
+    QVERIFY(!diskJobs.isBusy());
     if (ticksToScan == 0) {
         QVERIFY(!timer(u"Timer4")->isActive());
-        QCOMPARE(m_program->state().fileSchedule.countdown(), countdownAfter);
+        QCOMPARE(m_program->fileSchedule().countdown(), countdownAfter);
         return;
     }
-    m_program->tickFileSchedule(); // the fifth tick: zero
-    QCOMPARE(m_program->coordinator().running(), DiskJob::FileScheduleScan);
-    QVERIFY(!timer(u"Timer4")->isActive()); // stopped while its scan runs
+    if (disksBusy)
+        QCOMPARE(diskJobs.request(DiskJob::RemovalSearch, {}),
+                 DiskJobCoordinator::Outcome::Started);
+    m_program->tickFileSchedule();          // the fifth tick: zero
+    QVERIFY(!timer(u"Timer4")->isActive()); // stopped while its scan waits and runs
+    if (disksBusy) {
+        QVERIFY(diskJobs.isWaiting(DiskJob::FileScheduleScan));
+        QCOMPARE(statusLines().count(DiskJobCoordinator::heldBackLine(DiskJob::FileScheduleScan)),
+                 1);
+        diskJobs.end(DiskJob::RemovalSearch);
+    }
+    QCOMPARE(diskJobs.running(), DiskJob::FileScheduleScan);
     QVERIFY(finished.wait(20000));
     const auto result = finished.first().first().value<ScanResult>();
-    QCOMPARE(result.kind, ScanKind::FileSchedule);
+    QCOMPARE(result.job, DiskJob::FileScheduleScan);
     QVERIFY(result.alert);
-    QCOMPARE(m_program->scanProcedure().detectionList().names(),
+    QCOMPARE(m_program->scanEngine().detectionList().names(),
              (QStringList{u"bad1.exe"_s, u"End of Search"_s}));
-    QCOMPARE(m_program->state().fileSchedule.countdown(), countdownAfter);
+    QCOMPARE(m_program->fileSchedule().countdown(), countdownAfter);
     QCOMPARE(timer(u"Timer4")->isActive(), runningAfter);
-    QVERIFY(!m_program->coordinator().isBusy());
+    QVERIFY(!diskJobs.isBusy());
+}
+
+void TestProgram::startScanWhileAnotherJobRunsIsRefusedAndTold()
+{
+    start();
+    QCOMPARE(m_program->diskJobs().request(DiskJob::FileScheduleScan, {}),
+             DiskJobCoordinator::Outcome::Started);
+    QVERIFY(!m_program->startManualScan());
+    QVERIFY(!m_program->startManualScan());
+    QCOMPARE(statusLines().count(u"Scan not started: another scan is running."_s), 1);
+    QVERIFY(!m_program->scanEngine().isRunning());
+    m_program->diskJobs().end(DiskJob::FileScheduleScan);
+    QVERIFY(!m_program->diskJobs().isBusy()); // a refused scan does not start later
+
+    QSignalSpy finished(&m_program->scanEngine(), &ScanProcedure::finished);
+    QVERIFY(m_program->startManualScan());
+    QVERIFY(finished.count() == 1 || finished.wait(20000));
 }
 
 void TestProgram::agentPassesOneAtATimeAndKeepTicks()
@@ -287,24 +411,29 @@ void TestProgram::agentPassesOneAtATimeAndKeepTicks()
     start();
     QSignalSpy passes(m_program.get(), &Program::agentPassFinished);
     m_program->tickActiveAgent();
-    QCOMPARE(m_program->coordinator().running(), DiskJob::AgentPass);
+    QCOMPARE(m_program->diskJobs().running(), DiskJob::AgentPass);
     m_program->tickActiveAgent(); // a tick during the pass starts nothing and says nothing
     QVERIFY(passes.wait(20000));
     QCOMPARE(passes.count(), 1);
     QCOMPARE(passes.first().first().toStringList(), QStringList{u"bad2.exe"_s});
 
     // A ticked row stays ticked: a pass adds rows and keeps the ticks.
-    m_program->checkedProblems().rowChecked(u"bad2.exe"_s);
+    m_program->report().setChecked(0, true);
     m_program->tickActiveAgent();
     QVERIFY(passes.wait(20000));
     QCOMPARE(passes.last().first().toStringList(), (QStringList{u"bad2.exe"_s, u"bad2.exe"_s}));
-    QCOMPARE(m_program->checkedProblems().names(), QStringList{u"bad2.exe"_s});
+    QCOMPARE(m_program->report().checkedNames(), QStringList{u"bad2.exe"_s});
+    QVERIFY(m_program->report().isChecked(0));
+    // Every report row is offered to the ignore window's last results.
+    QCOMPARE(m_program->ignoreList().lastResultEntries(),
+             (QStringList{u"bad2.exe"_s, u"bad2.exe"_s, u"bad2.exe"_s, u"bad2.exe"_s}));
 
     // While another job holds the disks, a minute of ticks is told once.
-    QVERIFY(m_program->coordinator().begin(DiskJob::RemovalSearch));
+    QCOMPARE(m_program->diskJobs().request(DiskJob::RemovalSearch, {}),
+             DiskJobCoordinator::Outcome::Started);
     for (int tick = 0; tick < 60; ++tick)
         m_program->tickActiveAgent();
-    QCOMPARE(statusLines().count(ScanCoordinator::skippedLine(DiskJob::AgentPass)), 1);
+    QCOMPARE(statusLines().count(DiskJobCoordinator::heldBackLine(DiskJob::AgentPass)), 1);
     QCOMPARE(passes.count(), 2);
     QCOMPARE(statusLines().count(u"Scanning Sequence Interupted."_s), 0);
 }

@@ -5,6 +5,16 @@
 #include <QtTest>
 
 using namespace brindle;
+
+namespace {
+
+// The interval a button stands for, by the word the updates store.
+Period periodNamed(const QString &word)
+{
+    return PeriodWord::fromText(word).period(PeriodWords::Schedule).value();
+}
+
+} // namespace
 using brindle::test::TempProgramFolder;
 
 class TestAutoUpdateSchedule : public QObject {
@@ -118,10 +128,10 @@ void TestAutoUpdateSchedule::chooseInterval()
     AutoUpdateSchedule schedule;
     schedule.load(settings);
 
-    schedule.chooseInterval(interval, settings);
+    schedule.chooseInterval(periodNamed(interval), settings);
 
     QTEST(schedule.countdown(), "countdown");
-    QCOMPARE(schedule.status(), QStringLiteral("ON"));
+    QCOMPARE(schedule.status().text(), QStringLiteral("ON"));
     QVERIFY(schedule.timerRunning());
     QCOMPARE(schedule.statusText(), u"Scheduled Updates Has Been Set To " + name +
                                         u". You Can Turn Auto Update Off Or Select Another Time "
@@ -137,7 +147,7 @@ void TestAutoUpdateSchedule::deactivateThenExitAndRestart()
     SettingsStore settings(folder.path());
     AutoUpdateSchedule schedule;
     schedule.load(settings);
-    schedule.chooseInterval(QStringLiteral("day"), settings);
+    schedule.chooseInterval(Period::Day, settings);
 
     schedule.deactivate(settings);
     QCOMPARE(schedule.statusText(),
@@ -145,7 +155,7 @@ void TestAutoUpdateSchedule::deactivateThenExitAndRestart()
                             "Clicking When You Want The Program To Be Updated. Chose Between Every "
                             "Week, Every Hour, Every Two Days, and Every Day"));
     QVERIFY(!schedule.timerRunning());
-    QCOMPARE(schedule.interval(), QString());
+    QCOMPARE(schedule.interval().text(), QString());
     schedule.appendCountdown(settings); // program exit, then the window's close
     schedule.save(settings);
     QCOMPARE(folder.read(QStringLiteral("Autodatestatus.txt")), QByteArray("\"OFF\"\r\n"));
@@ -158,7 +168,7 @@ void TestAutoUpdateSchedule::deactivateThenExitAndRestart()
     QVERIFY(!restarted.timerRunning());
     restarted.openFromUpdater(settings);
     QCOMPARE(restarted.countdown(), QStringLiteral("Timer is Currently OFF"));
-    QCOMPARE(restarted.status(), QStringLiteral("OFF"));
+    QCOMPARE(restarted.status().text(), QStringLiteral("OFF"));
     QVERIFY(restarted.statusText().startsWith(u"Automatic Updates Is Currently Disabled. You Can "
                                               u"Activate It By Clicking When"));
     QVERIFY(!restarted.timerRunning());
@@ -195,7 +205,7 @@ void TestAutoUpdateSchedule::openFromUpdater()
     schedule.openFromUpdater(settings);
 
     QCOMPARE(schedule.countdown(), QStringLiteral("1200")); // goes on from where it stood
-    QTEST(schedule.status(), "finalStatus");
+    QTEST(schedule.status().text(), "finalStatus");
     QTEST(schedule.timerRunning(), "running");
 }
 
@@ -219,7 +229,7 @@ void TestAutoUpdateSchedule::exitAutoUpdate()
     if (choice == u"deactivate")
         schedule.deactivate(settings);
     else if (!choice.isEmpty())
-        schedule.chooseInterval(choice, settings);
+        schedule.chooseInterval(periodNamed(choice), settings);
     const QByteArray timeFile = folder.read(QStringLiteral("Autodatetime.txt"));
 
     schedule.exitWindow();

@@ -164,9 +164,21 @@ void TestUpdateWindows::configureLinkOpensAutomaticUpdates()
     schedule.load(f.settings);
     const DefinitionDatabase database(f.folder.path(), UpdaterFixture::password());
     UpdaterWindow updaterWindow(f.updater, database, nullptr);
-    AutoDateWindow autoDate(schedule, f.settings, nullptr);
-    connect(&updaterWindow, &UpdaterWindow::configureAutomaticUpdatesRequested, &autoDate,
-            &AutoDateWindow::openFromUpdater);
+    AutoDateWindow autoDate(schedule, nullptr);
+    // What the program does with the window's requests (its automatic update commands).
+    connect(&updaterWindow, &UpdaterWindow::configureAutomaticUpdatesRequested, &autoDate, [&] {
+        schedule.openFromUpdater(f.settings);
+        autoDate.refresh();
+        autoDate.bringToFront();
+    });
+    connect(&autoDate, &AutoDateWindow::activated, &autoDate, [&] {
+        schedule.activate();
+        autoDate.refresh();
+    });
+    connect(&autoDate, &AutoDateWindow::intervalChosen, &autoDate, [&](Period interval) {
+        schedule.chooseInterval(interval, f.settings);
+        autoDate.refresh();
+    });
     updaterWindow.show();
 
     button(updaterWindow, "Label15")->click();

@@ -6,7 +6,7 @@
 #include "core/status_box.h"
 #include "definitions/definition_database.h"
 #include "definitions/jet_writer.h"
-#include "http_test_server.h"
+#include "support/http_test_server.h"
 #include "support/recording_sound_output.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_program_folder.h"

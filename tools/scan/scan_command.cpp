@@ -1,39 +1,21 @@
 #include "scan_command.h"
 
-#include "core/attention_sink.h"
 #include "core/settings_store.h"
-#include "core/sound_cue.h"
-#include "core/sound_mode.h"
-#include "core/status_box.h"
 #include "definitions/database_password.h"
 #include "definitions/definition_database.h"
 #include "platform/linux/posix_directory_walker.h"
 #include "platform/linux/proc_process_table.h"
 #include "platform/linux/system_clock.h"
-#include "platform/sound_output.h"
+#include "scan/scan_narrator.h"
 #include "scan/scan_procedure.h"
+#include "scan/scan_texts.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 
 namespace brindle {
-
-namespace {
-
-// A tool run from scripts plays no sounds.
-class SilentOutput final : public SoundOutput {
-public:
-    void playWav(const QString &) override {}
-};
-
-class CollectedAttention final : public AttentionSink {
-public:
-    void ShowAttention(const QString &message) override { messages.append(message); }
-    QStringList messages;
-};
-
-} // namespace
 
 ScanCommand::ScanCommand(QString programFolder, QStringList locations, QTextStream &out,
                          QTextStream &err)
@@ -79,42 +61,48 @@ int ScanCommand::run()
     if (!database.loadDefinitionList(definitionList, &error))
         return fail(error);
 
-    StatusBox statusBox;
-    QStringList statusLines;
-    QObject::connect(&statusBox, &StatusBox::lineAppended,
-                     [&statusLines](const QString &line, bool) { statusLines.append(line); });
-    SilentOutput silence;
-    SoundMode soundMode;
-    SoundCue sound(silence, m_programFolder, soundMode);
-    CollectedAttention attention;
     ProcProcessTable processes;
     PosixDirectoryWalker walker;
     SystemClock clock;
-    ScanProcedure procedure({settings, statusBox, sound, attention, database, processes, walker,
-                             clock, ScanProcedure::systemTempFolder()});
-    procedure.setDefinitionList(definitionList);
-    procedure.setAutoscanStatus(
-        settings.readValue(QStringLiteral("Autoscan.txt")).value_or(QString()));
+    ScanProcedure engine(
+        {settings, database, processes, walker, clock, ScanProcedure::systemTempFolder()});
+    engine.setDefinitionList(definitionList);
+    engine.setAutoscanEngaged(settings.read(settings_schema::autoscan).value_or(OnOff()).isOn());
+    // The program's words for the scan, without its sounds and notices.
+    const ScanNarrator narrator(engine);
+    QStringList statusLines;
+    QObject::connect(&narrator, &ScanNarrator::statusLine,
+                     [&statusLines](const QString &line) { statusLines.append(line); });
+    QList<Detection> detections;
+    QObject::connect(&engine, &ScanProcedure::detected,
+                     [&detections](const Detection &detection) { detections.append(detection); });
+    bool refused = false;
+    QObject::connect(&engine, &ScanProcedure::refused, [&refused] { refused = true; });
 
     QEventLoop loop;
-    QObject::connect(&procedure, &ScanProcedure::finished, &loop, &QEventLoop::quit);
-    procedure.startManualScan(scanList);
-    if (procedure.isRunning())
+    QObject::connect(&engine, &ScanProcedure::finished, &loop, &QEventLoop::quit);
+    engine.startManualScan(scanList);
+    if (engine.isRunning())
         loop.exec();
 
-    for (const ProblemDetail &row : procedure.reportRows()) {
-        m_out << oneLineField(row.fileName) << '\t' << oneLineField(row.problemName) << '\t'
-              << oneLineField(row.problemType) << '\t' << oneLineField(row.severity) << '\t'
-              << oneLineField(row.description) << '\n';
-    }
+    for (const Detection &detection : std::as_const(detections))
+        printDetection(detection);
     for (const QString &line : std::as_const(statusLines))
         m_out << oneLineField(line) << '\n';
     m_out.flush();
 
     // A scan that was refused searched nothing: it must not read as clean.
-    if (!attention.messages.isEmpty())
-        return fail(attention.messages.constFirst());
-    return procedure.reportRows().isEmpty() ? 0 : 1;
+    if (refused)
+        return fail(scan_texts::autoscanRefusal());
+    return detections.isEmpty() ? 0 : 1;
+}
+
+void ScanCommand::printDetection(const Detection &detection)
+{
+    const ProblemDetail &problem = detection.problem;
+    m_out << oneLineField(detection.fileName()) << '\t' << oneLineField(problem.problemName) << '\t'
+          << oneLineField(problem.problemType) << '\t' << oneLineField(problem.severity) << '\t'
+          << oneLineField(problem.description) << '\n';
 }
 
 } // namespace brindle

@@ -6,6 +6,8 @@
 
 namespace brindle {
 
+struct Detection;
+
 // brindle-scan's work: the manual scan of the given locations with the
 // databases and ignore list of a program folder, its report and status lines
 // printed. Gives the exit code: 0 nothing found, 1 something found, 2 error.
@@ -19,6 +21,8 @@ public:
 
 private:
     int fail(const QString &message);
+    // One tab-separated line: file name, problem name, type, severity, description.
+    void printDetection(const Detection &detection);
 
     QString m_programFolder;
     QStringList m_locations;

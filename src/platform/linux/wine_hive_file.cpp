@@ -1,6 +1,6 @@
 #include "platform/linux/wine_hive_file.h"
 
-#include "core/safe_file_writer.h"
+#include "platform/safe_file_writer.h"
 
 #include <QFile>
 #include <QFileInfo>

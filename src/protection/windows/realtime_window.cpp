@@ -26,7 +26,10 @@ RealtimeWindow::RealtimeWindow(const ActiveAgentState &state, QWidget *parent)
                        "in the antivirus screen will not work. You MUST toggle it off/on here."));
     connect(on, &QPushButton::clicked, this, [this] { Q_EMIT switchRequested(true); });
     connect(off, &QPushButton::clicked, this, [this] { Q_EMIT switchRequested(false); });
-    connect(exit, &QPushButton::clicked, this, &QWidget::close);
+    connect(exit, &QPushButton::clicked, this, [this] {
+        Q_EMIT exitRequested();
+        close();
+    });
     refresh();
 }
 

@@ -16,6 +16,8 @@ public:
 
 Q_SIGNALS:
     void switchRequested(bool on);
+    // "Exit Active Agent": the state is stored, then the console closes.
+    void exitRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -7,11 +7,12 @@
 
 namespace brindle {
 
-ScheduleScanWindow::ScheduleScanWindow(ScanSchedule &schedule, const QString &defaultScanLocation,
-                                       QWidget *parent)
+ScheduleScanWindow::ScheduleScanWindow(const ScanSchedule &schedule,
+                                       const QString &defaultScanLocation, QWidget *parent)
     : SecondaryWindow(QStringLiteral("ScheduleScan"), QStringLiteral("Schedule A Scan"), parent),
       m_schedule(schedule)
 {
+    setAttribute(Qt::WA_DeleteOnClose);
     addHeading(QStringLiteral("Countdown To Next Scan Session:"));
     m_countdown = addText(QStringLiteral("Label7"), {});
     addHeading(QStringLiteral("Status of Scheduled Scanning:"));
@@ -20,26 +21,19 @@ ScheduleScanWindow::ScheduleScanWindow(ScanSchedule &schedule, const QString &de
         ->setText(defaultScanLocation);
 
     auto *deactivate = addButton(QStringLiteral("Image3"), QStringLiteral("Deactivate Auto Scan"));
-    connect(deactivate, &QPushButton::clicked, this, [this] {
-        m_schedule.deactivate();
-        refresh();
-        Q_EMIT scheduleChanged();
-    });
+    connect(deactivate, &QPushButton::clicked, this, &ScheduleScanWindow::deactivateRequested);
     const struct {
-        const char16_t *objectName, *caption, *period;
-    } periods[] = {{u"Image4", u"Every Week", u"Week"},
-                   {u"Image5", u"Every Two Days", u"2day"},
-                   {u"Image6", u"Every Day", u"day"},
-                   {u"Image7", u"Every Hour", u"hour"}};
+        const char16_t *objectName, *caption;
+        Period period;
+    } periods[] = {{u"Image4", u"Every Week", Period::Week},
+                   {u"Image5", u"Every Two Days", Period::TwoDays},
+                   {u"Image6", u"Every Day", Period::Day},
+                   {u"Image7", u"Every Hour", Period::Hour}};
     for (const auto &choice : periods) {
         auto *button =
             addButton(QString::fromUtf16(choice.objectName), QString::fromUtf16(choice.caption));
-        const QString period = QString::fromUtf16(choice.period);
-        connect(button, &QPushButton::clicked, this, [this, period] {
-            m_schedule.choosePeriod(period);
-            refresh();
-            Q_EMIT scheduleChanged();
-        });
+        connect(button, &QPushButton::clicked, this,
+                [this, period = choice.period] { Q_EMIT periodChosen(period); });
     }
     auto *exit = addButton(QStringLiteral("Image8"), QStringLiteral("Exit Schedule A Scan"));
     connect(exit, &QPushButton::clicked, this, &QWidget::close);

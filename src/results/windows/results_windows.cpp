@@ -1,124 +1,55 @@
 #include "results/windows/results_windows.h"
 
-#include "results/scan_results.h"
+#include "core/windows/window_manager.h"
+#include "results/removal_session.h"
+#include "results/solution_options.h"
 #include "results/windows/anti_ignore_window.h"
 #include "results/windows/antivirus_delete_window.h"
 #include "results/windows/delete_confirm_window.h"
 
-#include <QScreen>
-
 namespace brindle {
 
-ResultsWindows::ResultsWindows(Services services, QWidget *mainWindow)
-    : QObject(mainWindow), m_mainWindow(mainWindow), m_results(services.results),
-      m_ignoreList(services.settings, services.scanStatusBox),
-      m_options(services.results, m_ignoreList, services.attention),
-      m_removal({services.results, services.drives, services.walker, services.remover,
-                 services.prompts, services.scanStatusBox, services.sound,
-                 ProtectedPaths(services.programFolder)})
+namespace {
+
+// "Press OK": the removal window shows, or, already open, searches again as
+// at a first showing.
+void showRemovalWindow(WindowManager &windows, RemovalSession &removal)
 {
-    connect(&m_options, &SolutionOptions::ignoreWindowRequested, this,
-            &ResultsWindows::showIgnoreWindow);
-    connect(&m_options, &SolutionOptions::deleteConfirmationRequested, this, [this] {
-        if (!m_confirmWindow) {
-            m_confirmWindow = new DeleteConfirmWindow(m_mainWindow);
-            connect(m_confirmWindow, &DeleteConfirmWindow::proceed, this,
-                    &ResultsWindows::showDeleteWindow);
-        }
-        m_confirmWindow->show();
-        m_confirmWindow->raise();
-        m_confirmWindow->activateWindow();
+    if (QWidget *open = windows.loaded(WindowId::Removal)) {
+        open->raise();
+        removal.InstanceSearch();
+        open->activateWindow();
+        return;
+    }
+    windows.open(WindowId::Removal);
+}
+
+} // namespace
+
+void registerResultsWindows(WindowManager &windows, ResultsLogic logic, QWidget *mainWindow)
+{
+    windows.add(WindowId::IgnoreList, [logic, mainWindow] {
+        auto *window = new AntiIgnoreWindow(logic.ignoreList, mainWindow);
+        WindowManager::centreOver(window, mainWindow);
+        return window;
     });
-}
-
-ResultsWindows::~ResultsWindows()
-{
-    // The windows show this object's lists: they go first.
-    delete m_confirmWindow;
-    delete m_deleteWindow;
-    delete m_ignoreWindow;
-}
-
-AntiIgnoreWindow *ResultsWindows::ignoreWindow() const
-{
-    return m_ignoreWindow;
-}
-
-DeleteConfirmWindow *ResultsWindows::confirmWindow() const
-{
-    return m_confirmWindow;
-}
-
-AntivirusDeleteWindow *ResultsWindows::deleteWindow() const
-{
-    return m_deleteWindow;
-}
-
-void ResultsWindows::OpenIgnoreWindow()
-{
-    m_options.OpenIgnoreWindow();
-}
-
-void ResultsWindows::AddCheckedToIgnoreList()
-{
-    m_options.AddCheckedToIgnoreList();
-}
-
-void ResultsWindows::DeleteCheckedProblems()
-{
-    m_options.DeleteCheckedProblems();
-}
-
-void ResultsWindows::appendToLastResults(const QString &name)
-{
-    m_ignoreList.appendLastResult(name, m_results.detectionList());
-}
-
-void ResultsWindows::closeAll()
-{
-    if (m_confirmWindow)
-        m_confirmWindow->close();
-    if (m_deleteWindow)
-        m_deleteWindow->close();
-    if (m_ignoreWindow)
-        m_ignoreWindow->close();
-    // A list that could not be saved has been told about; at exit it goes.
-    delete m_ignoreWindow;
-    if (m_ignoreList.exists())
-        m_ignoreList.saveAndDiscard();
-}
-
-void ResultsWindows::showIgnoreWindow()
-{
-    if (!m_ignoreWindow) {
-        m_ignoreWindow = new AntiIgnoreWindow(m_ignoreList, m_mainWindow);
-        place(m_ignoreWindow);
-    }
-    m_ignoreWindow->show();
-    m_ignoreWindow->raise();
-    m_ignoreWindow->activateWindow();
-}
-
-void ResultsWindows::showDeleteWindow()
-{
-    if (!m_deleteWindow) {
-        m_deleteWindow = new AntivirusDeleteWindow(m_removal, m_mainWindow);
-        place(m_deleteWindow);
-        m_deleteWindow->show();
-    } else {
-        // Already open: showing it again is a new search, like a first showing.
-        m_deleteWindow->raise();
-        m_removal.InstanceSearch();
-    }
-    m_deleteWindow->activateWindow();
-}
-
-void ResultsWindows::place(QWidget *window)
-{
-    window->adjustSize();
-    const QRect over =
-        m_mainWindow ? m_mainWindow->frameGeometry() : window->screen()->availableGeometry();
-    window->move(over.center() - window->rect().center());
+    windows.add(WindowId::DeleteConfirmation, [&windows, logic, mainWindow] {
+        auto *confirm = new DeleteConfirmWindow(mainWindow);
+        QObject::connect(confirm, &DeleteConfirmWindow::proceed, mainWindow,
+                         [&windows, logic] { showRemovalWindow(windows, logic.removal); });
+        return confirm;
+    });
+    windows.add(WindowId::Removal, [logic, mainWindow] {
+        auto *window = new AntivirusDeleteWindow(logic.removal, mainWindow);
+        WindowManager::centreOver(window, mainWindow);
+        // Closing destroys the window and discards its lists: the next one starts empty.
+        QObject::connect(window, &QObject::destroyed, &logic.removal, &RemovalSession::discard);
+        return window;
+    });
+    QObject::connect(&logic.solutionOptions, &SolutionOptions::ignoreWindowRequested, mainWindow,
+                     [&windows] { windows.open(WindowId::IgnoreList); });
+    QObject::connect(&logic.solutionOptions, &SolutionOptions::deleteConfirmationRequested,
+                     mainWindow, [&windows] { windows.open(WindowId::DeleteConfirmation); });
 }
 
 } // namespace brindle

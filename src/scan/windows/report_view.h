@@ -1,26 +1,17 @@
 #pragma once
 
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace brindle {
 
-class CheckedProblemList;
-struct ProblemDetail;
+class ReportModel;
 
-// The scan report: one row per detected file with a check box, six columns.
-// Ticking and unticking rows keeps the CheckedProblemList in step.
-class ReportView : public QTreeWidget {
+// The scan report as the scan page shows it: the report model's six
+// columns at their widths, a check box in front of every row.
+class ReportView : public QTreeView {
     Q_OBJECT
 public:
-    ReportView(CheckedProblemList &checked, qreal logicalDpi, QWidget *parent = nullptr);
-
-    void appendRow(const ProblemDetail &detail);
-    void clearRows();
-
-private:
-    void onItemChanged(QTreeWidgetItem *item, int column);
-
-    CheckedProblemList &m_checked;
+    ReportView(ReportModel &report, qreal logicalDpi, QWidget *parent = nullptr);
 };
 
 } // namespace brindle

@@ -4,8 +4,8 @@
 #include "core/windows/picture_button.h"
 #include "core/windows/status_box_view.h"
 #include "core/windows/twips_layout.h"
-#include "definitions/problem_detail.h"
-#include "scan/checked_problem_list.h"
+#include "scan/report_model.h"
+#include "scan/scan_narrator.h"
 #include "scan/scan_procedure.h"
 #include "scan/windows/problem_detail_panel.h"
 #include "scan/windows/report_view.h"
@@ -21,7 +21,7 @@ using namespace page_measures;
 
 namespace {
 
-constexpr int kFrameHeight = 2700;
+constexpr int kFrameHeight = 3540;
 constexpr int kDetailTop = kFrameHeight + 60;
 constexpr int kDetailHeight = 900;
 constexpr int kReportTop = kDetailTop + kDetailHeight + 60;
@@ -30,13 +30,13 @@ constexpr int kSideWidth = 3600;
 
 } // namespace
 
-ScanPage::ScanPage(const TwipsLayout &layout, StatusBox &scanStatusBox, CheckedProblemList &checked,
+ScanPage::ScanPage(const TwipsLayout &layout, StatusBox &scanStatusBox, ReportModel &report,
                    QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("ScanPage"));
     buildResultsFrame(layout, scanStatusBox);
-    m_report = new ReportView(checked, layout.dpi(), this);
+    m_report = new ReportView(report, layout.dpi(), this);
     layout.place(m_report, 0, kReportTop, kContentWidth, kCompactPageHeight - kReportTop);
     buildDetailPanel(layout);
     buildHiddenFoundTable(layout);
@@ -54,7 +54,7 @@ void ScanPage::buildResultsFrame(const TwipsLayout &layout, StatusBox &scanStatu
     boxFont.setPointSizeF(8.25);
     boxFont.setBold(true);
     statusBox->setFont(boxFont);
-    layout.place(statusBox, 120, 300, 4900, 2280);
+    layout.place(statusBox, 120, 300, 4900, kFrameHeight - 420);
 
     // The page's name, in the frame's top right corner, above the location.
     m_pageLabel = makeLabel(QStringLiteral("Label13"), {}, results);
@@ -74,7 +74,12 @@ void ScanPage::buildResultsFrame(const TwipsLayout &layout, StatusBox &scanStatu
     layout.place(m_statusLine, kSideLeft, 960, kSideWidth, 260);
     m_detectedCount = makeLabel(QStringLiteral("labListCount"), {}, results);
     layout.place(m_detectedCount, kSideLeft, 1220, kSideWidth, 260);
+    buildSolutionOptions(layout, results);
+}
 
+void ScanPage::buildSolutionOptions(const TwipsLayout &layout, QWidget *frame)
+{
+    QWidget *results = frame;
     auto *solutions =
         makeLabel(QStringLiteral("Label16"), QStringLiteral("Solution Options:"), results);
     solutions->setStyleSheet(QStringLiteral("font-weight: bold;"));
@@ -89,10 +94,20 @@ void ScanPage::buildResultsFrame(const TwipsLayout &layout, StatusBox &scanStatu
                                      Style::Action, results);
     layout.place(ignore, kSideLeft, 1990, kSideWidth, 300);
     connect(ignore, &QPushButton::clicked, this, &ScanPage::ignoreCheckedRequested);
+    auto *deleteHelp = makeLabel(
+        QStringLiteral("Label20"),
+        QStringLiteral("To delete a problem, check the box beside a problem and click the red "
+                       "button to the right.  You can select as many as you want. So if you want "
+                       "to get rid of all of them at once, check their boxes, then press the ed "
+                       "Delete Checked Problem button."),
+        results);
+    // Smaller than the page's text: five lines fit between the two buttons.
+    deleteHelp->setStyleSheet(QStringLiteral("color: #3b4452; font-size: 7pt;"));
+    layout.place(deleteHelp, kSideLeft, 2320, kSideWidth, 800);
     auto *remove =
         new PictureButton(QStringLiteral("Image14"), QStringLiteral("Delete Checked Problem('s)"),
                           Style::Action, results);
-    layout.place(remove, kSideLeft, 2330, kSideWidth, 300);
+    layout.place(remove, kSideLeft, 3150, kSideWidth, 300);
     connect(remove, &QPushButton::clicked, this, &ScanPage::deleteCheckedRequested);
 }
 
@@ -101,15 +116,17 @@ void ScanPage::buildDetailPanel(const TwipsLayout &layout)
     // The detail of the row the user selects, between the frame and the report.
     auto *detail = new ProblemDetailPanel(this);
     layout.place(detail, 120, kDetailTop, kContentWidth - 240, kDetailHeight);
-    connect(m_report, &QTreeWidget::currentItemChanged, detail,
-            [detail](const QTreeWidgetItem *row) {
-                if (!row) {
+    auto *report = qobject_cast<ReportModel *>(m_report->model());
+    connect(m_report->selectionModel(), &QItemSelectionModel::currentRowChanged, detail,
+            [detail, report](const QModelIndex &current) {
+                if (!current.isValid()) {
                     detail->clear();
                     return;
                 }
-                detail->showDetail(
-                    {row->text(0), row->text(1), row->text(2), row->text(3), row->text(4)});
+                detail->showDetail(report->row(current.row()).problem);
             });
+    // A report emptied by a new scan shows no detail.
+    connect(report, &QAbstractItemModel::modelReset, detail, &ProblemDetailPanel::clear);
 }
 
 void ScanPage::buildHiddenFoundTable(const TwipsLayout &layout)
@@ -123,18 +140,13 @@ void ScanPage::buildHiddenFoundTable(const TwipsLayout &layout)
     foundFileTable->hide();
 }
 
-void ScanPage::follow(const ScanProcedure &scan)
+void ScanPage::follow(const ScanProcedure &scan, const ScanNarrator &narrator)
 {
-    connect(&scan, &ScanProcedure::started, this, [this](ScanKind kind) {
-        if (kind == ScanKind::Manual)
-            m_report->clearRows();
-    });
-    connect(&scan, &ScanProcedure::statusLineChanged, m_statusLine, &QLabel::setText);
-    connect(&scan, &ScanProcedure::locationStarted, this, &ScanPage::setCurrentLocation);
-    connect(&scan, &ScanProcedure::reportRowAppended, m_report, &ReportView::appendRow);
-    connect(&scan, &ScanProcedure::finished, this, [this](const ScanResult &result) {
-        m_detectedCount->setText(result.detectedCountText);
-    });
+    // Every kind of scan, the Active Agent's passes included, shows where it searches.
+    connect(&scan, &ScanProcedure::locationStarted, this,
+            [this](DiskJob, const QString &location) { setCurrentLocation(location); });
+    connect(&narrator, &ScanNarrator::statusLabelChanged, m_statusLine, &QLabel::setText);
+    connect(&narrator, &ScanNarrator::countLabelChanged, m_detectedCount, &QLabel::setText);
 }
 
 void ScanPage::setCurrentLocation(const QString &location)

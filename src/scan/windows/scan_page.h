@@ -7,23 +7,24 @@ class QLineEdit;
 
 namespace brindle {
 
-class CheckedProblemList;
+class ReportModel;
 class ReportView;
+class ScanNarrator;
 class ScanProcedure;
 class StatusBox;
 class TwipsLayout;
 
 // The scan page: the results frame with the scan status box, the location
-// being searched and the solution options, and under it the report. It follows
-// a scan procedure: its location, its report rows and its count.
+// being searched and the solution options, and under it the report. It
+// follows a scan engine (the location it searches) and its narrator (the
+// status line and the count).
 class ScanPage : public QWidget {
     Q_OBJECT
 public:
-    ScanPage(const TwipsLayout &layout, StatusBox &scanStatusBox, CheckedProblemList &checked,
+    ScanPage(const TwipsLayout &layout, StatusBox &scanStatusBox, ReportModel &report,
              QWidget *parent);
 
-    // Shows what `scan` tells as it runs.
-    void follow(const ScanProcedure &scan);
+    void follow(const ScanProcedure &scan, const ScanNarrator &narrator);
 
     ReportView &report() { return *m_report; }
     void setCurrentLocation(const QString &location);
@@ -36,6 +37,7 @@ Q_SIGNALS:
 
 private:
     void buildResultsFrame(const TwipsLayout &layout, StatusBox &scanStatusBox);
+    void buildSolutionOptions(const TwipsLayout &layout, QWidget *frame);
     void buildDetailPanel(const TwipsLayout &layout);
     void buildHiddenFoundTable(const TwipsLayout &layout);
 

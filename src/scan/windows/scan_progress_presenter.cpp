@@ -1,31 +1,35 @@
 #include "scan/windows/scan_progress_presenter.h"
 
+#include "core/windows/window_manager.h"
 #include "scan/scan_procedure.h"
 #include "scan/windows/scan_progress_window.h"
 
 namespace brindle {
 
-ScanProgressPresenter::ScanProgressPresenter(ScanProcedure &procedure, QObject *parent)
-    : QObject(parent)
+ScanProgressPresenter::ScanProgressPresenter(const ScanProcedure &scan, WindowManager &windows,
+                                             QObject *parent)
+    : QObject(parent), m_windows(windows)
 {
-    connect(&procedure, &ScanProcedure::started, this, [this](ScanKind kind) {
+    // Centred on the screen, of no other window: a window of its own.
+    windows.add(WindowId::ScanProgress, [] { return new ScanProgressWindow; });
+    connect(&scan, &ScanProcedure::started, this, [this](DiskJob job) {
         // The Active Agent's passes run without a progress window.
-        if (kind != ScanKind::AgentPass)
+        if (job != DiskJob::AgentPass)
             open();
     });
-    connect(&procedure, &ScanProcedure::finished, this, &ScanProgressPresenter::close);
-    connect(&procedure, &ScanProcedure::searchStarted, this,
+    connect(&scan, &ScanProcedure::finished, this, &ScanProgressPresenter::close);
+    connect(&scan, &ScanProcedure::searchStarted, this,
             [this](const QString &, const QString &typeText) {
-                if (m_window) {
-                    m_window->startClock();
-                    m_window->setTypeText(typeText);
+                if (ScanProgressWindow *shown = window()) {
+                    shown->startClock();
+                    shown->setTypeText(typeText);
                 }
             });
-    connect(&procedure, &ScanProcedure::progress, this,
+    connect(&scan, &ScanProcedure::progress, this,
             [this](const QString &currentFile, const QString &typeText) {
-                if (m_window) {
-                    m_window->setTypeText(typeText);
-                    m_window->setCurrentFile(currentFile);
+                if (ScanProgressWindow *shown = window()) {
+                    shown->setTypeText(typeText);
+                    shown->setCurrentFile(currentFile);
                 }
             });
 }
@@ -35,19 +39,24 @@ ScanProgressPresenter::~ScanProgressPresenter()
     delete m_window;
 }
 
+ScanProgressWindow *ScanProgressPresenter::window() const
+{
+    return m_window;
+}
+
 void ScanProgressPresenter::open()
 {
-    if (!m_window)
-        m_window = new ScanProgressWindow;
+    // Shown without taking the keyboard from the window the user works in.
+    m_window = m_windows.load<ScanProgressWindow>(WindowId::ScanProgress);
     m_window->show();
     m_window->raise();
 }
 
 void ScanProgressPresenter::close()
 {
-    if (m_window) {
-        m_window->stopClock();
-        m_window->close(); // destroys it
+    if (ScanProgressWindow *shown = window()) {
+        shown->stopClock();
+        shown->close(); // destroys it
     }
 }
 

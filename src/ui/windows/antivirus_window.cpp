@@ -6,14 +6,9 @@
 #include "firewall/windows/blacklist_options_panel.h"
 #include "firewall/windows/firewall_page.h"
 #include "platform/prompts.h"
-#include "results/scan_locations.h"
-#include "results/windows/report_scan_results.h"
-#include "results/windows/results_windows.h"
-#include "scan/scan_procedure.h"
+#include "results/windows/scan_setup_page.h"
 #include "scan/windows/scan_page.h"
 #include "scan/windows/scan_progress_presenter.h"
-#include "scan/windows/scan_progress_window.h"
-#include "scan/windows/scan_setup_page.h"
 #include "ui/program.h"
 #include "ui/windows/main_page.h"
 #include "ui/windows/program_windows.h"
@@ -27,63 +22,56 @@ namespace brindle {
 namespace {
 
 const QString kCaptionMain = QStringLiteral("Brindle Antivirus and Spyware Scanner | Main");
+const QString kCaptionScan = QStringLiteral("Brindle Antivirus and Spyware Scanner | Antivirus");
 const QString kCaptionFirewall = QStringLiteral("Brindle Antivirus and Spyware Scanner | Firewall");
 
 // The windows start-up loads hidden, in this order; exit unloads them in the same order.
-const QStringList kWindowsLoadedAtStartup{
-    QStringLiteral("realtime"), QStringLiteral("ScheduleScan"), QStringLiteral("AutoDate"),
-    QStringLiteral("Reg"), QStringLiteral("sound")};
+constexpr WindowId kWindowsLoadedAtStartup[] = {WindowId::ActiveAgentConsole,
+                                                WindowId::ScheduleScan, WindowId::AutomaticUpdates,
+                                                WindowId::RegistryScanner, WindowId::SoundOptions};
 
 } // namespace
 
-AntivirusWindow::AntivirusWindow(ProgramServices services, QWidget *parent)
-    : QWidget(parent), m_program(new Program(services, this)),
-      m_layout(TwipsLayout::forWidget(this))
+AntivirusWindow::AntivirusWindow(Program &program, QWidget *parent)
+    : QWidget(parent), m_program(program), m_layout(TwipsLayout::forWidget(this))
 {
     setObjectName(QStringLiteral("Antivirus"));
-    m_progressPresenter = new ScanProgressPresenter(m_program->scanProcedure(), this);
-    registerProgramWindows(m_windows, *m_program, this);
+    m_progressPresenter = new ScanProgressPresenter(program.scanEngine(), m_windows, this);
+    registerProgramWindows(m_windows, program, this);
     buildFrame();
     connectProgram();
     connectScan();
     connectPages();
-    connectResults();
     connectFirewall();
-}
-
-AntivirusWindow::~AntivirusWindow()
-{
-    // The removal and ignore windows read the report through m_reportResults.
-    delete m_results;
 }
 
 void AntivirusWindow::load()
 {
-    m_program->load();
-    for (const QString &name : kWindowsLoadedAtStartup)
-        m_windows.load(name);
+    m_program.load();
+    for (WindowId id : kWindowsLoadedAtStartup)
+        m_windows.load(id);
     showStartup();
     setCaption(kCaptionMain);
-    ShowMainPage();
+    showMainPage();
     // Told once the window is on screen, so that the message has a window to belong to.
     QTimer::singleShot(0, this, &AntivirusWindow::tellStartupProblems);
 }
 
 void AntivirusWindow::showStartup()
 {
-    const StartupState &state = m_program->state();
+    const StartupState &state = m_program.startup();
     m_mainPage->showStartup(state);
-    m_scanLocations->setEntries(state.scanList);
+    m_mainPage->setAgentStatusLine(m_program.activeAgent().statusLine());
     m_scanSetupPage->setDefinitionsCount(state.definitionsCountLine);
     m_scanSetupPage->setProtectionFigure(state.protectionLine);
-    m_scanSetupPage->setFilePeriodMarks(state.fileSchedule.periodMarks());
+    m_scanSetupPage->setFilePeriodMarks(m_program.fileSchedule().periodMarks());
     m_scanPage->setCurrentLocation(state.currentLocation);
 }
 
 void AntivirusWindow::tellStartupProblems()
 {
-    const StartupState &state = m_program->state();
-    Prompts &prompts = m_program->services().prompts;
+    const StartupState &state = m_program.startup();
+    Prompts &prompts = m_program.services().prompts;
     if (state.noDrivesFound)
         prompts.inform(windowTitle(), QStringLiteral("No Drives were found!"),
                        Prompts::Icon::Error);
@@ -109,11 +97,11 @@ void AntivirusWindow::setCaption(const QString &caption)
 
 void AntivirusWindow::connectProgram()
 {
-    Program *program = m_program;
+    Program *program = &m_program;
     connect(program, &Program::autoScanLineChanged, m_mainPage, &MainPage::setAutoScanLine);
     connect(program, &Program::activeAgentSwitched, this, [this](bool on) {
         m_mainPage->setAgentOffLinkVisible(!on);
-        m_mainPage->setAgentStatusLine(m_program->state().activeAgent.statusLine());
+        m_mainPage->setAgentStatusLine(m_program.activeAgent().statusLine());
         if (!on)
             setStartScanTabShown(true);
     });
@@ -121,52 +109,49 @@ void AntivirusWindow::connectProgram()
     connect(program, &Program::activeAgentTicked, this, [this] { setStartScanTabShown(false); });
     connect(program, &Program::autoUpdateDue, this, [this] {
         // The automatic schedule opens the updater in front and starts the update there.
-        if (auto *updater = m_windows.load<UpdaterWindow>(QStringLiteral("Updater")))
+        if (auto *updater = m_windows.load<UpdaterWindow>(WindowId::Updater))
             updater->showAndStartUpdate();
     });
-    connect(program, &Program::unloadRequested, this, [this] {
-        m_results->closeAll();
-        m_windows.unloadAll(this);
-    });
+    connect(program, &Program::unloadRequested, this, [this] { m_windows.unloadAll(this); });
     connect(program, &Program::closeRequested, this, &QWidget::close);
 }
 
 void AntivirusWindow::connectScan()
 {
-    const ScanProcedure &scan = m_program->scanProcedure();
-    m_scanPage->follow(scan);
-    connect(&scan, &ScanProcedure::started, this, [this](ScanKind kind) {
-        if (kind == ScanKind::Manual)
+    const ScanProcedure &scan = m_program.scanEngine();
+    m_scanPage->follow(scan, m_program.scanNarrator());
+    connect(&scan, &ScanProcedure::started, this, [this](DiskJob job) {
+        if (isManualScan(job))
             m_mainPage->setLastScanTimeVisible(false);
-        if (kind == ScanKind::FileSchedule)
+        if (job == DiskJob::FileScheduleScan)
             setAlertBackground(false);
     });
-    connect(&scan, &ScanProcedure::locationStarted, this, [this] {
-        switch (m_program->scanProcedure().kind()) {
-        case ScanKind::Manual:
-            setCaption(ScanProcedure::scanPageCaption());
-            m_scanPage->setPageLabel(QStringLiteral("Antivirus"));
-            ShowScanPage();
-            setStartScanTabShown(false);
-            break;
-        case ScanKind::FileSchedule:
-            ShowScanPage(); // caption, tabs and report stay as they are
-            break;
-        case ScanKind::AgentPass:
-            break;
-        }
-    });
+    connect(&scan, &ScanProcedure::locationStarted, this,
+            [this](DiskJob job) { onScanLocationStarted(job); });
     connect(&scan, &ScanProcedure::searchStarted, this, [this](const QString &lastScanTime) {
         if (!lastScanTime.isEmpty())
             m_mainPage->setLastScanTime(lastScanTime);
     });
     connect(&scan, &ScanProcedure::stopped, this, [this] { setStartScanTabShown(true); });
     connect(&scan, &ScanProcedure::finished, this, [this](const ScanResult &result) {
-        if (result.kind != ScanKind::FileSchedule)
+        if (result.job != DiskJob::FileScheduleScan)
             setStartScanTabShown(true);
         if (result.alert)
             setAlertBackground(true);
     });
+}
+
+void AntivirusWindow::onScanLocationStarted(DiskJob job)
+{
+    if (isManualScan(job)) {
+        setCaption(kCaptionScan);
+        m_scanPage->setPageLabel(QStringLiteral("Antivirus"));
+        showScanPage();
+        setStartScanTabShown(false);
+    } else if (job == DiskJob::FileScheduleScan) {
+        showScanPage(); // caption, tabs and report stay as they are
+    }
+    // An Active Agent pass changes no page: the scan page shows its location.
 }
 
 void AntivirusWindow::connectPages()
@@ -174,15 +159,35 @@ void AntivirusWindow::connectPages()
     connect(m_mainPage, &MainPage::scheduleWindowRequested, this,
             &AntivirusWindow::openScheduleWindow);
     connect(m_mainPage, &MainPage::agentConsoleRequested, this,
-            [this] { m_windows.open(QStringLiteral("realtime")); });
+            [this] { m_windows.open(WindowId::ActiveAgentConsole); });
     connect(m_mainPage, &MainPage::agentOffLinkClicked, this, [this] {
         m_scanPage->hide();
         m_firewallPage->hide();
-        m_windows.open(QStringLiteral("realtime"));
+        m_windows.open(WindowId::ActiveAgentConsole);
     });
     connect(m_mainPage, &MainPage::firewallRequested, this, &AntivirusWindow::openFirewallPage);
     connect(m_mainPage, &MainPage::licenceRequested, this,
-            [this] { m_windows.open(QStringLiteral("EULA")); });
+            [this] { m_windows.open(WindowId::LicenceAgreement); });
+
+    SolutionOptions &options = m_program.solutionOptions();
+    connect(m_scanPage, &ScanPage::openIgnoreListRequested, &options,
+            &SolutionOptions::OpenIgnoreWindow);
+    connect(m_scanPage, &ScanPage::ignoreCheckedRequested, &options,
+            &SolutionOptions::AddCheckedToIgnoreList);
+    connect(m_scanPage, &ScanPage::deleteCheckedRequested, &options,
+            &SolutionOptions::DeleteCheckedProblems);
+}
+
+void AntivirusWindow::connectFirewall()
+{
+    ConnectionBlocker &blocker = m_program.connectionBlocker();
+    connect(&blocker, &ConnectionBlocker::captionsChanged, this, [this, &blocker] {
+        m_mainPage->setFirewallStatus(blocker.mainStatusText(), blocker.activationLinkVisible());
+    });
+    connect(m_firewallPage, &FirewallPage::optionsRequested, this,
+            [this] { setWindowHeight(BlacklistOptionsPanel::kOpenWindowHeightTwips); });
+    connect(m_blacklistOptions, &BlacklistOptionsPanel::closeRequested, this,
+            [this] { setWindowHeight(BlacklistOptionsPanel::kClosedWindowHeightTwips); });
 }
 
 // ---------------------------------------------------------------- pages
@@ -217,51 +222,45 @@ void AntivirusWindow::setScanStatsTabShown(bool shown)
     m_scanStatsTab->setVisible(shown && !m_startScanShown);
 }
 
-void AntivirusWindow::ShowMainPage()
+void AntivirusWindow::showMainPage()
 {
     showPage(Page::Main);
     m_mainPage->setLastScanTimeVisible(true);
     m_mainPage->setAgentOffLinkVisible(false);
-    setStartScanTabShown(m_program->scanProcedure().scanRunning() != u"ON");
+    setStartScanTabShown(m_program.scanEngine().scanRunning() != ScanRunning::On);
 }
 
-void AntivirusWindow::ShowScanSetupPage()
+void AntivirusWindow::showScanSetupPage()
 {
     showPage(Page::ScanSetup);
     m_mainPage->setAgentOffLinkVisible(false);
     for (PictureButton *tab : {m_mainTab, m_scheduleTab, m_activeAgentTab, m_scanSetupTab})
         tab->show();
     setScanStatsTabShown(true);
-    setStartScanTabShown(m_program->scanProcedure().scanRunning() != u"ON");
+    setStartScanTabShown(m_program.scanEngine().scanRunning() != ScanRunning::On);
 }
 
-void AntivirusWindow::ShowScanPage()
+void AntivirusWindow::showScanPage()
 {
     showPage(Page::Scan);
 }
 
-void AntivirusWindow::ShowFirewallPage()
+void AntivirusWindow::showFirewallPage()
 {
     showPage(Page::Firewall);
     setCaption(kCaptionFirewall);
 }
 
-void AntivirusWindow::openFirewallPage()
+void AntivirusWindow::showLiveHelpOff()
 {
-    ShowFirewallPage();
-    m_program->connectionBlocker().TurnBlockerOn();
+    m_mainPage->setLiveHelpOff();
+    m_scanSetupTab->show();
 }
 
-void AntivirusWindow::connectFirewall()
+void AntivirusWindow::openFirewallPage()
 {
-    ConnectionBlocker &blocker = m_program->connectionBlocker();
-    connect(&blocker, &ConnectionBlocker::captionsChanged, this, [this, &blocker] {
-        m_mainPage->setFirewallStatus(blocker.mainStatusText(), blocker.activationLinkVisible());
-    });
-    connect(m_firewallPage, &FirewallPage::optionsRequested, this,
-            [this] { setWindowHeight(BlacklistOptionsPanel::kOpenWindowHeightTwips); });
-    connect(m_blacklistOptions, &BlacklistOptionsPanel::closeRequested, this,
-            [this] { setWindowHeight(BlacklistOptionsPanel::kClosedWindowHeightTwips); });
+    showFirewallPage();
+    m_program.connectionBlocker().TurnBlockerOn();
 }
 
 void AntivirusWindow::setWindowHeight(int twips)
@@ -271,34 +270,31 @@ void AntivirusWindow::setWindowHeight(int twips)
 
 void AntivirusWindow::startManualScan()
 {
-    // One disk job at a time: a start while another runs does nothing.
-    m_program->startManualScan();
+    // Refused while another disk job runs: the scan page shows the status
+    // box, where the coordinator has said why.
+    if (!m_program.startManualScan())
+        showScanPage();
 }
 
 void AntivirusWindow::stopScan()
 {
-    m_program->stopScan();
+    m_program.stopScan();
     setScanStatsTabShown(false);
 }
 
 void AntivirusWindow::openScheduleWindow(bool withCue)
 {
     if (withCue)
-        m_program->soundCue().PlayGated(QStringLiteral("schedule.WAV"));
-    m_windows.open(QStringLiteral("ScheduleScan"));
+        m_program.soundCue().PlayGated(QStringLiteral("schedule.WAV"));
+    m_windows.open(WindowId::ScheduleScan);
 }
 
 // ---------------------------------------------------------------- exit
 
-void AntivirusWindow::ExitProgram()
-{
-    m_program->ExitProgram();
-}
-
 void AntivirusWindow::closeEvent(QCloseEvent *event)
 {
-    if (!m_program->isExiting())
-        m_program->ExitProgram(); // closes this window again, from its last step
+    if (!m_program.isExiting())
+        m_program.exitProgram(); // closes this window again, from its last step
     event->accept();
 }
 

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "core/windows/twips_layout.h"
-#include "ui/program_services.h"
-#include "ui/windows/window_registry.h"
+#include "core/windows/window_manager.h"
+#include "scan/disk_job.h"
 
 #include <QWidget>
-
-#include <memory>
 
 namespace brindle {
 
@@ -15,10 +13,6 @@ class FirewallPage;
 class MainPage;
 class PictureButton;
 class Program;
-class ReportScanResults;
-class ResultsWindows;
-class ScanListBinding;
-class ScanLocations;
 class ScanPage;
 class ScanProgressPresenter;
 class ScanSetupPage;
@@ -31,24 +25,23 @@ class AntivirusWindow : public QWidget {
 public:
     enum class Page { Main, ScanSetup, Scan, Firewall };
 
-    explicit AntivirusWindow(ProgramServices services, QWidget *parent = nullptr);
-    ~AntivirusWindow() override;
+    explicit AntivirusWindow(Program &program, QWidget *parent = nullptr);
 
     // The load sequence: start-up, the hidden secondary windows, the Main
     // page. Call once, before show().
     void load();
 
-    void ShowMainPage();
-    void ShowScanSetupPage();
-    void ShowScanPage();
-    void ShowFirewallPage();
-    void ExitProgram();
+    void showMainPage();
+    void showScanSetupPage();
+    void showScanPage();
+    void showFirewallPage();
+    // The chat's nickname window switched Live Help off.
+    void showLiveHelpOff();
 
-    Program &program() { return *m_program; }
-    WindowRegistry &windows() { return m_windows; }
+    Program &program() { return m_program; }
+    WindowManager &windows() { return m_windows; }
     Page currentPage() const { return m_page; }
     ScanPage &scanPage() { return *m_scanPage; }
-    ResultsWindows &results() { return *m_results; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -68,26 +61,25 @@ private:
     void connectProgram();
     void connectScan();
     void connectPages();
-    // The ignore list, the removal and the scan locations (antivirus_window_results.cpp).
-    void connectResults();
+    void connectFirewall();
     void showStartup();
     void tellStartupProblems();
     void showPage(Page page);
+    void onScanLocationStarted(DiskJob job);
     void setStartScanTabShown(bool shown);
     void setScanStatsTabShown(bool shown);
     void startManualScan();
     void stopScan();
     void openScheduleWindow(bool withCue);
     void openFirewallPage();
-    void connectFirewall();
     void setWindowHeight(int twips);
     void setCaption(const QString &caption);
     // The red alert a location-schedule scan raises when it finds something.
     void setAlertBackground(bool alert);
 
-    Program *m_program = nullptr;
+    Program &m_program;
     TwipsLayout m_layout;
-    WindowRegistry m_windows;
+    WindowManager m_windows;
     ScanProgressPresenter *m_progressPresenter = nullptr;
     Page m_page = Page::Main;
     // The Start Scan tab lies over the Scan Stats tab: each has its own
@@ -112,10 +104,6 @@ private:
     ScanSetupPage *m_scanSetupPage = nullptr;
     ScanPage *m_scanPage = nullptr;
     FirewallPage *m_firewallPage = nullptr;
-
-    std::unique_ptr<ReportScanResults> m_reportResults;
-    ResultsWindows *m_results = nullptr;
-    ScanLocations *m_scanLocations = nullptr;
     BlacklistOptionsPanel *m_blacklistOptions = nullptr;
 };
 

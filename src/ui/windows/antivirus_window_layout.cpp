@@ -2,14 +2,13 @@
 // it is called. What the controls do lives in antivirus_window.cpp.
 #include "ui/windows/antivirus_window.h"
 
-#include "core/status_box.h"
 #include "core/windows/link_button.h"
 #include "core/windows/picture_button.h"
 #include "core/windows/theme.h"
 #include "firewall/windows/blacklist_options_panel.h"
 #include "firewall/windows/firewall_page.h"
+#include "results/windows/scan_setup_page.h"
 #include "scan/windows/scan_page.h"
-#include "scan/windows/scan_setup_page.h"
 #include "ui/program.h"
 #include "ui/windows/banner.h"
 #include "ui/windows/main_page.h"
@@ -60,14 +59,13 @@ void AntivirusWindow::buildBar()
     m_layout.place(m_saveStatusLog, kContentLeft + 1600, 75, 1700, 330);
     m_layout.place(m_clearStatusBox, kContentLeft + 3400, 75, 1700, 330);
     connect(m_stopScan, &QPushButton::clicked, this, &AntivirusWindow::stopScan);
-    connect(m_saveStatusLog, &QPushButton::clicked, m_program, &Program::saveStatusLog);
-    connect(m_clearStatusBox, &QPushButton::clicked, this,
-            [this] { m_program->scanStatusBox().Reset(); });
+    connect(m_saveStatusLog, &QPushButton::clicked, &m_program, &Program::saveStatusLog);
+    connect(m_clearStatusBox, &QPushButton::clicked, &m_program, &Program::clearScanStatusBox);
 
     m_helpOptions = new PictureButton(QStringLiteral("mnuHelp"), QStringLiteral("Help / Options"),
                                       Style::Bar, this);
     connect(m_helpOptions, &QPushButton::clicked, this,
-            [this] { m_windows.open(QStringLiteral("Help2")); });
+            [this] { m_windows.open(WindowId::HelpMenu); });
 }
 
 void AntivirusWindow::buildLeftMenu()
@@ -99,15 +97,19 @@ void AntivirusWindow::buildLeftMenu()
         top += 540;
         buttons.append(button);
     }
-    connect(buttons[0], &QPushButton::clicked, this, &AntivirusWindow::ShowMainPage);
+    buttons[1]->setToolTip(
+        QStringLiteral("This program checks every few  seconds for blacklisted IP addresses that "
+                       "may be trying to connect or connected to your computer and disconnects "
+                       "them."));
+    connect(buttons[0], &QPushButton::clicked, this, &AntivirusWindow::showMainPage);
     connect(buttons[1], &QPushButton::clicked, this, &AntivirusWindow::openFirewallPage);
     connect(buttons[2], &QPushButton::clicked, this,
-            [this] { m_windows.open(QStringLiteral("Reg")); });
+            [this] { m_windows.open(WindowId::RegistryScanner); });
     connect(buttons[3], &QPushButton::clicked, this,
-            [this] { m_windows.open(QStringLiteral("chatclient")); });
+            [this] { m_windows.open(WindowId::LiveHelp); });
     connect(buttons[4], &QPushButton::clicked, this, [this] {
-        m_windows.open(QStringLiteral("Updater"));
-        m_program->soundCue().PlayGated(QStringLiteral("acessupdate.WAV"));
+        m_windows.open(WindowId::Updater);
+        m_program.soundCue().PlayGated(QStringLiteral("acessupdate.WAV"));
     });
 
     auto *closePicture = new PictureButton(
@@ -118,8 +120,8 @@ void AntivirusWindow::buildLeftMenu()
     exitLabel->setTextColour(Qt::white);
     closePicture->setProperty("exitTop", true);
     exitLabel->setProperty("exitTop", true);
-    connect(closePicture, &QPushButton::clicked, this, &AntivirusWindow::ExitProgram);
-    connect(exitLabel, &QPushButton::clicked, this, &AntivirusWindow::ExitProgram);
+    connect(closePicture, &QPushButton::clicked, &m_program, &Program::exitProgram);
+    connect(exitLabel, &QPushButton::clicked, &m_program, &Program::exitProgram);
 }
 
 void AntivirusWindow::buildTabs()
@@ -136,16 +138,16 @@ void AntivirusWindow::buildTabs()
     m_activeAgentTab = tab(u"Image41", u"Active Agent");
     m_scanSetupTab = tab(u"Image10", u"Scan Setup");
 
-    connect(m_mainTab, &QPushButton::clicked, this, &AntivirusWindow::ShowMainPage);
+    connect(m_mainTab, &QPushButton::clicked, this, &AntivirusWindow::showMainPage);
     connect(m_startScanTab, &QPushButton::clicked, this, &AntivirusWindow::startManualScan);
     connect(m_scanStatsTab, &QPushButton::clicked, this, [this] {
-        m_program->clearStopRequest();
-        ShowScanPage();
+        m_program.clearStopRequest();
+        showScanPage();
     });
     connect(m_scheduleTab, &QPushButton::clicked, this, [this] { openScheduleWindow(true); });
     connect(m_activeAgentTab, &QPushButton::clicked, this,
-            [this] { m_windows.open(QStringLiteral("realtime")); });
-    connect(m_scanSetupTab, &QPushButton::clicked, this, &AntivirusWindow::ShowScanSetupPage);
+            [this] { m_windows.open(WindowId::ActiveAgentConsole); });
+    connect(m_scanSetupTab, &QPushButton::clicked, this, &AntivirusWindow::showScanSetupPage);
 }
 
 void AntivirusWindow::setArrangement(Arrangement arrangement)
@@ -184,19 +186,17 @@ void AntivirusWindow::buildPages()
 {
     m_mainPage = new MainPage(m_layout, this);
     m_layout.place(m_mainPage, kContentLeft, kFullContentTop, kContentWidth, kFullPageHeight);
-    m_scanSetupPage = new ScanSetupPage(m_layout, this);
+    m_scanSetupPage = new ScanSetupPage(m_layout, m_program.scanLocations(), this);
     m_layout.place(m_scanSetupPage, kContentLeft, kFullContentTop, kContentWidth, kFullPageHeight);
-    m_scanPage =
-        new ScanPage(m_layout, m_program->scanStatusBox(), m_program->checkedProblems(), this);
+    m_scanPage = new ScanPage(m_layout, m_program.scanStatusBox(), m_program.report(), this);
     m_layout.place(m_scanPage, kContentLeft, kCompactContentTop, kContentWidth, kCompactPageHeight);
-    m_firewallPage =
-        new FirewallPage(m_layout, m_program->firewallStatusBox(), m_program->connectionBlocker(),
-                         m_program->blacklists(), this);
+    m_firewallPage = new FirewallPage(m_layout, m_program.firewallStatusBox(),
+                                      m_program.connectionBlocker(), m_program.blacklists(), this);
     m_layout.place(m_firewallPage, kContentLeft, kCompactContentTop, kContentWidth,
                    kCompactPageHeight);
     // Below the window's normal lower edge: seen only while the window is grown.
     m_blacklistOptions =
-        new BlacklistOptionsPanel(m_program->connectionBlocker(), m_program->blacklists(), this);
+        new BlacklistOptionsPanel(m_program.connectionBlocker(), m_program.blacklists(), this);
     m_layout.place(m_blacklistOptions, 0, kWindowHeight, kWindowWidth,
                    BlacklistOptionsPanel::kOpenWindowHeightTwips - kWindowHeight);
 }

@@ -95,9 +95,9 @@ void MainPage::buildRightColumn(const TwipsLayout &layout)
     connect(m_firewallLink, &QPushButton::clicked, this, &MainPage::firewallRequested);
 
     addSection(layout, this, u"Image57", u"Live Help Status:", 1, 3520);
-    auto *liveHelpStatus =
+    m_liveHelpStatus =
         makeLabel(QStringLiteral("Label105"), QStringLiteral("Live Help status: OFF"), this);
-    placeLine(layout, liveHelpStatus, 1, 3900, 260);
+    placeLine(layout, m_liveHelpStatus, 1, 3900, 260);
     auto *licence =
         new LinkButton(QStringLiteral("Label104"),
                        QStringLiteral("Click Here To Read The End User Licence Agreement"), this);
@@ -112,8 +112,12 @@ void MainPage::showStartup(const StartupState &state)
     m_databaseDate->setText(state.databaseDateLine);
     m_protectionLine->setText(state.protectionLine);
     m_autoScanLine->setCaption(state.autoScanLabel);
-    m_agentStatusLine->setCaption(state.activeAgent.statusLine());
     m_agentOffLink->hide();
+}
+
+void MainPage::setLiveHelpOff()
+{
+    m_liveHelpStatus->setText(QStringLiteral("Live Help status: OFF"));
 }
 
 void MainPage::setLastScanTime(const QString &time)

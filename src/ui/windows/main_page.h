@@ -18,6 +18,7 @@ class MainPage : public QWidget {
 public:
     MainPage(const TwipsLayout &layout, QWidget *parent);
 
+    // What start-up found; the Active Agent's line comes with setAgentStatusLine().
     void showStartup(const StartupState &state);
     void setLastScanTime(const QString &time);
     void setLastScanTimeVisible(bool visible);
@@ -26,6 +27,8 @@ public:
     void setAgentOffLinkVisible(bool visible);
     // "Firewall status: ON" or "... OFF", and the link that turns it on.
     void setFirewallStatus(const QString &status, bool activationLinkVisible);
+    // The chat's nickname window switched Live Help off.
+    void setLiveHelpOff();
 
 Q_SIGNALS:
     void scheduleWindowRequested(bool withCue);
@@ -46,6 +49,7 @@ private:
     LinkButton *m_agentStatusLine = nullptr;
     QLabel *m_firewallStatus = nullptr;   // Label40
     LinkButton *m_firewallLink = nullptr; // Label41
+    QLabel *m_liveHelpStatus = nullptr;   // Label105
 };
 
 } // namespace brindle

@@ -1,15 +1,14 @@
 #pragma once
 
-class QWidget;
-
 namespace brindle {
 
+class AntivirusWindow;
 class Program;
-class WindowRegistry;
+class WindowManager;
 
 // Registers every secondary window of the program: how each is made, what it
 // is connected to and what it stores when it closes. Windows are made on
 // first use; the main window is their parent.
-void registerProgramWindows(WindowRegistry &windows, Program &program, QWidget *mainWindow);
+void registerProgramWindows(WindowManager &windows, Program &program, AntivirusWindow *mainWindow);
 
 } // namespace brindle

@@ -1,38 +1,39 @@
 #pragma once
 
+#include "core/setting_values.h"
 #include "core/windows/secondary_window.h"
 
 namespace brindle {
 
 class AutoUpdateSchedule;
-class SettingsStore;
 
-// "Configure Automatic Updates": how often new definitions are fetched.
+// "Configure Automatic Updates": how often new definitions are fetched. It
+// shows the schedule and forwards the buttons.
 class AutoDateWindow : public SecondaryWindow {
     Q_OBJECT
 public:
-    AutoDateWindow(AutoUpdateSchedule &schedule, SettingsStore &settings, QWidget *parent);
+    AutoDateWindow(const AutoUpdateSchedule &schedule, QWidget *parent);
 
-    // "Configure Automatic Updates" of the updater: status and interval from
-    // their files, then the window comes to the front.
-    void openFromUpdater();
+    // Brings the window to the front, as the updater's "Configure Automatic
+    // Updates" does once the schedule has read its files.
+    void bringToFront();
     // Shows the schedule's countdown and status text.
     void refresh();
 
 Q_SIGNALS:
-    // The countdown was started, stopped or reset: the timer must follow.
-    void scheduleChanged();
+    // One of the interval buttons: an hour, a day, two days or a week.
+    void intervalChosen(brindle::Period interval);
+    void deactivateRequested();
+    // "Exit Auto Update": the window hides and stays loaded.
+    void exitRequested();
+    // The window became the active window.
+    void activated();
 
 protected:
     bool event(QEvent *event) override;
 
 private:
-    void chooseInterval(const QString &interval);
-    void deactivate();
-    void exitAutoUpdate();
-
-    AutoUpdateSchedule &m_schedule;
-    SettingsStore &m_settings;
+    const AutoUpdateSchedule &m_schedule;
     QLabel *m_countdown = nullptr;
     QLabel *m_status = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "tree_builder.h"
+#include "support/tree_builder.h"
 
 #include <QFile>
 #include <QTest>

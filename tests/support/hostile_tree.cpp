@@ -1,4 +1,4 @@
-#include "hostile_tree.h"
+#include "support/hostile_tree.h"
 
 #include "platform/process_table.h"
 #include "results/instance_finder.h"
@@ -293,7 +293,7 @@ QList<Instance> removalFinds(DirectoryWalker &walker, const QByteArray &root,
 {
     QList<FoundName> names;
     for (const QByteArray &raw : rawNames)
-        names.append(FoundName{QFile::decodeName(raw), raw});
+        names.append(FoundName{QFile::decodeName(raw), raw, {}});
     const ProtectedPaths protectedPaths;
     const InstanceFinder finder(walker, protectedPaths);
     const std::atomic<bool> noCancel{false};

@@ -1,11 +1,12 @@
-#include "scan/windows/scan_setup_page.h"
+#include "results/windows/scan_setup_page.h"
 
 #include "core/windows/link_button.h"
 #include "core/windows/picture_button.h"
 #include "core/windows/twips_layout.h"
+#include "results/scan_locations.h"
 
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 
 namespace brindle {
 
@@ -17,11 +18,13 @@ constexpr int kHalfWidth = (kContentWidth - 180) / 2;
 
 } // namespace
 
-ScanSetupPage::ScanSetupPage(const TwipsLayout &layout, QWidget *parent) : QWidget(parent)
+ScanSetupPage::ScanSetupPage(const TwipsLayout &layout, ScanLocations &locations, QWidget *parent)
+    : QWidget(parent), m_locations(locations)
 {
     setObjectName(QStringLiteral("ScanSetupPage"));
     buildStatusSection(layout);
     buildQueueSection(layout);
+    showScanList();
 }
 
 void ScanSetupPage::buildStatusSection(const TwipsLayout &layout)
@@ -63,12 +66,14 @@ void ScanSetupPage::buildQueueSection(const TwipsLayout &layout)
             "list below. "),
         this);
     layout.place(intro, 0, 1800, kHalfWidth, 960);
-    m_scanList = new QListWidget(this);
+    m_scanList = new QListView(this);
     m_scanList->setObjectName(QStringLiteral("List8"));
     m_scanList->setAccessibleName(QStringLiteral("Locations to scan"));
+    m_scanList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_scanList->setSelectionMode(QAbstractItemView::SingleSelection);
     layout.place(m_scanList, 0, 2800, kHalfWidth, kFullPageHeight - 2800);
-    connect(m_scanList, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem *item) { Q_EMIT locationDoubleClicked(m_scanList->row(item)); });
+    connect(m_scanList, &QListView::doubleClicked, &m_locations,
+            [this](const QModelIndex &index) { m_locations.RemoveScanLocation(index.row()); });
 
     auto *specialHeader =
         new PictureButton(QStringLiteral("Image60"), QStringLiteral("Special / Network Locations:"),
@@ -81,28 +86,31 @@ void ScanSetupPage::buildQueueSection(const TwipsLayout &layout)
             "to the scan que."),
         this);
     layout.place(addLink, kHalfWidth + 270, 1800, kHalfWidth - 90, 720);
-    connect(addLink, &QPushButton::clicked, this, &ScanSetupPage::addLocationRequested);
+    connect(addLink, &QPushButton::clicked, &m_locations, &ScanLocations::AddScanLocation);
     auto *saveLink = new LinkButton(
         QStringLiteral("Label86"),
         QStringLiteral("If you would like to save your scan setup list so that ALL scans in the "
                        "future include the paths in the scan que, click here."),
         this);
     layout.place(saveLink, kHalfWidth + 270, 2800, kHalfWidth - 90, 720);
-    connect(saveLink, &QPushButton::clicked, this, &ScanSetupPage::saveScanListRequested);
+    connect(saveLink, &QPushButton::clicked, &m_locations, &ScanLocations::SaveScanList);
 }
 
-void ScanSetupPage::setScanList(const QStringList &locations)
+void ScanSetupPage::showScanList()
 {
-    m_scanList->clear();
-    m_scanList->addItems(locations);
+    m_scanList->setModel(&m_locations.model());
+    connect(m_scanList->selectionModel(), &QItemSelectionModel::currentRowChanged, &m_locations,
+            [this](const QModelIndex &current) { m_locations.setSelectedRow(current.row()); });
+    connect(&m_locations, &ScanLocations::selectedRowChanged, this, &ScanSetupPage::selectRow);
 }
 
-QStringList ScanSetupPage::scanList() const
+void ScanSetupPage::selectRow(int row)
 {
-    QStringList entries;
-    for (int row = 0; row < m_scanList->count(); ++row)
-        entries.append(m_scanList->item(row)->text());
-    return entries;
+    const QModelIndex index = m_scanList->model()->index(row, 0);
+    if (index.isValid())
+        m_scanList->setCurrentIndex(index);
+    else
+        m_scanList->selectionModel()->clear();
 }
 
 void ScanSetupPage::setDefinitionsCount(const QString &line)

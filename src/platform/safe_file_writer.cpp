@@ -1,4 +1,4 @@
-#include "core/safe_file_writer.h"
+#include "platform/safe_file_writer.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,36 +4,35 @@
 #include <QWidget>
 
 class QLabel;
-class QListWidget;
+class QListView;
 
 namespace brindle {
 
+class ScanLocations;
 class TwipsLayout;
 
 // The Scan Setup page: the definitions figures, the marks of the location
-// schedule's period, and the scan list with the links that change it.
+// schedule's period, and the scan list with the links that change it. The
+// list shows the scan locations' model, its selection is theirs, and its
+// links and double-click are their operations.
 class ScanSetupPage : public QWidget {
     Q_OBJECT
 public:
-    ScanSetupPage(const TwipsLayout &layout, QWidget *parent);
+    ScanSetupPage(const TwipsLayout &layout, ScanLocations &locations, QWidget *parent);
 
-    void setScanList(const QStringList &locations);
-    QStringList scanList() const;
-    QListWidget &scanListView() { return *m_scanList; }
+    QListView &scanListView() { return *m_scanList; }
     void setDefinitionsCount(const QString &line);
     void setProtectionFigure(const QString &line);
     void setFilePeriodMarks(const QStringList &marks);
 
-Q_SIGNALS:
-    void addLocationRequested();
-    void saveScanListRequested();
-    void locationDoubleClicked(int row);
-
 private:
     void buildStatusSection(const TwipsLayout &layout);
     void buildQueueSection(const TwipsLayout &layout);
+    void showScanList();
+    void selectRow(int row);
 
-    QListWidget *m_scanList = nullptr;
+    ScanLocations &m_locations;
+    QListView *m_scanList = nullptr;
     QLabel *m_definitionsCount = nullptr;
     QLabel *m_protectionFigure = nullptr;
     QList<QLabel *> m_filePeriodMarks;

@@ -1,4 +1,4 @@
-#include "external_readers.h"
+#include "support/external_readers.h"
 
 #include "definitions/csv_codec.h"
 

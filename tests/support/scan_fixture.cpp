@@ -1,8 +1,8 @@
-#include "scan_fixture.h"
+#include "support/scan_fixture.h"
 
 #include "definitions/jet_table.h"
 #include "definitions/jet_writer.h"
-#include "tree_builder.h"
+#include "support/tree_builder.h"
 
 #include <QDir>
 
@@ -63,9 +63,11 @@ void GatedWalker::walk(const QByteArray &startFolder, WalkVisitor &visitor,
 ScanFixture::ScanFixture(DirectoryWalker *walker)
 {
     tempFolder = folder.makeFolder(QStringLiteral("temp"));
-    procedure = std::make_unique<ScanProcedure>(
-        ScanProcedure::Services{settings, statusBox, sound, attention, database, processes,
-                                walker ? *walker : realWalker, clock, tempFolder});
+    procedure = std::make_unique<ScanProcedure>(ScanProcedure::Services{
+        settings, database, processes, walker ? *walker : realWalker, clock, tempFolder});
+    narrator = std::make_unique<ScanNarrator>(*procedure);
+    narrator->speakThrough(statusBox, sound, attention);
+    report.follow(*procedure);
 }
 
 QString ScanFixture::makeLocation(const QString &name, const QList<QByteArray> &files) const
@@ -86,10 +88,7 @@ QStringList ScanFixture::statusLines() const
 
 QStringList ScanFixture::reportNames() const
 {
-    QStringList names;
-    for (const ProblemDetail &row : procedure->reportRows())
-        names.append(row.fileName);
-    return names;
+    return report.fileNames();
 }
 
 } // namespace brindle::test

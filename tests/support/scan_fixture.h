@@ -7,6 +7,8 @@
 #include "core/status_box.h"
 #include "definitions/definition_database.h"
 #include "platform/linux/posix_directory_walker.h"
+#include "scan/report_model.h"
+#include "scan/scan_narrator.h"
 #include "scan/scan_procedure.h"
 #include "support/fake_clock.h"
 #include "support/recording_sound_output.h"
@@ -52,7 +54,9 @@ private:
     bool m_gateUsed = false;
 };
 
-// A program folder, its services and a ScanProcedure over them.
+// A program folder, its services and a scan engine over them, with its
+// narrator speaking to a status box, sound cues and notices, and the report
+// following it, as in the program.
 class ScanFixture {
 public:
     explicit ScanFixture(DirectoryWalker *walker = nullptr);
@@ -70,11 +74,14 @@ public:
     PosixDirectoryWalker realWalker;
     FakeClock clock;
     std::unique_ptr<ScanProcedure> procedure;
+    std::unique_ptr<ScanNarrator> narrator;
+    ReportModel report;
 
     QString makeLocation(const QString &name, const QList<QByteArray> &files) const;
     // Lines of the status box after its header.
     QStringList statusLines() const;
     QStringList reportNames() const;
+    const ProblemDetail &reportRow(int row) const { return report.row(row).problem; }
 };
 
 } // namespace brindle::test

@@ -1,0 +1,178 @@
+#include "scan/report_model.h"
+
+#include "scan/scan_procedure.h"
+
+#include <algorithm>
+
+namespace brindle {
+
+namespace {
+
+const char16_t *const kColumnTitles[] = {u"Problem Filename",       u"Problem Name",
+                                         u"Type of Problem",        u"Severity",
+                                         u"Description of Problem", u"Action Taken"};
+
+QString columnText(const Detection &detection, int column)
+{
+    switch (column) {
+    case ReportModel::FileName:
+        return detection.found.name;
+    case ReportModel::ProblemName:
+        return detection.problem.problemName;
+    case ReportModel::ProblemType:
+        return detection.problem.problemType;
+    case ReportModel::Severity:
+        return detection.problem.severity;
+    case ReportModel::Description:
+        return detection.problem.description;
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+ReportModel::ReportModel(QObject *parent) : QAbstractTableModel(parent)
+{
+}
+
+void ReportModel::follow(const ScanProcedure &scan)
+{
+    connect(&scan, &ScanProcedure::started, this, [this](DiskJob job) {
+        if (isManualScan(job))
+            clear();
+    });
+    connect(&scan, &ScanProcedure::detected, this, &ReportModel::appendRow);
+}
+
+int ReportModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int ReportModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant ReportModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    const Row &row = m_rows.at(index.row());
+    if (role == Qt::DisplayRole)
+        return columnText(row.detection, index.column());
+    if (role == Qt::CheckStateRole && index.column() == FileName)
+        return row.checked ? Qt::Checked : Qt::Unchecked;
+    return {};
+}
+
+QVariant ReportModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= ColumnCount)
+        return {};
+    return QString::fromUtf16(kColumnTitles[section]);
+}
+
+Qt::ItemFlags ReportModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (index.column() == FileName)
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+bool ReportModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::CheckStateRole || index.column() != FileName ||
+        !checkIndex(index, CheckIndexOption::IndexIsValid))
+        return false;
+    setChecked(index.row(), value.value<Qt::CheckState>() == Qt::Checked);
+    return true;
+}
+
+void ReportModel::appendRow(const Detection &detection)
+{
+    const int position = int(m_rows.size());
+    beginInsertRows({}, position, position);
+    m_rows.append(Row{detection, false});
+    endInsertRows();
+}
+
+void ReportModel::clear()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_checkedProblems.clear();
+    endResetModel();
+}
+
+QStringList ReportModel::fileNames() const
+{
+    QStringList names;
+    names.reserve(m_rows.size());
+    for (const Row &row : m_rows)
+        names.append(row.detection.found.name);
+    return names;
+}
+
+void ReportModel::setChecked(int row, bool checked)
+{
+    Row &changed = m_rows[row];
+    // Only a change of the tick itself counts.
+    if (changed.checked == checked)
+        return;
+    changed.checked = checked;
+    if (checked)
+        m_checkedProblems.append(changed.detection.found);
+    else
+        forgetCheckedProblem(changed.detection.found.name);
+    const QModelIndex cell = index(row, FileName);
+    Q_EMIT dataChanged(cell, cell, {Qt::CheckStateRole});
+}
+
+bool ReportModel::anyChecked() const
+{
+    return std::any_of(m_rows.cbegin(), m_rows.cend(), [](const Row &row) { return row.checked; });
+}
+
+QStringList ReportModel::checkedNames() const
+{
+    QStringList names;
+    for (const FoundName &found : m_checkedProblems)
+        names.append(found.name);
+    return names;
+}
+
+void ReportModel::forgetCheckedProblem(const QString &name)
+{
+    for (qsizetype i = 0; i < m_checkedProblems.size(); ++i) {
+        if (m_checkedProblems.at(i).name == name) {
+            m_checkedProblems.removeAt(i);
+            return;
+        }
+    }
+}
+
+QStringList ReportModel::takeCheckedRows()
+{
+    QStringList names;
+    QList<int> taken;
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (m_rows.at(row).checked) {
+            names.append(m_rows.at(row).detection.found.name);
+            taken.append(row);
+        }
+    }
+    for (auto row = taken.crbegin(); row != taken.crend(); ++row) {
+        beginRemoveRows({}, *row, *row);
+        m_rows.removeAt(*row);
+        endRemoveRows();
+    }
+    return names;
+}
+
+} // namespace brindle

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "scan/detection.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QStringList>
+
+namespace brindle {
+
+class ScanProcedure;
+
+// The scan report: one row per detected file with a check box, in the order
+// the rows were added, never sorted. The same name may stand in two rows when
+// an Active Agent pass adds to a report that still holds rows.
+//
+// It also keeps the CheckedProblemList: the names of the ticked rows in the
+// order they were ticked. Ticking a row adds its name at the end; unticking
+// one removes the first entry of that name (exact, case-sensitive), so two
+// ticked rows of one name stand twice. The removal searches those names.
+class ReportModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column {
+        FileName,
+        ProblemName,
+        ProblemType,
+        Severity,
+        Description,
+        ActionTaken, // stays empty
+        ColumnCount
+    };
+
+    explicit ReportModel(QObject *parent = nullptr);
+
+    // Follows a scan engine: a manual scan empties the report when it starts,
+    // every detection becomes a row.
+    void follow(const ScanProcedure &scan);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Qt::CheckStateRole on the first column ticks or unticks the row.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+    void appendRow(const Detection &detection);
+    void clear(); // the rows and the CheckedProblemList
+    const Detection &row(int row) const { return m_rows.at(row).detection; }
+    QStringList fileNames() const;
+
+    bool isChecked(int row) const { return m_rows.at(row).checked; }
+    void setChecked(int row, bool checked);
+    bool anyChecked() const;
+
+    // The CheckedProblemList, each name with the bytes the file system spells
+    // it with, in the order ticked.
+    const QList<FoundName> &checkedProblems() const { return m_checkedProblems; }
+    QStringList checkedNames() const;
+    // Removes the first CheckedProblemList entry of that name; an unknown
+    // name changes nothing.
+    void forgetCheckedProblem(const QString &name);
+
+    // Takes the ticked rows out of the report, from the last one up so that
+    // the unticked rows keep their order, and gives their names in report
+    // order. The CheckedProblemList is left as it is.
+    QStringList takeCheckedRows();
+
+private:
+    struct Row {
+        Detection detection;
+        bool checked = false;
+    };
+
+    QList<Row> m_rows;
+    QList<FoundName> m_checkedProblems;
+};
+
+} // namespace brindle

@@ -1,0 +1,101 @@
+#include "scan/scan_narrator.h"
+
+#include "core/attention_sink.h"
+#include "core/sound_cue.h"
+#include "core/status_box.h"
+#include "scan/scan_procedure.h"
+#include "scan/scan_texts.h"
+
+namespace brindle {
+
+using namespace scan_texts;
+
+ScanNarrator::ScanNarrator(const ScanProcedure &scan, QObject *parent) : QObject(parent)
+{
+    connect(&scan, &ScanProcedure::started, this, &ScanNarrator::onStarted);
+    connect(&scan, &ScanProcedure::locationStarted, this,
+            [this](DiskJob job) { onLocationStarted(job); });
+    connect(&scan, &ScanProcedure::refused, this, [this] { Q_EMIT attention(autoscanRefusal()); });
+    connect(&scan, &ScanProcedure::stopped, this,
+            [this] { Q_EMIT statusLine(interruptedLine(), Caret::Stays); });
+    connect(&scan, &ScanProcedure::finished, this, &ScanNarrator::onFinished);
+}
+
+void ScanNarrator::speakThrough(StatusBox &statusBox, SoundCue &sound, AttentionSink &attention)
+{
+    connect(this, &ScanNarrator::statusLine, &statusBox,
+            [&statusBox](const QString &line, Caret caret) {
+                if (caret == Caret::ToEnd)
+                    statusBox.AppendAndScroll(line);
+                else
+                    statusBox.Append(line);
+            });
+    connect(this, &ScanNarrator::cue, this, [&sound](const QString &fileName, Gate gate) {
+        if (gate == Gate::Always)
+            sound.Play(fileName);
+        else
+            sound.PlayGated(fileName);
+    });
+    connect(this, &ScanNarrator::attention, this,
+            [&attention](const QString &message) { attention.ShowAttention(message); });
+}
+
+void ScanNarrator::onStarted(DiskJob job)
+{
+    if (!isManualScan(job))
+        return;
+    Q_EMIT statusLine(scanningLine(), Caret::Stays);
+    Q_EMIT cue(beginningCue(), Gate::SoundMode);
+}
+
+void ScanNarrator::onLocationStarted(DiskJob job)
+{
+    // The manual scan said all it says at its start.
+    if (isManualScan(job))
+        return;
+    // The countdown's scan announces itself whatever the sound mode, and
+    // brings the box's end into view; the agent's pass is quiet and leaves
+    // the reader's place.
+    const bool countdown = job == DiskJob::FileScheduleScan;
+    if (countdown)
+        Q_EMIT cue(beginningCue(), Gate::Always);
+    Q_EMIT statusLabelChanged(scanningLabel());
+    Q_EMIT statusLine(scanningLine(), countdown ? Caret::ToEnd : Caret::Stays);
+}
+
+void ScanNarrator::onFinished(const ScanResult &result)
+{
+    if (isManualScan(result.job))
+        tellManualResults(result);
+    else
+        tellSingleLocationResults(result);
+}
+
+void ScanNarrator::tellManualResults(const ScanResult &result)
+{
+    if (result.reportedCount > 0)
+        Q_EMIT cue(attentionCue(), Gate::SoundMode);
+    const QString count = detectedCountLine(result.detectedCount);
+    Q_EMIT countLabelChanged(count);
+    Q_EMIT statusLine(ignoredLine(result.ignoredCount), Caret::Stays);
+    Q_EMIT statusLine(completeLine(), Caret::Stays);
+    Q_EMIT statusLine(count, Caret::Stays);
+}
+
+void ScanNarrator::tellSingleLocationResults(const ScanResult &result)
+{
+    // A refused scan searched nothing and counts nothing.
+    if (!result.refused) {
+        const QString count = detectedCountLine(result.detectedCount);
+        Q_EMIT countLabelChanged(count);
+        Q_EMIT statusLine(completeLine(), Caret::Stays);
+        Q_EMIT statusLine(count, Caret::Stays);
+        Q_EMIT statusLine(ignoredLine(result.ignoredCount), Caret::Stays);
+    }
+    if (result.job == DiskJob::FileScheduleScan && result.alert)
+        Q_EMIT cue(attentionCue(), Gate::Always);
+    if (result.job == DiskJob::AgentPass && result.reportedCount > 0)
+        Q_EMIT cue(attentionCue(), Gate::SoundMode);
+}
+
+} // namespace brindle

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "scan/disk_job.h"
+
+#include <QObject>
+#include <QString>
+
+namespace brindle {
+
+class AttentionSink;
+class ScanProcedure;
+class SoundCue;
+class StatusBox;
+struct ScanResult;
+
+// Tells the user what the scan engine does: it turns the engine's signals
+// into the status lines, sound cues and Attention notices each kind of scan
+// gives, in their order, and into the two labels of the scan page. The
+// program sends each to the status box, the sound cues and the Attention
+// window; brindle-scan prints the lines and leaves the rest.
+class ScanNarrator : public QObject {
+    Q_OBJECT
+public:
+    // Where the scan status box's caret goes after a line.
+    enum class Caret { Stays, ToEnd };
+    // Whether a cue obeys the sound mode or always plays.
+    enum class Gate { SoundMode, Always };
+    Q_ENUM(Caret)
+    Q_ENUM(Gate)
+
+    explicit ScanNarrator(const ScanProcedure &scan, QObject *parent = nullptr);
+
+    // Sends the lines to the scan status box, the cues to the sound cues and
+    // the notices to the Attention window, as the program tells its user.
+    void speakThrough(StatusBox &statusBox, SoundCue &sound, AttentionSink &attention);
+
+Q_SIGNALS:
+    void statusLine(const QString &line, brindle::ScanNarrator::Caret caret);
+    void cue(const QString &fileName, brindle::ScanNarrator::Gate gate);
+    void attention(const QString &message);
+    // The scan page's status line (Label19) and its count (labListCount).
+    void statusLabelChanged(const QString &text);
+    void countLabelChanged(const QString &text);
+
+private:
+    void onStarted(DiskJob job);
+    void onLocationStarted(DiskJob job);
+    void onFinished(const ScanResult &result);
+    void tellManualResults(const ScanResult &result);
+    void tellSingleLocationResults(const ScanResult &result);
+};
+
+} // namespace brindle

@@ -1,0 +1,108 @@
+// The program's automatic updates and its Firewall: the update countdown
+// with its window's commands, and the connection blocker's poll.
+#include "ui/program.h"
+
+#include "firewall/connection_blocker.h"
+
+#include <QTimer>
+
+namespace brindle {
+
+namespace {
+
+// A table without connections, for a program given no TCP table.
+class NoConnections final : public TcpTable {
+public:
+    Read read() override { return {}; }
+    Deletion deleteRow(const TcpRow &) override { return {Deletion::Outcome::Gone, {}}; }
+    bool mayDeleteRows() const override { return false; }
+};
+
+} // namespace
+
+void Program::followAutoUpdate()
+{
+    m_autoUpdateTimer = new QTimer(this);
+    m_autoUpdateTimer->setObjectName(QStringLiteral("TimerAutoDate"));
+    m_autoUpdateTimer->setInterval(1000);
+    connect(m_autoUpdateTimer, &QTimer::timeout, this, &Program::tickAutoUpdate);
+}
+
+void Program::tickAutoUpdate()
+{
+    if (m_autoUpdate.tick() == AutoUpdateSchedule::Tick::UpdateDue) {
+        // Stopped while the update starts, then counting the full interval again.
+        setTimerRunning(m_autoUpdateTimer, false);
+        Q_EMIT autoUpdateDue();
+        m_autoUpdate.rearm();
+    }
+    setTimerRunning(m_autoUpdateTimer, m_autoUpdate.timerRunning());
+    Q_EMIT autoUpdateChanged();
+}
+
+void Program::openAutoUpdateFromUpdater()
+{
+    m_autoUpdate.openFromUpdater(m_services.settings);
+    setTimerRunning(m_autoUpdateTimer, m_autoUpdate.timerRunning());
+    Q_EMIT autoUpdateChanged();
+}
+
+void Program::activateAutoUpdateWindow()
+{
+    m_autoUpdate.activate();
+    setTimerRunning(m_autoUpdateTimer, m_autoUpdate.timerRunning());
+    Q_EMIT autoUpdateChanged();
+}
+
+void Program::chooseUpdateInterval(Period interval)
+{
+    m_autoUpdate.chooseInterval(interval, m_services.settings);
+    setTimerRunning(m_autoUpdateTimer, m_autoUpdate.timerRunning());
+    Q_EMIT autoUpdateChanged();
+}
+
+void Program::deactivateAutoUpdates()
+{
+    m_autoUpdate.deactivate(m_services.settings);
+    setTimerRunning(m_autoUpdateTimer, m_autoUpdate.timerRunning());
+    Q_EMIT autoUpdateChanged();
+}
+
+void Program::exitAutoUpdateWindow()
+{
+    m_autoUpdate.exitWindow();
+    setTimerRunning(m_autoUpdateTimer, m_autoUpdate.timerRunning());
+    Q_EMIT autoUpdateChanged();
+}
+
+void Program::closeAutoUpdateWindow()
+{
+    m_autoUpdate.save(m_services.settings);
+}
+
+void Program::buildConnectionBlocker()
+{
+    TcpTable *table = m_services.tcpTable;
+    if (!table) {
+        m_noConnections = std::make_unique<NoConnections>();
+        table = m_noConnections.get();
+    }
+    m_firewallTimer = new QTimer(this);
+    m_firewallTimer->setObjectName(QStringLiteral("Timer3"));
+    m_firewallTimer->setInterval(ConnectionBlocker::kPollIntervalMs);
+    connect(m_firewallTimer, &QTimer::timeout, this, &Program::tickFirewall);
+    // The table is read on a worker thread: a machine with thousands of
+    // connections takes longer to list than the window may wait.
+    m_blocker = std::make_unique<ConnectionBlocker>(ConnectionBlocker::Services{
+        *table, m_blacklists, m_firewallStatusBox, m_services.prompts, m_soundCue, m_services.clock,
+        QLocale::system(), true, m_services.firewallHelper});
+    connect(m_blocker.get(), &ConnectionBlocker::pollEnabledChanged, this,
+            [this](bool enabled) { setTimerRunning(m_firewallTimer, enabled); });
+}
+
+void Program::tickFirewall()
+{
+    m_blocker->BlockerPoll();
+}
+
+} // namespace brindle

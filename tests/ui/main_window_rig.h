@@ -1,0 +1,151 @@
+#pragma once
+
+#include "core/attention_sink.h"
+#include "platform/linux/nofollow_file_remover.h"
+#include "platform/linux/posix_directory_walker.h"
+#include "platform/linux/proc_process_table.h"
+#include "platform/shell.h"
+#include "program_fixture.h"
+#include "support/fake_registry_hives.h"
+#include "ui/program.h"
+#include "ui/windows/antivirus_window.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QSemaphore>
+
+#include <memory>
+
+namespace brindle::test {
+
+// The real walk, held at its start until the test lets it go, so that a scan
+// is still running while the test looks at the window. The wait is bounded so
+// that a failing test cannot hang the run.
+class GatedWalker final : public DirectoryWalker {
+public:
+    void walk(const QByteArray &startFolder, WalkVisitor &visitor,
+              const WalkOptions &options) override
+    {
+        if (m_closed.loadAcquire()) {
+            m_entered.release();
+            m_gate.tryAcquire(1, 20000);
+        }
+        m_real.walk(startFolder, visitor, options);
+    }
+    void close() { m_closed.storeRelease(1); }
+    void open()
+    {
+        m_closed.storeRelease(0);
+        m_gate.release(100);
+    }
+    bool waitUntilEntered() { return m_entered.tryAcquire(1, 20000); }
+
+private:
+    PosixDirectoryWalker m_real;
+    QAtomicInt m_closed{0};
+    QSemaphore m_entered;
+    QSemaphore m_gate;
+};
+
+// The secondary windows are children of the main window and reuse control
+// names, so only controls shown in the main window itself count.
+template <typename Control> Control *onMainWindow(QWidget *mainWindow, const QString &objectName)
+{
+    for (Control *control : mainWindow->findChildren<Control *>(objectName)) {
+        if (control->window() == mainWindow)
+            return control;
+    }
+    return nullptr;
+}
+
+// The program and its main window over a temporary program folder, real
+// walks and files, scripted prompts and recorded sounds and notices, driven
+// through the window's controls as a user would.
+class MainWindowRig {
+protected:
+    // A program folder of 250 definitions, the agent off, automatic updates
+    // and the hourly schedule on; then the window is loaded and shown.
+    void startWindow();
+    // The program and its window made afresh over the folder as it stands now.
+    void createWindow();
+    void stopWindow();
+
+    AntivirusWindow &window() { return *m_window; }
+    // Clicks a shown control of the main window by its documented name.
+    void click(const QString &objectName);
+    QString labelText(const QString &objectName);
+
+    std::unique_ptr<TempProgramFolder> m_folder;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<DefinitionDatabase> m_database;
+    FakeDrives m_drives;
+    ScriptedPrompts m_prompts;
+    RecordingSoundOutput m_sound;
+    FakeClock m_clock;
+    NullShell m_shell;
+    RecordingAttention m_attention;
+    ProcProcessTable m_processes;
+    GatedWalker m_walker;
+    FakeRegistryHives m_registry;
+    NoFollowFileRemover m_remover;
+    std::unique_ptr<Program> m_program;
+    std::unique_ptr<AntivirusWindow> m_window;
+};
+
+inline void MainWindowRig::createWindow()
+{
+    // The scans' temp folder is one of the test's own, not the machine's /tmp.
+    const QString tempFolder = m_folder->makeFolder(QStringLiteral("temp"));
+    m_window.reset();
+    m_program = std::make_unique<Program>(ProgramServices{
+        *m_settings, *m_database, m_drives, m_prompts, m_sound, m_clock, m_shell, m_attention,
+        m_processes, m_walker, m_registry, m_remover, QStringLiteral("/"), tempFolder});
+    m_window = std::make_unique<AntivirusWindow>(*m_program);
+}
+
+inline void MainWindowRig::startWindow()
+{
+    m_folder = std::make_unique<TempProgramFolder>();
+    writeDefinitions(*m_folder, 250);
+    writeRegistryCodes(*m_folder, {QStringLiteral("{1}"), QStringLiteral("{2}")});
+    m_folder->write(QStringLiteral("realtime.txt"), "\"OFF\"\r\n");
+    m_folder->write(QStringLiteral("audio.txt"), "\"ONTemp\"\r\n");
+    m_folder->write(QStringLiteral("Autodatestatus.txt"), "\"ON\"\r\n");
+    m_folder->write(QStringLiteral("Autodatetime.txt"), "\"1200\"\r\n");
+    m_folder->write(QStringLiteral("AutoScanType.txt"), "\"hour\"\r\n");
+    m_folder->write(QStringLiteral("AutoScanTime.txt"), "\"1200\"\r\n");
+    m_settings = std::make_unique<SettingsStore>(m_folder->path());
+    m_database =
+        std::make_unique<DefinitionDatabase>(m_folder->path(), QStringLiteral("pelltower9"));
+    m_prompts.shown.clear();
+    createWindow();
+    m_window->load();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+inline void MainWindowRig::stopWindow()
+{
+    m_window.reset();
+    m_program.reset();
+}
+
+inline void MainWindowRig::click(const QString &objectName)
+{
+    auto *button = onMainWindow<QAbstractButton>(m_window.get(), objectName);
+    QVERIFY2(button, qPrintable(objectName));
+    QVERIFY2(button->isVisible(), qPrintable(objectName + QStringLiteral(" is hidden")));
+    QCOMPARE(button->accessibleName().isEmpty(), false);
+    button->click();
+}
+
+inline QString MainWindowRig::labelText(const QString &objectName)
+{
+    if (auto *label = onMainWindow<QLabel>(m_window.get(), objectName))
+        return label->text();
+    if (auto *button = onMainWindow<QAbstractButton>(m_window.get(), objectName))
+        return button->text();
+    return QStringLiteral("<no control %1>").arg(objectName);
+}
+
+} // namespace brindle::test
