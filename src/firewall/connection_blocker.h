@@ -110,7 +110,6 @@ private:
     QThread *m_reader = nullptr; // the read under way on a worker thread
     bool m_listAfterRead = false;
     QList<TcpRow> m_snapshot;
-    QStringList m_snapshotAddresses; // the remote address text of each row; empty for none
     QStringList m_remoteList;
     QString m_connectionView;
     QString m_connectionCount;
