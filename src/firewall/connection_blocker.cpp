@@ -116,10 +116,15 @@ void ConnectionBlocker::LoadBlacklist(BlacklistCategory category)
     setPollEnabled(false);
     const QString problem = m_services.blacklists.LoadBlacklist(category);
     setPollEnabled(true);
+    // Lines of their own: a disconnection line, which carries its line end at
+    // its end, must not continue them.
     if (!problem.isEmpty())
-        m_services.statusBox.Append(unreadableListLine(blacklistFileName(category), problem));
+        appendToBox(QStringLiteral("\r\n") +
+                    unreadableListLine(blacklistFileName(category), problem) +
+                    QStringLiteral("\r\n"));
     if (const qsizetype count = m_services.blacklists.list(category).notUnderstoodCount())
-        m_services.statusBox.Append(notUnderstoodLine(blacklistFileName(category), count));
+        appendToBox(QStringLiteral("\r\n") + notUnderstoodLine(blacklistFileName(category), count) +
+                    QStringLiteral("\r\n"));
 }
 
 void ConnectionBlocker::startRead(ReadPurpose purpose)

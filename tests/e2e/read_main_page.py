@@ -35,15 +35,21 @@ def texts_of(app):
             role = node.getRoleName()
         except Exception:
             continue
-        if role in ("label", "push button", "text"):
+        if role in ("label", "push button"):
+            found.append((role, node.name or ""))
+        elif role == "text":
+            # A text box gives its name (the caption that labels it) and,
+            # apart from it, what it holds.
             name = node.name or ""
-            if not name and role == "text":
-                try:
-                    text = node.queryText()
-                    name = text.getText(0, text.characterCount)
-                except Exception:
-                    name = ""
-            found.append((role, name))
+            try:
+                text = node.queryText()
+                content = text.getText(0, text.characterCount)
+            except Exception:
+                content = ""
+            if name:
+                found.append((role, name))
+            if content or not name:
+                found.append((role, content))
     return found
 
 
@@ -58,6 +64,20 @@ def press(app, button_name):
                         return True
                 action.doAction(0)
                 return True
+        except Exception:
+            continue
+    return False
+
+
+def show_end(app, box_name):
+    """Puts the caret of the text box of that name at the start of its last
+    line, which scrolls its last lines into view from their beginning."""
+    for node in walk(app):
+        try:
+            if node.getRoleName() == "text" and node.name == box_name:
+                text = node.queryText()
+                content = text.getText(0, text.characterCount)
+                return text.setCaretOffset(content.rfind("\n") + 1)
         except Exception:
             continue
     return False
@@ -87,8 +107,12 @@ def main():
     elif command == "press":
         if not press(app, sys.argv[3]):
             raise SystemExit(f"no button named {sys.argv[3]!r}")
+    elif command == "show-end":
+        if not show_end(app, sys.argv[3]):
+            raise SystemExit(f"no text box named {sys.argv[3]!r} to scroll")
     else:
-        raise SystemExit("usage: read_main_page.py APP dump|press NAME|wait TEXT [SECONDS]")
+        raise SystemExit(
+            "usage: read_main_page.py APP dump|press NAME|wait TEXT [SECONDS]|show-end TEXT_BOX")
 
 
 if __name__ == "__main__":

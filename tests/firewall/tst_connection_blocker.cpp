@@ -195,14 +195,17 @@ void TestConnectionBlocker::rangesAndIpv6EntriesEndWhatTheyHold()
                      FakeTcpTable::connection(kGood, 443, 50004),
                      FakeTcpTable::connection(ipv6Good, 443, 50005)};
     fw.blocker.LoadBlacklist(BlacklistCategory::Spyware);
-    fw.box.Reset(); // past the line that tells of evil.example
     fw.blocker.BlockerPoll();
 
     const QString at = u" has been Disconnected at 12/08/2008 09:30:00\r\n"_s;
-    // Each entry that holds the address, in list order, named as the list holds it; the
-    // IPv4 connection made over an IPv6 socket matches the IPv4 entries.
-    QCOMPARE(fw.boxLines(), u"203.0.113.0/24"_s + at + u"203.0.113.9"_s + at + u"203.0.113.0/24"_s +
-                                at + u"203.0.113.9"_s + at + u" 2001:DB8:0:0::/32"_s + at);
+    // The line that tells of evil.example stands on its own; then each entry that holds
+    // the address, in list order, named as the list holds it. The IPv4 connection made
+    // over an IPv6 socket matches the IPv4 entries.
+    QCOMPARE(fw.boxLines(), u"\r\n1 entry of Blacklistspyware.txt is neither an IP address nor a "
+                            "range; it matches no connection.\r\n"_s +
+                                u"203.0.113.0/24"_s + at + u"203.0.113.9"_s + at +
+                                u"203.0.113.0/24"_s + at + u"203.0.113.9"_s + at +
+                                u" 2001:DB8:0:0::/32"_s + at);
     QCOMPARE(fw.table.deletions.size(), 3);
     QCOMPARE(fw.table.rows, (QList<TcpRow>{FakeTcpTable::connection(kGood, 443, 50004),
                                            FakeTcpTable::connection(ipv6Good, 443, 50005)}));
@@ -222,10 +225,10 @@ void TestConnectionBlocker::entriesNotUnderstoodAreToldOncePerLoad_data()
         << "1.2.3.4\r\n\r\n   \r\n2001:db8::/32\r\n"_ba << QString();
     QTest::newRow("one") << "1.2.3.4\r\nfe80::1%eth0\r\n"_ba
                          << u"\r\n1 entry of Blacklistspyware.txt is neither an IP address nor a "
-                            "range; it matches no connection."_s;
+                            "range; it matches no connection.\r\n"_s;
     QTest::newRow("several") << "10.0.0.0/33\r\n1.2.3.4/\r\n\r\n/8\r\n::/129\r\n"_ba
                              << u"\r\n4 entries of Blacklistspyware.txt are neither IP addresses "
-                                "nor ranges; they match no connection."_s;
+                                "nor ranges; they match no connection.\r\n"_s;
 }
 
 void TestConnectionBlocker::entriesNotUnderstoodAreToldOncePerLoad()

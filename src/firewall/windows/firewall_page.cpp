@@ -96,6 +96,8 @@ void FirewallPage::buildInternetStatus(const TwipsLayout &layout, StatusBox &fir
     m_connections->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_connections->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout.place(m_connections, 120, 1140, kInternetWidth - 240, 1340);
+    // A screen reader names each text box by the caption above it.
+    connectionsCaption->setBuddy(m_connections);
     auto *disconnected = makeLabel(
         QStringLiteral("Label63"),
         QStringLiteral("IP Addresses That Have Been Disconnected From Your PC:"), internet);
@@ -103,6 +105,7 @@ void FirewallPage::buildInternetStatus(const TwipsLayout &layout, StatusBox &fir
     auto *actions =
         new StatusBoxView(QStringLiteral("txtAction"), firewallStatusBox, Qt::AlignLeft, internet);
     layout.place(actions, 120, 2840, kInternetWidth - 240, height - 2840 - 560);
+    disconnected->setBuddy(actions);
 
     using Style = PictureButton::Style;
     constexpr int kButtonWidth = 2000;
@@ -124,8 +127,9 @@ void FirewallPage::buildInternetStatus(const TwipsLayout &layout, StatusBox &fir
 
 void FirewallPage::buildConnectionViewHeaders(const TwipsLayout &layout, QWidget *internet)
 {
-    // Over the columns of a line of the view: the time, the address, the
-    // protocol written out in hyphens, and the port at the end.
+    // Over the parts of a line of the view, as far as they stand in the same
+    // place on every line: the time, the address, the protocol written out in
+    // hyphens, and the port at the end.
     struct Header {
         const char16_t *name;
         const char16_t *text;
@@ -134,14 +138,14 @@ void FirewallPage::buildConnectionViewHeaders(const TwipsLayout &layout, QWidget
     };
     const Header headers[] = {
         {u"ConnectionViewTimeHeader", u"Time: ", 120, 900},
-        {u"ConnectionViewAddressHeader", u"IP Address:", 1020, 1500},
-        {u"ConnectionViewProtocolHeader", u"Connection Protocol:", 2520, 1800},
-        {u"ConnectionViewPortHeader", u"Remote Port:", 4320, kInternetWidth - 4440},
+        {u"ConnectionViewAddressHeader", u"IP Address:", 1020, 1080},
+        {u"ConnectionViewProtocolHeader", u"Connection Protocol:", 2160, 1920},
+        {u"ConnectionViewPortHeader", u"Remote Port:", 4120, kInternetWidth - 4360},
     };
     for (const Header &header : headers) {
         auto *label =
             makeLabel(QString::fromUtf16(header.name), QString::fromUtf16(header.text), internet);
-        label->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        label->setWordWrap(false);
         layout.place(label, header.left, 900, header.width, 240);
     }
 }
