@@ -2,18 +2,17 @@
 // badly: what ends up in the program folder, and what the log says.
 
 #include "definitions/definition_database.h"
+#include "static_folder_server.h"
 #include "support/required_input.h"
 #include "updater_fixture.h"
 
-#include <QProcess>
-#include <QRegularExpression>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace brindle;
 using brindle::test::HttpTestServer;
+using brindle::test::StaticFolderServer;
 using brindle::test::UpdaterFixture;
 
 namespace {
@@ -347,8 +346,7 @@ void TestDefinitionUpdater::folderServedByPythonHttpServer()
 {
     // What the README tells publishers to do: a folder with the two files
     // and any static web server.
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (python.isEmpty())
+    if (StaticFolderServer::python().isEmpty())
         BRINDLE_SKIP_UNLESS_CI("python3 is not installed");
     UpdaterFixture f;
     QTemporaryDir site;
@@ -361,26 +359,14 @@ void TestDefinitionUpdater::folderServedByPythonHttpServer()
     };
     put(kDatabaseFile, fresh);
     put(kAddressFile, "chat.example.org\r\n");
-    QProcess server;
-    server.setProcessChannelMode(QProcess::MergedChannels);
-    server.start(python, {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
-                          QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
-                          QStringLiteral("--directory"), site.path(), QStringLiteral("0")});
-    QVERIFY(server.waitForStarted());
-    static const QRegularExpression portLine(QStringLiteral("port (\\d+)"));
-    QString output;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (output += QString::fromLocal8Bit(server.readAll()), portLine.match(output).hasMatch()),
-        10000);
-    f.settings.writeValue(
-        QStringLiteral("UpdateServer.txt"),
-        QStringLiteral("http://127.0.0.1:%1/brindle/").arg(portLine.match(output).captured(1)));
+    StaticFolderServer server;
+    QString error;
+    QVERIFY2(server.start(site.path(), &error), qPrintable(error));
+    f.settings.writeValue(QStringLiteral("UpdateServer.txt"),
+                          server.url(QStringLiteral("brindle/")).toString());
 
-    const bool ended = runUpdate(f);
-    server.kill();
-    server.waitForFinished();
+    QVERIFY(runUpdate(f));
 
-    QVERIFY(ended);
     QVERIFY2(f.updater.log().contains(kDatabaseDone), qPrintable(f.updater.log()));
     QVERIFY(f.folder.read(kDatabaseFile) == fresh);
     QCOMPARE(f.folder.read(kAddressFile), QByteArray("\"chat.example.org\"\r\n"));
