@@ -79,11 +79,8 @@ SignatureCheck SignatureVerifier::failed(SignatureCheck::Outcome outcome, const 
 
 SignatureCheck SignatureVerifier::verify(QByteArrayView content, QByteArrayView signatureText) const
 {
-    QString parseError;
-    const std::optional<MinisignSignature> signature =
-        MinisignSignature::parse(signatureText, &parseError);
-    SignatureCheck check = checkWithoutContent(signature, parseError);
-    if (check.outcome != SignatureCheck::Outcome::Verified)
+    std::optional<MinisignSignature> signature;
+    if (SignatureCheck check = checkWithoutContent(signatureText, signature); !check.verified())
         return check;
     if (signature->kind() == MinisignSignature::Kind::Legacy)
         return checkFileSignature(*signature, content);
@@ -93,38 +90,38 @@ SignatureCheck SignatureVerifier::verify(QByteArrayView content, QByteArrayView 
 SignatureCheck SignatureVerifier::verifyFile(const QString &path,
                                              QByteArrayView signatureText) const
 {
-    QString parseError;
-    const std::optional<MinisignSignature> signature =
-        MinisignSignature::parse(signatureText, &parseError);
-    SignatureCheck check = checkWithoutContent(signature, parseError);
-    if (check.outcome != SignatureCheck::Outcome::Verified)
+    std::optional<MinisignSignature> signature;
+    if (SignatureCheck check = checkWithoutContent(signatureText, signature); !check.verified())
         return check;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const auto unreadable = [&file] {
         return failed(SignatureCheck::Outcome::CannotCheck,
                       tr("it could not be read (%1)").arg(file.errorString()));
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        return unreadable();
     if (signature->kind() == MinisignSignature::Kind::Legacy) {
         // The older kind signs the bytes themselves, so they are needed whole.
         const QByteArray content = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            return failed(SignatureCheck::Outcome::CannotCheck,
-                          tr("it could not be read (%1)").arg(file.errorString()));
+            return unreadable();
         return checkFileSignature(*signature, content);
     }
     const std::optional<Blake2b512> hash = hashFile(file);
     if (!hash)
-        return failed(SignatureCheck::Outcome::CannotCheck,
-                      tr("it could not be read (%1)").arg(file.errorString()));
+        return unreadable();
     return checkFileSignature(*signature, viewOf(*hash));
 }
 
 SignatureCheck
-SignatureVerifier::checkWithoutContent(const std::optional<MinisignSignature> &signature,
-                                       const QString &parseError) const
+SignatureVerifier::checkWithoutContent(QByteArrayView signatureText,
+                                       std::optional<MinisignSignature> &signature) const
 {
     if (sodium_init() < 0)
         return failed(SignatureCheck::Outcome::CannotCheck,
                       tr("it could not be checked: the cryptography library would not start"));
+    QString parseError;
+    signature = MinisignSignature::parse(signatureText, &parseError);
     if (!signature)
         return failed(SignatureCheck::Outcome::Malformed,
                       tr("its signature is malformed (%1)").arg(parseError));

@@ -45,10 +45,11 @@ public:
     SignatureCheck verifyFile(const QString &path, QByteArrayView signatureText) const;
 
 private:
-    // Everything that can be checked without the file's content; a check
-    // that is not Verified when something failed.
-    SignatureCheck checkWithoutContent(const std::optional<MinisignSignature> &signature,
-                                       const QString &parseError) const;
+    // Reads the signature into `signature` and checks everything that can be
+    // checked without the file's content; a check that is not Verified when
+    // something failed.
+    SignatureCheck checkWithoutContent(QByteArrayView signatureText,
+                                       std::optional<MinisignSignature> &signature) const;
     SignatureCheck checkFileSignature(const MinisignSignature &signature,
                                       QByteArrayView signedBytes) const;
     static SignatureCheck failed(SignatureCheck::Outcome outcome, const QString &reason);

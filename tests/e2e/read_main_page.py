@@ -47,6 +47,18 @@ def texts_of(app):
     return found
 
 
+def text_of_box(app, box_name):
+    """The whole text of the text box whose accessible name is box_name, or None."""
+    for node in walk(app):
+        try:
+            if node.getRoleName() == "text" and node.name == box_name:
+                text = node.queryText()
+                return text.getText(0, text.characterCount)
+        except Exception:
+            continue
+    return None
+
+
 def press(app, button_name):
     for node in walk(app):
         try:
@@ -84,11 +96,24 @@ def main():
                 return
             time.sleep(0.3)
         raise SystemExit(f"nothing showed {sys.argv[3]!r}")
+    elif command == "waittext":
+        # Waits until the text box of that name holds the given words, then prints its text.
+        box, words = sys.argv[3], sys.argv[4]
+        deadline = time.time() + (float(sys.argv[5]) if len(sys.argv) > 5 else 30)
+        text = None
+        while time.time() < deadline:
+            text = text_of_box(app, box)
+            if text is not None and words in text:
+                print(text)
+                return
+            time.sleep(0.3)
+        raise SystemExit(f"the text box {box!r} never showed {words!r}; it holds {text!r}")
     elif command == "press":
         if not press(app, sys.argv[3]):
             raise SystemExit(f"no button named {sys.argv[3]!r}")
     else:
-        raise SystemExit("usage: read_main_page.py APP dump|press NAME|wait TEXT [SECONDS]")
+        raise SystemExit("usage: read_main_page.py APP dump|press NAME|wait TEXT [SECONDS]"
+                         "|waittext BOX TEXT [SECONDS]")
 
 
 if __name__ == "__main__":
