@@ -36,13 +36,6 @@ const QString kStatusBoxLine =
 const QStringList kNewNames = {QStringLiteral("fresh.exe"), QStringLiteral("newer.dll"),
                                QStringLiteral("latest.scr")};
 
-bool runUpdate(UpdaterFixture &f)
-{
-    QSignalSpy ended(&f.updater, &DefinitionUpdater::updateEnded);
-    f.updater.StartUpdate();
-    return ended.wait(10000);
-}
-
 Reply goodAddress()
 {
     return Reply{200, "chat.example.org\r\n", "text/plain"};
@@ -90,7 +83,7 @@ void TestDefinitionUpdater::goodUpdateInstallsDatabase()
     f.server.serve(kAddressFile, goodAddress());
     QSignalSpy progress(&f.updater, &DefinitionUpdater::progressChanged);
 
-    QVERIFY(runUpdate(f));
+    QVERIFY(f.runUpdate());
 
     QVERIFY2(f.folder.read(kDatabaseFile) == reply.body, "the download is installed byte for byte");
     QStringList loaded;
@@ -180,7 +173,7 @@ void TestDefinitionUpdater::failedDatabaseDownloadKeepsOldFile()
     f.server.serve(kAddressFile, goodAddress());
     const QString statusBoxBefore = f.scanStatusBox.text();
 
-    QVERIFY(runUpdate(f));
+    QVERIFY(f.runUpdate());
 
     QVERIFY2(f.folder.read(kDatabaseFile) == f.installed, "the old database is left byte for byte");
     QCOMPARE(f.strayFiles(), QStringList());
@@ -216,7 +209,7 @@ void TestDefinitionUpdater::refusedConnectionIsLogged()
     f.settings.writeValue(QStringLiteral("UpdateServer.txt"),
                           QStringLiteral("http://127.0.0.1:%1/updates").arg(closedPort));
 
-    QVERIFY(runUpdate(f));
+    QVERIFY(f.runUpdate());
 
     QCOMPARE(f.folder.read(kDatabaseFile), f.installed);
     QVERIFY(!f.folder.exists(kAddressFile));
@@ -259,7 +252,7 @@ void TestDefinitionUpdater::addressIsWrittenOnlyWhenPlausible()
     f.server.serve(kAddressFile, reply);
     f.server.serve(kDatabaseFile, Reply{200, UpdaterFixture::database(kNewNames)});
 
-    QVERIFY(runUpdate(f));
+    QVERIFY(f.runUpdate());
 
     QCOMPARE(f.folder.read(kAddressFile), before);
     const QString log = f.updater.log();
@@ -365,7 +358,7 @@ void TestDefinitionUpdater::folderServedByPythonHttpServer()
     f.settings.writeValue(QStringLiteral("UpdateServer.txt"),
                           server.url(QStringLiteral("brindle/")).toString());
 
-    QVERIFY(runUpdate(f));
+    QVERIFY(f.runUpdate());
 
     QVERIFY2(f.updater.log().contains(kDatabaseDone), qPrintable(f.updater.log()));
     QVERIFY(f.folder.read(kDatabaseFile) == fresh);

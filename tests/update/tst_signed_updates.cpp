@@ -38,13 +38,6 @@ const QString kComment = QStringLiteral("Brindle definitions 2027-03-01, 3 names
 const QStringList kNewNames = {QStringLiteral("fresh.exe"), QStringLiteral("newer.dll"),
                                QStringLiteral("latest.scr")};
 
-bool runUpdate(UpdaterFixture &f)
-{
-    QSignalSpy ended(&f.updater, &DefinitionUpdater::updateEnded);
-    f.updater.StartUpdate();
-    return ended.wait(20000);
-}
-
 QString notVerifiedLine(const UpdaterFixture &f)
 {
     return u"The database is not verified: no update key is set in " +
@@ -119,7 +112,7 @@ void TestSignedUpdates::signedDatabaseIsInstalled()
     serveUpdate(f, Reply{200, m_ours->sign(m_fresh, Kind(kind), kComment)});
     f.folder.write(kKeyFile, keySetting);
 
-    QVERIFY(runUpdate(f));
+    QVERIFY(f.runUpdate());
 
     QVERIFY2(f.folder.read(kDatabaseFile) == m_fresh, "the signed download is installed");
     QCOMPARE(f.strayFiles(), QStringList());
@@ -199,7 +192,7 @@ void TestSignedUpdates::refusedDatabaseLeavesTheOldOne()
     serveUpdate(f, signature);
     const QString statusBoxBefore = f.scanStatusBox.text();
 
-    QVERIFY(runUpdate(f));
+    QVERIFY(f.runUpdate());
 
     QVERIFY2(f.folder.read(kDatabaseFile) == f.installed, "the old database is left byte for byte");
     QCOMPARE(f.strayFiles(), QStringList());
@@ -226,7 +219,7 @@ void TestSignedUpdates::withoutKeyTheLogSaysNotVerifiedOnce()
     f.folder.write(kKeyFile, QByteArray()); // as the default installation ships it
 
     for (int update = 1; update <= 2; ++update) {
-        QVERIFY(runUpdate(f));
+        QVERIFY(f.runUpdate());
         const QString log = f.updater.log();
         QCOMPARE(log.count(notVerifiedLine(f)), 1);
         QVERIFY2(log.contains(kDatabaseDone), qPrintable(log));
@@ -257,7 +250,7 @@ void TestSignedUpdates::unreadableKeyDownloadsNoDatabase()
     serveUpdate(f, Reply{200, m_ours->sign(m_fresh)});
     f.folder.write(kKeyFile, keySetting);
 
-    QVERIFY(runUpdate(f));
+    QVERIFY(f.runUpdate());
 
     const QString log = f.updater.log();
     QVERIFY2(log.contains(u"The definition update was refused: the update key in " +
@@ -310,7 +303,7 @@ void TestSignedUpdates::signedFolderServedByPythonHttpServer()
     f.settings.writeValue(QStringLiteral("UpdateServer.txt"), server.url(QString()).toString());
     f.folder.write(kKeyFile, m_ours->publicKeyFile());
 
-    QVERIFY(runUpdate(f));
+    QVERIFY(f.runUpdate());
 
     const QString log = f.updater.log();
     QVERIFY2(log.contains(u"Trusted comment: " + kComment + u"\r\n" + kDatabaseDone),

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QNetworkAccessManager>
+#include <QSignalSpy>
 
 namespace brindle::test {
 
@@ -46,6 +47,14 @@ struct UpdaterFixture {
         updater.setLimits({3000, 1500, ServerAddressFile::kMaxBodyBytes},
                           {3000, 1500, DefinitionUpdater::kMaxDatabaseBytes},
                           {3000, 1500, MinisignSignature::kMaxTextBytes});
+    }
+
+    // Starts an update and waits until both of its downloads have ended.
+    bool runUpdate()
+    {
+        QSignalSpy ended(&updater, &DefinitionUpdater::updateEnded);
+        updater.StartUpdate();
+        return ended.wait(20000);
     }
 
     // The names in the folder besides the ones the fixture put there.
