@@ -21,6 +21,8 @@ packages=(
   dpkg-dev file lintian desktop-file-utils
   # the Firewall starts its helper through pkexec when it may not end connections itself
   pkexec
+  # signed definition updates: libsodium verifies, the tests sign with the real minisign
+  libsodium-dev minisign
   # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
 )

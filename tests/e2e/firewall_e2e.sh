@@ -56,15 +56,18 @@ done
 "$work/brindle" > "$work/program.log" 2>&1 &
 program=$!
 started+=($program)
+view="Current IP Addresses Connected To Your PC:"
+box="IP Addresses That Have Been Disconnected From Your PC:"
 read_page dump > /dev/null
 read_page press "Firewall"
-read_page wait "2001:db8::5  -------- TCP Protocol" 60
+read_page waittext "$view" "2001:db8::5  -------- TCP Protocol" 60 > /dev/null
 # The poll runs every ten seconds; a loaded machine may take longer still.
-read_page wait "::1 has been Disconnected at" 120
+read_page waittext "$box" "::1 has been Disconnected at" 120 > "$work/box.txt"
+read_page waittext "$view" "TCP Protocol" > "$work/view.txt"
 read_page dump > "$work/lines.txt"
 if [ -n "$shot" ]; then
   # The IPv6 connections come last in the view.
-  read_page show-end "Current IP Addresses Connected To Your PC:"
+  read_page show-end "$view"
   sleep 1
   id="$(xdotool search --onlyvisible --name '^Brindle Antivirus and Spyware Scanner' | head -n 1)"
   import -window "$id" "$shot"
@@ -87,17 +90,18 @@ expect() {
 for heading in "Time: " "IP Address:" "Connection Protocol:" "Remote Port:"; do
   expect "$work/lines.txt" "label	$heading"
 done
-expect "$work/lines.txt" "::1  -------- TCP Protocol-----------------------------"
-expect "$work/lines.txt" "127.0.0.7  -------- TCP Protocol-----------------------------"
-expect "$work/lines.txt" "127.0.0.6/31 has been Disconnected at "
-expect "$work/lines.txt" "::1 has been Disconnected at "
-expect "$work/lines.txt" "1 entry of Blacklistspyware.txt is neither an IP address nor a range"
+expect "$work/view.txt" " - ::1  -------- TCP Protocol-----------------------------"
+expect "$work/view.txt" " - 2001:db8::5  -------- TCP Protocol-----------------------------"
+expect "$work/view.txt" " - 127.0.0.7  -------- TCP Protocol-----------------------------"
+expect "$work/box.txt" "127.0.0.6/31 has been Disconnected at "
+expect "$work/box.txt" "::1 has been Disconnected at "
+expect "$work/box.txt" "1 entry of Blacklistspyware.txt is neither an IP address nor a range"
 for line in "127.0.0.5 open" "127.0.0.6 ended" "::ffff:127.0.0.7 ended" "::1 ended" \
   "2001:db8::5 open"; do
   grep -qxF "$line" "$work/held.txt" || { echo "expected the holder to report: $line"; fail=1; }
 done
 if [ "$fail" -ne 0 ]; then
-  echo "--- lines read through AT-SPI:"; cat "$work/lines.txt"
+  echo "--- read through AT-SPI:"; cat "$work/lines.txt" "$work/view.txt" "$work/box.txt"
   echo "--- the holder:"; cat "$work/held.txt"
   echo "--- program output:"; cat "$work/program.log"
   exit 1
