@@ -11,8 +11,9 @@ packages=(
   xvfb xauth x11-apps xdotool imagemagick dbus dbus-x11 at-spi2-core python3-pyatspi python3-gi python3-xlib
   fonts-liberation fonts-liberation2 fontconfig
   hyperfine time sox
-  # the scan benchmark compares with fd
-  fd-find
+  # the scan benchmark compares with fd; the Firewall's with ss, in a network
+  # namespace whose loopback ip brings up
+  fd-find iproute2
   # the registry scanner's tests make a real Wine prefix with wineboot
   wine wine64
   lame
@@ -20,6 +21,8 @@ packages=(
   dpkg-dev file lintian desktop-file-utils
   # the Firewall starts its helper through pkexec when it may not end connections itself
   pkexec
+  # signed definition updates: libsodium verifies, the tests sign with the real minisign
+  libsodium-dev minisign
   # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
 )

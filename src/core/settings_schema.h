@@ -49,6 +49,8 @@ inline constexpr SettingKey<QString> updateCountdown{u"Autodatetime.txt"};
 inline constexpr SettingKey<PeriodWord> updateInterval{u"Autodatetype.txt"};
 inline constexpr SettingKey<OnOff> updateStatus{u"Autodatestatus.txt"};
 inline constexpr SettingKey<QString> updateServer{u"UpdateServer.txt"};
+// The publisher's minisign public key that downloaded databases must be signed with.
+inline constexpr SettingKey<QString> updateKey{u"UpdateKey.txt"};
 
 // The chat server's address, also fetched by the updater.
 inline constexpr SettingKey<QString> chatServer{u"ServerIP.txt"};

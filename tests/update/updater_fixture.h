@@ -11,10 +11,12 @@
 #include "support/scripted_prompts.h"
 #include "support/temp_program_folder.h"
 #include "update/definition_updater.h"
+#include "update/minisign_signature.h"
 #include "update/update_server.h"
 
 #include <QDir>
 #include <QNetworkAccessManager>
+#include <QSignalSpy>
 
 namespace brindle::test {
 
@@ -43,14 +45,24 @@ struct UpdaterFixture {
         folder.write(QStringLiteral("UpdateServer.txt"),
                      '"' + server.baseUrl().toString().toUtf8() + "\"\r\n");
         updater.setLimits({3000, 1500, ServerAddressFile::kMaxBodyBytes},
-                          {3000, 1500, DefinitionUpdater::kMaxDatabaseBytes});
+                          {3000, 1500, DefinitionUpdater::kMaxDatabaseBytes},
+                          {3000, 1500, MinisignSignature::kMaxTextBytes});
+    }
+
+    // Starts an update and waits until both of its downloads have ended.
+    bool runUpdate()
+    {
+        QSignalSpy ended(&updater, &DefinitionUpdater::updateEnded);
+        updater.StartUpdate();
+        return ended.wait(20000);
     }
 
     // The names in the folder besides the ones the fixture put there.
     QStringList strayFiles() const
     {
         QStringList names = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
-        for (const char *known : {"DatabaseMain12.mdb", "UpdateServer.txt", "ServerIP.txt"})
+        for (const char *known :
+             {"DatabaseMain12.mdb", "UpdateServer.txt", "UpdateKey.txt", "ServerIP.txt"})
             names.removeAll(QString::fromLatin1(known));
         return names;
     }
