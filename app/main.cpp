@@ -17,7 +17,7 @@
 #include "platform/linux/wine_prefix_hives.h"
 #include "results/windows/attention_window_sink.h"
 #include "ui/program.h"
-#include "ui/windows/antivirus_window.h"
+#include "ui/windows/main_window.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -100,7 +100,7 @@ int main(int argc, char *argv[])
     services.firewallHelper = FirewallHelperCommand::find(QCoreApplication::applicationDirPath());
     // The one program object; the main window shows it and forwards to it.
     Program program(services);
-    AntivirusWindow window(program);
+    MainWindow window(program);
     window.load();
     window.show();
     QObject::connect(&beacon, &InstanceBeacon::showRequested, &window, [&window] {

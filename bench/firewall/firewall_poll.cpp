@@ -70,10 +70,10 @@ int main(int argc, char *argv[])
 
     QElapsedTimer timer;
     timer.start();
-    blocker.LoadBlacklist(brindle::BlacklistCategory::Spyware);
+    blocker.loadBlacklist(brindle::BlacklistCategory::Spyware);
     const qint64 loadMicros = timer.nsecsElapsed() / 1000;
     timer.restart();
-    blocker.BlockerPoll();
+    blocker.poll();
     const qint64 pollMicros = timer.nsecsElapsed() / 1000;
     QTextStream(stdout) << blocker.connectionCountText() << '\n';
     if (!breakdown)

@@ -10,7 +10,7 @@ class AttentionSink {
 public:
     virtual ~AttentionSink() = default;
     // Shows the message; a message shown before is replaced.
-    virtual void ShowAttention(const QString &message) = 0;
+    virtual void showAttention(const QString &message) = 0;
 };
 
 } // namespace brindle

@@ -9,15 +9,15 @@ SoundCue::SoundCue(SoundOutput &output, QString programFolder, const SoundMode &
 {
 }
 
-void SoundCue::Play(const QString &fileName)
+void SoundCue::play(const QString &fileName)
 {
     m_output.playWav(ProgramFile::resolve(m_programFolder, fileName));
 }
 
-void SoundCue::PlayGated(const QString &fileName)
+void SoundCue::playGated(const QString &fileName)
 {
     if (m_mode.cuesOn())
-        Play(fileName);
+        play(fileName);
 }
 
 } // namespace brindle

@@ -13,8 +13,8 @@ class SoundCue {
 public:
     SoundCue(SoundOutput &output, QString programFolder, const SoundMode &mode);
 
-    void Play(const QString &fileName);      // always
-    void PlayGated(const QString &fileName); // only when the sound mode has cues on
+    void play(const QString &fileName);      // always
+    void playGated(const QString &fileName); // only when the sound mode has cues on
 
 private:
     SoundOutput &m_output;

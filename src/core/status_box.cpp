@@ -17,29 +17,29 @@ StatusBox::StatusBox(QObject *parent) : QObject(parent), m_text(header())
 {
 }
 
-void StatusBox::Reset()
+void StatusBox::reset()
 {
     setText(header());
 }
 
-void StatusBox::Append(const QString &line)
+void StatusBox::append(const QString &line)
 {
     appendLine(line, false);
 }
 
-void StatusBox::AppendAndScroll(const QString &line)
+void StatusBox::appendAndScroll(const QString &line)
 {
     appendLine(line, true);
 }
 
-void StatusBox::ClearToFirewallHeader()
+void StatusBox::clearToFirewallHeader()
 {
     // The firewall box is emptied and then given its own, shorter header as an
     // appended line, so it starts with an empty first line.
     setText(kLineEnd + QStringLiteral("+--STATUS BOX --+"));
 }
 
-void StatusBox::AppendText(const QString &text)
+void StatusBox::appendText(const QString &text)
 {
     m_text += text;
     // A view that cannot continue its last line is given the whole text.

@@ -15,20 +15,20 @@ public:
 
     explicit StatusBox(QObject *parent = nullptr); // starts holding header()
 
-    void Reset();                              // text becomes header()
-    void Append(const QString &line);          // text += CR LF + line; caret stays
-    void AppendAndScroll(const QString &line); // as Append, then caret to the end
-    void ClearToFirewallHeader();              // text becomes "" CR LF "+--STATUS BOX --+"
+    void reset();                              // text becomes header()
+    void append(const QString &line);          // text += CR LF + line; caret stays
+    void appendAndScroll(const QString &line); // as Append, then caret to the end
+    void clearToFirewallHeader();              // text becomes "" CR LF "+--STATUS BOX --+"
     // Adds text right after the last character, with no line end before it;
     // the firewall's disconnection lines carry their line end at the end.
-    void AppendText(const QString &text);
+    void appendText(const QString &text);
     QString text() const; // lines joined by CR LF
 
 Q_SIGNALS:
     void textReset(const QString &text);
     void lineAppended(const QString &line, bool scrollToEnd);
-    // AppendText: text continues the last line; each CR LF in it starts a new
-    // one. With no receiver for it, AppendText emits textReset instead.
+    // appendText: text continues the last line; each CR LF in it starts a new
+    // one. With no receiver for it, appendText emits textReset instead.
     void textAppended(const QString &text);
 
 private:

@@ -1,6 +1,6 @@
 #include "core/status_log.h"
 
-#include "core/FolderAttribute.h"
+#include "core/folder_chooser.h"
 #include "platform/safe_file_writer.h"
 
 namespace brindle {
@@ -24,9 +24,9 @@ QString StatusLog::filePathFor(const QString &folder, const QDate &day)
     return folder + QLatin1Char('/') + name;
 }
 
-QString StatusLog::Save()
+QString StatusLog::save()
 {
-    m_lastFolder = ChooseFolder(m_prompts, m_lastFolder, dialogTitle());
+    m_lastFolder = chooseFolder(m_prompts, m_lastFolder, dialogTitle());
     if (m_lastFolder.isEmpty())
         return {};
 
@@ -34,11 +34,11 @@ QString StatusLog::Save()
     const QByteArray content = (m_scanBox.text() + QStringLiteral("\r\n")).toUtf8();
     QString error;
     if (!SafeFileWriter::replace(path, content, &error)) {
-        m_scanBox.AppendAndScroll(QStringLiteral("Status log could not be saved to ") + path +
+        m_scanBox.appendAndScroll(QStringLiteral("Status log could not be saved to ") + path +
                                   QStringLiteral(": ") + error);
         return {};
     }
-    m_scanBox.AppendAndScroll(QStringLiteral("Status log saved to") + path);
+    m_scanBox.appendAndScroll(QStringLiteral("Status log saved to") + path);
     return path;
 }
 

@@ -18,7 +18,7 @@ public:
     // text and CR LF, then reports the path in the box. Returns the path written,
     // or an empty text when the user cancelled or the file could not be written
     // (the box then says why; no partial file is left).
-    QString Save();
+    QString save();
 
     // The folder of the last save; empty at first and after a cancelled dialog.
     const QString &lastFolder() const { return m_lastFolder; }

@@ -1,7 +1,7 @@
 #include "definitions/definition_database.h"
 
 #include "core/program_file.h"
-#include "definitions/fill_combo.h"
+#include "definitions/fill_column.h"
 #include "definitions/jet_database.h"
 
 #include <QFileInfo>
@@ -53,7 +53,7 @@ bool DefinitionDatabase::loadColumn(const QString &fileName, const QString &tabl
 {
     out.clear();
     const auto database = JetDatabase::open(databasePath(fileName), m_password, error);
-    return database && FillCombo(out, *database, table, column, error);
+    return database && fillColumn(out, *database, table, column, error);
 }
 
 bool DefinitionDatabase::loadDefinitionList(QStringList &out, QString *error) const
@@ -66,7 +66,7 @@ bool DefinitionDatabase::loadDefinitionListFrom(const QByteArray &contents, cons
 {
     out.clear();
     const auto database = JetDatabase::fromBytes(contents, mainDatabaseName(), password, error);
-    return database && FillCombo(out, *database, kDefinitionsTable, kDefinitionsColumn, error);
+    return database && fillColumn(out, *database, kDefinitionsTable, kDefinitionsColumn, error);
 }
 
 bool DefinitionDatabase::loadDefinitionListFrom(const QByteArray &contents, QStringList &out,

@@ -29,37 +29,37 @@ void BlacklistSet::resetForStartup()
     m_statuses[blacklistIndex(BlacklistCategory::Microsoft)] = unloadedText();
     m_statuses[blacklistIndex(BlacklistCategory::Spyware)] = loadedText();
     m_statuses[blacklistIndex(BlacklistCategory::BanksCorporations)] = unloadedText();
-    ShowBlacklistCounts();
+    showBlacklistCounts();
 }
 
-QString BlacklistSet::LoadBlacklist(BlacklistCategory category)
+QString BlacklistSet::loadBlacklist(BlacklistCategory category)
 {
     Blacklist &list = m_lists[blacklistIndex(category)];
     list.clear();
     BlacklistFile::Contents contents = BlacklistFile::read(filePath(category));
     list.setEntries(std::move(contents.entries));
-    ShowBlacklistCounts();
+    showBlacklistCounts();
     setStatus(category, contents.ok ? loadedText() : unloadedText());
     return contents.problem;
 }
 
-void BlacklistSet::UnloadBlacklist(BlacklistCategory category)
+void BlacklistSet::unloadBlacklist(BlacklistCategory category)
 {
     m_lists[blacklistIndex(category)].clear();
     setStatus(category, unloadedText());
-    ShowBlacklistCounts();
+    showBlacklistCounts();
 }
 
-void BlacklistSet::UnloadAllBlacklists()
+void BlacklistSet::unloadAllBlacklists()
 {
     for (const BlacklistCategory category : kAllBlacklists) {
         m_lists[blacklistIndex(category)].clear();
         m_statuses[blacklistIndex(category)] = unloadedText();
     }
-    ShowBlacklistCounts();
+    showBlacklistCounts();
 }
 
-void BlacklistSet::ShowBlacklistCounts()
+void BlacklistSet::showBlacklistCounts()
 {
     for (const BlacklistCategory category : kAllBlacklists) {
         const int i = blacklistIndex(category);

@@ -29,11 +29,11 @@ public:
     // Refills the list from its file. On success the status caption reads
     // "Loaded"; a file that cannot be read leaves the list empty, its status
     // "Unloaded", and returns why. The counts are shown either way.
-    QString LoadBlacklist(BlacklistCategory category);
-    void UnloadBlacklist(BlacklistCategory category);
-    void UnloadAllBlacklists();
+    QString loadBlacklist(BlacklistCategory category);
+    void unloadBlacklist(BlacklistCategory category);
+    void unloadAllBlacklists();
     // Rewrites the three count captions from the current list sizes.
-    void ShowBlacklistCounts();
+    void showBlacklistCounts();
     // Empties a list and touches no caption (the blocker being turned off).
     void emptyList(BlacklistCategory category);
 

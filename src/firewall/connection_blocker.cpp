@@ -41,41 +41,41 @@ ConnectionBlocker::~ConnectionBlocker()
     }
 }
 
-void ConnectionBlocker::StartUp()
+void ConnectionBlocker::startUp()
 {
     m_services.blacklists.resetForStartup();
     setPollEnabled(false);
-    ReadConnectionTable();
+    readConnectionTable();
 }
 
-void ConnectionBlocker::TurnBlockerOn()
+void ConnectionBlocker::turnBlockerOn()
 {
     setPollEnabled(true);
     setOnOffCaptions(true);
-    m_services.statusBox.Append(boxTurnedOn());
+    m_services.statusBox.append(boxTurnedOn());
     if (m_helper) {
         // The helper asks for the password when a connection has to end; one
         // that was refused is asked again only when the user turns us on.
         m_helper->allowAgain();
     } else if (!m_lacksRightTold && !m_services.table.mayDeleteRows()) {
         m_lacksRightTold = true;
-        m_services.statusBox.Append(lacksRightNotice());
+        m_services.statusBox.append(lacksRightNotice());
     }
-    LoadBlacklist(BlacklistCategory::Spyware);
-    ReadConnectionTable();
-    m_services.soundCue.PlayGated(QStringLiteral("FirewallAct.WAV"));
+    loadBlacklist(BlacklistCategory::Spyware);
+    readConnectionTable();
+    m_services.soundCue.playGated(QStringLiteral("FirewallAct.WAV"));
 }
 
-void ConnectionBlocker::TurnBlockerOff()
+void ConnectionBlocker::turnBlockerOff()
 {
     setPollEnabled(false);
     setOnOffCaptions(false);
-    m_services.statusBox.Append(boxTurnedOff());
+    m_services.statusBox.append(boxTurnedOff());
     m_services.blacklists.emptyList(BlacklistCategory::Microsoft);
-    m_services.soundCue.PlayGated(QStringLiteral("firewalldeac.WAV"));
+    m_services.soundCue.playGated(QStringLiteral("firewalldeac.WAV"));
 }
 
-void ConnectionBlocker::BlockerPoll()
+void ConnectionBlocker::poll()
 {
     // A failure's message box runs its own event loop; ticks that fall due
     // meanwhile are skipped rather than stacked inside it. So is a tick that
@@ -86,12 +86,12 @@ void ConnectionBlocker::BlockerPoll()
     startRead(ReadPurpose::Poll);
 }
 
-void ConnectionBlocker::ReadConnectionTable()
+void ConnectionBlocker::readConnectionTable()
 {
     startRead(ReadPurpose::List);
 }
 
-void ConnectionBlocker::DropBlacklistedConnections()
+void ConnectionBlocker::dropBlacklistedConnections()
 {
     if (helperBatchPending())
         return;
@@ -111,10 +111,10 @@ void ConnectionBlocker::DropBlacklistedConnections()
         handOverToHelper(ended);
 }
 
-void ConnectionBlocker::LoadBlacklist(BlacklistCategory category)
+void ConnectionBlocker::loadBlacklist(BlacklistCategory category)
 {
     setPollEnabled(false);
-    const QString problem = m_services.blacklists.LoadBlacklist(category);
+    const QString problem = m_services.blacklists.loadBlacklist(category);
     setPollEnabled(true);
     // Lines of their own: a disconnection line, which carries its line end at
     // its end, must not continue them.
@@ -175,7 +175,7 @@ void ConnectionBlocker::finishRead(ReadPurpose purpose, ConnectionTableRead read
         Q_EMIT connectionViewChanged(m_connectionView);
     }
     if (purpose == ReadPurpose::Poll) {
-        DropBlacklistedConnections();
+        dropBlacklistedConnections();
         m_connectionCount = QString::number(m_remoteList.size());
         Q_EMIT captionsChanged();
         if (helperBatchPending())
@@ -311,7 +311,7 @@ void ConnectionBlocker::forgetVanishedRefusals()
 
 void ConnectionBlocker::appendToBox(const QString &text)
 {
-    m_services.statusBox.AppendText(text);
+    m_services.statusBox.appendText(text);
 }
 
 QByteArray ConnectionBlocker::connectionKey(const TcpRow &row)

@@ -58,19 +58,19 @@ public:
 
     // Start-up: the lists emptied, the poll stopped, the table read once so
     // that the view shows the connections although the blocker is off.
-    void StartUp();
+    void startUp();
 
-    void TurnBlockerOn();
-    void TurnBlockerOff();
+    void turnBlockerOn();
+    void turnBlockerOff();
     // One tick of the poll timer: the table read afresh into an empty list
     // and view, then the blacklisted connections ended (pollFinished).
-    void BlockerPoll();
+    void poll();
     // Adds the rows of the table to the remote list and the view.
-    void ReadConnectionTable();
+    void readConnectionTable();
     // Ends the listed connections whose remote address is blacklisted.
-    void DropBlacklistedConnections();
+    void dropBlacklistedConnections();
     // A list refilled from its file; the poll runs afterwards, whatever it did before.
-    void LoadBlacklist(BlacklistCategory category);
+    void loadBlacklist(BlacklistCategory category);
 
     bool pollEnabled() const { return m_pollEnabled; }
     QString mainStatusText() const { return m_mainStatus; } // the Main page's line

@@ -1,10 +1,10 @@
 #include "livehelp/chat_client.h"
 
 #include "core/sound_cue.h"
-#include "livehelp/ModGeneral.h"
-#include "livehelp/ModProtocol.h"
 #include "livehelp/chat_colors.h"
+#include "livehelp/chat_lines.h"
 #include "livehelp/chat_links.h"
+#include "livehelp/chat_protocol.h"
 #include "livehelp/chat_time_text.h"
 #include "livehelp/windows_1252.h"
 #include "platform/clock.h"
@@ -101,7 +101,7 @@ bool ChatClient::checkFields(ChatLoginFields &fields, QString &nickname)
     return true;
 }
 
-bool ChatClient::ConnectToServer(ChatLoginFields &fields)
+bool ChatClient::connectToServer(ChatLoginFields &fields)
 {
     if (!checkFields(fields, fields.nickname))
         return false;
@@ -120,10 +120,10 @@ bool ChatClient::ConnectToServer(ChatLoginFields &fields)
 
 bool ChatClient::reconnectAfterLoss(ChatLoginFields &fields)
 {
-    return m_connectionLost && ConnectToServer(fields);
+    return m_connectionLost && connectToServer(fields);
 }
 
-void ChatClient::Disconnect()
+void ChatClient::disconnectFromServer()
 {
     closeSocket();
     setStatusText(QStringLiteral("Not Connected."));
@@ -132,21 +132,21 @@ void ChatClient::Disconnect()
     m_liveHelpStatus = QStringLiteral("Off");
 }
 
-bool ChatClient::Send(const QString &message)
+bool ChatClient::send(const QString &message)
 {
     if (message.isEmpty())
         return false;
     if (!isConnected()) {
-        appendLine(ModGeneral::SystemLine(QStringLiteral("> Not connected! Cannot send message."),
+        appendLine(chat_lines::systemLine(QStringLiteral("> Not connected! Cannot send message."),
                                           m_colors.typingColor()));
         return false;
     }
-    m_socket->write(ModProtocol::MessageFrame(m_currentNickname, message,
-                                              ChatTimeText::timeOfDay(m_clock.now().time())));
+    m_socket->write(chat_protocol::messageFrame(m_currentNickname, message,
+                                                ChatTimeText::timeOfDay(m_clock.now().time())));
     return true;
 }
 
-bool ChatClient::ChangeNickname(ChatLoginFields &fields, QString &newNickname)
+bool ChatClient::changeNickname(ChatLoginFields &fields, QString &newNickname)
 {
     closeSocket();
     setStatusText(QStringLiteral("Not Connected."));
@@ -202,7 +202,7 @@ void ChatClient::openConnection(const QString &host, quint16 port)
 void ChatClient::onConnected()
 {
     appendSystemLine(QStringLiteral("> Connected!"));
-    m_socket->write(ModProtocol::ConnectFrame(m_currentNickname));
+    m_socket->write(chat_protocol::connectFrame(m_currentNickname));
 }
 
 void ChatClient::onSocketError(QAbstractSocket::SocketError error)
@@ -242,7 +242,7 @@ void ChatClient::readArrivals()
     const FrameReader::Result result = m_receiveBuffer.feed(bytes);
     for (const QByteArray &frame : result.frames) {
         if (const std::optional<ChatFrame> handled =
-                ModProtocol::Dispatch(Windows1252::decode(frame)))
+                chat_protocol::dispatch(Windows1252::decode(frame)))
             apply(*handled);
         if (!m_socket) // a handler's message box may have let the connection go
             return;
@@ -258,14 +258,14 @@ void ChatClient::apply(const ChatFrame &frame)
 {
     switch (frame.kind) {
     case ChatFrame::Kind::Message:
-        appendLine(ModGeneral::ChatMessageLine(frame.nickname, frame.text, m_currentNickname));
+        appendLine(chat_lines::chatMessageLine(frame.nickname, frame.text, m_currentNickname));
         break;
     case ChatFrame::Kind::UserList:
         m_users.replace(frame.names);
         Q_EMIT usersChanged();
         break;
     case ChatFrame::Kind::Presence:
-        appendLine(ModGeneral::PresenceLine(frame.nickname, frame.joined, m_currentNickname));
+        appendLine(chat_lines::presenceLine(frame.nickname, frame.joined, m_currentNickname));
         if (frame.joined ? m_users.add(frame.nickname) : m_users.remove(frame.nickname))
             Q_EMIT usersChanged();
         break;
@@ -278,12 +278,12 @@ void ChatClient::apply(const ChatFrame &frame)
 void ChatClient::appendLine(const ChatLine &line)
 {
     Q_EMIT lineAppended(line);
-    m_sounds.Play(ModGeneral::kLineSound);
+    m_sounds.play(chat_lines::kLineSound);
 }
 
 void ChatClient::appendSystemLine(const QString &text)
 {
-    appendLine(ModGeneral::SystemLine(text, m_colors.serverMessageColor()));
+    appendLine(chat_lines::systemLine(text, m_colors.serverMessageColor()));
 }
 
 void ChatClient::setStatusText(const QString &text)

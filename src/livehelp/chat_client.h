@@ -1,7 +1,7 @@
 #pragma once
 
-#include "livehelp/ModGeneral.h"
 #include "livehelp/chat_color.h"
+#include "livehelp/chat_lines.h"
 #include "livehelp/frame_reader.h"
 #include "livehelp/user_list.h"
 
@@ -47,16 +47,16 @@ public:
     ~ChatClient() override;
 
     // The Connect button: checks the fields, then starts a new attempt.
-    bool ConnectToServer(ChatLoginFields &fields);
+    bool connectToServer(ChatLoginFields &fields);
     // ESC: a new attempt with the fields as they stand, only after a lost connection.
     bool reconnectAfterLoss(ChatLoginFields &fields);
     // The Disconnect button: closes without a word to the server and empties the view.
-    void Disconnect();
+    void disconnectFromServer();
     // Sends the message when connected. True when the message box should be emptied.
-    bool Send(const QString &message);
+    bool send(const QString &message);
     // The nickname window's OK: disconnects, checks, and starts a new attempt under
     // the new nickname. False when a check failed (the chat then stays disconnected).
-    bool ChangeNickname(ChatLoginFields &fields, QString &newNickname);
+    bool changeNickname(ChatLoginFields &fields, QString &newNickname);
     // Closes the connection quietly (the window unloads).
     void closeSocket();
 

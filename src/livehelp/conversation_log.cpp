@@ -1,7 +1,7 @@
 #include "livehelp/conversation_log.h"
 
-#include "core/FolderAttribute.h"
 #include "core/attention_sink.h"
+#include "core/folder_chooser.h"
 #include "core/status_log.h"
 #include "platform/clock.h"
 #include "platform/safe_file_writer.h"
@@ -18,9 +18,9 @@ QString ConversationLog::dialogTitle()
     return QStringLiteral("&Select a folder location for the Live Help Conversation Log.");
 }
 
-QString ConversationLog::Save(const QString &conversation)
+QString ConversationLog::save(const QString &conversation)
 {
-    m_logFolder = ChooseFolder(m_prompts, m_logFolder, dialogTitle());
+    m_logFolder = chooseFolder(m_prompts, m_logFolder, dialogTitle());
     if (m_logFolder.isEmpty())
         return {};
     // The status log and the conversation log are named alike.
@@ -31,12 +31,12 @@ QString ConversationLog::Save(const QString &conversation)
     text += QStringLiteral("\r\n");
     QString error;
     if (!SafeFileWriter::replace(path, text.toUtf8(), &error)) {
-        m_attention.ShowAttention(
+        m_attention.showAttention(
             QStringLiteral("Live Help Conversation Log could not be saved to ") + path +
             QStringLiteral(": ") + error);
         return {};
     }
-    m_attention.ShowAttention(QStringLiteral("Live Help Conversation Log Saved To ") + m_logFolder);
+    m_attention.showAttention(QStringLiteral("Live Help Conversation Log Saved To ") + m_logFolder);
     return path;
 }
 

@@ -17,7 +17,7 @@ public:
     // Asks for a folder and writes "<folder>/yyyy-mm-ddlog.txt" holding the
     // conversation (lines ended by CR LF) and one more CR LF, replacing the day's
     // file. Returns the path written; empty when cancelled or the write failed.
-    QString Save(const QString &conversation);
+    QString save(const QString &conversation);
 
     // The folder last chosen; empty at first and after a cancelled chooser.
     const QString &logFolder() const { return m_logFolder; }

@@ -20,7 +20,7 @@ ServerAddressRefresh::~ServerAddressRefresh()
     drop();
 }
 
-void ServerAddressRefresh::RefreshServerAddress(const QUrl &url)
+void ServerAddressRefresh::refreshServerAddress(const QUrl &url)
 {
     drop();
     if (url.isEmpty())

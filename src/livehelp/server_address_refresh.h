@@ -26,7 +26,7 @@ public:
     ~ServerAddressRefresh() override;
 
     // Starts the download of url; does nothing when url is empty (no update server set).
-    void RefreshServerAddress(const QUrl &url);
+    void refreshServerAddress(const QUrl &url);
     bool isPending() const { return !m_reply.isNull(); }
 
 Q_SIGNALS:

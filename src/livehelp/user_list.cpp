@@ -1,6 +1,6 @@
 #include "livehelp/user_list.h"
 
-#include "livehelp/ModGeneral.h"
+#include "livehelp/chat_lines.h"
 
 #include <algorithm>
 
@@ -32,7 +32,7 @@ bool UserList::add(const QString &name)
 
 bool UserList::remove(const QString &name)
 {
-    return ModGeneral::RemoveListEntry(m_entries, name);
+    return chat_lines::removeListEntry(m_entries, name);
 }
 
 } // namespace brindle

@@ -61,7 +61,7 @@ void RegistryScanner::stopWorker()
 
 // ---------------------------------------------------------------- load and unload
 
-void RegistryScanner::Load()
+void RegistryScanner::load()
 {
     m_registryCodes.clear();
     QString error;
@@ -82,7 +82,7 @@ void RegistryScanner::Load()
     m_loaded = true;
 }
 
-void RegistryScanner::Unload()
+void RegistryScanner::unload()
 {
     // A scan still running ends early; what it finds belongs to no load.
     if (m_worker)
@@ -101,7 +101,7 @@ void RegistryScanner::selectBranch(int index)
         m_branchIndex = index;
 }
 
-RegistryHives::Root RegistryScanner::SearchBranch() const
+RegistryHives::Root RegistryScanner::searchBranch() const
 {
     return m_branchIndex == 1 ? RegistryHives::Root::Users : RegistryHives::Root::LocalMachine;
 }
@@ -117,7 +117,7 @@ void RegistryScanner::appendStatus(const QString &line)
     setStatus(m_statusText + kCrLf + line);
 }
 
-void RegistryScanner::ClearStatusBox()
+void RegistryScanner::clearStatusBox()
 {
     setStatus(statusHeader());
 }
@@ -144,7 +144,7 @@ void RegistryScanner::setCountCaption(qsizetype count)
 
 // ---------------------------------------------------------------- scan
 
-void RegistryScanner::StartRegistryScan()
+void RegistryScanner::startRegistryScan()
 {
     if (isScanning())
         return;
@@ -156,14 +156,14 @@ void RegistryScanner::StartRegistryScan()
     outcome->codes = m_registryCodes;
     m_cancel = std::make_shared<std::atomic_bool>(false);
     RegistryHives &hives = m_hives;
-    const RegistryHives::Root root = SearchBranch();
+    const RegistryHives::Root root = searchBranch();
     const int mode = m_searchMode;
     const bool matchCase = m_matchCase;
     const std::shared_ptr<std::atomic_bool> cancel = m_cancel;
     m_worker = QThread::create([&hives, outcome, cancel, root, mode, matchCase] {
         outcome->listing = hives.subKeys(root, cancel.get());
         if (outcome->listing.opened)
-            outcome->matches = RegistrySearch::SearchAll(outcome->listing.subKeys, outcome->codes,
+            outcome->matches = RegistrySearch::searchAll(outcome->listing.subKeys, outcome->codes,
                                                          mode, matchCase, cancel.get());
     });
     const quint64 generation = m_generation;
@@ -189,13 +189,13 @@ void RegistryScanner::finishScan(const ScanOutcome &outcome)
         if (generation != m_generation)
             return;
         m_findWhat = outcome.codes[i];
-        SearchOneCode(outcome, i);
+        searchOneCode(outcome, i);
     }
     setCountCaption(m_results.size());
     appendStatus(m_summary);
 }
 
-void RegistryScanner::SearchOneCode(const ScanOutcome &outcome, qsizetype codeIndex)
+void RegistryScanner::searchOneCode(const ScanOutcome &outcome, qsizetype codeIndex)
 {
     if (!outcome.listing.opened || codeIndex >= outcome.matches.size()) {
         m_prompts.inform(QStringLiteral("Search Registry Keys"), QStringLiteral("Cannot open key."),
@@ -211,7 +211,7 @@ void RegistryScanner::SearchOneCode(const ScanOutcome &outcome, qsizetype codeIn
 
 // ---------------------------------------------------------------- delete
 
-void RegistryScanner::DeleteRegistryProblem(int selectedRow)
+void RegistryScanner::deleteRegistryProblem(int selectedRow)
 {
     if (isScanning()) {
         appendStatus(QStringLiteral("Wait for the scan to finish before deleting a registry key."));
@@ -223,8 +223,8 @@ void RegistryScanner::DeleteRegistryProblem(int selectedRow)
         return;
     }
     const QString name = m_results.at(selectedRow);
-    const QString keyPath = RegistryHives::rootName(SearchBranch()) + u'\\' + name + u'\\';
-    const RegistryHives::DeleteOutcome outcome = m_hives.deleteSubKey(SearchBranch(), name);
+    const QString keyPath = RegistryHives::rootName(searchBranch()) + u'\\' + name + u'\\';
+    const RegistryHives::DeleteOutcome outcome = m_hives.deleteSubKey(searchBranch(), name);
     switch (outcome.result) {
     case RegistryHives::Deletion::Deleted:
         appendStatus(QStringLiteral("Registry key deleted: ") + keyPath);

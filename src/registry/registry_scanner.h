@@ -37,22 +37,22 @@ public:
 
     // The window's loading: the codes afresh from the database, the status
     // box at its header, the first branch and mode, FindWhat empty, MatchCase off.
-    void Load();
+    void load();
     // The window's unloading: the codes and results go; a running scan is dropped.
-    void Unload();
+    void unload();
     bool isLoaded() const { return m_loaded; }
 
-    void StartRegistryScan();
+    void startRegistryScan();
     // Deletes the key that the result at `selectedRow` names under the
     // branch; -1 when no result is selected.
-    void DeleteRegistryProblem(int selectedRow);
-    void ClearStatusBox();
+    void deleteRegistryProblem(int selectedRow);
+    void clearStatusBox();
 
-    const QStringList &RegistryCodeList() const { return m_registryCodes; }
+    const QStringList &registryCodeList() const { return m_registryCodes; }
     void setRegistryCodeList(const QStringList &codes) { m_registryCodes = codes; }
     int branchIndex() const { return m_branchIndex; }
     void selectBranch(int index); // an index of branchNames()
-    RegistryHives::Root SearchBranch() const;
+    RegistryHives::Root searchBranch() const;
     int SearchMode() const { return m_searchMode; }
     void setSearchMode(int mode) { m_searchMode = mode; }
     bool MatchCase() const { return m_matchCase; }
@@ -82,7 +82,7 @@ private:
     void setResultsCaption(qsizetype count);
     void setCountCaption(qsizetype count); // the caption and the summary
     void finishScan(const ScanOutcome &outcome);
-    void SearchOneCode(const ScanOutcome &outcome, qsizetype codeIndex);
+    void searchOneCode(const ScanOutcome &outcome, qsizetype codeIndex);
     void stopWorker();
 
     RegistryHives &m_hives;

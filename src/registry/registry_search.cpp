@@ -18,14 +18,14 @@ bool comparedMatch(const QString &name, const QString &code, int mode)
 
 } // namespace
 
-bool RegistrySearch::Matches(const QString &keyName, const QString &code, int mode, bool matchCase)
+bool RegistrySearch::matches(const QString &keyName, const QString &code, int mode, bool matchCase)
 {
     if (matchCase)
         return comparedMatch(keyName, code, mode);
     return comparedMatch(keyName.toLower(), code.toLower(), mode);
 }
 
-QList<QStringList> RegistrySearch::SearchAll(const QStringList &keyNames, const QStringList &codes,
+QList<QStringList> RegistrySearch::searchAll(const QStringList &keyNames, const QStringList &codes,
                                              int mode, bool matchCase,
                                              const std::atomic_bool *cancel)
 {

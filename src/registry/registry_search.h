@@ -18,11 +18,11 @@ public:
 
     // With matchCase off both texts are compared in lower case, so an empty
     // code is part of every name.
-    static bool Matches(const QString &keyName, const QString &code, int mode, bool matchCase);
+    static bool matches(const QString &keyName, const QString &code, int mode, bool matchCase);
 
     // For each code in order, the names it matches, in the names' order and
     // spelt as given. A set `cancel` flag stops early with what was found.
-    static QList<QStringList> SearchAll(const QStringList &keyNames, const QStringList &codes,
+    static QList<QStringList> searchAll(const QStringList &keyNames, const QStringList &codes,
                                         int mode, bool matchCase,
                                         const std::atomic_bool *cancel = nullptr);
 };

@@ -76,7 +76,7 @@ bool IgnoreListEditor::saveAndDiscard()
         return true;
     if (!m_settings.write(settings_schema::ignoreList, m_ignoreList.stringList()))
         return false;
-    m_statusBox.Append(savedLine());
+    m_statusBox.append(savedLine());
     m_exists = false;
     m_ignoreList.setStringList({});
     m_lastResults.setStringList({});

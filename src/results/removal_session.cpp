@@ -92,7 +92,7 @@ RemovalSession::RemovalSession(Services services, QObject *parent)
     connect(&m_runner, &InstanceSearchRunner::finished, this, &RemovalSession::onSearchFinished);
 }
 
-void RemovalSession::InstanceSearch()
+void RemovalSession::searchInstances()
 {
     if (m_runner.isRunning()) {
         // A window shown again takes the running search's result.
@@ -182,7 +182,7 @@ void RemovalSession::discard()
     setStatusLine({});
 }
 
-void RemovalSession::DeleteAllInstances()
+void RemovalSession::deleteAllInstances()
 {
     if (isSearching())
         return;
@@ -198,18 +198,18 @@ void RemovalSession::DeleteAllInstances()
             ++deleted;
     }
     if (deleted > 0)
-        m_services.statusBox.Append(deletedLine());
+        m_services.statusBox.append(deletedLine());
     else if (m_instances.isEmpty())
-        m_services.statusBox.Append(
+        m_services.statusBox.append(
             QStringLiteral("No detected file was listed, so none was deleted."));
     if (!m_currentProblem.isEmpty()) {
         setStatusLine(allDeletedText());
         setInstances({});
-        InstanceSearch();
+        searchInstances();
     }
 }
 
-void RemovalSession::DeleteSingleInstance()
+void RemovalSession::deleteSingleInstance()
 {
     if (isSearching())
         return;
@@ -220,23 +220,23 @@ void RemovalSession::DeleteSingleInstance()
     if (!m_services.prompts.askYesNo(questionTitle(), deleteOneQuestion(m_currentProblem)))
         return;
     if (deleteInstance(m_selected)) {
-        m_services.statusBox.AppendAndScroll(deletedLine());
-        m_services.sound.PlayGated(QStringLiteral("eradicated.WAV"));
+        m_services.statusBox.appendAndScroll(deletedLine());
+        m_services.sound.playGated(QStringLiteral("eradicated.WAV"));
     }
     setInstances({});
-    InstanceSearch();
+    searchInstances();
 }
 
 bool RemovalSession::deleteInstance(const Instance &instance)
 {
     if (instance.isFolder) {
-        m_services.statusBox.AppendAndScroll(
+        m_services.statusBox.appendAndScroll(
             notDeletedLine(instance, QStringLiteral("it is a folder")));
         return false;
     }
     const FileRemover::Result result = m_services.remover.remove(instance.file);
     if (!result.deleted())
-        m_services.statusBox.AppendAndScroll(notDeletedLine(instance, result.reason));
+        m_services.statusBox.appendAndScroll(notDeletedLine(instance, result.reason));
     return result.deleted();
 }
 

@@ -53,7 +53,7 @@ public:
     // another disk job runs, the search waits and starts as soon as the
     // disks are free. Does nothing while a search runs or waits: that one
     // stands.
-    void InstanceSearch();
+    void searchInstances();
     // True while a search runs or waits for the disks.
     bool isSearching() const { return m_runner.isRunning() || m_waiting; }
     bool isWaiting() const { return m_waiting; }
@@ -78,8 +78,8 @@ public:
     void discard();
 
     // "Delete ALL Infections" and "Delete Individual File".
-    void DeleteAllInstances();
-    void DeleteSingleInstance();
+    void deleteAllInstances();
+    void deleteSingleInstance();
 
 Q_SIGNALS:
     void statusLineChanged(const QString &text);

@@ -1,7 +1,7 @@
 #include "results/scan_locations.h"
 
-#include "core/FolderAttribute.h"
 #include "core/attention_sink.h"
+#include "core/folder_chooser.h"
 #include "core/settings_store.h"
 #include "core/sound_cue.h"
 #include "platform/prompts.h"
@@ -25,7 +25,7 @@ QString ScanLocations::removeQuestion(const QString &entry)
     return QStringLiteral("Are you sure you want to remove list item: ") + entry;
 }
 
-QString ScanLocations::DefaultScanLocation(const SettingsStore &settings, const QString &systemRoot)
+QString ScanLocations::defaultScanLocation(const SettingsStore &settings, const QString &systemRoot)
 {
     QString location = systemRoot;
     settings.read(settings_schema::defaultScanLocation, location);
@@ -57,12 +57,12 @@ void ScanLocations::select(int row)
     Q_EMIT selectedRowChanged(row);
 }
 
-void ScanLocations::AddScanLocation()
+void ScanLocations::addScanLocation()
 {
-    m_services.sound.PlayGated(QStringLiteral("piclocation.WAV"));
+    m_services.sound.playGated(QStringLiteral("piclocation.WAV"));
     const QString initial =
         m_selectedRow >= 0 ? m_model.index(m_selectedRow).data().toString() : QString();
-    const QString chosen = ChooseFolder(m_services.prompts, initial, chooserTitle());
+    const QString chosen = chooseFolder(m_services.prompts, initial, chooserTitle());
     if (chosen.isEmpty())
         return;
     const int row = m_model.rowCount();
@@ -70,7 +70,7 @@ void ScanLocations::AddScanLocation()
     m_model.setData(m_model.index(row), chosen);
 }
 
-void ScanLocations::RemoveScanLocation(int row)
+void ScanLocations::removeScanLocation(int row)
 {
     if (row < 0 || row >= m_model.rowCount())
         return;
@@ -87,13 +87,13 @@ void ScanLocations::RemoveScanLocation(int row)
     select(selected);
 }
 
-bool ScanLocations::SaveScanList()
+bool ScanLocations::saveScanList()
 {
     if (!m_services.settings.write(settings_schema::scanList, entries()))
         return false;
     // Writing selected each entry in turn, leaving the last one selected.
     setSelectedRow(m_model.rowCount() - 1);
-    m_services.attention.ShowAttention(savedNotice());
+    m_services.attention.showAttention(savedNotice());
     return true;
 }
 

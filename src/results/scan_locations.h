@@ -31,7 +31,7 @@ public:
 
     // The single location of the countdown scan and the Active Agent: the
     // last value of "Scanlocation.txt", else the system's root.
-    static QString DefaultScanLocation(const SettingsStore &settings, const QString &systemRoot);
+    static QString defaultScanLocation(const SettingsStore &settings, const QString &systemRoot);
 
     explicit ScanLocations(Services services, QObject *parent = nullptr);
 
@@ -44,12 +44,12 @@ public:
 
     // The folder dialog opens on the selected entry; a chosen folder goes to
     // the end of the list, duplicates and all.
-    void AddScanLocation();
+    void addScanLocation();
     // A double-click on an entry: removed after a Yes. Out of range does nothing.
-    void RemoveScanLocation(int row);
+    void removeScanLocation(int row);
     // Writes the list and says so. False when the file cannot be written:
     // the old file stays whole and the settings store tells why.
-    bool SaveScanList();
+    bool saveScanList();
 
 Q_SIGNALS:
     void selectedRowChanged(int row);

@@ -26,16 +26,16 @@ QStringList SolutionOptions::detectionNames() const
     return m_detections.names();
 }
 
-void SolutionOptions::OpenIgnoreWindow()
+void SolutionOptions::openIgnoreWindow()
 {
     m_ignoreList.create(detectionNames());
     Q_EMIT ignoreWindowRequested();
 }
 
-void SolutionOptions::AddCheckedToIgnoreList()
+void SolutionOptions::addCheckedToIgnoreList()
 {
     if (!m_report.anyChecked()) {
-        m_attention.ShowAttention(IgnoreListEditor::noneTicked());
+        m_attention.showAttention(IgnoreListEditor::noneTicked());
         return;
     }
     m_ignoreList.create(detectionNames());
@@ -47,10 +47,10 @@ void SolutionOptions::AddCheckedToIgnoreList()
     Q_EMIT ignoreWindowRequested();
 }
 
-void SolutionOptions::DeleteCheckedProblems()
+void SolutionOptions::deleteCheckedProblems()
 {
     if (!m_report.anyChecked()) {
-        m_attention.ShowAttention(deleteNoneTicked());
+        m_attention.showAttention(deleteNoneTicked());
         return;
     }
     Q_EMIT deleteConfirmationRequested();

@@ -23,13 +23,13 @@ public:
                     QObject *parent = nullptr);
 
     // "Open  / Edit  Ignore List".
-    void OpenIgnoreWindow();
+    void openIgnoreWindow();
     // "Add Checked Problem To Ignore List": the ticked rows leave the report
     // for the end of the ignore list, in report order, and their names leave
     // the CheckedProblemList.
-    void AddCheckedToIgnoreList();
+    void addCheckedToIgnoreList();
     // "Delete Checked Problem('s)": asks for confirmation first.
-    void DeleteCheckedProblems();
+    void deleteCheckedProblems();
     // The Active Agent offers a detected name to the ignore window; its lists
     // are made first when they do not exist.
     void offerToIgnoreList(const QString &name);

@@ -86,9 +86,9 @@ void DiskJobCoordinator::tellHeldBack(DiskJob job)
     // The user who pressed Start Scan looks for the answer; the timers' lines
     // leave the reader's place in the box alone.
     if (job == DiskJob::ManualScan)
-        m_statusBox.AppendAndScroll(heldBackLine(job));
+        m_statusBox.appendAndScroll(heldBackLine(job));
     else
-        m_statusBox.Append(heldBackLine(job));
+        m_statusBox.append(heldBackLine(job));
 }
 
 QString DiskJobCoordinator::heldBackLine(DiskJob job)

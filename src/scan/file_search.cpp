@@ -4,7 +4,7 @@
 
 namespace brindle {
 
-QString StripNulls(const QString &text)
+QString stripNulls(const QString &text)
 {
     const qsizetype nul = text.indexOf(QChar(u'\0'));
     return nul < 0 ? text : text.left(nul);
@@ -73,16 +73,16 @@ FileSearch::FileSearch(DirectoryWalker &walker) : m_walker(walker)
 {
 }
 
-void FileSearch::FindFilesAPI(const QString &folder, const WildcardPattern &pattern,
-                              const ExclusionFilter &exclusions, FoundFileList &found,
-                              const std::atomic<bool> *stopRequested,
-                              const std::function<void(const QByteArray &)> &shown) const
+void FileSearch::findFiles(const QString &folder, const WildcardPattern &pattern,
+                           const ExclusionFilter &exclusions, FoundFileList &found,
+                           const std::atomic<bool> *stopRequested,
+                           const std::function<void(const QByteArray &)> &shown) const
 {
     FindVisitor visitor(pattern, exclusions, found, stopRequested, shown);
     m_walker.walk(QFile::encodeName(folder), visitor, WalkOptions{true});
 }
 
-void FileSearch::ListFiles(const QString &folder, const WildcardPattern &pattern,
+void FileSearch::listFiles(const QString &folder, const WildcardPattern &pattern,
                            FoundFileList &found) const
 {
     ListVisitor visitor(pattern, found);

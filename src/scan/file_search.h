@@ -14,7 +14,7 @@
 namespace brindle {
 
 // The text up to, not including, its first NUL character.
-QString StripNulls(const QString &text);
+QString stripNulls(const QString &text);
 
 // Full native paths, as raw bytes, so that a name that is not valid UTF-8
 // still names its file.
@@ -30,15 +30,15 @@ public:
     // included, unless its path contains an exclusion text. `stopRequested`
     // (may be null) is checked before every entry; `shown` (may be empty)
     // receives every path appended.
-    void FindFilesAPI(const QString &folder, const WildcardPattern &pattern,
-                      const ExclusionFilter &exclusions, FoundFileList &found,
-                      const std::atomic<bool> *stopRequested = nullptr,
-                      const std::function<void(const QByteArray &)> &shown = {}) const;
+    void findFiles(const QString &folder, const WildcardPattern &pattern,
+                   const ExclusionFilter &exclusions, FoundFileList &found,
+                   const std::atomic<bool> *stopRequested = nullptr,
+                   const std::function<void(const QByteArray &)> &shown = {}) const;
 
     // The plain listing: regular files that are not hidden, in folders that
     // are not hidden; no exclusions, no stop. A folder that cannot be read,
     // the start folder included, gives nothing.
-    void ListFiles(const QString &folder, const WildcardPattern &pattern,
+    void listFiles(const QString &folder, const WildcardPattern &pattern,
                    FoundFileList &found) const;
 
 private:

@@ -1,9 +1,9 @@
 #include "scan/location_runner.h"
 
-#include "scan/TerminateEXe22.h"
 #include "scan/exclusion_filter.h"
 #include "scan/location_scan.h"
 #include "scan/pass_pattern_table.h"
+#include "scan/process_scan.h"
 
 namespace brindle {
 
@@ -65,7 +65,7 @@ bool LocationRunner::start(const QString &location, const QStringList &exclusion
         // executable is named like a pattern in practice, but the check is
         // part of every pass.
         for (const PassPattern &pass : passPatternTable())
-            TerminateEXe22::EndProcessesByName(m_processes, pass.pattern);
+            process_scan::endProcessesByName(m_processes, pass.pattern);
         QueuedProgress progressSink(this);
         const LocationScan scan(m_walker, *definitions, exclusions);
         *findings = scan.run(location, m_tempFolder, m_stopRequested, &progressSink, memory.get());

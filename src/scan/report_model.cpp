@@ -1,6 +1,6 @@
 #include "scan/report_model.h"
 
-#include "scan/scan_procedure.h"
+#include "scan/scan_engine.h"
 
 #include <algorithm>
 
@@ -36,13 +36,13 @@ ReportModel::ReportModel(QObject *parent) : QAbstractTableModel(parent)
 {
 }
 
-void ReportModel::follow(const ScanProcedure &scan)
+void ReportModel::follow(const ScanEngine &scan)
 {
-    connect(&scan, &ScanProcedure::started, this, [this](DiskJob job) {
+    connect(&scan, &ScanEngine::started, this, [this](DiskJob job) {
         if (isManualScan(job))
             clear();
     });
-    connect(&scan, &ScanProcedure::detected, this, &ReportModel::appendRow);
+    connect(&scan, &ScanEngine::detected, this, &ReportModel::appendRow);
 }
 
 int ReportModel::rowCount(const QModelIndex &parent) const

@@ -8,7 +8,7 @@
 
 namespace brindle {
 
-class ScanProcedure;
+class ScanEngine;
 
 // The scan report: one row per detected file with a check box, in the order
 // the rows were added, never sorted. The same name may stand in two rows when
@@ -35,7 +35,7 @@ public:
 
     // Follows a scan engine: a manual scan empties the report when it starts,
     // every detection becomes a row.
-    void follow(const ScanProcedure &scan);
+    void follow(const ScanEngine &scan);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

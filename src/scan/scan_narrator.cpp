@@ -3,22 +3,22 @@
 #include "core/attention_sink.h"
 #include "core/sound_cue.h"
 #include "core/status_box.h"
-#include "scan/scan_procedure.h"
+#include "scan/scan_engine.h"
 #include "scan/scan_texts.h"
 
 namespace brindle {
 
 using namespace scan_texts;
 
-ScanNarrator::ScanNarrator(const ScanProcedure &scan, QObject *parent) : QObject(parent)
+ScanNarrator::ScanNarrator(const ScanEngine &scan, QObject *parent) : QObject(parent)
 {
-    connect(&scan, &ScanProcedure::started, this, &ScanNarrator::onStarted);
-    connect(&scan, &ScanProcedure::locationStarted, this,
+    connect(&scan, &ScanEngine::started, this, &ScanNarrator::onStarted);
+    connect(&scan, &ScanEngine::locationStarted, this,
             [this](DiskJob job) { onLocationStarted(job); });
-    connect(&scan, &ScanProcedure::refused, this, [this] { Q_EMIT attention(autoscanRefusal()); });
-    connect(&scan, &ScanProcedure::stopped, this,
+    connect(&scan, &ScanEngine::refused, this, [this] { Q_EMIT attention(autoscanRefusal()); });
+    connect(&scan, &ScanEngine::stopped, this,
             [this] { Q_EMIT statusLine(interruptedLine(), Caret::Stays); });
-    connect(&scan, &ScanProcedure::finished, this, &ScanNarrator::onFinished);
+    connect(&scan, &ScanEngine::finished, this, &ScanNarrator::onFinished);
 }
 
 void ScanNarrator::speakThrough(StatusBox &statusBox, SoundCue &sound, AttentionSink &attention)
@@ -26,18 +26,18 @@ void ScanNarrator::speakThrough(StatusBox &statusBox, SoundCue &sound, Attention
     connect(this, &ScanNarrator::statusLine, &statusBox,
             [&statusBox](const QString &line, Caret caret) {
                 if (caret == Caret::ToEnd)
-                    statusBox.AppendAndScroll(line);
+                    statusBox.appendAndScroll(line);
                 else
-                    statusBox.Append(line);
+                    statusBox.append(line);
             });
     connect(this, &ScanNarrator::cue, this, [&sound](const QString &fileName, Gate gate) {
         if (gate == Gate::Always)
-            sound.Play(fileName);
+            sound.play(fileName);
         else
-            sound.PlayGated(fileName);
+            sound.playGated(fileName);
     });
     connect(this, &ScanNarrator::attention, this,
-            [&attention](const QString &message) { attention.ShowAttention(message); });
+            [&attention](const QString &message) { attention.showAttention(message); });
 }
 
 void ScanNarrator::onStarted(DiskJob job)

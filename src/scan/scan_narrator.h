@@ -8,7 +8,7 @@
 namespace brindle {
 
 class AttentionSink;
-class ScanProcedure;
+class ScanEngine;
 class SoundCue;
 class StatusBox;
 struct ScanResult;
@@ -28,7 +28,7 @@ public:
     Q_ENUM(Caret)
     Q_ENUM(Gate)
 
-    explicit ScanNarrator(const ScanProcedure &scan, QObject *parent = nullptr);
+    explicit ScanNarrator(const ScanEngine &scan, QObject *parent = nullptr);
 
     // Sends the lines to the scan status box, the cues to the sound cues and
     // the notices to the Attention window, as the program tells its user.

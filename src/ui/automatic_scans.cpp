@@ -3,7 +3,7 @@
 #include "core/attention_sink.h"
 #include "core/settings_store.h"
 #include "scan/disk_job_coordinator.h"
-#include "scan/scan_procedure.h"
+#include "scan/scan_engine.h"
 
 #include <QTimer>
 
@@ -77,7 +77,7 @@ void AutomaticScans::tickScheduleScan()
 void AutomaticScans::startScheduledScan()
 {
     // Said first, so that a refusal of the scan replaces it.
-    m_services.attention.ShowAttention(scheduledScanBegunNotice());
+    m_services.attention.showAttention(scheduledScanBegunNotice());
     m_services.engine.startManualScan(m_services.scanList(), DiskJob::ScheduledScan);
 }
 

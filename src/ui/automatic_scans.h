@@ -16,7 +16,7 @@ namespace brindle {
 
 class AttentionSink;
 class DiskJobCoordinator;
-class ScanProcedure;
+class ScanEngine;
 class SettingsStore;
 
 // The scans that start without a click, and their timers: the scan schedule
@@ -33,7 +33,7 @@ public:
     struct Services {
         SettingsStore &settings;
         AttentionSink &attention;
-        ScanProcedure &engine;
+        ScanEngine &engine;
         DiskJobCoordinator &diskJobs;
         // The manual scan's locations as they stand when a scheduled scan starts.
         std::function<QStringList()> scanList;

@@ -18,8 +18,8 @@ namespace brindle {
 Program::Program(ProgramServices services, QObject *parent)
     : QObject(parent), m_services(services),
       m_soundCue(services.soundOutput, services.settings.programFolder(), m_soundMode),
-      m_engine(ScanProcedure::Services{services.settings, services.database, services.processes,
-                                       services.walker, services.clock, services.tempFolder}),
+      m_engine(ScanEngine::Services{services.settings, services.database, services.processes,
+                                    services.walker, services.clock, services.tempFolder}),
       m_narrator(m_engine), m_diskJobs(m_scanStatusBox),
       m_scanLocations(ScanLocations::Services{services.settings, services.prompts, m_soundCue,
                                               services.attention}),
@@ -67,7 +67,7 @@ void Program::connectScans()
     });
     // The job that ended gives the disks back last, after every window has
     // shown its end and a schedule has counted its next period.
-    connect(&m_engine, &ScanProcedure::jobDone, this, [this](DiskJob job) {
+    connect(&m_engine, &ScanEngine::jobDone, this, [this](DiskJob job) {
         m_automaticScans.scanDone(job);
         m_diskJobs.end(job);
     });
@@ -104,7 +104,7 @@ void Program::load()
     m_autoUpdate = std::move(m_startup.autoUpdate);
     m_automaticScans.takeOver(std::move(m_startup.scanSchedule), std::move(m_startup.fileSchedule),
                               std::move(m_startup.activeAgent), m_startup.defaultScanLocation);
-    m_blocker->StartUp();
+    m_blocker->startUp();
     setTimerRunning(m_autoUpdateTimer, m_autoUpdate.timerRunning());
     m_firewallTimer->stop();
 }
@@ -131,17 +131,17 @@ void Program::clearStopRequest()
 
 void Program::saveStatusLog()
 {
-    m_statusLog->Save();
+    m_statusLog->save();
 }
 
 void Program::clearScanStatusBox()
 {
-    m_scanStatusBox.Reset();
+    m_scanStatusBox.reset();
 }
 
 void Program::tellAboutWriteFailure(const QString &filePath, const QString &reason)
 {
-    m_scanStatusBox.AppendAndScroll(QStringLiteral("Could not save ") + filePath +
+    m_scanStatusBox.appendAndScroll(QStringLiteral("Could not save ") + filePath +
                                     QStringLiteral(": ") + reason);
 }
 

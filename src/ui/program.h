@@ -11,8 +11,8 @@
 #include "results/solution_options.h"
 #include "scan/disk_job_coordinator.h"
 #include "scan/report_model.h"
+#include "scan/scan_engine.h"
 #include "scan/scan_narrator.h"
-#include "scan/scan_procedure.h"
 #include "ui/automatic_scans.h"
 #include "ui/program_services.h"
 #include "ui/startup.h"
@@ -58,7 +58,7 @@ public:
     const ActiveAgentState &activeAgent() const { return m_automaticScans.activeAgent(); }
     const AutoUpdateSchedule &autoUpdate() const { return m_autoUpdate; }
     const QString &defaultScanLocation() const { return m_automaticScans.defaultScanLocation(); }
-    const ScanProcedure &scanEngine() const { return m_engine; }
+    const ScanEngine &scanEngine() const { return m_engine; }
     const ScanNarrator &scanNarrator() const { return m_narrator; }
     bool isExiting() const { return m_exiting; }
 
@@ -145,7 +145,7 @@ private:
     std::unique_ptr<StatusLog> m_statusLog;
     std::unique_ptr<SoundOptions> m_soundOptions;
 
-    ScanProcedure m_engine;
+    ScanEngine m_engine;
     ScanNarrator m_narrator;
     DiskJobCoordinator m_diskJobs;
     ReportModel m_report;

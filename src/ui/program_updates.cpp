@@ -102,7 +102,7 @@ void Program::buildConnectionBlocker()
 
 void Program::tickFirewall()
 {
-    m_blocker->BlockerPoll();
+    m_blocker->poll();
 }
 
 } // namespace brindle

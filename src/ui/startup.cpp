@@ -42,7 +42,7 @@ void loadDefinitions(StartupServices &services, StartupState &state)
         state.databaseProblems.append(problem);
     state.figureD = DefinitionDatabase::definitionFigure(state.definitionList.size());
     const QString figure = QString::number(state.figureD);
-    services.scanStatusBox.AppendAndScroll(
+    services.scanStatusBox.appendAndScroll(
         QStringLiteral("Number of definitions in the Antivirus and Antispyware database: ") +
         figure);
     state.definitionsCountLine = QStringLiteral("Number of definitions in the database: ") + figure;
@@ -100,8 +100,8 @@ StartupState runStartup(StartupServices services)
     readLastScanTime(services, state);
     state.databaseDateLine = definitionsDateLine(services.database.definitionsDate());
 
-    services.firewallStatusBox.Reset();
-    services.firewallStatusBox.Append(QStringLiteral("-- Blacklisted IP Database Loaded..."));
+    services.firewallStatusBox.reset();
+    services.firewallStatusBox.append(QStringLiteral("-- Blacklisted IP Database Loaded..."));
 
     settings.read(settings_schema::autoscan, state.autoscan);
     state.activeAgent.load(settings);
@@ -109,19 +109,19 @@ StartupState runStartup(StartupServices services)
     state.scanSchedule.initialise(settings);
     state.autoScanLabel = state.scanSchedule.startupLabelText();
 
-    state.defaultScanLocation = ScanLocations::DefaultScanLocation(settings, services.systemRoot);
+    state.defaultScanLocation = ScanLocations::defaultScanLocation(settings, services.systemRoot);
     SoundOptions(settings, services.soundMode).load();
     state.autoUpdate.load(settings);
     state.autoscanStatusLabel =
         QStringLiteral("Automatic Scanning Status: ") + state.autoscan.text();
 
-    services.scanStatusBox.Reset();
-    services.scanStatusBox.AppendAndScroll(
+    services.scanStatusBox.reset();
+    services.scanStatusBox.appendAndScroll(
         QStringLiteral("Antivirus and Antispyware Definition Database Loaded..."));
     loadDefinitions(services, state);
     state.currentLocation = services.systemRoot;
 
-    services.soundCue.PlayGated(QStringLiteral("Welcome.WAV"));
+    services.soundCue.playGated(QStringLiteral("Welcome.WAV"));
     loadRegistryCodes(services, state);
     state.scanList = withoutDuplicates(state.scanList);
     return state;

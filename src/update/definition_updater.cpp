@@ -93,7 +93,7 @@ void DefinitionUpdater::appendLog(const QString &line)
     Q_EMIT logChanged(m_log);
 }
 
-void DefinitionUpdater::StartUpdate()
+void DefinitionUpdater::startUpdate()
 {
     if (isUpdating()) {
         // One update at a time: the first one's files and log stay its own.
@@ -144,7 +144,7 @@ void DefinitionUpdater::release(QPointer<HttpDownload> &request)
         m_staged.reset();
 }
 
-void DefinitionUpdater::Close()
+void DefinitionUpdater::close()
 {
     release(m_databaseRequest);
     releaseSignatureRequest();
@@ -295,8 +295,8 @@ void DefinitionUpdater::installStaged(StagedDatabase &staged)
     }
     appendLog(kDatabaseDone);
     appendLog(kRestart);
-    m_services.soundCue.PlayGated(QStringLiteral("databasedlok.WAV"));
-    m_services.scanStatusBox.Append(kStatusBoxInstalled);
+    m_services.soundCue.playGated(QStringLiteral("databasedlok.WAV"));
+    m_services.scanStatusBox.append(kStatusBoxInstalled);
     endIfIdle();
 }
 

@@ -59,9 +59,9 @@ public:
     static HttpDownload::Limits defaultSignatureLimits();
 
     // "Click here to begin the update process", and the automatic schedule.
-    void StartUpdate();
+    void startUpdate();
     // The window's closing steps: stop both downloads and empty the log.
-    void Close();
+    void close();
 
     bool isUpdating() const;
     QString log() const { return m_log; }

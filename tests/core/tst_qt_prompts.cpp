@@ -1,4 +1,4 @@
-#include "core/FolderAttribute.h"
+#include "core/folder_chooser.h"
 #include "core/status_log.h"
 #include "platform/linux/windows/qt_prompts.h"
 #include "support/temp_program_folder.h"
@@ -13,7 +13,7 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
-using brindle::ChooseFolder;
+using brindle::chooseFolder;
 using brindle::Prompts;
 using brindle::QtPrompts;
 using brindle::StatusLog;
@@ -134,7 +134,7 @@ void TestQtPrompts::folderDialogTitleHasNoAcceleratorMark()
         dialog->reject();
     });
     QtPrompts prompts;
-    ChooseFolder(prompts, QString(), StatusLog::dialogTitle());
+    chooseFolder(prompts, QString(), StatusLog::dialogTitle());
     QCOMPARE(title, u"Select a folder location for the Antivirus status log to be saved."_s);
 }
 

@@ -91,8 +91,8 @@ void TestSoundMode::cuesFollowTheMode()
     SoundMode soundMode;
     soundMode.set(mode);
     SoundCue cues(output, u"/opt/brindle"_s, soundMode);
-    cues.PlayGated(u"Welcome.WAV"_s);
-    cues.Play(u"sysmessage.WAV"_s);
+    cues.playGated(u"Welcome.WAV"_s);
+    cues.play(u"sysmessage.WAV"_s);
     QCOMPARE(output.played, played);
 }
 
@@ -103,7 +103,7 @@ void TestSoundMode::cueFilesMatchWithoutRegardToCase()
     RecordingSoundOutput output;
     SoundMode mode;
     SoundCue cues(output, folder.path(), mode);
-    cues.PlayGated(u"Attnetion.WAV"_s);
+    cues.playGated(u"Attnetion.WAV"_s);
     QCOMPARE(output.played, QStringList{u"attnetion.wav"_s});
 }
 
@@ -178,7 +178,7 @@ void TestSoundMode::modeAcrossRuns()
 
     RecordingSoundOutput output;
     SoundCue cues(output, folder.path(), mode);
-    cues.PlayGated(u"Welcome.WAV"_s);
+    cues.playGated(u"Welcome.WAV"_s);
     QCOMPARE(output.played.size(), cuesOn ? 1 : 0);
 }
 
@@ -207,8 +207,8 @@ void TestSoundMode::otherModeStaysSilentAcrossRuns()
         options.load();
         RecordingSoundOutput output;
         SoundCue cues(output, folder.path(), mode);
-        cues.PlayGated(u"Welcome.WAV"_s);
-        cues.Play(u"sysmessage.WAV"_s);
+        cues.playGated(u"Welcome.WAV"_s);
+        cues.play(u"sysmessage.WAV"_s);
         QCOMPARE(output.played, QStringList{u"sysmessage.WAV"_s});
         QVERIFY(options.storeAtExit());
         QCOMPARE(folder.read(u"audio.txt"_s), storedQuoted);

@@ -55,15 +55,15 @@ void TestStatusBox::texts()
     StatusBox box;
     for (const QString &step : steps) {
         if (step == u"reset"_s)
-            box.Reset();
+            box.reset();
         else if (step == u"firewall"_s)
-            box.ClearToFirewallHeader();
+            box.clearToFirewallHeader();
         else if (step.startsWith(u"append:"_s))
-            box.Append(step.mid(7));
+            box.append(step.mid(7));
         else if (step.startsWith(u"scroll:"_s))
-            box.AppendAndScroll(step.mid(7));
+            box.appendAndScroll(step.mid(7));
         else if (step.startsWith(u"text:"_s))
-            box.AppendText(step.mid(5));
+            box.appendText(step.mid(5));
     }
     QCOMPARE(box.text(), text);
 }
@@ -74,14 +74,14 @@ void TestStatusBox::signalsTellTheViewWhatChanged()
     QSignalSpy resets(&box, &StatusBox::textReset);
     QSignalSpy appends(&box, &StatusBox::lineAppended);
 
-    box.Append(u"quiet"_s);
-    box.AppendAndScroll(u"shown"_s);
+    box.append(u"quiet"_s);
+    box.appendAndScroll(u"shown"_s);
     QCOMPARE(appends.count(), 2);
     QCOMPARE(appends.at(0), (QVariantList{u"quiet"_s, false}));
     QCOMPARE(appends.at(1), (QVariantList{u"shown"_s, true}));
 
-    box.ClearToFirewallHeader();
-    box.Reset();
+    box.clearToFirewallHeader();
+    box.reset();
     QCOMPARE(resets.count(), 2);
     QCOMPARE(resets.at(0).at(0).toString(), u"\r\n+--STATUS BOX --+"_s);
     QCOMPARE(resets.at(1).at(0).toString(), StatusBox::header());
@@ -89,11 +89,11 @@ void TestStatusBox::signalsTellTheViewWhatChanged()
     // Text that continues a line goes to a view that can take it, else the
     // whole text is shown afresh.
     resets.clear();
-    box.AppendText(u"x\r\n"_s);
+    box.appendText(u"x\r\n"_s);
     QCOMPARE(resets.count(), 1);
     QCOMPARE(resets.at(0).at(0).toString(), StatusBox::header() + u"x\r\n"_s);
     QSignalSpy continued(&box, &StatusBox::textAppended);
-    box.AppendText(u"y"_s);
+    box.appendText(u"y"_s);
     QCOMPARE(continued.count(), 1);
     QCOMPARE(continued.at(0).at(0).toString(), u"y"_s);
     QCOMPARE(resets.count(), 1);

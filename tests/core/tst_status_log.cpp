@@ -1,4 +1,4 @@
-#include "core/FolderAttribute.h"
+#include "core/folder_chooser.h"
 #include "core/status_log.h"
 #include "support/fake_clock.h"
 #include "support/scripted_prompts.h"
@@ -8,7 +8,6 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using brindle::ChooseFolder;
 using brindle::StatusBox;
 using brindle::StatusLog;
 using brindle::test::FakeClock;
@@ -48,7 +47,7 @@ void TestStatusLog::chooseFolder()
     ScriptedPrompts prompts;
     if (!answer.isEmpty())
         prompts.folderAnswers.enqueue(answer);
-    QCOMPARE(ChooseFolder(prompts, QString(), QString()), result);
+    QCOMPARE(brindle::chooseFolder(prompts, QString(), QString()), result);
 }
 
 // The titles mark a keyboard accelerator with "&"; the dialog shows them
@@ -76,7 +75,7 @@ void TestStatusLog::chooseFolderPassesTitleAndStart()
     QFETCH(QString, title);
     QFETCH(QString, shown);
     ScriptedPrompts prompts;
-    ChooseFolder(prompts, u"/srv/data"_s, title);
+    brindle::chooseFolder(prompts, u"/srv/data"_s, title);
     QCOMPARE(prompts.shown.size(), 1);
     QCOMPARE(prompts.shown.at(0).kind, u"folder"_s);
     QCOMPARE(prompts.shown.at(0).title, shown);
@@ -114,13 +113,13 @@ void TestStatusLog::savesTheBoxAndRemembersTheFolder()
     prompts.folderAnswers.enqueue(logs);
     FakeClock clock; // 12 August 2008
     StatusBox box;
-    box.Append(u"Scanning Complete, Results are below"_s);
+    box.append(u"Scanning Complete, Results are below"_s);
     StatusLog log(prompts, clock, box);
 
     const QString expectedPath = logs + u"/2008-08-12log.txt"_s;
     const QByteArray expectedBytes =
         "++----STATUS BOX----++\r\nScanning Complete, Results are below\r\n";
-    QCOMPARE(log.Save(), expectedPath);
+    QCOMPARE(log.save(), expectedPath);
     QCOMPARE(temp.read(u"Logs/2008-08-12log.txt"_s), expectedBytes);
     QCOMPARE(box.text(),
              QString::fromUtf8(expectedBytes) + u"Status log saved to"_s + expectedPath);
@@ -131,7 +130,7 @@ void TestStatusLog::savesTheBoxAndRemembersTheFolder()
 
     // The second save starts where the first one went and replaces the day's file.
     clock.set(QDateTime(QDate(2008, 8, 12), QTime(18, 0)));
-    QCOMPARE(log.Save(), expectedPath);
+    QCOMPARE(log.save(), expectedPath);
     QCOMPARE(prompts.shown.at(1).initialFolder, logs);
     QVERIFY(temp.read(u"Logs/2008-08-12log.txt"_s)
                 .endsWith(QByteArray(expectedPath.toUtf8() + "\r\n")));
@@ -148,12 +147,12 @@ void TestStatusLog::cancelForgetsTheFolder()
     StatusBox box;
     StatusLog log(prompts, clock, box);
 
-    QVERIFY(!log.Save().isEmpty());
+    QVERIFY(!log.save().isEmpty());
     const QString textAfterFirst = box.text();
-    QVERIFY(log.Save().isEmpty());
+    QVERIFY(log.save().isEmpty());
     QCOMPARE(log.lastFolder(), QString());
     QCOMPARE(box.text(), textAfterFirst);
-    log.Save(); // the script is empty: another cancel
+    log.save(); // the script is empty: another cancel
     QCOMPARE(prompts.shown.at(2).initialFolder, QString());
 }
 
@@ -167,7 +166,7 @@ void TestStatusLog::unwritableFolderIsReported()
     StatusBox box;
     StatusLog log(prompts, clock, box);
 
-    QVERIFY(log.Save().isEmpty());
+    QVERIFY(log.save().isEmpty());
     QVERIFY(box.text().contains(u"Status log could not be saved to "_s + gone +
                                 u"/2008-08-12log.txt"_s));
     QVERIFY(!box.text().contains(u"Status log saved to"_s));

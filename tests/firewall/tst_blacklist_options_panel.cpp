@@ -70,9 +70,9 @@ void saveScreenshot(Fixture &f, const QString &folder)
                     FakeTcpTable::connection(FakeTcpTable::address(203, 0, 113, 9), 8080, 50002),
                     FakeTcpTable::connection(FakeTcpTable::address(127, 0, 0, 1), 631, 50003),
                     FakeTcpTable::connection({}, 0, 22, brindle::TcpRow::Listen)};
-    f.blocker.StartUp();
-    f.blocker.TurnBlockerOn();
-    f.blocker.BlockerPoll();
+    f.blocker.startUp();
+    f.blocker.turnBlockerOn();
+    f.blocker.poll();
     f.click(u"Command4"_s);
 
     QWidget page;

@@ -256,8 +256,8 @@ void TestBlacklists::loadReplacesTheListAndCountsEveryLine()
     BlacklistSet set(folder.path());
     QSignalSpy changed(&set, &BlacklistSet::captionsChanged);
 
-    QCOMPARE(set.LoadBlacklist(BlacklistCategory::Microsoft), QString());
-    QCOMPARE(set.LoadBlacklist(BlacklistCategory::Microsoft), QString());
+    QCOMPARE(set.loadBlacklist(BlacklistCategory::Microsoft), QString());
+    QCOMPARE(set.loadBlacklist(BlacklistCategory::Microsoft), QString());
     QCOMPARE(set.list(BlacklistCategory::Microsoft).entries(),
              (QStringList{u"1.1.1.1"_s, QString(), u"2.2.2.2"_s, u" "_s}));
     QCOMPARE(set.countCaption(BlacklistCategory::Microsoft), u"4 (Microsoft) "_s);
@@ -273,9 +273,9 @@ void TestBlacklists::unloadTouchesOneList()
         folder.write(QString::fromLatin1(name), "9.9.9.9\r\n8.8.8.8\r\n");
     BlacklistSet set(folder.path());
     for (const BlacklistCategory category : brindle::kAllBlacklists)
-        set.LoadBlacklist(category);
+        set.loadBlacklist(category);
 
-    set.UnloadBlacklist(BlacklistCategory::Spyware);
+    set.unloadBlacklist(BlacklistCategory::Spyware);
     QCOMPARE(countCaptions(set),
              (QStringList{u"0 (Spyware) "_s, u"2 (Banks/Corporations) "_s, u"2 (Microsoft) "_s}));
     QCOMPARE(statuses(set), (QStringList{u"Loaded"_s, u"Unloaded"_s, u"Loaded"_s}));
@@ -288,8 +288,8 @@ void TestBlacklists::unloadAllClearsEverything()
     TempProgramFolder folder;
     folder.write(u"Blacklistspyware.txt"_s, "9.9.9.9\r\n");
     BlacklistSet set(folder.path());
-    set.LoadBlacklist(BlacklistCategory::Spyware);
-    set.UnloadAllBlacklists();
+    set.loadBlacklist(BlacklistCategory::Spyware);
+    set.unloadAllBlacklists();
     QCOMPARE(countCaptions(set),
              (QStringList{u"0 (Spyware) "_s, u"0 (Banks/Corporations) "_s, u"0 (Microsoft) "_s}));
     QCOMPARE(statuses(set), (QStringList{u"Unloaded"_s, u"Unloaded"_s, u"Unloaded"_s}));
@@ -302,12 +302,12 @@ void TestBlacklists::emptyListLeavesTheCaptions()
     TempProgramFolder folder;
     folder.write(u"Blacklistmicrosoft.txt"_s, "9.9.9.9\r\n8.8.8.8\r\n7.7.7.7");
     BlacklistSet set(folder.path());
-    set.LoadBlacklist(BlacklistCategory::Microsoft);
+    set.loadBlacklist(BlacklistCategory::Microsoft);
     set.emptyList(BlacklistCategory::Microsoft);
     QCOMPARE(set.list(BlacklistCategory::Microsoft).size(), 0);
     QCOMPARE(set.countCaption(BlacklistCategory::Microsoft), u"3 (Microsoft) "_s);
     QCOMPARE(set.listStatus(BlacklistCategory::Microsoft), u"Loaded"_s);
-    set.ShowBlacklistCounts();
+    set.showBlacklistCounts();
     QCOMPARE(set.countCaption(BlacklistCategory::Microsoft), u"0 (Microsoft) "_s);
 }
 
@@ -334,7 +334,7 @@ void TestBlacklists::unreadableFiles()
     }
     BlacklistSet set(folder.path());
     QSignalSpy changed(&set, &BlacklistSet::captionsChanged);
-    const QString problem = set.LoadBlacklist(BlacklistCategory::Spyware);
+    const QString problem = set.loadBlacklist(BlacklistCategory::Spyware);
     QVERIFY2(!problem.isEmpty(), "a file that cannot be read says why");
     QCOMPARE(set.list(BlacklistCategory::Spyware).size(), 0);
     QCOMPARE(set.countCaption(BlacklistCategory::Spyware), u"0 (Spyware) "_s);
@@ -367,7 +367,7 @@ void TestBlacklists::largeAndOddFilesLoad()
     TempProgramFolder folder;
     folder.write(u"CorporationBankBlacklist.txt"_s, bytes);
     BlacklistSet set(folder.path());
-    QCOMPARE(set.LoadBlacklist(BlacklistCategory::BanksCorporations), QString());
+    QCOMPARE(set.loadBlacklist(BlacklistCategory::BanksCorporations), QString());
     QCOMPARE(set.list(BlacklistCategory::BanksCorporations).size(), count);
     QCOMPARE(set.countCaption(BlacklistCategory::BanksCorporations),
              QString::number(count) + u" (Banks/Corporations) "_s);

@@ -73,7 +73,7 @@ void TestConnectionBlocker::startUpListsTheTableWithTheBlockerOff()
     Firewall fw;
     fw.table.rows = {FakeTcpTable::connection(kGood, 443)};
     QSignalSpy poll(&fw.blocker, &ConnectionBlocker::pollEnabledChanged);
-    fw.blocker.StartUp();
+    fw.blocker.startUp();
     QVERIFY(!fw.blocker.pollEnabled());
     QCOMPARE(fw.blocker.connectionViewText(), line(u"198.51.100.20"_s, 443));
     QCOMPARE(fw.blocker.mainStatusText(), u"Firewall status: OFF"_s);
@@ -107,8 +107,8 @@ void TestConnectionBlocker::viewShowsConnectionsWithRemoteEnds()
     Firewall fw;
     fw.writeList(u"Blacklistspyware.txt"_s, "203.0.113.9\r\n0.0.0.0\r\n::\r\n2001:db8::9\r\n");
     fw.table.rows = {FakeTcpTable::connection(addressOf(remote), 80, 50000, state)};
-    fw.blocker.LoadBlacklist(BlacklistCategory::Spyware);
-    fw.blocker.BlockerPoll();
+    fw.blocker.loadBlacklist(BlacklistCategory::Spyware);
+    fw.blocker.poll();
     QCOMPARE(fw.blocker.remoteList(), listed ? QStringList{remote} : QStringList());
     QCOMPARE(fw.blocker.connectionViewText(), listed ? line(remote, 80) : QString());
     QCOMPARE(fw.blocker.connectionCountText(), listed ? u"1"_s : u"0"_s);
@@ -122,10 +122,10 @@ void TestConnectionBlocker::turningOnLogsLoadsReadsAndPlays()
     Firewall fw;
     fw.writeList(u"Blacklistspyware.txt"_s, "1.1.1.1\r\n2.2.2.2\r\n");
     fw.table.rows = {FakeTcpTable::connection(kGood, 443)};
-    fw.blocker.StartUp();
+    fw.blocker.startUp();
     QSignalSpy poll(&fw.blocker, &ConnectionBlocker::pollEnabledChanged);
 
-    fw.blocker.TurnBlockerOn();
+    fw.blocker.turnBlockerOn();
     QVERIFY(fw.blocker.pollEnabled());
     QCOMPARE(fw.blocker.mainStatusText(), u"Firewall status: ON"_s);
     QVERIFY(!fw.blocker.activationLinkVisible());
@@ -138,7 +138,7 @@ void TestConnectionBlocker::turningOnLogsLoadsReadsAndPlays()
     QCOMPARE(poll.last().at(0).toBool(), true);
 
     // Clicking "Firewall" again runs it all again.
-    fw.blocker.TurnBlockerOn();
+    fw.blocker.turnBlockerOn();
     QCOMPARE(fw.boxLines(), u"\r\nFirewall is turned ON\r\nFirewall is turned ON"_s);
     QCOMPARE(fw.blocker.connectionViewText(), line(u"198.51.100.20"_s, 443).repeated(3));
 }
@@ -149,9 +149,9 @@ void TestConnectionBlocker::firstDisconnectionContinuesTheTurnedOnLine()
     fw.writeList(u"Blacklistspyware.txt"_s, " 203.0.113.9 \r\n");
     fw.table.rows = {FakeTcpTable::connection(kBad, 8080, 50001),
                      FakeTcpTable::connection(kGood, 443)};
-    fw.blocker.TurnBlockerOn();
-    fw.blocker.BlockerPoll();
-    fw.box.Append(u"next"_s);
+    fw.blocker.turnBlockerOn();
+    fw.blocker.poll();
+    fw.box.append(u"next"_s);
     QCOMPARE(fw.boxLines(), u"\r\nFirewall is turned ON 203.0.113.9  has been Disconnected at "
                             "12/08/2008 09:30:00\r\n\r\nnext"_s);
     QCOMPARE(fw.table.rows.size(), 1); // the good one stays
@@ -168,8 +168,8 @@ void TestConnectionBlocker::dropOrderAndDuplicates()
                      FakeTcpTable::connection(kGood, 80, 50002),
                      FakeTcpTable::connection(kBad, 443, 50003)};
     for (const BlacklistCategory category : brindle::kAllBlacklists)
-        fw.blocker.LoadBlacklist(category);
-    fw.blocker.BlockerPoll();
+        fw.blocker.loadBlacklist(category);
+    fw.blocker.poll();
 
     const QString at = u" has been Disconnected at 12/08/2008 09:30:00\r\n"_s;
     const QString spyware = u"203.0.113.9"_s + at;
@@ -194,8 +194,8 @@ void TestConnectionBlocker::rangesAndIpv6EntriesEndWhatTheyHold()
                      FakeTcpTable::connection(ipv6Bad, 22, 50003),
                      FakeTcpTable::connection(kGood, 443, 50004),
                      FakeTcpTable::connection(ipv6Good, 443, 50005)};
-    fw.blocker.LoadBlacklist(BlacklistCategory::Spyware);
-    fw.blocker.BlockerPoll();
+    fw.blocker.loadBlacklist(BlacklistCategory::Spyware);
+    fw.blocker.poll();
 
     const QString at = u" has been Disconnected at 12/08/2008 09:30:00\r\n"_s;
     // The line that tells of evil.example stands on its own; then each entry that holds
@@ -237,12 +237,12 @@ void TestConnectionBlocker::entriesNotUnderstoodAreToldOncePerLoad()
     QFETCH(QString, told);
     Firewall fw;
     fw.writeList(u"Blacklistspyware.txt"_s, bytes);
-    fw.blocker.LoadBlacklist(BlacklistCategory::Spyware);
+    fw.blocker.loadBlacklist(BlacklistCategory::Spyware);
     QCOMPARE(fw.boxLines(), told);
-    fw.blocker.BlockerPoll();
-    fw.blocker.BlockerPoll();
+    fw.blocker.poll();
+    fw.blocker.poll();
     QCOMPARE(fw.boxLines(), told); // not at every poll
-    fw.blocker.LoadBlacklist(BlacklistCategory::Spyware);
+    fw.blocker.loadBlacklist(BlacklistCategory::Spyware);
     QCOMPARE(fw.boxLines(), told.repeated(2)); // once for each load
 }
 
@@ -251,14 +251,14 @@ void TestConnectionBlocker::pollRebuildsTheViewAndCount()
     Firewall fw;
     fw.table.rows = {FakeTcpTable::connection(kGood, 443, 50001),
                      FakeTcpTable::connection(kBad, 22, 50002)};
-    fw.blocker.TurnBlockerOn();
-    fw.blocker.BlockerPoll();
+    fw.blocker.turnBlockerOn();
+    fw.blocker.poll();
     QCOMPARE(fw.blocker.connectionViewText(),
              line(u"198.51.100.20"_s, 443) + line(u"203.0.113.9"_s, 22));
     QCOMPARE(fw.blocker.remoteList(), (QStringList{u"198.51.100.20"_s, u"203.0.113.9"_s}));
     QCOMPARE(fw.blocker.connectionCountText(), u"2"_s);
     fw.table.rows.clear();
-    fw.blocker.BlockerPoll();
+    fw.blocker.poll();
     QCOMPARE(fw.blocker.connectionViewText(), QString());
     QCOMPARE(fw.blocker.connectionCountText(), u"0"_s);
 }
@@ -269,11 +269,11 @@ void TestConnectionBlocker::turningOffEmptiesOnlyTheMicrosoftList()
     fw.writeList(u"Blacklistmicrosoft.txt"_s, "203.0.113.9\r\n");
     fw.writeList(u"Blacklistspyware.txt"_s, "1.1.1.1\r\n");
     fw.table.rows = {FakeTcpTable::connection(kBad, 80)};
-    fw.blocker.TurnBlockerOn();
-    fw.blocker.LoadBlacklist(BlacklistCategory::Microsoft);
+    fw.blocker.turnBlockerOn();
+    fw.blocker.loadBlacklist(BlacklistCategory::Microsoft);
     fw.speaker.played.clear();
 
-    fw.blocker.TurnBlockerOff();
+    fw.blocker.turnBlockerOff();
     QVERIFY(!fw.blocker.pollEnabled());
     QCOMPARE(fw.blocker.pageStatusText(), u"Firewall is Turned OFF"_s);
     QCOMPARE(fw.blocker.mainStatusText(), u"Firewall status: OFF"_s);
@@ -285,11 +285,11 @@ void TestConnectionBlocker::turningOffEmptiesOnlyTheMicrosoftList()
     QCOMPARE(fw.blacklists.list(BlacklistCategory::Spyware).size(), 1);
 
     // A poll now matches nothing of the Microsoft list.
-    fw.blocker.BlockerPoll();
+    fw.blocker.poll();
     QVERIFY(fw.table.deletions.isEmpty());
 
     // Turning on again reloads Spyware and shows the Microsoft count as it is.
-    fw.blocker.TurnBlockerOn();
+    fw.blocker.turnBlockerOn();
     QCOMPARE(fw.blacklists.countCaption(BlacklistCategory::Microsoft), u"0 (Microsoft) "_s);
     QCOMPARE(fw.blacklists.listStatus(BlacklistCategory::Microsoft), u"Loaded"_s);
 }
@@ -298,9 +298,9 @@ void TestConnectionBlocker::loadingAListStartsThePoll()
 {
     Firewall fw;
     fw.writeList(u"CorporationBankBlacklist.txt"_s, "9.9.9.9\r\n");
-    fw.blocker.StartUp();
+    fw.blocker.startUp();
     QSignalSpy poll(&fw.blocker, &ConnectionBlocker::pollEnabledChanged);
-    fw.blocker.LoadBlacklist(BlacklistCategory::BanksCorporations);
+    fw.blocker.loadBlacklist(BlacklistCategory::BanksCorporations);
     QVERIFY(fw.blocker.pollEnabled());
     QCOMPARE(poll.size(), 1);
     QCOMPARE(fw.blocker.mainStatusText(), u"Firewall status: OFF"_s);
@@ -309,7 +309,7 @@ void TestConnectionBlocker::loadingAListStartsThePoll()
     // While the poll runs, a load stops it and starts it again, so that no
     // poll sees a list half loaded.
     poll.clear();
-    fw.blocker.LoadBlacklist(BlacklistCategory::BanksCorporations);
+    fw.blocker.loadBlacklist(BlacklistCategory::BanksCorporations);
     QCOMPARE(poll.size(), 2);
     QCOMPARE(poll.at(0).at(0).toBool(), false);
     QCOMPARE(poll.at(1).at(0).toBool(), true);
@@ -318,7 +318,7 @@ void TestConnectionBlocker::loadingAListStartsThePoll()
 void TestConnectionBlocker::unreadableSpywareListIsTold()
 {
     Firewall fw; // no list files at all
-    fw.blocker.TurnBlockerOn();
+    fw.blocker.turnBlockerOn();
     QCOMPARE(fw.blacklists.listStatus(BlacklistCategory::Spyware), u"Unloaded"_s);
     QVERIFY2(
         fw.boxLines().startsWith(u"\r\nFirewall is turned ON\r\nThe blacklist Blacklistspyware.txt "
@@ -346,25 +346,25 @@ void TestConnectionBlocker::refusedDeletionIsToldOnceAndNotAsDone()
     fw.writeList(u"Blacklistspyware.txt"_s, "203.0.113.9\r\n");
     fw.table.deletionAnswer = {TcpTable::Deletion::Outcome(outcome), u"Operation not supported"_s};
     fw.table.rows = {FakeTcpTable::connection(kBad, 80, 50001)};
-    fw.blocker.LoadBlacklist(BlacklistCategory::Spyware);
+    fw.blocker.loadBlacklist(BlacklistCategory::Spyware);
     const QString refusal = u"203.0.113.9 could not be Disconnected: "_s + reason + u"\r\n"_s;
 
-    fw.blocker.BlockerPoll();
-    fw.blocker.BlockerPoll();
+    fw.blocker.poll();
+    fw.blocker.poll();
     QCOMPARE(fw.boxLines(), refusal);
     QCOMPARE(fw.table.deletions.size(), 2); // asked again at each poll, told once
 
     // A second connection to the same address is told once as well.
     fw.table.rows.append(FakeTcpTable::connection(kBad, 80, 50002));
-    fw.blocker.BlockerPoll();
+    fw.blocker.poll();
     QCOMPARE(fw.boxLines(), refusal.repeated(2));
 
     // Once the connections are gone and come back, they are new connections.
     const QList<TcpRow> rows = fw.table.rows;
     fw.table.rows.clear();
-    fw.blocker.BlockerPoll();
+    fw.blocker.poll();
     fw.table.rows = rows;
-    fw.blocker.BlockerPoll();
+    fw.blocker.poll();
     QCOMPARE(fw.boxLines(), refusal.repeated(4));
 }
 
@@ -372,9 +372,9 @@ void TestConnectionBlocker::missingRightIsToldOnceAtTurnOn()
 {
     Firewall fw;
     fw.table.mayDelete = false;
-    fw.blocker.TurnBlockerOn();
-    fw.blocker.TurnBlockerOff();
-    fw.blocker.TurnBlockerOn();
+    fw.blocker.turnBlockerOn();
+    fw.blocker.turnBlockerOff();
+    fw.blocker.turnBlockerOn();
     const QString notice =
         u"Blacklisted connections cannot be disconnected: this program lacks the right "
         "to end connections (run it with CAP_NET_ADMIN)."_s;
@@ -387,10 +387,10 @@ void TestConnectionBlocker::connectionGoneMeanwhileIsNotLogged()
     Firewall fw;
     fw.writeList(u"Blacklistspyware.txt"_s, "203.0.113.9\r\n");
     fw.table.rows = {FakeTcpTable::connection(kBad, 80)};
-    fw.blocker.LoadBlacklist(BlacklistCategory::Spyware);
-    fw.blocker.ReadConnectionTable();
+    fw.blocker.loadBlacklist(BlacklistCategory::Spyware);
+    fw.blocker.readConnectionTable();
     fw.table.rows.clear(); // it closes before the drop
-    fw.blocker.DropBlacklistedConnections();
+    fw.blocker.dropBlacklistedConnections();
     QCOMPARE(fw.table.deletions.size(), 1);
     QCOMPARE(fw.boxLines(), QString());
 }
@@ -413,10 +413,10 @@ void TestConnectionBlocker::tableFailureIsShownOnceWhileItRepeats()
     fw.writeList(u"Blacklistspyware.txt"_s, "203.0.113.9\r\n");
     fw.table.deletionAnswer = {TcpTable::Deletion::Outcome::NotPermitted, {}};
     fw.table.rows = {FakeTcpTable::connection(kBad, 80)};
-    fw.blocker.TurnBlockerOn(); // a good read first
+    fw.blocker.turnBlockerOn(); // a good read first
     fw.table.readStatus = TcpTable::Read::Status(status);
     for (int i = 0; i < 3; ++i)
-        fw.blocker.BlockerPoll();
+        fw.blocker.poll();
     QCOMPARE(fw.prompts.shown.size(), 1);
     QCOMPARE(fw.prompts.shown.at(0).text, message);
     // The view and count show nothing; the last good rows are still matched.
@@ -426,9 +426,9 @@ void TestConnectionBlocker::tableFailureIsShownOnceWhileItRepeats()
 
     // After a good read, a new failure is told again.
     fw.table.readStatus = TcpTable::Read::Status::Ok;
-    fw.blocker.BlockerPoll();
+    fw.blocker.poll();
     fw.table.readStatus = TcpTable::Read::Status(status);
-    fw.blocker.BlockerPoll();
+    fw.blocker.poll();
     QCOMPARE(fw.prompts.shown.size(), 2);
 }
 
@@ -442,16 +442,16 @@ void TestConnectionBlocker::backgroundReadsOneAtATime()
     QSignalSpy finished(&blocker, &ConnectionBlocker::pollFinished);
     QSignalSpy view(&blocker, &ConnectionBlocker::connectionViewChanged);
 
-    blocker.TurnBlockerOn(); // a listing read starts
-    blocker.BlockerPoll();   // skipped: a read is under way
+    blocker.turnBlockerOn(); // a listing read starts
+    blocker.poll();          // skipped: a read is under way
     QTRY_COMPARE(view.size(), 1);
     QCOMPARE(table.reads, 1);
     QVERIFY(finished.isEmpty());
     QCOMPARE(blocker.connectionViewText(),
              line(u"203.0.113.9"_s, 80) + line(u"198.51.100.20"_s, 443));
 
-    blocker.BlockerPoll();
-    blocker.ReadConnectionTable(); // follows the poll's read
+    blocker.poll();
+    blocker.readConnectionTable(); // follows the poll's read
     QVERIFY(finished.wait(5000));
     QCOMPARE(blocker.connectionCountText(), u"2"_s);
     QCOMPARE(table.deletions.size(), 1);

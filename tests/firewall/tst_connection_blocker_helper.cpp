@@ -62,7 +62,7 @@ struct HelpedFirewall : BlockerParts {
     bool poll()
     {
         QSignalSpy finished(blocker.get(), &ConnectionBlocker::pollFinished);
-        blocker->BlockerPoll();
+        blocker->poll();
         return !finished.isEmpty() || finished.wait(10000);
     }
     QStringList launcherProcessIds() const
@@ -126,7 +126,7 @@ void TestConnectionBlockerHelper::helperEndsWhatTheProgramMayNot()
     for (const LoopbackConnection *connection : {&blacklisted, &other, &blacklistedOverIpv6})
         QVERIFY2(connection->isOpen(), qPrintable(connection->error()));
 
-    fw.blocker->TurnBlockerOn();
+    fw.blocker->turnBlockerOn();
     QVERIFY(fw.poll());
     QVERIFY2(blacklisted.serverSeesReset(), "the helper reset the blacklisted connection");
     QVERIFY2(blacklistedOverIpv6.serverSeesReset(), "and the IPv4-mapped one");
@@ -159,7 +159,7 @@ void TestConnectionBlockerHelper::helperEndsIpv6AndRangesOnLoopback()
     for (const LoopbackConnection *connection : {&ipv6, &inRange, &other})
         QVERIFY2(connection->isOpen(), qPrintable(connection->error()));
 
-    fw.blocker->LoadBlacklist(BlacklistCategory::Spyware);
+    fw.blocker->loadBlacklist(BlacklistCategory::Spyware);
     QVERIFY(fw.poll());
     QVERIFY2(ipv6.serverSeesItEnded(), "the helper ended the IPv6 connection");
     QVERIFY2(inRange.serverSeesReset(), "and the IPv4-mapped one inside the range");
@@ -181,7 +181,7 @@ void TestConnectionBlockerHelper::programWithTheRightNeedsNoHelper()
     table.rows = {FakeTcpTable::connection(FakeTcpTable::address(203, 0, 113, 9), 80)};
     HelpedFirewall fw(table, kPassThrough);
     fw.writeSpywareList("203.0.113.9\r\n");
-    fw.blocker->TurnBlockerOn();
+    fw.blocker->turnBlockerOn();
     QVERIFY(fw.poll());
     QVERIFY(table.rows.isEmpty());
     QVERIFY(
@@ -235,7 +235,7 @@ void TestConnectionBlockerHelper::helperThatCannotServeIsToldOnce()
     HelpedFirewall fw(table, launcherBody, helper, shell);
     fw.writeSpywareList("203.0.113.9\r\n");
 
-    fw.blocker->TurnBlockerOn();
+    fw.blocker->turnBlockerOn();
     for (int i = 0; i < 3; ++i)
         QVERIFY(fw.poll());
     // Said once, not at every poll; the connection is still reported.
@@ -246,7 +246,7 @@ void TestConnectionBlockerHelper::helperThatCannotServeIsToldOnce()
     QCOMPARE(table.rows.size(), 1);
 
     // Clicking Firewall again tries the helper again, once.
-    fw.blocker->TurnBlockerOn();
+    fw.blocker->turnBlockerOn();
     for (int i = 0; i < 2; ++i)
         QVERIFY(fw.poll());
     QCOMPARE(fw.boxLines(), once + u"\r\nFirewall is turned ON"_s + notice(reason));
@@ -265,7 +265,7 @@ void TestConnectionBlockerHelper::helperStoppingMidwayKeepsWhatItEnded()
     HelpedFirewall fw(table, u"echo 'READY brindle-firewall-helper 2'; read request; echo ENDED; "
                              "echo 'killed' >&2; exit 137"_s);
     fw.writeSpywareList("203.0.113.9\r\n203.0.113.10\r\n");
-    fw.blocker->TurnBlockerOn();
+    fw.blocker->turnBlockerOn();
     QVERIFY(fw.poll());
     // The failure is told when it happens; then the poll's lines, in order.
     QCOMPARE(fw.boxLines(), u"\r\nFirewall is turned ON"_s +
@@ -284,13 +284,13 @@ void TestConnectionBlockerHelper::pollsWaitWhileThePasswordIsAsked()
     // Like pkexec with its dialog open: it reads nothing and says nothing.
     HelpedFirewall fw(table, u"exec cat > /dev/null"_s);
     fw.writeSpywareList("203.0.113.9\r\n");
-    fw.blocker->TurnBlockerOn();
+    fw.blocker->turnBlockerOn();
     QSignalSpy finished(fw.blocker.get(), &ConnectionBlocker::pollFinished);
-    fw.blocker->BlockerPoll();
+    fw.blocker->poll();
     QTRY_COMPARE(fw.launcherProcessIds().size(), 1);
     const int reads = table.reads;
-    fw.blocker->BlockerPoll();
-    fw.blocker->BlockerPoll();
+    fw.blocker->poll();
+    fw.blocker->poll();
     QCOMPARE(table.reads, reads); // skipped while the helper has not answered
     QVERIFY(finished.isEmpty());
     QCOMPARE(fw.boxLines(), u"\r\nFirewall is turned ON"_s);
@@ -311,7 +311,7 @@ void TestConnectionBlockerHelper::olderHelperIsNotUsed()
     // A helper of the first version, which knows no IPv6 requests.
     HelpedFirewall fw(table, u"echo 'READY brindle-firewall-helper 1'; exec cat > /dev/null"_s);
     fw.writeSpywareList("2001:db8::/32\r\n");
-    fw.blocker->TurnBlockerOn();
+    fw.blocker->turnBlockerOn();
     QVERIFY(fw.poll());
     QCOMPARE(fw.boxLines(),
              u"\r\nFirewall is turned ON"_s +

@@ -106,7 +106,7 @@ void TestFirewallPage::headersStandInTheOrderOfALine()
 void TestFirewallPage::viewShowsIpv4AndIpv6Connections()
 {
     PageRig rig;
-    rig.blocker.StartUp();
+    rig.blocker.startUp();
     const QString line = u"09:30:00 - %1  -------- TCP Protocol-----------------------------%2"_s;
     QCOMPARE(rig.child<QPlainTextEdit>(u"Txtconnect"_s)->toPlainText(),
              u"\n"_s + line.arg(u"203.0.113.9"_s).arg(443) + u"\n"_s +

@@ -159,9 +159,9 @@ void TestNetlinkTcpTable::blockerResetsOnlyBlacklistedConnections()
     for (const LoopbackConnection *connection : {&blacklisted, &other, &blacklistedOverIpv6})
         QVERIFY2(connection->isOpen(), qPrintable(connection->error()));
 
-    blocker.LoadBlacklist(BlacklistCategory::Spyware);
+    blocker.loadBlacklist(BlacklistCategory::Spyware);
     QSignalSpy finished(&blocker, &brindle::ConnectionBlocker::pollFinished);
-    blocker.BlockerPoll();
+    blocker.poll();
     QVERIFY(finished.wait(10000));
 
     QVERIFY2(blacklisted.serverSeesReset(), "the peer of the blacklisted connection sees a reset");
@@ -197,9 +197,9 @@ void TestNetlinkTcpTable::blockerEndsRangesAndIpv6OnLoopback()
     for (const LoopbackConnection *connection : {&inRange, &other, &ipv6, &mapped})
         QVERIFY2(connection->isOpen(), qPrintable(connection->error()));
 
-    blocker.LoadBlacklist(BlacklistCategory::Spyware);
+    blocker.loadBlacklist(BlacklistCategory::Spyware);
     QSignalSpy finished(&blocker, &brindle::ConnectionBlocker::pollFinished);
-    blocker.BlockerPoll();
+    blocker.poll();
     QVERIFY(finished.wait(60000));
 
     QVERIFY2(inRange.serverSeesReset(), "the connection inside the range is reset");

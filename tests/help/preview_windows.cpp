@@ -10,10 +10,10 @@
 #include "support/recording_sound_output.h"
 #include "support/scripted_prompts.h"
 #include "ui/help/windows/about_window.h"
-#include "ui/help/windows/eula_window.h"
-#include "ui/help/windows/help2_window.h"
-#include "ui/help/windows/newhelp_window.h"
-#include "ui/help/windows/tos_window.h"
+#include "ui/help/windows/help_menu_window.h"
+#include "ui/help/windows/help_section_window.h"
+#include "ui/help/windows/licence_agreement_window.h"
+#include "ui/help/windows/terms_of_service_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -43,16 +43,16 @@ int main(int argc, char *argv[])
     SoundMode mode;
     SoundCue cue(sound, folder, mode);
 
-    Help2Window help2(shell, folder);
+    HelpMenuWindow help2(shell, folder);
     save(help2, folder, u"Help2"_s);
-    NewhelpWindow newhelp;
+    HelpSectionWindow newhelp;
     newhelp.findChild<QAbstractButton *>(u"question3"_s)->click();
     save(newhelp, folder, u"newhelp"_s);
     AboutWindow about(cue, shell);
     save(about, folder, u"About"_s);
-    EulaWindow eula(shell, folder);
+    LicenceAgreementWindow eula(shell, folder);
     save(eula, folder, u"EULA"_s);
-    TosWindow tos;
+    TermsOfServiceWindow tos;
     save(tos, folder, u"TOS"_s);
 
     // The player's frame in a stand-in for the chat window, before and after

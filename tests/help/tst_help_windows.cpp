@@ -5,10 +5,10 @@
 #include "support/temp_program_folder.h"
 #include "ui/help/support_addresses.h"
 #include "ui/help/windows/about_window.h"
-#include "ui/help/windows/eula_window.h"
-#include "ui/help/windows/help2_window.h"
-#include "ui/help/windows/newhelp_window.h"
-#include "ui/help/windows/tos_window.h"
+#include "ui/help/windows/help_menu_window.h"
+#include "ui/help/windows/help_section_window.h"
+#include "ui/help/windows/licence_agreement_window.h"
+#include "ui/help/windows/terms_of_service_window.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -102,11 +102,11 @@ void TestHelpWindows::captionsAndBorders_data()
     QTest::addColumn<bool>("tool");
     QTest::addColumn<bool>("fixed");
     QTest::newRow("Help2") << WindowMaker([](Services &s) {
-        return new Help2Window(s.shell, s.folder.path());
+        return new HelpMenuWindow(s.shell, s.folder.path());
     }) << u"Help2"_s << u"Help /Options  Menu"_s
                            << true << false;
     QTest::newRow("newhelp") << WindowMaker([](Services &) {
-        return new NewhelpWindow;
+        return new HelpSectionWindow;
     }) << u"newhelp"_s << u"Brindle Thornwick - Antivirus and Spyware Scanner -  Help Section"_s
                              << false << true;
     QTest::newRow("About") << WindowMaker([](Services &s) {
@@ -114,11 +114,11 @@ void TestHelpWindows::captionsAndBorders_data()
     }) << u"About"_s << u"About  Brindle Antivirus and Antispyware"_s
                            << true << true;
     QTest::newRow("EULA") << WindowMaker([](Services &s) {
-        return new EulaWindow(s.shell, s.folder.path());
+        return new LicenceAgreementWindow(s.shell, s.folder.path());
     }) << u"EULA"_s << u"Brindle Antivirus and Spyware Scanner - E.U.L.A"_s
                           << false << true;
-    QTest::newRow("TOS") << WindowMaker([](Services &) { return new TosWindow; }) << u"TOS"_s
-                         << u"Brindle Live Help - Terms of Service"_s << false << true;
+    QTest::newRow("TOS") << WindowMaker([](Services &) { return new TermsOfServiceWindow; })
+                         << u"TOS"_s << u"Brindle Live Help - Terms of Service"_s << false << true;
 }
 
 void TestHelpWindows::captionsAndBorders()
@@ -169,7 +169,7 @@ void TestHelpWindows::help2Links()
     QFETCH(QString, address);
     Services services;
     services.folder.write(u"documentation.txt"_s, "Read me\r\n"); // found without regard to case
-    Help2Window window(services.shell, services.folder.path());
+    HelpMenuWindow window(services.shell, services.folder.path());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QByteArrayList signalNames{SIGNAL(licenceRequested()), SIGNAL(soundOptionsRequested()),
@@ -234,7 +234,7 @@ void TestHelpWindows::helpSectionAnswersEachQuestion()
 {
     QFETCH(QString, question);
     QFETCH(QString, answer);
-    NewhelpWindow window;
+    HelpSectionWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(labelTexts(window).contains(u"Help: click on a question to get information."_s));
@@ -248,7 +248,7 @@ void TestHelpWindows::helpSectionAnswersEachQuestion()
 
 void TestHelpWindows::twoQuestionsInTurnLeaveOnlyTheSecondAnswer()
 {
-    NewhelpWindow window;
+    HelpSectionWindow window;
     window.show();
     auto *box = window.findChild<QPlainTextEdit *>(u"answerBox"_s);
     QTest::mouseClick(buttonNamed(window, u"- Is there real time scanning?"_s), Qt::LeftButton);
@@ -261,7 +261,7 @@ void TestHelpWindows::twoQuestionsInTurnLeaveOnlyTheSecondAnswer()
 
 void TestHelpWindows::helpSectionMenuHidesAndCloseStartsAfresh()
 {
-    NewhelpWindow window;
+    HelpSectionWindow window;
     window.show();
     QSignalSpy closing(&window, &HelpWindow::closing);
     auto *box = window.findChild<QPlainTextEdit *>(u"answerBox"_s);
@@ -320,7 +320,7 @@ void TestHelpWindows::licenceWindow()
 {
     Services services;
     services.folder.write(u"Documentation.txt"_s, "Read me\r\n");
-    EulaWindow window(services.shell, services.folder.path());
+    LicenceAgreementWindow window(services.shell, services.folder.path());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *agreement = window.findChild<QPlainTextEdit *>(u"txtLicence"_s);
@@ -354,7 +354,7 @@ void TestHelpWindows::licenceWindow()
 
 void TestHelpWindows::termsOfService()
 {
-    TosWindow window;
+    TermsOfServiceWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *terms = window.findChild<QPlainTextEdit *>(u"txtTerms"_s);

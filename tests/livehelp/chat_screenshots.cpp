@@ -47,18 +47,18 @@ int main(int argc, char *argv[])
     ChatLoginFields annFields{u"127.0.0.1"_s, QString::number(relay.port()), u"Ann (support)"_s};
     ChatLoginFields carlFields{u"127.0.0.1"_s, QString::number(relay.port()), u"carl"_s};
     QTest::qWait(200);
-    ann.client.ConnectToServer(annFields);
+    ann.client.connectToServer(annFields);
     QTest::qWait(200);
-    carl.client.ConnectToServer(carlFields);
+    carl.client.connectToServer(carlFields);
     QTest::qWait(200);
-    ann.client.Send(u"Hello Bob, how can I help you today?"_s);
+    ann.client.send(u"Hello Bob, how can I help you today?"_s);
     QTest::qWait(100);
     window->findChild<QPlainTextEdit *>(u"txtMsg"_s)->setPlainText(u"My scan found a file"_s);
     window->findChild<QAbstractButton *>(u"cmdSend"_s)->click();
     QTest::qWait(100);
-    ann.client.Send(u"Tick it in the report and press Delete."_s);
+    ann.client.send(u"Tick it in the report and press Delete."_s);
     QTest::qWait(100);
-    carl.client.Disconnect();
+    carl.client.disconnectFromServer();
     QTest::qWait(200);
     window->findChild<QPlainTextEdit *>(u"txtMsg"_s)->setPlainText(u"Thanks!"_s);
 

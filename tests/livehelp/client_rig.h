@@ -2,9 +2,9 @@
 
 #include "core/sound_cue.h"
 #include "core/sound_mode.h"
-#include "livehelp/ModGeneral.h"
 #include "livehelp/chat_client.h"
 #include "livehelp/chat_colors.h"
+#include "livehelp/chat_lines.h"
 #include "support/fake_clock.h"
 #include "support/recording_sound_output.h"
 #include "support/scripted_prompts.h"

@@ -1,7 +1,7 @@
 // Random bytes through the receive-and-dispatch routine, whole and in random
 // pieces: nothing may crash, the carry-over stays within its cap, and every
 // way of splitting the same bytes dispatches the same frames.
-#include "livehelp/ModProtocol.h"
+#include "livehelp/chat_protocol.h"
 #include "livehelp/frame_reader.h"
 #include "livehelp/windows_1252.h"
 
@@ -21,7 +21,7 @@ QList<std::optional<ChatFrame>> dispatchAll(FrameReader &reader, QByteArrayView 
     const FrameReader::Result result = reader.feed(bytes);
     dropped += result.framesDropped;
     for (const QByteArray &frame : result.frames)
-        out.append(brindle::ModProtocol::Dispatch(brindle::Windows1252::decode(frame)));
+        out.append(brindle::chat_protocol::dispatch(brindle::Windows1252::decode(frame)));
     if (reader.carryOver().size() > kCap)
         std::abort();
     return out;

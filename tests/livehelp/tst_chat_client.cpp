@@ -30,7 +30,7 @@ bool joinPeer(ClientRig &rig, ScriptedPeer &peer, const QString &nickname = u"Bo
 {
     ChatLoginFields fields = fieldsFor(peer, nickname);
     const int before = peer.connections;
-    return rig.client.ConnectToServer(fields) && peer.waitForConnections(before + 1) &&
+    return rig.client.connectToServer(fields) && peer.waitForConnections(before + 1) &&
            peer.waitForBytes("CON" + kStx + nickname.toLatin1() + kEot);
 }
 
@@ -62,7 +62,7 @@ void TestChatClient::connectTrimsAnnouncesAndSendsCon()
     ClientRig rig;
     ChatLoginFields fields{u"  127.0.0.1 "_s, u" "_s + peer.portText(), u" Bob  "_s};
     QSignalSpy status(&rig.client, &ChatClient::statusTextChanged);
-    QVERIFY(rig.client.ConnectToServer(fields));
+    QVERIFY(rig.client.connectToServer(fields));
     QCOMPARE(fields.server, u"127.0.0.1"_s);
     QCOMPARE(fields.port, peer.portText());
     QCOMPARE(fields.nickname, u"Bob"_s);
@@ -113,7 +113,7 @@ void TestChatClient::fieldChecks()
     QFETCH(QString, message);
     ClientRig rig;
     ChatLoginFields fields{server, port, nickname};
-    QVERIFY(!rig.client.ConnectToServer(fields));
+    QVERIFY(!rig.client.connectToServer(fields));
     QCOMPARE(rig.prompts.shown.size(), 1);
     QCOMPARE(rig.prompts.shown.at(0).text, message);
     QCOMPARE(rig.prompts.shown.at(0).icon, Prompts::Icon::Error);
@@ -134,10 +134,10 @@ void TestChatClient::sendsMessagesWithTheTimeBehindTheFrame()
     const QByteArray con = peer.received;
     const QByteArray time = brindle::ChatTimeText::timeOfDay(QTime(14, 5, 33)).toLatin1();
 
-    QVERIFY(!rig.client.Send(QString())); // an empty box sends nothing
+    QVERIFY(!rig.client.send(QString())); // an empty box sends nothing
     // Blanks only are a message; the client does not show its own line.
-    QVERIFY(rig.client.Send(u"  "_s));
-    QVERIFY(rig.client.Send(u"Grüße €"_s));
+    QVERIFY(rig.client.send(u"  "_s));
+    QVERIFY(rig.client.send(u"Grüße €"_s));
     const int linesBefore = int(rig.lines.size());
     QVERIFY(peer.waitForBytes(con + "MSG\x02Zo\xeb\x02  \x04" + time +
                               "MSG\x02Zo\xeb\x02Gr\xfc\xdf"
@@ -150,7 +150,7 @@ void TestChatClient::sendingWhileNotConnected()
 {
     ClientRig rig;
     rig.colors.setTypingColor(ChatColor::fromRgb(255, 128, 0));
-    QVERIFY(!rig.client.Send(u"hello"_s)); // the box keeps its text
+    QVERIFY(!rig.client.send(u"hello"_s)); // the box keeps its text
     QCOMPARE(rig.lines.size(), 1);
     QCOMPARE(rig.lines.at(0).plainText(), u"> Not connected! Cannot send message."_s);
     QCOMPARE(rig.lines.at(0).runs.at(0).color, ChatColor::fromRgb(255, 128, 0));
@@ -244,7 +244,7 @@ void TestChatClient::refusedConnectionShowsTheErrorLines()
     }
     ClientRig rig;
     ChatLoginFields fields{u"127.0.0.1"_s, QString::number(closedPort), u"Bob"_s};
-    QVERIFY(rig.client.ConnectToServer(fields));
+    QVERIFY(rig.client.connectToServer(fields));
     QVERIFY(rig.waitForText(u"> Press the [ESC] key to re-connect."_s));
     QCOMPARE(rig.texts().at(3), u"> Error (10061): Connection refused."_s);
     QCOMPARE(rig.texts().size(), 5);
@@ -278,7 +278,7 @@ void TestChatClient::disconnectEmptiesTheViewAndSendsNothing()
               "ann\x04");
     QVERIFY(QTest::qWaitFor([&] { return rig.client.users().entries().size() == 1; }, 5000));
     QSignalSpy cleared(&rig.client, &ChatClient::conversationCleared);
-    rig.client.Disconnect();
+    rig.client.disconnectFromServer();
     QCOMPARE(cleared.size(), 1);
     QVERIFY(rig.client.users().entries().isEmpty());
     QCOMPARE(rig.client.statusText(), u"Not Connected."_s);
@@ -308,7 +308,7 @@ void TestChatClient::changeNickname()
     // A failed check leaves the chat disconnected with an empty list.
     ChatLoginFields fields = fieldsFor(peer);
     QString nickname = u"   "_s;
-    QVERIFY(!rig.client.ChangeNickname(fields, nickname));
+    QVERIFY(!rig.client.changeNickname(fields, nickname));
     QCOMPARE(rig.prompts.shown.last().text, u"Please fill in all fields!"_s);
     QCOMPARE(rig.client.statusText(), u"Not Connected."_s);
     QVERIFY(rig.client.users().entries().isEmpty());
@@ -317,7 +317,7 @@ void TestChatClient::changeNickname()
 
     const qsizetype linesBefore = rig.lines.size();
     nickname = u" Robert "_s;
-    QVERIFY(rig.client.ChangeNickname(fields, nickname));
+    QVERIFY(rig.client.changeNickname(fields, nickname));
     QCOMPARE(nickname, u"Robert"_s);
     QCOMPARE(rig.client.currentNickname(), u"Robert"_s);
     QCOMPARE(rig.client.statusText(), u"Connected!"_s);

@@ -1,5 +1,5 @@
-#include "livehelp/ModGeneral.h"
 #include "livehelp/chat_colors.h"
+#include "livehelp/chat_lines.h"
 #include "livehelp/chat_palettes.h"
 #include "livehelp/chat_time_text.h"
 #include "livehelp/user_list.h"
@@ -13,7 +13,7 @@ using brindle::ChatColors;
 using brindle::ChatLine;
 using brindle::ChatRun;
 using brindle::UserList;
-namespace ModGeneral = brindle::ModGeneral;
+namespace chat_lines = brindle::chat_lines;
 namespace ChatPalettes = brindle::ChatPalettes;
 namespace ChatTimeText = brindle::ChatTimeText;
 namespace chatcolors = brindle::chatcolors;
@@ -46,23 +46,23 @@ void TestChatLines::lines_data()
     const ChatColor blue = chatcolors::darkBlue;
     const ChatColor red = chatcolors::darkRed;
     QTest::newRow("status line in the given colour")
-        << ModGeneral::SystemLine(u"> Connected!"_s, ChatColor::fromRgb(1, 2, 3))
+        << chat_lines::systemLine(u"> Connected!"_s, ChatColor::fromRgb(1, 2, 3))
         << ChatLine{{ChatRun{u"> Connected!"_s, false, ChatColor::fromRgb(1, 2, 3)}}};
     QTest::newRow("someone else's message")
-        << ModGeneral::ChatMessageLine(u"Ann"_s, u"hello"_s, u"Bob"_s)
+        << chat_lines::chatMessageLine(u"Ann"_s, u"hello"_s, u"Bob"_s)
         << ChatLine{
                {ChatRun{u"Ann: "_s, true, red}, ChatRun{u"hello"_s, false, chatcolors::black}}};
     QTest::newRow("own message, name differing in case")
-        << ModGeneral::ChatMessageLine(u"BOB"_s, u"hi"_s, u"bob"_s)
+        << chat_lines::chatMessageLine(u"BOB"_s, u"hi"_s, u"bob"_s)
         << ChatLine{{ChatRun{u"BOB: "_s, true, blue}, ChatRun{u"hi"_s, false, chatcolors::black}}};
     QTest::newRow("empty message")
-        << ModGeneral::ChatMessageLine(u"Ann"_s, QString(), u"Bob"_s)
+        << chat_lines::chatMessageLine(u"Ann"_s, QString(), u"Bob"_s)
         << ChatLine{{ChatRun{u"Ann: "_s, true, red}, ChatRun{QString(), false, chatcolors::black}}};
-    QTest::newRow("join") << ModGeneral::PresenceLine(u"Ann"_s, true, u"Bob"_s)
+    QTest::newRow("join") << chat_lines::presenceLine(u"Ann"_s, true, u"Bob"_s)
                           << ChatLine{{ChatRun{u"Ann "_s, true, red},
                                        ChatRun{u"has joined the room."_s, false,
                                                ChatColor::fromRgb(0, 128, 0)}}};
-    QTest::newRow("own leave") << ModGeneral::PresenceLine(u"Bob"_s, false, u"Bob"_s)
+    QTest::newRow("own leave") << chat_lines::presenceLine(u"Bob"_s, false, u"Bob"_s)
                                << ChatLine{{ChatRun{u"Bob "_s, true, blue},
                                             ChatRun{u"has left the room."_s, false,
                                                     ChatColor::fromRgb(128, 128, 128)}}};
@@ -110,7 +110,7 @@ void TestChatLines::removeListEntry()
     QFETCH(QStringList, list);
     QFETCH(QString, name);
     QFETCH(QStringList, after);
-    ModGeneral::RemoveListEntry(list, name);
+    chat_lines::removeListEntry(list, name);
     QCOMPARE(list, after);
 }
 

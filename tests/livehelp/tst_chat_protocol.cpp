@@ -1,4 +1,4 @@
-#include "livehelp/ModProtocol.h"
+#include "livehelp/chat_protocol.h"
 #include "livehelp/frame_reader.h"
 #include "livehelp/windows_1252.h"
 
@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 using brindle::ChatFrame;
 using brindle::FrameReader;
 using brindle::Windows1252;
-namespace ModProtocol = brindle::ModProtocol;
+namespace chat_protocol = brindle::chat_protocol;
 using Kind = ChatFrame::Kind;
 
 Q_DECLARE_METATYPE(ChatFrame)
@@ -253,21 +253,21 @@ void TestChatProtocol::dispatch()
 {
     QFETCH(QString, frame);
     QFETCH(std::optional<ChatFrame>, expected);
-    QCOMPARE(ModProtocol::Dispatch(frame), expected);
+    QCOMPARE(chat_protocol::dispatch(frame), expected);
 }
 
 void TestChatProtocol::clientFramesByteForByte()
 {
-    QCOMPARE(ModProtocol::ConnectFrame(u"Zoë"_s), "CON\x02Zo\xeb\x04"_ba);
-    QCOMPARE(ModProtocol::MessageFrame(u"Bob"_s, u"  "_s, u"2:05:33 PM"_s), "MSG\x02"
-                                                                            "Bob\x02  \x04"
-                                                                            "2:05:33 PM"_ba);
+    QCOMPARE(chat_protocol::connectFrame(u"Zoë"_s), "CON\x02Zo\xeb\x04"_ba);
+    QCOMPARE(chat_protocol::messageFrame(u"Bob"_s, u"  "_s, u"2:05:33 PM"_s), "MSG\x02"
+                                                                              "Bob\x02  \x04"
+                                                                              "2:05:33 PM"_ba);
     // Nothing is escaped: a control character in a field breaks the framing.
-    QVERIFY(ModProtocol::breaksFraming(u"a"_s + stx() + u"b"_s));
-    QCOMPARE(ModProtocol::MessageFrame(u"Bob"_s,
-                                       u"a\x04"
-                                       "b"_s,
-                                       u"1"_s),
+    QVERIFY(chat_protocol::breaksFraming(u"a"_s + stx() + u"b"_s));
+    QCOMPARE(chat_protocol::messageFrame(u"Bob"_s,
+                                         u"a\x04"
+                                         "b"_s,
+                                         u"1"_s),
              "MSG\x02"
              "Bob\x02"
              "a\x04"

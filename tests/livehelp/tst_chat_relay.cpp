@@ -36,7 +36,7 @@ struct WireLog {
 bool join(ClientRig &rig, quint16 port, const QString &nickname)
 {
     ChatLoginFields fields{u"127.0.0.1"_s, QString::number(port), nickname};
-    return rig.client.ConnectToServer(fields);
+    return rig.client.connectToServer(fields);
 }
 
 QTcpSocket *rawClient(quint16 port, QObject *parent)
@@ -90,10 +90,10 @@ void TestChatRelay::twoClientsJoinTalkAndLeave()
     QVERIFY(ann.waitForText(u"bob has joined the room."_s));
     QCOMPARE(ann.client.users().entries(), (QStringList{u"Ann"_s, u"bob"_s}));
 
-    QVERIFY(ann.client.Send(u"Hello bob"_s));
+    QVERIFY(ann.client.send(u"Hello bob"_s));
     QVERIFY(bob.waitForText(u"Ann: Hello bob"_s));
     QVERIFY(ann.waitForText(u"Ann: Hello bob"_s)); // the sender sees its own line
-    QVERIFY(bob.client.Send(u"Hi Ann — ça va?"_s));
+    QVERIFY(bob.client.send(u"Hi Ann — ça va?"_s));
     QVERIFY(ann.waitForText(u"bob: Hi Ann — ça va?"_s));
 
     // The bytes on the wire, as the server received them.
@@ -107,7 +107,7 @@ void TestChatRelay::twoClientsJoinTalkAndLeave()
                          "a va?\x04" +
                              time);
 
-    bob.client.Disconnect();
+    bob.client.disconnectFromServer();
     QVERIFY(ann.waitForText(u"bob has left the room."_s));
     QCOMPARE(ann.client.users().entries(), QStringList{u"Ann"_s});
     QCOMPARE(relay.nicknames(), QStringList{u"Ann"_s});

@@ -191,9 +191,9 @@ void TestChatWindow::chatsThroughTheServer()
 
     ClientRig ann;
     ChatLoginFields fields{u"127.0.0.1"_s, QString::number(relay.port()), u"ann"_s};
-    QVERIFY(ann.client.ConnectToServer(fields));
+    QVERIFY(ann.client.connectToServer(fields));
     QTRY_COMPARE(listed(window), (QStringList{u"ann"_s, u"Bob"_s}));
-    QVERIFY(ann.client.Send(u"hello Bob"_s));
+    QVERIFY(ann.client.send(u"hello Bob"_s));
     QTRY_VERIFY(conversationLines(window).contains(u"ann: hello Bob"_s));
 
     // Enter sends and empties the box; Enter in an empty box sends nothing.
@@ -216,7 +216,7 @@ void TestChatWindow::chatsThroughTheServer()
     QCOMPARE(colourOfLine(window, u"> Connected!"_s), QColor(0, 0, 128));
     QCOMPARE(colourOfLine(window, u"ann has joined the room."_s, 5), QColor(0, 128, 0));
 
-    ann.client.Disconnect();
+    ann.client.disconnectFromServer();
     QTRY_COMPARE(listed(window), QStringList{u"Bob"_s});
     QVERIFY(conversationLines(window).contains(u"ann has left the room."_s));
 

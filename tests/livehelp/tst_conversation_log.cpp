@@ -17,7 +17,7 @@ namespace {
 
 class RecordingAttention final : public brindle::AttentionSink {
 public:
-    void ShowAttention(const QString &message) override { messages.append(message); }
+    void showAttention(const QString &message) override { messages.append(message); }
     QStringList messages;
 };
 
@@ -41,7 +41,7 @@ void TestConversationLog::savesPlainTextWithCrLf()
     FakeClock clock(QDateTime(QDate(2008, 2, 13), QTime(10, 0)));
     RecordingAttention attention;
     ConversationLog log(prompts, clock, attention);
-    QCOMPARE(log.Save(u"> Connected!\nBob: hi Ünal\n"_s), logs + u"/2008-02-13log.txt"_s);
+    QCOMPARE(log.save(u"> Connected!\nBob: hi Ünal\n"_s), logs + u"/2008-02-13log.txt"_s);
     QCOMPARE(temp.read(u"Logs/2008-02-13log.txt"_s),
              "> Connected!\r\nBob: hi \xc3\x9cnal\r\n\r\n"_ba);
     QCOMPARE(attention.messages, QStringList{u"Live Help Conversation Log Saved To "_s + logs});
@@ -63,9 +63,9 @@ void TestConversationLog::sameDayOverwritesAndStartsWhereTheLastWent()
     FakeClock clock;
     RecordingAttention attention;
     ConversationLog log(prompts, clock, attention);
-    QVERIFY(!log.Save(u"first\n"_s).isEmpty());
+    QVERIFY(!log.save(u"first\n"_s).isEmpty());
     clock.advanceSeconds(3600);
-    QVERIFY(!log.Save(u"second\n"_s).isEmpty());
+    QVERIFY(!log.save(u"second\n"_s).isEmpty());
     QCOMPARE(prompts.shown.at(1).initialFolder, logs);
     QCOMPARE(QDir(logs).entryList(QDir::Files | QDir::Hidden), QStringList{u"2008-08-12log.txt"_s});
     QCOMPARE(temp.read(u"Logs/2008-08-12log.txt"_s), "second\r\n\r\n"_ba);
@@ -79,8 +79,8 @@ void TestConversationLog::cancelSavesNothingAndForgetsTheFolder()
     FakeClock clock;
     RecordingAttention attention;
     ConversationLog log(prompts, clock, attention);
-    QVERIFY(!log.Save(u"a\n"_s).isEmpty());
-    QVERIFY(log.Save(u"b\n"_s).isEmpty()); // the chooser is cancelled
+    QVERIFY(!log.save(u"a\n"_s).isEmpty());
+    QVERIFY(log.save(u"b\n"_s).isEmpty()); // the chooser is cancelled
     QVERIFY(log.logFolder().isEmpty());
     QCOMPARE(attention.messages.size(), 1);
 }
@@ -95,7 +95,7 @@ void TestConversationLog::unwritableFolderIsNotReportedAsSaved()
     FakeClock clock;
     RecordingAttention attention;
     ConversationLog log(prompts, clock, attention);
-    QVERIFY(log.Save(u"a\n"_s).isEmpty());
+    QVERIFY(log.save(u"a\n"_s).isEmpty());
     QCOMPARE(attention.messages.size(), 1);
     QVERIFY(attention.messages.at(0).startsWith(
         u"Live Help Conversation Log could not be saved to "_s + temp.filePath(u"gone"_s)));

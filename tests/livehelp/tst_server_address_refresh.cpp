@@ -94,7 +94,7 @@ void TestServerAddressRefresh::answers()
     ScriptedPrompts prompts;
     ServerAddressRefresh refresh(network, prompts);
     QSignalSpy received(&refresh, &ServerAddressRefresh::addressReceived);
-    refresh.RefreshServerAddress(QUrl(server.base() + u"/ServerIP.txt"_s));
+    refresh.refreshServerAddress(QUrl(server.base() + u"/ServerIP.txt"_s));
     QVERIFY(refresh.isPending());
     QTRY_VERIFY(!refresh.isPending());
     QCOMPARE(server.requestLine(), "GET /ServerIP.txt HTTP/1.1"_ba);
@@ -120,7 +120,7 @@ void TestServerAddressRefresh::urlComesFromTheUpdateServerSetting()
     ScriptedPrompts prompts;
     ServerAddressRefresh refresh(network, prompts);
     QSignalSpy received(&refresh, &ServerAddressRefresh::addressReceived);
-    refresh.RefreshServerAddress(UpdateServer(settings).serverAddressUrl());
+    refresh.refreshServerAddress(UpdateServer(settings).serverAddressUrl());
     QTRY_COMPARE(received.size(), 1);
     QCOMPARE(server.requestLine(), "GET /brindle/ServerIP.txt HTTP/1.1"_ba);
 }
@@ -132,7 +132,7 @@ void TestServerAddressRefresh::noServerSetDoesNothing()
     QNetworkAccessManager network;
     ScriptedPrompts prompts;
     ServerAddressRefresh refresh(network, prompts);
-    refresh.RefreshServerAddress(UpdateServer(settings).serverAddressUrl());
+    refresh.refreshServerAddress(UpdateServer(settings).serverAddressUrl());
     QVERIFY(!refresh.isPending());
     QVERIFY(prompts.shown.isEmpty());
 }
@@ -149,7 +149,7 @@ void TestServerAddressRefresh::unreachableServerSaysNothing()
     ScriptedPrompts prompts;
     ServerAddressRefresh refresh(network, prompts);
     QSignalSpy received(&refresh, &ServerAddressRefresh::addressReceived);
-    refresh.RefreshServerAddress(
+    refresh.refreshServerAddress(
         QUrl(u"http://127.0.0.1:"_s + QString::number(closedPort) + u"/ServerIP.txt"_s));
     QTRY_VERIFY(!refresh.isPending());
     QVERIFY(received.isEmpty());
@@ -164,9 +164,9 @@ void TestServerAddressRefresh::newRequestDropsThePendingOne()
     ScriptedPrompts prompts;
     ServerAddressRefresh refresh(network, prompts);
     QSignalSpy received(&refresh, &ServerAddressRefresh::addressReceived);
-    refresh.RefreshServerAddress(QUrl(silent.base() + u"/ServerIP.txt"_s));
+    refresh.refreshServerAddress(QUrl(silent.base() + u"/ServerIP.txt"_s));
     QTRY_VERIFY(!silent.requestLine().isEmpty());
-    refresh.RefreshServerAddress(QUrl(answering.base() + u"/ServerIP.txt"_s));
+    refresh.refreshServerAddress(QUrl(answering.base() + u"/ServerIP.txt"_s));
     QTRY_COMPARE(received.size(), 1);
     QCOMPARE(received.at(0).at(0).toString(), u"second.example.org"_s);
     QVERIFY(!refresh.isPending());

@@ -31,7 +31,7 @@ public:
 
 class RecordingAttention final : public AttentionSink {
 public:
-    void ShowAttention(const QString &message) override { messages.append(message); }
+    void showAttention(const QString &message) override { messages.append(message); }
     QStringList messages;
 };
 

@@ -41,7 +41,7 @@ Mp3PlayerView noSongAfterClose()
 }
 
 // Runs a script of button presses: "open" (answered with kSong), "cancel"
-// (the dialog cancelled), "pause", "back", "close", "stop" (MP3Stop).
+// (the dialog cancelled), "pause", "back", "close", "stop" (stop).
 void press(Mp3Player &player, ScriptedPrompts &prompts, const QStringList &script)
 {
     for (const QString &step : script) {
@@ -57,7 +57,7 @@ void press(Mp3Player &player, ScriptedPrompts &prompts, const QStringList &scrip
         } else if (step == u"close") {
             player.closeSong();
         } else if (step == u"stop") {
-            player.MP3Stop();
+            player.stop();
         } else {
             QFAIL(qPrintable(u"unknown step "_s + step));
         }

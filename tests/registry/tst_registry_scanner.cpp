@@ -34,12 +34,12 @@ struct Fixture {
         : databaseCodes(codes)
     {
         hives.keys[Root::LocalMachine] = machineKeys;
-        scanner.Load();
+        scanner.load();
     }
     bool scan()
     {
         QSignalSpy finished(&scanner, &RegistryScanner::scanFinished);
-        scanner.StartRegistryScan();
+        scanner.startRegistryScan();
         return finished.wait(10000);
     }
     QStringList databaseCodes;
@@ -102,9 +102,9 @@ void TestRegistryScanner::matches()
     QFETCH(int, mode);
     QFETCH(bool, matchCase);
     QFETCH(bool, match);
-    QCOMPARE(RegistrySearch::Matches(name, code, mode, matchCase), match);
+    QCOMPARE(RegistrySearch::matches(name, code, mode, matchCase), match);
     const QList<QStringList> all =
-        RegistrySearch::SearchAll({u"Other"_s, name}, {code}, mode, matchCase);
+        RegistrySearch::searchAll({u"Other"_s, name}, {code}, mode, matchCase);
     QCOMPARE(all.size(), 1);
     QCOMPARE(all.first().contains(name), match);
 }
@@ -202,12 +202,12 @@ void TestRegistryScanner::scanRunsOffTheCallingThread()
         out = {u"k"_s};
         return true;
     });
-    scanner.Load();
+    scanner.load();
     QSignalSpy scanning(&scanner, &RegistryScanner::scanningChanged);
     QSignalSpy finished(&scanner, &RegistryScanner::scanFinished);
-    scanner.StartRegistryScan();
+    scanner.startRegistryScan();
     QVERIFY(scanner.isScanning());
-    scanner.StartRegistryScan(); // a second click while busy starts nothing
+    scanner.startRegistryScan(); // a second click while busy starts nothing
     QVERIFY(finished.wait(10000));
     QCOMPARE(finished.size(), 1);
     QVERIFY(hives.readOn && hives.readOn != QThread::currentThread());
@@ -224,7 +224,7 @@ void TestRegistryScanner::deleteSelectedKey()
     QCOMPARE(fixture.scanner.results(),
              (QStringList{u"BadKey"_s, u"OtherBad"_s, u"BadKey"_s, u"OtherBad"_s}));
     QSignalSpy reset(&fixture.scanner, &RegistryScanner::resultsReset);
-    fixture.scanner.DeleteRegistryProblem(2);
+    fixture.scanner.deleteRegistryProblem(2);
     QCOMPARE(fixture.hives.deleted, QStringList{u"HKEY_LOCAL_MACHINE\\BadKey"_s});
     // Both listings of the key go; the caption follows, the summary stays the scan's.
     QCOMPARE(fixture.scanner.results(), (QStringList{u"OtherBad"_s, u"OtherBad"_s}));
@@ -236,7 +236,7 @@ void TestRegistryScanner::deleteSelectedKey()
 
     // Gone already (deleted elsewhere): it leaves the list too.
     fixture.hives.keys[Root::LocalMachine].removeAll(u"OtherBad"_s);
-    fixture.scanner.DeleteRegistryProblem(0);
+    fixture.scanner.deleteRegistryProblem(0);
     QVERIFY(fixture.scanner.results().isEmpty());
     QVERIFY(fixture.scanner.statusText().endsWith(
         u"\r\nRegistry key already gone: HKEY_LOCAL_MACHINE\\OtherBad\\"_s));
@@ -248,7 +248,7 @@ void TestRegistryScanner::deleteWithNothingSelected()
     QVERIFY(fixture.scan());
     const QString before = fixture.scanner.statusText();
     for (int row : {-1, 1, 5}) {
-        fixture.scanner.DeleteRegistryProblem(row);
+        fixture.scanner.deleteRegistryProblem(row);
         QVERIFY(fixture.hives.deleted.isEmpty());
         QCOMPARE(fixture.scanner.results(), QStringList{u"Alpha"_s});
     }
@@ -281,7 +281,7 @@ void TestRegistryScanner::deleteRefused()
     Fixture fixture({u"o"_s}, {u"Software"_s, u"Foo"_s});
     QVERIFY(fixture.scan());
     fixture.hives.refusal = {Deletion(result), detail};
-    fixture.scanner.DeleteRegistryProblem(0);
+    fixture.scanner.deleteRegistryProblem(0);
     QCOMPARE(fixture.hives.deleted.size(), 1);
     QCOMPARE(fixture.scanner.results(), (QStringList{u"Software"_s, u"Foo"_s}));
     QCOMPARE(fixture.scanner.resultsCaption(), caption(2));
@@ -292,8 +292,8 @@ void TestRegistryScanner::loadAndUnload()
 {
     Fixture fixture({u"one"_s, u"two"_s}, {u"One"_s});
     QCOMPARE(fixture.loads, 1);
-    QCOMPARE(fixture.scanner.RegistryCodeList(), (QStringList{u"one"_s, u"two"_s}));
-    QCOMPARE(fixture.scanner.SearchBranch(), Root::LocalMachine);
+    QCOMPARE(fixture.scanner.registryCodeList(), (QStringList{u"one"_s, u"two"_s}));
+    QCOMPARE(fixture.scanner.searchBranch(), Root::LocalMachine);
     QCOMPARE(RegistryScanner::branchNames(),
              (QStringList{u"HKEY_LOCAL_MACHINE"_s, u"HKEY_USERS"_s}));
     QCOMPARE(RegistryScanner::modeNames(), QStringList{u"Portion"_s});
@@ -308,16 +308,16 @@ void TestRegistryScanner::loadAndUnload()
     fixture.databaseCodes = {u"1000"_s};
     QVERIFY(fixture.scan());
     QCOMPARE(fixture.scanner.results(), QStringList{}); // the codes are the ones loaded before
-    fixture.scanner.Unload();
-    QVERIFY(fixture.scanner.RegistryCodeList().isEmpty());
+    fixture.scanner.unload();
+    QVERIFY(fixture.scanner.registryCodeList().isEmpty());
     QVERIFY(fixture.scanner.results().isEmpty());
     QVERIFY(!fixture.scanner.isLoaded());
 
     // Loading again reads the database afresh and starts from the first branch.
-    fixture.scanner.Load();
+    fixture.scanner.load();
     QCOMPARE(fixture.loads, 2);
-    QCOMPARE(fixture.scanner.RegistryCodeList(), QStringList{u"1000"_s});
-    QCOMPARE(fixture.scanner.SearchBranch(), Root::LocalMachine);
+    QCOMPARE(fixture.scanner.registryCodeList(), QStringList{u"1000"_s});
+    QCOMPARE(fixture.scanner.searchBranch(), Root::LocalMachine);
     QVERIFY(!fixture.scanner.MatchCase());
 }
 
@@ -330,8 +330,8 @@ void TestRegistryScanner::codesThatCannotBeLoaded()
         *error = u"RegBase.mdb is damaged."_s;
         return false;
     });
-    scanner.Load();
-    QVERIFY(scanner.RegistryCodeList().isEmpty());
+    scanner.load();
+    QVERIFY(scanner.registryCodeList().isEmpty());
     QCOMPARE(scanner.statusText(),
              kHeader + u"\r\nThe registry codes could not be loaded: RegBase.mdb is damaged."_s);
 }
@@ -341,7 +341,7 @@ void TestRegistryScanner::clearStatusBox()
     Fixture fixture({u"a"_s}, {u"Alpha"_s});
     QVERIFY(fixture.scan());
     QSignalSpy changed(&fixture.scanner, &RegistryScanner::statusTextChanged);
-    fixture.scanner.ClearStatusBox();
+    fixture.scanner.clearStatusBox();
     QCOMPARE(fixture.scanner.statusText(), kHeader);
     QCOMPARE(changed.size(), 1);
     QCOMPARE(fixture.scanner.results(), QStringList{u"Alpha"_s}); // the results stay

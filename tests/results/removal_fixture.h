@@ -51,11 +51,11 @@ struct RemovalFixture {
             16, FTW_DEPTH | FTW_PHYS);
     }
 
-    // Runs InstanceSearch to its end; false when it did not end in time.
+    // Runs searchInstances to its end; false when it did not end in time.
     bool search()
     {
         QSignalSpy finished(session.get(), &RemovalSession::searchFinished);
-        session->InstanceSearch();
+        session->searchInstances();
         return finished.wait(20000);
     }
     // The status box's lines after its header.

@@ -46,7 +46,7 @@ public:
 
 class RecordingAttention final : public AttentionSink {
 public:
-    void ShowAttention(const QString &message) override { shown.append(message); }
+    void showAttention(const QString &message) override { shown.append(message); }
     QStringList shown;
 };
 

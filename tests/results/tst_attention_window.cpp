@@ -52,7 +52,7 @@ private Q_SLOTS:
 void TestAttentionWindow::looksAsDescribed()
 {
     AttentionWindowSink sink;
-    sink.ShowAttention(u"A scheduled scan has begun."_s);
+    sink.showAttention(u"A scheduled scan has begun."_s);
     AttentionWindow *window = sink.window();
     QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -81,9 +81,9 @@ void TestAttentionWindow::looksAsDescribed()
 void TestAttentionWindow::secondMessageReplacesTheFirst()
 {
     AttentionWindowSink sink;
-    sink.ShowAttention(u"A scheduled scan has begun."_s);
+    sink.showAttention(u"A scheduled scan has begun."_s);
     QPointer<AttentionWindow> first = sink.window();
-    sink.ShowAttention(u"Autoscan  is already engaged, you must turn off autoscan before running "
+    sink.showAttention(u"Autoscan  is already engaged, you must turn off autoscan before running "
                        "a single scan."_s);
     QCOMPARE(attentionWindows().size(), 1);
     QCOMPARE(sink.window(), first.data());
@@ -104,7 +104,7 @@ void TestAttentionWindow::closingDestroysAndTheNextMessageMakesAFreshWindow()
 {
     QFETCH(bool, byButton);
     AttentionWindowSink sink;
-    sink.ShowAttention(u"first"_s);
+    sink.showAttention(u"first"_s);
     QPointer<AttentionWindow> first = sink.window();
     QVERIFY(QTest::qWaitForWindowExposed(first));
     if (byButton)
@@ -115,7 +115,7 @@ void TestAttentionWindow::closingDestroysAndTheNextMessageMakesAFreshWindow()
     QVERIFY(!sink.window());
     QCOMPARE(attentionWindows().size(), 0);
 
-    sink.ShowAttention(u"second"_s);
+    sink.showAttention(u"second"_s);
     QVERIFY(sink.window());
     QVERIFY(sink.window()->isVisible());
     QCOMPARE(attentionWindows().size(), 1);

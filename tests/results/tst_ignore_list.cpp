@@ -198,7 +198,7 @@ void TestIgnoreList::addCheckedMovesTickedRowsInOrder()
     f.results.addRow(u"r2.exe"_s); // an unticked row of a moved name stays
     QSignalSpy requested(&f.options, &SolutionOptions::ignoreWindowRequested);
 
-    f.options.AddCheckedToIgnoreList();
+    f.options.addCheckedToIgnoreList();
 
     QCOMPARE(f.results.rowNames(),
              (QStringList{u"r1.exe"_s, u"r3.exe"_s, u"r5.exe"_s, u"r2.exe"_s}));
@@ -214,7 +214,7 @@ void TestIgnoreList::addCheckedWithNoTickedRowOnlyTells()
     IgnoreFixture f;
     f.results.addRow(u"r1.exe"_s);
     QSignalSpy requested(&f.options, &SolutionOptions::ignoreWindowRequested);
-    f.options.AddCheckedToIgnoreList();
+    f.options.addCheckedToIgnoreList();
     QCOMPARE(
         f.attention.shown,
         QStringList{
@@ -240,13 +240,13 @@ void TestIgnoreList::deleteCheckedProblemsNeedsATickedRow()
     IgnoreFixture f;
     QSignalSpy confirm(&f.options, &SolutionOptions::deleteConfirmationRequested);
     f.results.addRow(u"r1.exe"_s);
-    f.options.DeleteCheckedProblems();
+    f.options.deleteCheckedProblems();
     QCOMPARE(f.attention.shown,
              QStringList{
                  u"You must select  one problem before proceeding with the deletion process."_s});
     QCOMPARE(confirm.count(), 0);
     f.results.report.setChecked(0, true);
-    f.options.DeleteCheckedProblems();
+    f.options.deleteCheckedProblems();
     QCOMPARE(confirm.count(), 1);
     QCOMPARE(f.attention.shown.size(), 1);
 }

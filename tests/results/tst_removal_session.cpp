@@ -76,8 +76,8 @@ void TestRemovalSession::searchingAgainListsEachInstanceOnce()
 
     // A second request while the first search runs starts nothing.
     QSignalSpy finished(f.session.get(), &RemovalSession::searchFinished);
-    f.session->InstanceSearch();
-    f.session->InstanceSearch();
+    f.session->searchInstances();
+    f.session->searchInstances();
     QVERIFY(finished.wait(20000));
     QVERIFY(!finished.wait(300));
     QCOMPARE(finished.count(), 1);
@@ -121,11 +121,11 @@ void TestRemovalSession::searchWaitsForTheDisks()
     QCOMPARE(f.diskJobs.request(DiskJob::AgentPass, {}), DiskJobCoordinator::Outcome::Started);
 
     QSignalSpy finished(f.session.get(), &RemovalSession::searchFinished);
-    f.session->InstanceSearch();
+    f.session->searchInstances();
     QVERIFY(f.session->isWaiting());
     QVERIFY(f.session->isSearching()); // the buttons wait with it
     QCOMPARE(f.session->statusLine(), RemovalSession::waitingText());
-    f.session->InstanceSearch();        // asked again (the window came to the front): still one
+    f.session->searchInstances();       // asked again (the window came to the front): still one
     QVERIFY(f.statusLines().isEmpty()); // the window says it, not the status box
 
     f.diskJobs.end(DiskJob::AgentPass);
@@ -156,7 +156,7 @@ void TestRemovalSession::closedWindowStartsAfresh()
     QVERIFY(f.session->statusLine().isEmpty());
 
     QCOMPARE(f.diskJobs.request(DiskJob::ManualScan, {}), DiskJobCoordinator::Outcome::Started);
-    f.session->InstanceSearch();
+    f.session->searchInstances();
     QVERIFY(f.session->isWaiting());
     f.session->discard();
     QVERIFY(!f.session->isSearching());
@@ -182,7 +182,7 @@ void TestRemovalSession::deleteAllDeletesUnprotectedAndSearchesAgain()
     f.prompts.yesNoAnswers.enqueue(true);
     QSignalSpy finished(f.session.get(), &RemovalSession::searchFinished);
     QSignalSpy status(f.session.get(), &RemovalSession::statusLineChanged);
-    f.session->DeleteAllInstances();
+    f.session->deleteAllInstances();
     QCOMPARE(f.prompts.shown.last().title, u"Deleting Detected Files"_s);
     QCOMPARE(f.prompts.shown.last().text,
              u"Attention, you are about to delete detected files off of your computer, proceed "
@@ -206,7 +206,7 @@ void TestRemovalSession::deleteAllAnsweredNoChangesNothing()
     f.drive1.file("virus.exe");
     f.results.tick(u"virus.exe"_s);
     QVERIFY(f.search());
-    f.session->DeleteAllInstances(); // the script answers No
+    f.session->deleteAllInstances(); // the script answers No
     QVERIFY(exists(f.drive1.root() + u"/virus.exe"_s));
     QCOMPARE(f.listed().size(), 1);
     QVERIFY(f.statusLines().isEmpty());
@@ -220,7 +220,7 @@ void TestRemovalSession::deleteAllOnAnEmptyList()
     QVERIFY(f.search());
     f.prompts.yesNoAnswers.enqueue(true);
     QSignalSpy finished(f.session.get(), &RemovalSession::searchFinished);
-    f.session->DeleteAllInstances();
+    f.session->deleteAllInstances();
     QVERIFY(finished.wait(20000)); // searched again
     // One line, and it does not claim a deletion.
     QCOMPARE(f.statusLines().size(), 1);
@@ -231,10 +231,10 @@ void TestRemovalSession::deleteSingleNeedsAPick()
 {
     RemovalFixture f;
     f.drive1.file("virus.exe");
-    f.session->DeleteSingleInstance(); // no search yet: no CurrentProblem
+    f.session->deleteSingleInstance(); // no search yet: no CurrentProblem
     f.results.tick(u"virus.exe"_s);
     QVERIFY(f.search());
-    f.session->DeleteSingleInstance(); // searched, but nothing picked
+    f.session->deleteSingleInstance(); // searched, but nothing picked
     const QString pickFirst = u"Before  the antivirus and antispyware scanner can delete files, "
                               "you need to click on the ones you would like to delete."_s;
     QCOMPARE(f.prompts.shown.size(), 2);
@@ -258,7 +258,7 @@ void TestRemovalSession::deleteSingleAndTheStalePick()
 
     f.prompts.yesNoAnswers.enqueue(true);
     QSignalSpy finished(f.session.get(), &RemovalSession::searchFinished);
-    f.session->DeleteSingleInstance();
+    f.session->deleteSingleInstance();
     QCOMPARE(f.prompts.shown.last().text,
              u"Attention, you are about to delete detected files off of your computer, proceed "
              "with caution. Dunmarrow takes NO reponsibility for any usage of this program Do you "
@@ -274,7 +274,7 @@ void TestRemovalSession::deleteSingleAndTheStalePick()
 
     // Deleting it again is told as a failure, not as a deletion.
     f.prompts.yesNoAnswers.enqueue(true);
-    f.session->DeleteSingleInstance();
+    f.session->deleteSingleInstance();
     QVERIFY(finished.wait(20000));
     QCOMPARE(f.statusLines().size(), 2);
     QCOMPARE(f.statusLines().last(),
@@ -295,7 +295,7 @@ void TestRemovalSession::failuresAreToldOnePerFile()
     QCOMPARE(::unlink(QFile::encodeName(f.drive3.root() + u"/virus.exe"_s).constData()), 0);
     f.prompts.yesNoAnswers.enqueue(true);
     QSignalSpy finished(f.session.get(), &RemovalSession::searchFinished);
-    f.session->DeleteAllInstances();
+    f.session->deleteAllInstances();
     QVERIFY(finished.wait(20000));
     QVERIFY(exists(f.drive1.root() + u"/virus.exe"_s));
     QVERIFY(!exists(f.drive2.root() + u"/virus.exe"_s));
@@ -352,7 +352,7 @@ void TestRemovalSession::folderSwappedForALinkAfterTheSearch()
 
         f.prompts.yesNoAnswers.enqueue(true);
         QSignalSpy finished(f.session.get(), &RemovalSession::searchFinished);
-        single ? f.session->DeleteSingleInstance() : f.session->DeleteAllInstances();
+        single ? f.session->deleteSingleInstance() : f.session->deleteAllInstances();
         QVERIFY(finished.wait(20000));
         QVERIFY(exists(QFile::decodeName(victim)));
         QVERIFY(exists(QFile::decodeName(asideFile)));

@@ -5,9 +5,9 @@
 #include "definitions/problem_detail.h"
 #include "results/ignore_list_editor.h"
 #include "results/solution_options.h"
-#include "results/windows/anti_ignore_window.h"
-#include "results/windows/antivirus_delete_window.h"
-#include "results/windows/delete_confirm_window.h"
+#include "results/windows/delete_confirmation_window.h"
+#include "results/windows/ignore_list_window.h"
+#include "results/windows/removal_window.h"
 #include "results/windows/results_windows.h"
 #include "scan/windows/problem_detail_panel.h"
 #include "support/temp_program_folder.h"
@@ -64,7 +64,7 @@ struct WindowsFixture : RemovalFixture {
         // As the program does: a file that cannot be written is told in the status box.
         QObject::connect(&*settings, &SettingsStore::writeFailed, &statusBox,
                          [this](const QString &path, const QString &reason) {
-                             statusBox.Append(u"Could not save "_s + path + u": "_s + reason);
+                             statusBox.append(u"Could not save "_s + path + u": "_s + reason);
                          });
         ignoreList.emplace(*settings, statusBox);
         options.emplace(results.report, results.detections, *ignoreList, attention);
@@ -73,18 +73,15 @@ struct WindowsFixture : RemovalFixture {
         mainWindow.show();
     }
 
-    AntiIgnoreWindow *ignoreWindow() const
+    IgnoreListWindow *ignoreWindow() const
     {
-        return windows.loaded<AntiIgnoreWindow>(WindowId::IgnoreList);
+        return windows.loaded<IgnoreListWindow>(WindowId::IgnoreList);
     }
-    DeleteConfirmWindow *confirmWindow() const
+    DeleteConfirmationWindow *confirmWindow() const
     {
-        return windows.loaded<DeleteConfirmWindow>(WindowId::DeleteConfirmation);
+        return windows.loaded<DeleteConfirmationWindow>(WindowId::DeleteConfirmation);
     }
-    AntivirusDeleteWindow *deleteWindow() const
-    {
-        return windows.loaded<AntivirusDeleteWindow>(WindowId::Removal);
-    }
+    RemovalWindow *deleteWindow() const { return windows.loaded<RemovalWindow>(WindowId::Removal); }
 
     TempProgramFolder program;
     std::optional<SettingsStore> settings;
@@ -122,8 +119,8 @@ void TestResultsWindows::ignoreWindowMovesAndSaves()
     WindowsFixture f;
     f.program.write(u"AntiIgnore.txt"_s, "old.exe\r\n");
     f.results.setDetections({u"virus.exe"_s, u"spy.dll"_s});
-    f.options->OpenIgnoreWindow();
-    AntiIgnoreWindow *window = f.ignoreWindow();
+    f.options->openIgnoreWindow();
+    IgnoreListWindow *window = f.ignoreWindow();
     QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QCOMPARE(window->windowTitle(), u"Brindle  Antivirus Ignore List"_s);
@@ -151,7 +148,7 @@ void TestResultsWindows::ignoreWindowMovesAndSaves()
     QCOMPARE(f.statusLines(), QStringList{u"Antivirus/Spyware Ignore List Saved."_s});
 
     // Opening again builds the lists afresh from the file.
-    f.options->OpenIgnoreWindow();
+    f.options->openIgnoreWindow();
     QCOMPARE(f.ignoreList->lastResultEntries().size(), 2);
     QCOMPARE(f.ignoreList->ignoreEntries().size(), 2);
 }
@@ -161,9 +158,9 @@ void TestResultsWindows::ignoreWindowThatCannotSaveStaysOpen()
     WindowsFixture f;
     f.program.write(u"AntiIgnore.txt"_s, "old.exe\r\n");
     f.results.setDetections({u"two\nlines.exe"_s});
-    f.options->OpenIgnoreWindow();
+    f.options->openIgnoreWindow();
     f.ignoreList->moveLastResult(0);
-    AntiIgnoreWindow *window = f.ignoreWindow();
+    IgnoreListWindow *window = f.ignoreWindow();
     window->close();
     QVERIFY(window->isVisible());
     QCOMPARE(f.statusLines().size(), 1);
@@ -184,8 +181,8 @@ void TestResultsWindows::confirmationNoOpensNothing()
 {
     WindowsFixture f;
     f.results.addRow(u"virus.exe"_s, true);
-    f.options->DeleteCheckedProblems();
-    DeleteConfirmWindow *confirm = f.confirmWindow();
+    f.options->deleteCheckedProblems();
+    DeleteConfirmationWindow *confirm = f.confirmWindow();
     QVERIFY(confirm);
     QVERIFY(QTest::qWaitForWindowExposed(confirm));
     QCOMPARE(confirm->windowTitle(), u"Brindle Antivirus and Antispyware  - Delete Confirmation"_s);
@@ -204,10 +201,10 @@ void TestResultsWindows::removalWindowSearchesShowsAndCopies()
     f.drive3.file("Windows/virus.exe");
     f.drive1.file("bad\xff/virus.exe");
     f.results.addRow(u"virus.exe"_s, true);
-    f.options->DeleteCheckedProblems();
+    f.options->deleteCheckedProblems();
     QSignalSpy finished(f.session.get(), &RemovalSession::searchFinished);
     button(f.confirmWindow(), u"Press OK"_s)->click();
-    AntivirusDeleteWindow *window = f.deleteWindow();
+    RemovalWindow *window = f.deleteWindow();
     QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QCOMPARE(window->windowTitle(), u"Brindle  Antivirus and Spyware Scanner -  Delete Mode"_s);
@@ -250,10 +247,10 @@ void TestResultsWindows::reactivationSearchesAgain()
     WindowsFixture f;
     f.drive1.file("virus.exe");
     f.results.addRow(u"virus.exe"_s, true);
-    f.options->DeleteCheckedProblems();
+    f.options->deleteCheckedProblems();
     QSignalSpy finished(f.session.get(), &RemovalSession::searchFinished);
     button(f.confirmWindow(), u"Press OK"_s)->click();
-    AntivirusDeleteWindow *window = f.deleteWindow();
+    RemovalWindow *window = f.deleteWindow();
     QVERIFY(finished.wait(20000));
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));

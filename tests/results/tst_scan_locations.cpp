@@ -72,7 +72,7 @@ void TestScanLocations::addOpensOnTheSelectedEntry()
     f.locations.setEntries({u"/"_s, u"/mnt"_s});
     f.locations.setSelectedRow(selected);
     f.prompts.folderAnswers.enqueue(answer);
-    f.locations.AddScanLocation();
+    f.locations.addScanLocation();
     QCOMPARE(f.soundOutput.played, QStringList{u"piclocation.WAV"_s});
     QCOMPARE(f.prompts.shown.size(), 1);
     QCOMPARE(f.prompts.shown.first().kind, u"folder"_s);
@@ -88,10 +88,10 @@ void TestScanLocations::addTwiceGivesTwoEntries()
     LocationsFixture f;
     f.prompts.folderAnswers.enqueue(u"/data"_s);
     f.prompts.folderAnswers.enqueue(u"/data"_s);
-    f.locations.AddScanLocation();
-    f.locations.AddScanLocation();
+    f.locations.addScanLocation();
+    f.locations.addScanLocation();
     QCOMPARE(f.locations.entries(), (QStringList{u"/data"_s, u"/data"_s}));
-    QVERIFY(f.locations.SaveScanList());
+    QVERIFY(f.locations.saveScanList());
     QCOMPARE(f.folder.read(u"scanlist.txt"_s), QByteArray("/data\r\n/data\r\n"));
 }
 
@@ -117,7 +117,7 @@ void TestScanLocations::removeAsksFirst()
     f.locations.setEntries({u"/"_s, u"/mnt"_s, u"/home"_s});
     f.locations.setSelectedRow(2);
     f.prompts.yesNoAnswers.enqueue(yes);
-    f.locations.RemoveScanLocation(row);
+    f.locations.removeScanLocation(row);
     QCOMPARE(f.locations.entries(), after);
     QCOMPARE(f.prompts.shown.size(), asked ? 1 : 0);
     if (asked)
@@ -143,7 +143,7 @@ void TestScanLocations::saveWritesTheListAndSelectsTheLast()
     LocationsFixture f;
     f.folder.write(u"scanlist.txt"_s, "/old\r\n");
     f.locations.setEntries(entries);
-    QVERIFY(f.locations.SaveScanList());
+    QVERIFY(f.locations.saveScanList());
     QCOMPARE(f.folder.read(u"scanlist.txt"_s), bytes);
     QCOMPARE(f.locations.selectedRow(), int(entries.size()) - 1);
     QCOMPARE(f.attention.shown,
@@ -157,7 +157,7 @@ void TestScanLocations::failedSaveKeepsTheOldFile()
     f.folder.write(u"scanlist.txt"_s, "/old\r\n");
     QSignalSpy failures(&f.settings, &SettingsStore::writeFailed);
     f.locations.setEntries({u"/media/two\nlines"_s});
-    QVERIFY(!f.locations.SaveScanList());
+    QVERIFY(!f.locations.saveScanList());
     QCOMPARE(failures.count(), 1);
     QCOMPARE(f.folder.read(u"scanlist.txt"_s), QByteArray("/old\r\n"));
     QVERIFY(f.attention.shown.isEmpty());
@@ -180,7 +180,7 @@ void TestScanLocations::defaultScanLocation()
     TempProgramFolder folder;
     if (!file.isEmpty())
         folder.write(u"Scanlocation.txt"_s, file);
-    QCOMPARE(ScanLocations::DefaultScanLocation(SettingsStore(folder.path()), u"/"_s), location);
+    QCOMPARE(ScanLocations::defaultScanLocation(SettingsStore(folder.path()), u"/"_s), location);
 }
 
 QTEST_GUILESS_MAIN(TestScanLocations)

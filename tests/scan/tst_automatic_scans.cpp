@@ -14,20 +14,20 @@ const QString kPassword = u"pelltower9"_s;
 const QString kIgnoredLine =
     u" Detected File(s) found is on your ignore list and has been removed from your search results."_s;
 
-ScanResult runToEnd(ScanProcedure &procedure, bool (ScanProcedure::*start)(const QString &),
+ScanResult runToEnd(ScanEngine &engine, bool (ScanEngine::*start)(const QString &),
                     const QString &location)
 {
-    QSignalSpy finished(&procedure, &ScanProcedure::finished);
-    if (!(procedure.*start)(location))
+    QSignalSpy finished(&engine, &ScanEngine::finished);
+    if (!(engine.*start)(location))
         return {};
     if (finished.isEmpty() && !finished.wait(20000))
         return {};
     return finished.first().first().value<ScanResult>();
 }
 
-QStringList detectionNames(const ScanProcedure &procedure)
+QStringList detectionNames(const ScanEngine &engine)
 {
-    return procedure.detectionList().names();
+    return engine.detectionList().names();
 }
 
 } // namespace
@@ -55,7 +55,7 @@ void AutomaticScansTest::prepare(ScanFixture &fixture) const
                        {{u"virus.exe"_s, u"Virus"_s, u"Trojan"_s, u"High"_s, u"Bad"_s},
                         {u"spy.dll"_s, u"Spy"_s, u"Spyware"_s, u"Low"_s, u"Watches"_s}},
                        {}, kPassword);
-    fixture.procedure->setDefinitionList({u"virus.exe"_s, u"spy.dll"_s});
+    fixture.engine->setDefinitionList({u"virus.exe"_s, u"spy.dll"_s});
 }
 
 void AutomaticScansTest::fileScheduleScanKeepsItsListAndLeavesTheReport_data()
@@ -97,17 +97,17 @@ void AutomaticScansTest::fileScheduleScanKeepsItsListAndLeavesTheReport()
     prepare(fixture);
     fixture.folder.write(u"AntiIgnore.txt"_s, ignored);
     const QString earlier = fixture.makeLocation(u"earlier"_s, {"virus.exe"});
-    QSignalSpy manualDone(fixture.procedure.get(), &ScanProcedure::finished);
-    QVERIFY(fixture.procedure->startManualScan({earlier}));
+    QSignalSpy manualDone(fixture.engine.get(), &ScanEngine::finished);
+    QVERIFY(fixture.engine->startManualScan({earlier}));
     QVERIFY(manualDone.wait(20000));
     fixture.soundOutput.played.clear();
     fixture.soundMode.set(soundMode);
 
     const QString location = fixture.makeLocation(u"c"_s, files);
     const ScanResult result =
-        runToEnd(*fixture.procedure, &ScanProcedure::startFileScheduleScan, location);
+        runToEnd(*fixture.engine, &ScanEngine::startFileScheduleScan, location);
     QCOMPARE(result.job, DiskJob::FileScheduleScan);
-    QCOMPARE(detectionNames(*fixture.procedure), detections);
+    QCOMPARE(detectionNames(*fixture.engine), detections);
     QCOMPARE(scan_texts::detectedCountLine(result.detectedCount), countLine);
     QCOMPARE(result.alert, alert);
     // The report of the earlier scan stays; no row is added.
@@ -122,21 +122,21 @@ void AutomaticScansTest::fileScheduleScanKeepsItsListAndLeavesTheReport()
                           u"Scanning Complete, Results are below"_s, countLine,
                           QString::number(ignored.isEmpty() ? 0 : 1) + kIgnoredLine}));
     QVERIFY(!fixture.folder.read(u"timestamp.txt"_s).isEmpty()); // from the manual scan only
-    QCOMPARE(fixture.procedure->scanRunning(), ScanRunning::Off);
+    QCOMPARE(fixture.engine->scanRunning(), ScanRunning::Off);
 }
 
 void AutomaticScansTest::fileScheduleScanRefusedWhileAutoscanIsOn()
 {
     ScanFixture fixture;
     prepare(fixture);
-    fixture.procedure->setAutoscanEngaged(true);
+    fixture.engine->setAutoscanEngaged(true);
     const QString location = fixture.makeLocation(u"c"_s, {"virus.exe"});
     const ScanResult result =
-        runToEnd(*fixture.procedure, &ScanProcedure::startFileScheduleScan, location);
+        runToEnd(*fixture.engine, &ScanEngine::startFileScheduleScan, location);
     QCOMPARE(fixture.attention.shown, QStringList{scan_texts::autoscanRefusal()});
-    QCOMPARE(detectionNames(*fixture.procedure), QStringList{u"End of Search"_s});
+    QCOMPARE(detectionNames(*fixture.engine), QStringList{u"End of Search"_s});
     QVERIFY(!result.alert);
-    QVERIFY(!fixture.procedure->isRunning());
+    QVERIFY(!fixture.engine->isRunning());
 }
 
 void AutomaticScansTest::agentPassesAddRowsAfterTheReport()
@@ -144,12 +144,11 @@ void AutomaticScansTest::agentPassesAddRowsAfterTheReport()
     ScanFixture fixture;
     prepare(fixture);
     const QString location = fixture.makeLocation(u"watched"_s, {"downloads/virus.exe"});
-    QSignalSpy started(fixture.procedure.get(), &ScanProcedure::started);
-    QSignalSpy locations(fixture.procedure.get(), &ScanProcedure::locationStarted);
-    QSignalSpy searches(fixture.procedure.get(), &ScanProcedure::searchStarted);
+    QSignalSpy started(fixture.engine.get(), &ScanEngine::started);
+    QSignalSpy locations(fixture.engine.get(), &ScanEngine::locationStarted);
+    QSignalSpy searches(fixture.engine.get(), &ScanEngine::searchStarted);
     for (int pass = 0; pass < 2; ++pass) {
-        const ScanResult result =
-            runToEnd(*fixture.procedure, &ScanProcedure::startAgentPass, location);
+        const ScanResult result = runToEnd(*fixture.engine, &ScanEngine::startAgentPass, location);
         QCOMPARE(result.job, DiskJob::AgentPass);
         QCOMPARE(scan_texts::detectedCountLine(result.detectedCount),
                  u"Number of Detected Files Found: 1"_s);
@@ -157,7 +156,7 @@ void AutomaticScansTest::agentPassesAddRowsAfterTheReport()
     // Two passes over one file: two report rows, a detection list of one.
     QCOMPARE(fixture.reportNames(), (QStringList{u"virus.exe"_s, u"virus.exe"_s}));
     QCOMPARE(fixture.reportRow(1).problemName, u"Virus"_s);
-    QCOMPARE(detectionNames(*fixture.procedure), QStringList{u"virus.exe"_s});
+    QCOMPARE(detectionNames(*fixture.engine), QStringList{u"virus.exe"_s});
     // Quiet: no start cue, no time stamp, ScanRunning untouched; each pass
     // tells where it searches, which the scan page shows without changing page.
     QCOMPARE(fixture.soundOutput.played, QStringList(2, u"Attnetion.WAV"_s));
@@ -167,7 +166,7 @@ void AutomaticScansTest::agentPassesAddRowsAfterTheReport()
     QCOMPARE(searches.count(), 0);
     QCOMPARE(started.count(), 2);
     QVERIFY(!fixture.folder.exists(u"timestamp.txt"_s));
-    QCOMPARE(fixture.procedure->scanRunning(), ScanRunning::Unset);
+    QCOMPARE(fixture.engine->scanRunning(), ScanRunning::Unset);
 }
 
 void AutomaticScansTest::agentPassOverAMissingLocationEndsNormally_data()
@@ -188,14 +187,13 @@ void AutomaticScansTest::agentPassOverAMissingLocationEndsNormally()
     writeScanDatabases(fixture.folder.path(),
                        {{u"readme.txt"_s, u"Readme"_s, u"Text"_s, u"Low"_s, u"In temp"_s}}, {},
                        kPassword);
-    fixture.procedure->setDefinitionList({u"readme.txt"_s});
+    fixture.engine->setDefinitionList({u"readme.txt"_s});
     QString location = fixture.folder.filePath(what);
     if (what == u"file")
         fixture.folder.write(what, "x");
     if (what == u"locked")
         QVERIFY(QDir().mkpath(location) && QFile::setPermissions(location, {}));
-    const ScanResult result =
-        runToEnd(*fixture.procedure, &ScanProcedure::startAgentPass, location);
+    const ScanResult result = runToEnd(*fixture.engine, &ScanEngine::startAgentPass, location);
     QCOMPARE(result.job, DiskJob::AgentPass);
     QCOMPARE(fixture.reportNames(), QStringList{u"readme.txt"_s});
     QFile::setPermissions(location, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -72,7 +72,7 @@ void FileSearchTest::findIsDepthFirstMatchesBeforeSubfolders()
     tree.file("other.dll");
 
     FoundFileList found;
-    FileSearch(m_walker).FindFilesAPI(m_dir->path(), WildcardPattern(u"*.exe*"_s), {}, found);
+    FileSearch(m_walker).findFiles(m_dir->path(), WildcardPattern(u"*.exe*"_s), {}, found);
 
     QList<QByteArray> expected{"top.exe"};
     for (const QByteArray &name : listingOrder(tree.rawRoot())) {
@@ -95,7 +95,7 @@ void FileSearchTest::findListsFoldersHiddenEntriesAndLinksWithoutFollowing()
     tree.symlink("loop", ".");
 
     FoundFileList found;
-    FileSearch(m_walker).FindFilesAPI(m_dir->path(), WildcardPattern(u"*.exe*"_s), {}, found);
+    FileSearch(m_walker).findFiles(m_dir->path(), WildcardPattern(u"*.exe*"_s), {}, found);
 
     QList<QByteArray> paths = relative(found, tree.rawRoot());
     std::sort(paths.begin(), paths.end());
@@ -110,8 +110,8 @@ void FileSearchTest::findHonoursExclusionsWrittenWithBackslashes()
     tree.file("Program Files/x.exe");
 
     FoundFileList found;
-    FileSearch(m_walker).FindFilesAPI(m_dir->path(), WildcardPattern(u"*.exe*"_s),
-                                      ExclusionFilter({u"windows\\system32"_s}), found);
+    FileSearch(m_walker).findFiles(m_dir->path(), WildcardPattern(u"*.exe*"_s),
+                                   ExclusionFilter({u"windows\\system32"_s}), found);
     QCOMPARE(relative(found, tree.rawRoot()), QList<QByteArray>{"Program Files/x.exe"});
 }
 
@@ -124,8 +124,8 @@ void FileSearchTest::findStopsBeforeTheNextEntry()
 
     std::atomic<bool> stop{false};
     FoundFileList found;
-    FileSearch(m_walker).FindFilesAPI(m_dir->path(), WildcardPattern(u"*.exe*"_s), {}, found, &stop,
-                                      [&stop](const QByteArray &) { stop = true; });
+    FileSearch(m_walker).findFiles(m_dir->path(), WildcardPattern(u"*.exe*"_s), {}, found, &stop,
+                                   [&stop](const QByteArray &) { stop = true; });
     QCOMPARE(found.size(), 1);
 }
 
@@ -142,8 +142,7 @@ void FileSearchTest::findTakesFolderWithOrWithoutTrailingSeparator()
     test::TreeBuilder tree(m_dir->path());
     tree.file("a/b.exe");
     FoundFileList found;
-    FileSearch(m_walker).FindFilesAPI(m_dir->path() + suffix, WildcardPattern(u"*.exe*"_s), {},
-                                      found);
+    FileSearch(m_walker).findFiles(m_dir->path() + suffix, WildcardPattern(u"*.exe*"_s), {}, found);
     QCOMPARE(found, QList<QByteArray>{tree.rawRoot() + "/a/b.exe"});
 }
 
@@ -161,7 +160,7 @@ void FileSearchTest::listFilesTakesPlainFilesOnly()
     tree.symlink("link.txt", "note.txt");
 
     FoundFileList found;
-    FileSearch(m_walker).ListFiles(m_dir->path(), WildcardPattern(u"*.txt"_s), found);
+    FileSearch(m_walker).listFiles(m_dir->path(), WildcardPattern(u"*.txt"_s), found);
     QList<QByteArray> paths = relative(found, tree.rawRoot());
     std::sort(paths.begin(), paths.end());
     QCOMPARE(paths, (QList<QByteArray>{"NOTE2.TXT", "folder.txt/inner.txt", "nested/deeper/x.txt",
@@ -171,7 +170,7 @@ void FileSearchTest::listFilesTakesPlainFilesOnly()
 void FileSearchTest::listFilesOfMissingFolderGivesNothing()
 {
     FoundFileList found;
-    FileSearch(m_walker).ListFiles(m_dir->path() + u"/missing"_s, WildcardPattern(u"*.txt"_s),
+    FileSearch(m_walker).listFiles(m_dir->path() + u"/missing"_s, WildcardPattern(u"*.txt"_s),
                                    found);
     QVERIFY(found.isEmpty());
 }

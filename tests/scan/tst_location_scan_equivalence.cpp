@@ -59,9 +59,9 @@ private:
     void runPass(const QString &location, const QString &pattern, QStringList &detections) const
     {
         FoundFileList found;
-        m_search.FindFilesAPI(location, WildcardPattern(pattern), ExclusionFilter(m_exclusions),
-                              found);
-        m_search.ListFiles(m_tempFolder, WildcardPattern(u"*.txt"_s), found);
+        m_search.findFiles(location, WildcardPattern(pattern), ExclusionFilter(m_exclusions),
+                           found);
+        m_search.listFiles(m_tempFolder, WildcardPattern(u"*.txt"_s), found);
         for (const QByteArray &path : found) {
             const QString name = QFile::decodeName(path.mid(path.lastIndexOf('/') + 1));
             if (findExact(m_definitions, name) >= 0 && findExact(detections, name) < 0)

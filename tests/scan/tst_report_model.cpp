@@ -143,13 +143,13 @@ void ReportModelTest::followsTheScans()
     ScanFixture fixture; // its report follows its engine
     writeScanDatabases(fixture.folder.path(), {{u"virus.exe"_s, u"Virus"_s, {}, {}, {}}}, {},
                        u"pelltower9"_s);
-    fixture.procedure->setDefinitionList({u"virus.exe"_s});
+    fixture.engine->setDefinitionList({u"virus.exe"_s});
     const QString location = fixture.makeLocation(u"c"_s, {"sub/virus.exe"});
-    QSignalSpy finished(fixture.procedure.get(), &ScanProcedure::finished);
+    QSignalSpy finished(fixture.engine.get(), &ScanEngine::finished);
     const auto runToEnd = [&](bool manual) {
         const qsizetype before = finished.count();
-        QVERIFY(manual ? fixture.procedure->startManualScan({location})
-                       : fixture.procedure->startAgentPass(location));
+        QVERIFY(manual ? fixture.engine->startManualScan({location})
+                       : fixture.engine->startAgentPass(location));
         QVERIFY(finished.count() > before || finished.wait(20000));
     };
     runToEnd(true);

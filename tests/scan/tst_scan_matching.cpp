@@ -109,7 +109,7 @@ void ScanMatchingTest::stripNulls()
 {
     QFETCH(QString, text);
     QFETCH(QString, stripped);
-    QCOMPARE(StripNulls(text), stripped);
+    QCOMPARE(brindle::stripNulls(text), stripped);
 }
 
 void ScanMatchingTest::exclusion_data()

@@ -71,19 +71,19 @@ void ScanProgressWindowTest::followsAScan()
     ScanFixture fixture;
     writeScanDatabases(fixture.folder.path(), {{u"virus.exe"_s, {}, {}, {}, {}}}, {},
                        u"pelltower9"_s);
-    fixture.procedure->setDefinitionList({u"virus.exe"_s});
+    fixture.engine->setDefinitionList({u"virus.exe"_s});
     const QString location = fixture.makeLocation(u"c"_s, {"sub/virus.exe"});
     WindowManager windows;
-    ScanProgressPresenter presenter(*fixture.procedure, windows);
+    ScanProgressPresenter presenter(*fixture.engine, windows);
 
     QPointer<ScanProgressWindow> seen;
     QString seenFile;
-    connect(fixture.procedure.get(), &ScanProcedure::progress, this, [&] {
+    connect(fixture.engine.get(), &ScanEngine::progress, this, [&] {
         seen = presenter.window();
         seenFile = seen ? seen->currentFile() : QString();
     });
-    QSignalSpy finished(fixture.procedure.get(), &ScanProcedure::finished);
-    QVERIFY(fixture.procedure->startManualScan({location}));
+    QSignalSpy finished(fixture.engine.get(), &ScanEngine::finished);
+    QVERIFY(fixture.engine->startManualScan({location}));
     QVERIFY(presenter.window());
     QVERIFY(presenter.window()->isVisible());
     QVERIFY(finished.wait(20000));

@@ -120,11 +120,11 @@ QStringList ignoredNames(int index)
 
 void fillStatusBox(StatusBox &box, int index)
 {
-    box.Reset();
+    box.reset();
     const int lines = index % 2 == 0 ? 3000 : 5;
     for (const QString &line :
          numbered(QStringLiteral("Scanning Complete, Results are below %1"), lines))
-        box.Append(line);
+        box.append(line);
 }
 
 int databaseRows(int index)
@@ -254,7 +254,7 @@ bool SaveRun::perform(int index) const
         const FakeClock clock;
         StatusBox box;
         fillStatusBox(box, index);
-        return !StatusLog(prompts, clock, box).Save().isEmpty();
+        return !StatusLog(prompts, clock, box).save().isEmpty();
     }
     case SaveKind::DefinitionUpdate: {
         const QByteArray &download = m_contents.at(index % 2);

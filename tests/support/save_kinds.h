@@ -15,7 +15,7 @@ enum class SaveKind {
     SettingAppend,    // SettingsStore::appendValue (the exit's countdown line)
     SettingList,      // SettingsStore::writeList (the scan list)
     IgnoreList,       // IgnoreListEditor::saveAndDiscard
-    StatusLog,        // StatusLog::Save, into a folder outside the program folder
+    StatusLog,        // StatusLog::save, into a folder outside the program folder
     DefinitionUpdate, // StagedDatabase: a downloaded database renamed into place
     HiveRewrite,      // WineHiveFile::removeKey
     JetFile,          // JetWriter::write (brindle-defs create)

@@ -63,11 +63,11 @@ void GatedWalker::walk(const QByteArray &startFolder, WalkVisitor &visitor,
 ScanFixture::ScanFixture(DirectoryWalker *walker)
 {
     tempFolder = folder.makeFolder(QStringLiteral("temp"));
-    procedure = std::make_unique<ScanProcedure>(ScanProcedure::Services{
+    engine = std::make_unique<ScanEngine>(ScanEngine::Services{
         settings, database, processes, walker ? *walker : realWalker, clock, tempFolder});
-    narrator = std::make_unique<ScanNarrator>(*procedure);
+    narrator = std::make_unique<ScanNarrator>(*engine);
     narrator->speakThrough(statusBox, sound, attention);
-    report.follow(*procedure);
+    report.follow(*engine);
 }
 
 QString ScanFixture::makeLocation(const QString &name, const QList<QByteArray> &files) const

@@ -8,8 +8,8 @@
 #include "definitions/definition_database.h"
 #include "platform/linux/posix_directory_walker.h"
 #include "scan/report_model.h"
+#include "scan/scan_engine.h"
 #include "scan/scan_narrator.h"
-#include "scan/scan_procedure.h"
 #include "support/fake_clock.h"
 #include "support/recording_sound_output.h"
 #include "support/temp_program_folder.h"
@@ -30,7 +30,7 @@ void writeScanDatabases(const QString &programFolder, const QList<DefinitionRow>
 
 class RecordingAttention final : public AttentionSink {
 public:
-    void ShowAttention(const QString &message) override { shown.append(message); }
+    void showAttention(const QString &message) override { shown.append(message); }
     QStringList shown;
 };
 
@@ -73,7 +73,7 @@ public:
     NoProcesses processes;
     PosixDirectoryWalker realWalker;
     FakeClock clock;
-    std::unique_ptr<ScanProcedure> procedure;
+    std::unique_ptr<ScanEngine> engine;
     std::unique_ptr<ScanNarrator> narrator;
     ReportModel report;
 

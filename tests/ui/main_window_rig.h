@@ -8,7 +8,7 @@
 #include "program_fixture.h"
 #include "support/fake_registry_hives.h"
 #include "ui/program.h"
-#include "ui/windows/antivirus_window.h"
+#include "ui/windows/main_window.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -70,7 +70,7 @@ protected:
     void createWindow();
     void stopWindow();
 
-    AntivirusWindow &window() { return *m_window; }
+    MainWindow &window() { return *m_window; }
     // Clicks a shown control of the main window by its documented name.
     void click(const QString &objectName);
     QString labelText(const QString &objectName);
@@ -89,7 +89,7 @@ protected:
     FakeRegistryHives m_registry;
     NoFollowFileRemover m_remover;
     std::unique_ptr<Program> m_program;
-    std::unique_ptr<AntivirusWindow> m_window;
+    std::unique_ptr<MainWindow> m_window;
 };
 
 inline void MainWindowRig::createWindow()
@@ -100,7 +100,7 @@ inline void MainWindowRig::createWindow()
     m_program = std::make_unique<Program>(ProgramServices{
         *m_settings, *m_database, m_drives, m_prompts, m_sound, m_clock, m_shell, m_attention,
         m_processes, m_walker, m_registry, m_remover, QStringLiteral("/"), tempFolder});
-    m_window = std::make_unique<AntivirusWindow>(*m_program);
+    m_window = std::make_unique<MainWindow>(*m_program);
 }
 
 inline void MainWindowRig::startWindow()

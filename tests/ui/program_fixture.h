@@ -17,7 +17,7 @@ namespace brindle::test {
 
 class RecordingAttention final : public AttentionSink {
 public:
-    void ShowAttention(const QString &message) override { messages.append(message); }
+    void showAttention(const QString &message) override { messages.append(message); }
     QStringList messages;
 };
 

@@ -1,7 +1,7 @@
 #include "main_window_rig.h"
 
 #include "scan/report_model.h"
-#include "scan/scan_procedure.h"
+#include "scan/scan_engine.h"
 #include "scan/windows/report_view.h"
 #include "scan/windows/scan_page.h"
 
@@ -126,7 +126,7 @@ void TestMainWindowScans::startScanReportsDetections()
     click(QStringLiteral("Image3"));
     QCOMPARE(window().windowTitle(),
              QStringLiteral("Brindle Antivirus and Spyware Scanner | Antivirus"));
-    QCOMPARE(window().currentPage(), AntivirusWindow::Page::Scan);
+    QCOMPARE(window().currentPage(), MainWindow::Page::Scan);
     QTRY_VERIFY(!window().program().scanEngine().isRunning());
 
     const QAbstractItemModel &report = *window().scanPage().report().model();
@@ -170,7 +170,7 @@ void TestMainWindowScans::tabsWhileAScanRuns()
         QVERIFY(!visible(u"Image3"));
     }
     click(QStringLiteral("Image11"));
-    QCOMPARE(window().currentPage(), AntivirusWindow::Page::Scan);
+    QCOMPARE(window().currentPage(), MainWindow::Page::Scan);
     click(QStringLiteral("Image1")); // Stop Scan
     QVERIFY(visible(u"Image3"));
     QVERIFY(!visible(u"Image11"));
@@ -193,7 +193,7 @@ void TestMainWindowScans::startScanWhileAnotherJobRunsShowsWhy()
     QCOMPARE(m_program->diskJobs().request(DiskJob::RemovalSearch, {}),
              DiskJobCoordinator::Outcome::Started);
     click(u"Image3"_s);
-    QCOMPARE(window().currentPage(), AntivirusWindow::Page::Scan);
+    QCOMPARE(window().currentPage(), MainWindow::Page::Scan);
     QVERIFY(m_program->scanStatusBox().text().endsWith(
         u"\r\nScan not started: another scan is running."_s));
     QVERIFY(!m_program->scanEngine().isRunning());
@@ -209,11 +209,11 @@ void TestMainWindowScans::agentPassShowsItsLocation()
     auto *currentLocation = onMainWindow<QLineEdit>(m_window.get(), u"Text1"_s);
     QVERIFY(currentLocation);
     QCOMPARE(currentLocation->text(), u"/"_s);
-    QSignalSpy done(&m_program->scanEngine(), &ScanProcedure::jobDone);
+    QSignalSpy done(&m_program->scanEngine(), &ScanEngine::jobDone);
     m_program->tickActiveAgent();
     QVERIFY(done.wait(20000));
     QCOMPARE(currentLocation->text(), location);
-    QCOMPARE(window().currentPage(), AntivirusWindow::Page::Main);
+    QCOMPARE(window().currentPage(), MainWindow::Page::Main);
     QCOMPARE(window().windowTitle(), u"Brindle Antivirus and Spyware Scanner | Main"_s);
 }
 

@@ -6,7 +6,7 @@
 #include "platform/shell.h"
 #include "program_fixture.h"
 #include "registry/registry_scanner.h"
-#include "scan/scan_procedure.h"
+#include "scan/scan_engine.h"
 #include "scan/scan_texts.h"
 #include "support/fake_registry_hives.h"
 #include "ui/program.h"
@@ -222,7 +222,7 @@ void TestProgram::scheduledScanDueWhileBusyWaitsForTheDisks()
     QVERIFY(diskJobs.isWaiting(DiskJob::ScheduledScan));
     QVERIFY(!timer(u"TimerScheduleScan")->isActive());
 
-    QSignalSpy finished(&m_program->scanEngine(), &ScanProcedure::finished);
+    QSignalSpy finished(&m_program->scanEngine(), &ScanEngine::finished);
     diskJobs.end(DiskJob::RemovalSearch);
     QCOMPARE(diskJobs.running(), DiskJob::ScheduledScan);
     QCOMPARE(m_attention.messages, QStringList{QStringLiteral("A scheduled scan has begun.")});
@@ -236,7 +236,7 @@ void TestProgram::scheduledScanDueWhileBusyWaitsForTheDisks()
 void TestProgram::scheduledScanRunsAndCountsFromItsEnd()
 {
     start();
-    QSignalSpy finished(&m_program->scanEngine(), &ScanProcedure::finished);
+    QSignalSpy finished(&m_program->scanEngine(), &ScanEngine::finished);
     m_program->tickScheduleScan();
     m_program->tickScheduleScan();
     QCOMPARE(m_attention.messages, QStringList{QStringLiteral("A scheduled scan has begun.")});
@@ -253,7 +253,7 @@ void TestProgram::scheduledScanRefusedByAutoscanLeavesTheRefusal()
 {
     m_folder->write(QStringLiteral("Autoscan.txt"), "\"ON\"\r\n");
     start();
-    QSignalSpy finished(&m_program->scanEngine(), &ScanProcedure::finished);
+    QSignalSpy finished(&m_program->scanEngine(), &ScanEngine::finished);
     m_program->tickScheduleScan();
     m_program->tickScheduleScan();
     QVERIFY(finished.count() == 1 || finished.wait(20000));
@@ -349,7 +349,7 @@ void TestProgram::locationScheduleRunsAtZero()
     m_folder->write(QStringLiteral("ScanStatus.txt"), "\"" + period + "\"\r\n");
     start();
     QVERIFY(timer(u"Timer4")->isActive());
-    QSignalSpy finished(&m_program->scanEngine(), &ScanProcedure::finished);
+    QSignalSpy finished(&m_program->scanEngine(), &ScanEngine::finished);
 
     for (int tick = 1; tick <= 4; ++tick) {
         m_program->tickFileSchedule();
@@ -398,7 +398,7 @@ void TestProgram::startScanWhileAnotherJobRunsIsRefusedAndTold()
     m_program->diskJobs().end(DiskJob::FileScheduleScan);
     QVERIFY(!m_program->diskJobs().isBusy()); // a refused scan does not start later
 
-    QSignalSpy finished(&m_program->scanEngine(), &ScanProcedure::finished);
+    QSignalSpy finished(&m_program->scanEngine(), &ScanEngine::finished);
     QVERIFY(m_program->startManualScan());
     QVERIFY(finished.count() == 1 || finished.wait(20000));
 }
@@ -445,11 +445,11 @@ void TestProgram::registryScannerReadsRegBaseAndTheGivenRegistry()
         QStringLiteral("Software"), QStringLiteral("Claria"), QStringLiteral("Zango Toolbar")};
     start();
     RegistryScanner &scanner = m_program->registryScanner();
-    scanner.Load();
-    QCOMPARE(scanner.RegistryCodeList(),
+    scanner.load();
+    QCOMPARE(scanner.registryCodeList(),
              (QStringList{QStringLiteral("claria"), QStringLiteral("Zango")}));
     QSignalSpy finished(&scanner, &RegistryScanner::scanFinished);
-    scanner.StartRegistryScan();
+    scanner.startRegistryScan();
     QVERIFY(finished.wait(10000));
     QCOMPARE(scanner.results(),
              (QStringList{QStringLiteral("Claria"), QStringLiteral("Zango Toolbar")}));

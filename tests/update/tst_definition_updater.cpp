@@ -280,7 +280,7 @@ void TestDefinitionUpdater::noUpdateServer()
     UpdaterFixture f;
     f.folder.write(QStringLiteral("UpdateServer.txt"), setting);
 
-    f.updater.StartUpdate();
+    f.updater.startUpdate();
 
     const QString log = f.updater.log();
     QVERIFY2(log.startsWith(u"Connecting to Update Service.\r\n"), qPrintable(log));
@@ -297,10 +297,10 @@ void TestDefinitionUpdater::secondStartWhileRunningIsRefused()
     UpdaterFixture f;
     f.server.serve(kDatabaseFile, Reply{200, {}, {}, true, -1, -1, 0, 1, true});
     f.server.serve(kAddressFile, goodAddress());
-    f.updater.StartUpdate();
+    f.updater.startUpdate();
     QTRY_COMPARE(f.server.requestsFor(kDatabaseFile), 1);
 
-    f.updater.StartUpdate();
+    f.updater.startUpdate();
 
     QVERIFY(f.updater.log().startsWith(kStartLines));
     QVERIFY(f.updater.log().endsWith(
@@ -321,12 +321,12 @@ void TestDefinitionUpdater::closeAbortsAndRemovesPartialFile()
                                         "application/octet-stream", true, -1, -1, 300, 4096});
     f.server.serve(kAddressFile, goodAddress());
     QSignalSpy progress(&f.updater, &DefinitionUpdater::progressChanged);
-    f.updater.StartUpdate();
+    f.updater.startUpdate();
     QVERIFY(f.updater.downloadStarted());
     QTRY_VERIFY(!progress.isEmpty() && progress.constLast().at(0).toInt() > 0);
 
     QSignalSpy ended(&f.updater, &DefinitionUpdater::updateEnded);
-    f.updater.Close();
+    f.updater.close();
 
     QVERIFY(!f.updater.isUpdating());
     QCOMPARE(f.updater.log(), QString());

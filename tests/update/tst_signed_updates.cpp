@@ -267,13 +267,13 @@ void TestSignedUpdates::closeWhileFetchingTheSignature()
 {
     UpdaterFixture f;
     serveUpdate(f, Reply{200, {}, {}, true, -1, -1, 0, 1, true});
-    f.updater.StartUpdate();
+    f.updater.startUpdate();
     QTRY_COMPARE_WITH_TIMEOUT(f.server.requestsFor(kSignatureFile), 1, 20000);
     // The downloaded database waits beside the installed one for its signature.
     QCOMPARE(f.strayFiles().size(), 1);
 
     QSignalSpy ended(&f.updater, &DefinitionUpdater::updateEnded);
-    f.updater.Close();
+    f.updater.close();
 
     QVERIFY(!f.updater.isUpdating());
     QCOMPARE(f.strayFiles(), QStringList());

@@ -4,7 +4,7 @@
 #include "definitions/definition_database.h"
 #include "update/auto_update_schedule.h"
 #include "update/definition_file_summary.h"
-#include "update/windows/auto_date_window.h"
+#include "update/windows/automatic_updates_window.h"
 #include "update/windows/updater_window.h"
 #include "updater_fixture.h"
 
@@ -164,18 +164,18 @@ void TestUpdateWindows::configureLinkOpensAutomaticUpdates()
     schedule.load(f.settings);
     const DefinitionDatabase database(f.folder.path(), UpdaterFixture::password());
     UpdaterWindow updaterWindow(f.updater, database, nullptr);
-    AutoDateWindow autoDate(schedule, nullptr);
+    AutomaticUpdatesWindow autoDate(schedule, nullptr);
     // What the program does with the window's requests (its automatic update commands).
     connect(&updaterWindow, &UpdaterWindow::configureAutomaticUpdatesRequested, &autoDate, [&] {
         schedule.openFromUpdater(f.settings);
         autoDate.refresh();
         autoDate.bringToFront();
     });
-    connect(&autoDate, &AutoDateWindow::activated, &autoDate, [&] {
+    connect(&autoDate, &AutomaticUpdatesWindow::activated, &autoDate, [&] {
         schedule.activate();
         autoDate.refresh();
     });
-    connect(&autoDate, &AutoDateWindow::intervalChosen, &autoDate, [&](Period interval) {
+    connect(&autoDate, &AutomaticUpdatesWindow::intervalChosen, &autoDate, [&](Period interval) {
         schedule.chooseInterval(interval, f.settings);
         autoDate.refresh();
     });

@@ -53,7 +53,7 @@ struct UpdaterFixture {
     bool runUpdate()
     {
         QSignalSpy ended(&updater, &DefinitionUpdater::updateEnded);
-        updater.StartUpdate();
+        updater.startUpdate();
         return ended.wait(20000);
     }
 

@@ -6,8 +6,8 @@
 #include "platform/linux/posix_directory_walker.h"
 #include "platform/linux/proc_process_table.h"
 #include "platform/linux/system_clock.h"
+#include "scan/scan_engine.h"
 #include "scan/scan_narrator.h"
-#include "scan/scan_procedure.h"
 #include "scan/scan_texts.h"
 
 #include <QCoreApplication>
@@ -64,8 +64,8 @@ int ScanCommand::run()
     ProcProcessTable processes;
     PosixDirectoryWalker walker;
     SystemClock clock;
-    ScanProcedure engine(
-        {settings, database, processes, walker, clock, ScanProcedure::systemTempFolder()});
+    ScanEngine engine(
+        {settings, database, processes, walker, clock, ScanEngine::systemTempFolder()});
     engine.setDefinitionList(definitionList);
     engine.setAutoscanEngaged(settings.read(settings_schema::autoscan).value_or(OnOff()).isOn());
     // The program's words for the scan, without its sounds and notices.
@@ -74,13 +74,13 @@ int ScanCommand::run()
     QObject::connect(&narrator, &ScanNarrator::statusLine,
                      [&statusLines](const QString &line) { statusLines.append(line); });
     QList<Detection> detections;
-    QObject::connect(&engine, &ScanProcedure::detected,
+    QObject::connect(&engine, &ScanEngine::detected,
                      [&detections](const Detection &detection) { detections.append(detection); });
     bool refused = false;
-    QObject::connect(&engine, &ScanProcedure::refused, [&refused] { refused = true; });
+    QObject::connect(&engine, &ScanEngine::refused, [&refused] { refused = true; });
 
     QEventLoop loop;
-    QObject::connect(&engine, &ScanProcedure::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&engine, &ScanEngine::finished, &loop, &QEventLoop::quit);
     engine.startManualScan(scanList);
     if (engine.isRunning())
         loop.exec();

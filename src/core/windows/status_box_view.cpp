@@ -38,7 +38,7 @@ void StatusBoxView::showWholeText(const QString &text)
 void StatusBoxView::appendLine(const QString &line, bool scrollToEnd)
 {
     // Append keeps the caret and the view where the user left them;
-    // AppendAndScroll brings the last line into view.
+    // appendAndScroll brings the last line into view.
     QScrollBar *bar = verticalScrollBar();
     const int keptPosition = bar->value();
     const QTextCursor keptCursor = textCursor();

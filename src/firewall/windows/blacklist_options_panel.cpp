@@ -90,7 +90,7 @@ BlacklistOptionsPanel::BlacklistOptionsPanel(ConnectionBlocker &blocker, Blackli
     column->addLayout(grid);
     column->addStretch(1);
 
-    connect(unloadAll, &QPushButton::clicked, this, [this] { m_blacklists.UnloadAllBlacklists(); });
+    connect(unloadAll, &QPushButton::clicked, this, [this] { m_blacklists.unloadAllBlacklists(); });
     connect(close, &QPushButton::clicked, this, &BlacklistOptionsPanel::closeRequested);
     connect(&m_blacklists, &BlacklistSet::captionsChanged, this,
             &BlacklistOptionsPanel::showStatuses);
@@ -116,9 +116,9 @@ void BlacklistOptionsPanel::addRow(QGridLayout *grid, int row, int column,
     m_statusLabels[blacklistIndex(category)] = status;
 
     connect(load, &QPushButton::clicked, this,
-            [this, category] { m_blocker.LoadBlacklist(category); });
+            [this, category] { m_blocker.loadBlacklist(category); });
     connect(unload, &QPushButton::clicked, this,
-            [this, category] { m_blacklists.UnloadBlacklist(category); });
+            [this, category] { m_blacklists.unloadBlacklist(category); });
 }
 
 void BlacklistOptionsPanel::showStatuses()

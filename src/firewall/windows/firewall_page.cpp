@@ -117,12 +117,12 @@ void FirewallPage::buildInternetStatus(const TwipsLayout &layout, StatusBox &fir
         QStringLiteral("Image21"), QStringLiteral("Deactivate Firewall"), Style::Danger, internet);
     // Beside the line it changes.
     layout.place(deactivate, kInternetWidth - 120 - 2300, 240, 2300, 330);
-    connect(deactivate, &QPushButton::clicked, this, [this] { m_blocker.TurnBlockerOff(); });
+    connect(deactivate, &QPushButton::clicked, this, [this] { m_blocker.turnBlockerOff(); });
     auto *clear = new PictureButton(QStringLiteral("Image33"), QStringLiteral("Clear Status Box"),
                                     Style::Bar, internet);
     layout.place(clear, kInternetWidth - 120 - kButtonWidth, height - 480, kButtonWidth, 330);
     connect(clear, &QPushButton::clicked, this,
-            [&firewallStatusBox] { firewallStatusBox.ClearToFirewallHeader(); });
+            [&firewallStatusBox] { firewallStatusBox.clearToFirewallHeader(); });
 }
 
 void FirewallPage::buildConnectionViewHeaders(const TwipsLayout &layout, QWidget *internet)

@@ -43,7 +43,7 @@ void Mp3Player::openSong()
         return;
     }
     m_currentFile = chosen;
-    MP3Play(m_currentFile);
+    play(m_currentFile);
     // As after a song that plays: Close is the way back to the empty player,
     // also after an error the user has been told of.
     view.status = QStringLiteral("Current File Playing: ") + m_currentFile;
@@ -58,11 +58,11 @@ void Mp3Player::togglePause()
     if (m_view.pauseCaption == kPlayCaption) {
         view.pauseCaption = kPauseCaption;
         setView(view);
-        MP3UnPause();
+        resume();
     } else {
         view.pauseCaption = kPlayCaption;
         setView(view);
-        MP3Pause();
+        pause();
     }
 }
 
@@ -77,7 +77,7 @@ void Mp3Player::back()
 
 void Mp3Player::closeSong()
 {
-    MP3Stop();
+    stop();
     Mp3PlayerView view = m_view;
     view.pauseEnabled = false;
     view.backAndCloseEnabled = false;
@@ -87,7 +87,7 @@ void Mp3Player::closeSong()
     setView(view);
 }
 
-void Mp3Player::MP3Play(const QString &file)
+void Mp3Player::play(const QString &file)
 {
     // Linux has no short, blank-free paths: the full path goes in quotes, and
     // quotation marks inside it are doubled, so that no file name can add
@@ -101,17 +101,17 @@ void Mp3Player::MP3Play(const QString &file)
     m_mci.sendString(QStringLiteral("play MP3Play"));
 }
 
-void Mp3Player::MP3Pause()
+void Mp3Player::pause()
 {
     m_mci.sendString(QStringLiteral("pause MP3Play"));
 }
 
-void Mp3Player::MP3UnPause()
+void Mp3Player::resume()
 {
     m_mci.sendString(QStringLiteral("play MP3Play"));
 }
 
-void Mp3Player::MP3Stop()
+void Mp3Player::stop()
 {
     // Either may fail when no song is open; the player is closed all the same.
     m_mci.sendString(QStringLiteral("stop MP3Play"));

@@ -22,9 +22,9 @@ struct Mp3PlayerView {
 };
 
 // The small MP3 player of the chat window: one song at a time, played through
-// MCI command strings under the device alias "MP3Play". It keeps no list, no
+// MCI command strings under the device alias "play". It keeps no list, no
 // settings and no files. The frame calls the button handlers and shows view();
-// the chat window calls MP3Stop() when it opens and when it closes.
+// the chat window calls stop() when it opens and when it closes.
 class Mp3Player : public QObject {
     Q_OBJECT
 public:
@@ -42,10 +42,10 @@ public:
     void back();
     void closeSong();
 
-    void MP3Play(const QString &file);
-    void MP3Pause();
-    void MP3UnPause();
-    void MP3Stop();
+    void play(const QString &file);
+    void pause();
+    void resume();
+    void stop();
 
 Q_SIGNALS:
     void viewChanged();

@@ -1,7 +1,7 @@
 #include "livehelp/windows/chat_window.h"
 
 #include "core/settings_store.h"
-#include "livehelp/ModGeneral.h"
+#include "livehelp/chat_lines.h"
 #include "livehelp/chat_links.h"
 #include "livehelp/chat_time_text.h"
 #include "livehelp/windows/chat_color_resolver.h"
@@ -68,7 +68,7 @@ void ChatWindow::connectControls()
 {
     connect(m_connect, &QPushButton::clicked, this, &ChatWindow::connectToServer);
     connect(m_disconnect, &QPushButton::clicked, this, [this] {
-        m_client.Disconnect();
+        m_client.disconnectFromServer();
         m_liveHelpStatus->setText(m_client.liveHelpStatus());
     });
     connect(m_send, &QPushButton::clicked, this, &ChatWindow::sendMessage);
@@ -197,7 +197,7 @@ void ChatWindow::showLoginFields(const ChatLoginFields &fields)
 void ChatWindow::connectToServer()
 {
     ChatLoginFields fields = loginFields();
-    m_client.ConnectToServer(fields);
+    m_client.connectToServer(fields);
     showLoginFields(fields);
     m_liveHelpStatus->setText(m_client.liveHelpStatus());
 }
@@ -211,7 +211,7 @@ void ChatWindow::reconnectAfterLoss()
 
 void ChatWindow::sendMessage()
 {
-    if (m_client.Send(m_message->toPlainText()))
+    if (m_client.send(m_message->toPlainText()))
         m_message->clear();
 }
 
@@ -231,7 +231,7 @@ void ChatWindow::tickClock()
 
 void ChatWindow::saveConversationLog()
 {
-    m_log.Save(m_conversation->conversationText());
+    m_log.save(m_conversation->conversationText());
     m_logFolder->setText(m_log.logFolder());
 }
 
@@ -259,7 +259,7 @@ void ChatWindow::acceptNickname(const QString &nickname)
 {
     ChatLoginFields fields = loginFields();
     QString newNickname = nickname;
-    const bool reconnected = m_client.ChangeNickname(fields, newNickname);
+    const bool reconnected = m_client.changeNickname(fields, newNickname);
     m_server->setText(fields.server);
     m_port->setText(fields.port);
     if (!m_nicknameWindow)
@@ -280,7 +280,7 @@ void ChatWindow::openChatOptions()
 
 void ChatWindow::refreshServerAddress()
 {
-    m_addressRefresh.RefreshServerAddress(UpdateServer(m_services.settings).serverAddressUrl());
+    m_addressRefresh.refreshServerAddress(UpdateServer(m_services.settings).serverAddressUrl());
 }
 
 void ChatWindow::applyBackground(ChatColor color)

@@ -1,6 +1,6 @@
 #include "livehelp/windows/conversation_view.h"
 
-#include "livehelp/ModGeneral.h"
+#include "livehelp/chat_lines.h"
 #include "livehelp/windows/chat_color_resolver.h"
 
 #include <QScrollBar>
@@ -19,8 +19,8 @@ ConversationView::ConversationView(QWidget *parent) : QTextEdit(parent)
     setLineWrapMode(QTextEdit::WidgetWidth);
     document()->setMaximumBlockCount(kMaxLines);
     document()->setDocumentMargin(4);
-    QFont face(ModGeneral::kLineFont);
-    face.setPointSize(ModGeneral::kLinePointSize);
+    QFont face(chat_lines::kLineFont);
+    face.setPointSize(chat_lines::kLinePointSize);
     document()->setDefaultFont(face);
 }
 
@@ -31,8 +31,8 @@ void ConversationView::appendLine(const ChatLine &line)
     end.movePosition(QTextCursor::End);
     for (const ChatRun &run : line.runs) {
         QTextCharFormat format;
-        format.setFontFamilies({ModGeneral::kLineFont});
-        format.setFontPointSize(ModGeneral::kLinePointSize);
+        format.setFontFamilies({chat_lines::kLineFont});
+        format.setFontPointSize(chat_lines::kLinePointSize);
         format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
         format.setFontItalic(false);
         format.setFontUnderline(false);

@@ -32,10 +32,10 @@ QString skippedLinesNote(const QString &hivePath, qint64 damagedLines)
 
 } // namespace
 
-WinePrefixHives::WinePrefixHives(QString prefixFolder, ServerCheck serverRunning)
+WinePrefixHives::WinePrefixHives(QString prefixFolder, serverCheck serverRunning)
     : m_prefixFolder(std::move(prefixFolder)),
       m_serverRunning(serverRunning ? std::move(serverRunning)
-                                    : ServerCheck(&WineServerProbe::serves))
+                                    : serverCheck(&WineServerProbe::serves))
 {
 }
 

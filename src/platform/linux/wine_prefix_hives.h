@@ -13,9 +13,9 @@ namespace brindle {
 class WinePrefixHives final : public RegistryHives {
 public:
     // Whether a wineserver serves the prefix; the real check by default.
-    using ServerCheck = std::function<bool(const QString &prefixFolder)>;
+    using serverCheck = std::function<bool(const QString &prefixFolder)>;
 
-    explicit WinePrefixHives(QString prefixFolder, ServerCheck serverRunning = {});
+    explicit WinePrefixHives(QString prefixFolder, serverCheck serverRunning = {});
 
     // $WINEPREFIX, else ~/.wine.
     static QString prefixFromEnvironment();
@@ -31,7 +31,7 @@ private:
     Listing userKeys(const std::atomic_bool *cancel) const;
 
     QString m_prefixFolder;
-    ServerCheck m_serverRunning;
+    serverCheck m_serverRunning;
 };
 
 } // namespace brindle

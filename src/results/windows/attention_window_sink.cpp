@@ -13,7 +13,7 @@ AttentionWindowSink::~AttentionWindowSink()
         delete m_window.data();
 }
 
-void AttentionWindowSink::ShowAttention(const QString &message)
+void AttentionWindowSink::showAttention(const QString &message)
 {
     if (!m_window)
         m_window = new AttentionWindow(m_parent);

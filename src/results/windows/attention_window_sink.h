@@ -15,7 +15,7 @@ public:
     explicit AttentionWindowSink(QWidget *parent = nullptr);
     ~AttentionWindowSink() override;
 
-    void ShowAttention(const QString &message) override;
+    void showAttention(const QString &message) override;
 
     // The window on screen, or null when none is shown.
     AttentionWindow *window() const { return m_window; }

@@ -3,9 +3,9 @@
 #include "core/windows/window_manager.h"
 #include "results/removal_session.h"
 #include "results/solution_options.h"
-#include "results/windows/anti_ignore_window.h"
-#include "results/windows/antivirus_delete_window.h"
-#include "results/windows/delete_confirm_window.h"
+#include "results/windows/delete_confirmation_window.h"
+#include "results/windows/ignore_list_window.h"
+#include "results/windows/removal_window.h"
 
 namespace brindle {
 
@@ -17,7 +17,7 @@ void showRemovalWindow(WindowManager &windows, RemovalSession &removal)
 {
     if (QWidget *open = windows.loaded(WindowId::Removal)) {
         open->raise();
-        removal.InstanceSearch();
+        removal.searchInstances();
         open->activateWindow();
         return;
     }
@@ -29,18 +29,18 @@ void showRemovalWindow(WindowManager &windows, RemovalSession &removal)
 void registerResultsWindows(WindowManager &windows, ResultsLogic logic, QWidget *mainWindow)
 {
     windows.add(WindowId::IgnoreList, [logic, mainWindow] {
-        auto *window = new AntiIgnoreWindow(logic.ignoreList, mainWindow);
+        auto *window = new IgnoreListWindow(logic.ignoreList, mainWindow);
         WindowManager::centreOver(window, mainWindow);
         return window;
     });
     windows.add(WindowId::DeleteConfirmation, [&windows, logic, mainWindow] {
-        auto *confirm = new DeleteConfirmWindow(mainWindow);
-        QObject::connect(confirm, &DeleteConfirmWindow::proceed, mainWindow,
+        auto *confirm = new DeleteConfirmationWindow(mainWindow);
+        QObject::connect(confirm, &DeleteConfirmationWindow::proceed, mainWindow,
                          [&windows, logic] { showRemovalWindow(windows, logic.removal); });
         return confirm;
     });
     windows.add(WindowId::Removal, [logic, mainWindow] {
-        auto *window = new AntivirusDeleteWindow(logic.removal, mainWindow);
+        auto *window = new RemovalWindow(logic.removal, mainWindow);
         WindowManager::centreOver(window, mainWindow);
         // Closing destroys the window and discards its lists: the next one starts empty.
         QObject::connect(window, &QObject::destroyed, &logic.removal, &RemovalSession::discard);

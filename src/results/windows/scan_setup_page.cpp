@@ -73,7 +73,7 @@ void ScanSetupPage::buildQueueSection(const TwipsLayout &layout)
     m_scanList->setSelectionMode(QAbstractItemView::SingleSelection);
     layout.place(m_scanList, 0, 2800, kHalfWidth, kFullPageHeight - 2800);
     connect(m_scanList, &QListView::doubleClicked, &m_locations,
-            [this](const QModelIndex &index) { m_locations.RemoveScanLocation(index.row()); });
+            [this](const QModelIndex &index) { m_locations.removeScanLocation(index.row()); });
 
     auto *specialHeader =
         new PictureButton(QStringLiteral("Image60"), QStringLiteral("Special / Network Locations:"),
@@ -86,14 +86,14 @@ void ScanSetupPage::buildQueueSection(const TwipsLayout &layout)
             "to the scan que."),
         this);
     layout.place(addLink, kHalfWidth + 270, 1800, kHalfWidth - 90, 720);
-    connect(addLink, &QPushButton::clicked, &m_locations, &ScanLocations::AddScanLocation);
+    connect(addLink, &QPushButton::clicked, &m_locations, &ScanLocations::addScanLocation);
     auto *saveLink = new LinkButton(
         QStringLiteral("Label86"),
         QStringLiteral("If you would like to save your scan setup list so that ALL scans in the "
                        "future include the paths in the scan que, click here."),
         this);
     layout.place(saveLink, kHalfWidth + 270, 2800, kHalfWidth - 90, 720);
-    connect(saveLink, &QPushButton::clicked, &m_locations, &ScanLocations::SaveScanList);
+    connect(saveLink, &QPushButton::clicked, &m_locations, &ScanLocations::saveScanList);
 }
 
 void ScanSetupPage::showScanList()

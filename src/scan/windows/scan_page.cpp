@@ -5,8 +5,8 @@
 #include "core/windows/status_box_view.h"
 #include "core/windows/twips_layout.h"
 #include "scan/report_model.h"
+#include "scan/scan_engine.h"
 #include "scan/scan_narrator.h"
-#include "scan/scan_procedure.h"
 #include "scan/windows/problem_detail_panel.h"
 #include "scan/windows/report_view.h"
 
@@ -140,10 +140,10 @@ void ScanPage::buildHiddenFoundTable(const TwipsLayout &layout)
     foundFileTable->hide();
 }
 
-void ScanPage::follow(const ScanProcedure &scan, const ScanNarrator &narrator)
+void ScanPage::follow(const ScanEngine &scan, const ScanNarrator &narrator)
 {
     // Every kind of scan, the Active Agent's passes included, shows where it searches.
-    connect(&scan, &ScanProcedure::locationStarted, this,
+    connect(&scan, &ScanEngine::locationStarted, this,
             [this](DiskJob, const QString &location) { setCurrentLocation(location); });
     connect(&narrator, &ScanNarrator::statusLabelChanged, m_statusLine, &QLabel::setText);
     connect(&narrator, &ScanNarrator::countLabelChanged, m_detectedCount, &QLabel::setText);

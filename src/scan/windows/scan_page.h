@@ -10,7 +10,7 @@ namespace brindle {
 class ReportModel;
 class ReportView;
 class ScanNarrator;
-class ScanProcedure;
+class ScanEngine;
 class StatusBox;
 class TwipsLayout;
 
@@ -24,7 +24,7 @@ public:
     ScanPage(const TwipsLayout &layout, StatusBox &scanStatusBox, ReportModel &report,
              QWidget *parent);
 
-    void follow(const ScanProcedure &scan, const ScanNarrator &narrator);
+    void follow(const ScanEngine &scan, const ScanNarrator &narrator);
 
     ReportView &report() { return *m_report; }
     void setCurrentLocation(const QString &location);

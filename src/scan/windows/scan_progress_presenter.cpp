@@ -1,31 +1,31 @@
 #include "scan/windows/scan_progress_presenter.h"
 
 #include "core/windows/window_manager.h"
-#include "scan/scan_procedure.h"
+#include "scan/scan_engine.h"
 #include "scan/windows/scan_progress_window.h"
 
 namespace brindle {
 
-ScanProgressPresenter::ScanProgressPresenter(const ScanProcedure &scan, WindowManager &windows,
+ScanProgressPresenter::ScanProgressPresenter(const ScanEngine &scan, WindowManager &windows,
                                              QObject *parent)
     : QObject(parent), m_windows(windows)
 {
     // Centred on the screen, of no other window: a window of its own.
     windows.add(WindowId::ScanProgress, [] { return new ScanProgressWindow; });
-    connect(&scan, &ScanProcedure::started, this, [this](DiskJob job) {
+    connect(&scan, &ScanEngine::started, this, [this](DiskJob job) {
         // The Active Agent's passes run without a progress window.
         if (job != DiskJob::AgentPass)
             open();
     });
-    connect(&scan, &ScanProcedure::finished, this, &ScanProgressPresenter::close);
-    connect(&scan, &ScanProcedure::searchStarted, this,
+    connect(&scan, &ScanEngine::finished, this, &ScanProgressPresenter::close);
+    connect(&scan, &ScanEngine::searchStarted, this,
             [this](const QString &, const QString &typeText) {
                 if (ScanProgressWindow *shown = window()) {
                     shown->startClock();
                     shown->setTypeText(typeText);
                 }
             });
-    connect(&scan, &ScanProcedure::progress, this,
+    connect(&scan, &ScanEngine::progress, this,
             [this](const QString &currentFile, const QString &typeText) {
                 if (ScanProgressWindow *shown = window()) {
                     shown->setTypeText(typeText);

@@ -5,7 +5,7 @@
 
 namespace brindle {
 
-class ScanProcedure;
+class ScanEngine;
 class ScanProgressWindow;
 class WindowManager;
 
@@ -16,7 +16,7 @@ class WindowManager;
 class ScanProgressPresenter : public QObject {
     Q_OBJECT
 public:
-    ScanProgressPresenter(const ScanProcedure &scan, WindowManager &windows,
+    ScanProgressPresenter(const ScanEngine &scan, WindowManager &windows,
                           QObject *parent = nullptr);
     ~ScanProgressPresenter() override; // a window still open has no parent to go with
     ScanProgressWindow *window() const;

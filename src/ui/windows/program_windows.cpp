@@ -1,25 +1,25 @@
 #include "ui/windows/program_windows.h"
 
 #include "core/settings_store.h"
-#include "core/windows/sound_window.h"
+#include "core/windows/sound_options_window.h"
 #include "core/windows/window_manager.h"
 #include "livehelp/player/mp3_player.h"
 #include "livehelp/player/windows/mp3_player_frame.h"
 #include "livehelp/windows/chat_window.h"
 #include "platform/single_instance.h"
-#include "protection/windows/realtime_window.h"
-#include "protection/windows/schedule_scan_window.h"
-#include "registry/windows/reg_window.h"
+#include "protection/windows/active_agent_console.h"
+#include "protection/windows/schedule_window.h"
+#include "registry/windows/registry_scanner_window.h"
 #include "results/windows/results_windows.h"
 #include "ui/help/windows/about_window.h"
-#include "ui/help/windows/eula_window.h"
-#include "ui/help/windows/help2_window.h"
-#include "ui/help/windows/newhelp_window.h"
-#include "ui/help/windows/tos_window.h"
+#include "ui/help/windows/help_menu_window.h"
+#include "ui/help/windows/help_section_window.h"
+#include "ui/help/windows/licence_agreement_window.h"
+#include "ui/help/windows/terms_of_service_window.h"
 #include "ui/program.h"
 #include "ui/program_services.h"
-#include "ui/windows/antivirus_window.h"
-#include "update/windows/auto_date_window.h"
+#include "ui/windows/main_window.h"
+#include "update/windows/automatic_updates_window.h"
 #include "update/windows/updater_window.h"
 
 #include <QNetworkAccessManager>
@@ -31,28 +31,28 @@ namespace {
 void registerProtectionWindows(WindowManager &windows, Program &program, QWidget *mainWindow)
 {
     windows.add(WindowId::ActiveAgentConsole, [&program, mainWindow] {
-        auto *console = new RealtimeWindow(program.activeAgent(), mainWindow);
-        QObject::connect(console, &RealtimeWindow::switchRequested, &program,
+        auto *console = new ActiveAgentConsole(program.activeAgent(), mainWindow);
+        QObject::connect(console, &ActiveAgentConsole::switchRequested, &program,
                          &Program::switchActiveAgent);
-        QObject::connect(console, &RealtimeWindow::exitRequested, &program,
+        QObject::connect(console, &ActiveAgentConsole::exitRequested, &program,
                          &Program::exitActiveAgentConsole);
         QObject::connect(&program, &Program::activeAgentSwitched, console,
-                         &RealtimeWindow::refresh);
+                         &ActiveAgentConsole::refresh);
         return console;
     });
     windows.add(WindowId::ScheduleScan, [&program, mainWindow] {
         // Made afresh after a close: the schedule reads its files back first.
         program.prepareScheduleWindow();
-        auto *schedule = new ScheduleScanWindow(program.scanSchedule(),
-                                                program.defaultScanLocation(), mainWindow);
-        QObject::connect(schedule, &ScheduleScanWindow::periodChosen, &program,
+        auto *schedule =
+            new ScheduleWindow(program.scanSchedule(), program.defaultScanLocation(), mainWindow);
+        QObject::connect(schedule, &ScheduleWindow::periodChosen, &program,
                          &Program::chooseSchedulePeriod);
-        QObject::connect(schedule, &ScheduleScanWindow::deactivateRequested, &program,
+        QObject::connect(schedule, &ScheduleWindow::deactivateRequested, &program,
                          &Program::deactivateSchedule);
-        QObject::connect(schedule, &ScheduleScanWindow::closing, &program,
+        QObject::connect(schedule, &ScheduleWindow::closing, &program,
                          &Program::closeScheduleWindow);
         QObject::connect(&program, &Program::scanScheduleChanged, schedule,
-                         &ScheduleScanWindow::refresh);
+                         &ScheduleWindow::refresh);
         return schedule;
     });
 }
@@ -60,18 +60,19 @@ void registerProtectionWindows(WindowManager &windows, Program &program, QWidget
 void registerUpdateWindows(WindowManager &windows, Program &program, QWidget *mainWindow)
 {
     windows.add(WindowId::AutomaticUpdates, [&program, mainWindow] {
-        auto *autoDate = new AutoDateWindow(program.autoUpdate(), mainWindow);
-        QObject::connect(autoDate, &AutoDateWindow::intervalChosen, &program,
+        auto *autoDate = new AutomaticUpdatesWindow(program.autoUpdate(), mainWindow);
+        QObject::connect(autoDate, &AutomaticUpdatesWindow::intervalChosen, &program,
                          &Program::chooseUpdateInterval);
-        QObject::connect(autoDate, &AutoDateWindow::deactivateRequested, &program,
+        QObject::connect(autoDate, &AutomaticUpdatesWindow::deactivateRequested, &program,
                          &Program::deactivateAutoUpdates);
-        QObject::connect(autoDate, &AutoDateWindow::exitRequested, &program,
+        QObject::connect(autoDate, &AutomaticUpdatesWindow::exitRequested, &program,
                          &Program::exitAutoUpdateWindow);
-        QObject::connect(autoDate, &AutoDateWindow::activated, &program,
+        QObject::connect(autoDate, &AutomaticUpdatesWindow::activated, &program,
                          &Program::activateAutoUpdateWindow);
-        QObject::connect(autoDate, &AutoDateWindow::closing, &program,
+        QObject::connect(autoDate, &AutomaticUpdatesWindow::closing, &program,
                          &Program::closeAutoUpdateWindow);
-        QObject::connect(&program, &Program::autoUpdateChanged, autoDate, &AutoDateWindow::refresh);
+        QObject::connect(&program, &Program::autoUpdateChanged, autoDate,
+                         &AutomaticUpdatesWindow::refresh);
         return autoDate;
     });
     windows.add(WindowId::Updater, [&windows, &program, mainWindow] {
@@ -80,7 +81,7 @@ void registerUpdateWindows(WindowManager &windows, Program &program, QWidget *ma
         QObject::connect(updater, &UpdaterWindow::configureAutomaticUpdatesRequested, updater,
                          [&windows, &program] {
                              auto *autoDate =
-                                 windows.load<AutoDateWindow>(WindowId::AutomaticUpdates);
+                                 windows.load<AutomaticUpdatesWindow>(WindowId::AutomaticUpdates);
                              program.openAutoUpdateFromUpdater();
                              if (autoDate)
                                  autoDate->bringToFront();
@@ -92,10 +93,10 @@ void registerUpdateWindows(WindowManager &windows, Program &program, QWidget *ma
 void registerToolWindows(WindowManager &windows, Program &program, QWidget *mainWindow)
 {
     windows.add(WindowId::RegistryScanner, [&program, mainWindow] {
-        return new RegWindow(program.registryScanner(), mainWindow);
+        return new RegistryScannerWindow(program.registryScanner(), mainWindow);
     });
     windows.add(WindowId::SoundOptions, [&program, mainWindow] {
-        return new SoundWindow(program.soundOptions(), mainWindow);
+        return new SoundOptionsWindow(program.soundOptions(), mainWindow);
     });
 }
 
@@ -104,22 +105,25 @@ void registerHelpWindows(WindowManager &windows, Program &program, QWidget *main
     Shell &shell = program.services().shell;
     const QString programFolder = program.services().settings.programFolder();
     windows.add(WindowId::HelpMenu, [&windows, &shell, programFolder, mainWindow] {
-        auto *help = new Help2Window(shell, programFolder, mainWindow);
+        auto *help = new HelpMenuWindow(shell, programFolder, mainWindow);
         const auto opens = [&windows](WindowId id) { return [&windows, id] { windows.open(id); }; };
-        QObject::connect(help, &Help2Window::licenceRequested, opens(WindowId::LicenceAgreement));
-        QObject::connect(help, &Help2Window::soundOptionsRequested, opens(WindowId::SoundOptions));
-        QObject::connect(help, &Help2Window::aboutRequested, opens(WindowId::About));
-        QObject::connect(help, &Help2Window::helpSectionRequested, opens(WindowId::HelpSection));
+        QObject::connect(help, &HelpMenuWindow::licenceRequested,
+                         opens(WindowId::LicenceAgreement));
+        QObject::connect(help, &HelpMenuWindow::soundOptionsRequested,
+                         opens(WindowId::SoundOptions));
+        QObject::connect(help, &HelpMenuWindow::aboutRequested, opens(WindowId::About));
+        QObject::connect(help, &HelpMenuWindow::helpSectionRequested, opens(WindowId::HelpSection));
         return help;
     });
-    windows.add(WindowId::HelpSection, [mainWindow] { return new NewhelpWindow(mainWindow); });
+    windows.add(WindowId::HelpSection, [mainWindow] { return new HelpSectionWindow(mainWindow); });
     windows.add(WindowId::About, [&program, &shell, mainWindow] {
         return new AboutWindow(program.soundCue(), shell, mainWindow);
     });
     windows.add(WindowId::LicenceAgreement, [&shell, programFolder, mainWindow] {
-        return new EulaWindow(shell, programFolder, mainWindow);
+        return new LicenceAgreementWindow(shell, programFolder, mainWindow);
     });
-    windows.add(WindowId::TermsOfService, [mainWindow] { return new TosWindow(mainWindow); });
+    windows.add(WindowId::TermsOfService,
+                [mainWindow] { return new TermsOfServiceWindow(mainWindow); });
 }
 
 // Without a single-instance service (tests) this copy counts as the only one.
@@ -128,7 +132,7 @@ public:
     bool claim() override { return true; }
 };
 
-void registerLiveHelpWindows(WindowManager &windows, Program &program, AntivirusWindow *mainWindow)
+void registerLiveHelpWindows(WindowManager &windows, Program &program, MainWindow *mainWindow)
 {
     // The chat's HTTP requests share one manager for the program's life.
     auto *network = new QNetworkAccessManager(mainWindow);
@@ -144,11 +148,11 @@ void registerLiveHelpWindows(WindowManager &windows, Program &program, Antivirus
         QObject::connect(chat, &ChatWindow::termsOfServiceRequested, mainWindow,
                          [&windows] { windows.open(WindowId::TermsOfService); });
         QObject::connect(chat, &ChatWindow::liveHelpSwitchedOff, mainWindow,
-                         &AntivirusWindow::showLiveHelpOff);
+                         &MainWindow::showLiveHelpOff);
         if (services.music) {
             auto *player = new Mp3Player(*services.music, services.prompts, chat);
             chat->setPlayerFrame(new Mp3PlayerFrame(*player));
-            QObject::connect(chat, &ChatWindow::playerStopRequested, player, &Mp3Player::MP3Stop);
+            QObject::connect(chat, &ChatWindow::playerStopRequested, player, &Mp3Player::stop);
         }
         // A second copy of the program: the chat window has told the user and closed.
         return chat->load() ? chat : nullptr;
@@ -157,7 +161,7 @@ void registerLiveHelpWindows(WindowManager &windows, Program &program, Antivirus
 
 } // namespace
 
-void registerProgramWindows(WindowManager &windows, Program &program, AntivirusWindow *mainWindow)
+void registerProgramWindows(WindowManager &windows, Program &program, MainWindow *mainWindow)
 {
     registerProtectionWindows(windows, program, mainWindow);
     registerUpdateWindows(windows, program, mainWindow);

@@ -76,7 +76,7 @@ void UpdaterWindow::buildDownloadArea()
 {
     auto *start = addButton(QStringLiteral("Command1"),
                             QStringLiteral("Click here to begin the update process"));
-    connect(start, &QPushButton::clicked, &m_updater, &DefinitionUpdater::StartUpdate);
+    connect(start, &QPushButton::clicked, &m_updater, &DefinitionUpdater::startUpdate);
 
     addText(QStringLiteral("Label4"), QStringLiteral("Status of Download:"));
     m_log = new QPlainTextEdit(this);
@@ -155,7 +155,7 @@ void UpdaterWindow::showAndStartUpdate()
     show();
     raise();
     activateWindow();
-    m_updater.StartUpdate();
+    m_updater.startUpdate();
 }
 
 void UpdaterWindow::showEvent(QShowEvent *event)
@@ -174,7 +174,7 @@ void UpdaterWindow::showEvent(QShowEvent *event)
 
 void UpdaterWindow::closeEvent(QCloseEvent *event)
 {
-    m_updater.Close();
+    m_updater.close();
     m_headerBox->clear();
     m_progress->setRange(0, 100);
     m_progress->setValue(0);

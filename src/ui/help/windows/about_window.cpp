@@ -79,7 +79,7 @@ void AboutWindow::showEvent(QShowEvent *event)
     // A window that the desktop merely shows again (after another desktop,
     // say) is no new opening.
     if (!event->spontaneous())
-        m_cue.Play(QStringLiteral("sysmessage.WAV"));
+        m_cue.play(QStringLiteral("sysmessage.WAV"));
     QWidget::showEvent(event);
 }
 

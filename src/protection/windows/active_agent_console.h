@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/windows/secondary_window.h"
+
+namespace brindle {
+
+class ActiveAgentState;
+
+// The Active Agent console: shows whether realtime protection runs and
+// switches it on or off.
+class ActiveAgentConsole : public SecondaryWindow {
+    Q_OBJECT
+public:
+    ActiveAgentConsole(const ActiveAgentState &state, QWidget *parent);
+    void refresh();
+
+Q_SIGNALS:
+    void switchRequested(bool on);
+    // "Exit Active Agent": the state is stored, then the console closes.
+    void exitRequested();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    const ActiveAgentState &m_state;
+    QLabel *m_status = nullptr;
+};
+
+} // namespace brindle

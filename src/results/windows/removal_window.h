@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QListView;
+class QWindow;
+
+namespace brindle {
+
+class PictureButton;
+class RemovalSession;
+
+// The removal window, `AntivirusDelete`: every instance of the ticked names,
+// the search's status, and the two ways to delete. It searches each time it
+// is shown and each time it comes back to the front after another of the
+// program's windows (not a message box) was in front. While a search runs it
+// shows the busy pointer and its buttons wait.
+class RemovalWindow : public QWidget {
+    Q_OBJECT
+public:
+    static QString caption();
+
+    explicit RemovalWindow(RemovalSession &session, QWidget *parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildOptions();
+    void onFocusWindowChanged(QWindow *window);
+    void onSearchingChanged(bool searching);
+    void copyListToClipboard();
+
+    RemovalSession &m_session;
+    QListView *m_instances = nullptr;
+    QLabel *m_status = nullptr;
+    PictureButton *m_deleteAll = nullptr;
+    PictureButton *m_deleteOne = nullptr;
+    bool m_beenActive = false;
+    bool m_otherWindowWasActive = false;
+};
+
+} // namespace brindle

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "scan/detection.h"
+#include "scan/detection_list.h"
+#include "scan/disk_job.h"
+#include "scan/location_runner.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace brindle {
+
+// ScanRunning of a manual scan: unset until the first manual scan, on from
+// the start of each of its locations, off at its end or at a stop.
+enum class ScanRunning { Unset, On, Off };
+
+// What a finished scan gives.
+struct ScanResult {
+    DiskJob job = DiskJob::ManualScan;
+    // The figure of "Number of Detected Files Found:": counted after the
+    // ignore list for the manual scan, before it for the two others.
+    qsizetype detectedCount = 0;
+    int ignoredCount = 0;        // detections the ignore list removed
+    qsizetype reportedCount = 0; // rows the scan added to the report
+    bool refused = false;        // autoscan is engaged: a location was not searched
+    bool interrupted = false;    // the stop button ended it early
+    bool alert = false;          // a location-schedule scan found something
+};
+
+class Clock;
+class DefinitionDatabase;
+class SettingsStore;
+
+// The scan engine. It runs the manual scan (every location of a scan list
+// searched for the eleven patterns, the known names collected, the ignored
+// ones dropped, every detection looked up and reported), the location
+// schedule's scan and the Active Agent's pass, one at a time. It holds the
+// scan's working state and tells what happens through typed signals; it
+// writes no status line, plays no cue and shows nothing: a narrator turns its
+// signals into words and sounds. The walks run on a worker thread, so the
+// GUI thread never waits for the disk.
+class ScanEngine : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        SettingsStore &settings;            // timestamp.txt, AntiIgnore.txt
+        const DefinitionDatabase &database; // exclusion list and detail look-ups
+        ProcessTable &processes;
+        DirectoryWalker &walker;
+        const Clock &clock;
+        QString tempFolder; // the fixed temp folder every pass lists
+    };
+
+    // The temp folder every pass lists: this system's stand-in for "C:\temp".
+    static QString systemTempFolder();
+
+    explicit ScanEngine(Services services, QObject *parent = nullptr);
+    ~ScanEngine() override;
+
+    // The DefinitionList the scans compare names with (loaded at start-up).
+    void setDefinitionList(const QStringList &definitionList);
+    // Autoscan engaged ("Autoscan.txt" holds "ON"): every scan refuses to search.
+    void setAutoscanEngaged(bool engaged) { m_autoscanEngaged = engaged; }
+    bool autoscanEngaged() const { return m_autoscanEngaged; }
+
+    // Starts the manual scan over the scan list (as `job`: the Start Scan
+    // button's or the scan schedule's); false, and nothing happens, while a
+    // scan is running. The scan goes on in the event loop and ends with
+    // finished().
+    bool startManualScan(const QStringList &scanList, DiskJob job = DiskJob::ManualScan);
+    // The location schedule's scan of the default location; false while a scan runs.
+    bool startFileScheduleScan(const QString &location);
+    // One Active Agent pass over `location`; false while a scan runs.
+    bool startAgentPass(const QString &location);
+    DiskJob job() const { return m_job; }
+    // The stop button: the walk ends before its next entry, no further
+    // location starts, the results of what was found are still given.
+    void stop();
+    // Lets a walk that was asked to stop go on, if it has not ended yet.
+    void clearStopRequest() { m_runner.clearStop(); }
+
+    bool isRunning() const { return m_running; }
+    bool stopRequested() const { return m_runner.stopRequested(); }
+    ScanRunning scanRunning() const { return m_scanRunning; }
+    const QString &currentLocation() const { return m_currentLocation; }
+    const QString &lastScanTime() const { return m_lastScanTime; }
+    const DetectionList &detectionList() const { return m_detections; }
+
+Q_SIGNALS:
+    // A scan began. A manual scan's report starts empty.
+    void started(brindle::DiskJob job);
+    // The scan works on `location` now: each location of a manual scan (its
+    // ScanRunning "ON"), the one location of the two others once they search.
+    void locationStarted(brindle::DiskJob job, const QString &location);
+    // Autoscan is engaged: the location is not searched.
+    void refused(brindle::DiskJob job);
+    // The walk of a location begins: the time stamped (manual scans only)
+    // and the first pass's type.
+    void searchStarted(const QString &lastScanTime, const QString &typeText);
+    // At most about twenty a second however fast the walk goes.
+    void progress(const QString &currentFile, const QString &typeText);
+    void stopped(); // the stop button was pressed
+    void detected(const brindle::Detection &detection);
+    void scanRunningChanged(brindle::ScanRunning scanRunning);
+    void finished(const brindle::ScanResult &result);
+    // Right after finished(), once every listener has had the result: the
+    // engine is free, and the disks may go to the next job.
+    void jobDone(brindle::DiskJob job);
+
+private:
+    void begin(DiskJob job);
+    void nextLocation();
+    void startWalk(const QString &location);
+    bool refuseWhileAutoscanEngaged();
+    void onLocationFinished(const LocationFindings &findings);
+    void countBeforeIgnoring();
+    void finishFileScheduleScan();
+    void finishAgentPass();
+    void reportDetections();
+    void applyIgnoreList();
+    void finishManualScan();
+    void setScanRunning(ScanRunning value);
+    void finish();
+
+    Services m_services;
+    LocationRunner m_runner;
+    bool m_autoscanEngaged = false;
+    bool m_running = false;
+    DiskJob m_job = DiskJob::ManualScan;
+    QStringList m_scanList;
+    qsizetype m_nextLocation = 0;
+    ScanRunning m_scanRunning = ScanRunning::Unset;
+    QString m_currentLocation;
+    QString m_lastScanTime;
+    DetectionList m_detections;
+    ScanResult m_result;
+};
+
+} // namespace brindle
+
+Q_DECLARE_METATYPE(brindle::ScanResult)
+Q_DECLARE_METATYPE(brindle::ScanRunning)

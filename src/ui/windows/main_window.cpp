@@ -1,0 +1,300 @@
+#include "ui/windows/main_window.h"
+
+#include "core/windows/picture_button.h"
+#include "core/windows/theme.h"
+#include "firewall/connection_blocker.h"
+#include "firewall/windows/blacklist_options_panel.h"
+#include "firewall/windows/firewall_page.h"
+#include "platform/prompts.h"
+#include "results/windows/scan_setup_page.h"
+#include "scan/windows/scan_page.h"
+#include "scan/windows/scan_progress_presenter.h"
+#include "ui/program.h"
+#include "ui/windows/main_page.h"
+#include "ui/windows/program_windows.h"
+#include "update/windows/updater_window.h"
+
+#include <QCloseEvent>
+#include <QTimer>
+
+namespace brindle {
+
+namespace {
+
+const QString kCaptionMain = QStringLiteral("Brindle Antivirus and Spyware Scanner | Main");
+const QString kCaptionScan = QStringLiteral("Brindle Antivirus and Spyware Scanner | Antivirus");
+const QString kCaptionFirewall = QStringLiteral("Brindle Antivirus and Spyware Scanner | Firewall");
+
+// The windows start-up loads hidden, in this order; exit unloads them in the same order.
+constexpr WindowId kWindowsLoadedAtStartup[] = {WindowId::ActiveAgentConsole,
+                                                WindowId::ScheduleScan, WindowId::AutomaticUpdates,
+                                                WindowId::RegistryScanner, WindowId::SoundOptions};
+
+} // namespace
+
+MainWindow::MainWindow(Program &program, QWidget *parent)
+    : QWidget(parent), m_program(program), m_layout(TwipsLayout::forWidget(this))
+{
+    setObjectName(QStringLiteral("Antivirus"));
+    m_progressPresenter = new ScanProgressPresenter(program.scanEngine(), m_windows, this);
+    registerProgramWindows(m_windows, program, this);
+    buildFrame();
+    connectProgram();
+    connectScan();
+    connectPages();
+    connectFirewall();
+}
+
+void MainWindow::load()
+{
+    m_program.load();
+    for (WindowId id : kWindowsLoadedAtStartup)
+        m_windows.load(id);
+    showStartup();
+    setCaption(kCaptionMain);
+    showMainPage();
+    // Told once the window is on screen, so that the message has a window to belong to.
+    QTimer::singleShot(0, this, &MainWindow::tellStartupProblems);
+}
+
+void MainWindow::showStartup()
+{
+    const StartupState &state = m_program.startup();
+    m_mainPage->showStartup(state);
+    m_mainPage->setAgentStatusLine(m_program.activeAgent().statusLine());
+    m_scanSetupPage->setDefinitionsCount(state.definitionsCountLine);
+    m_scanSetupPage->setProtectionFigure(state.protectionLine);
+    m_scanSetupPage->setFilePeriodMarks(m_program.fileSchedule().periodMarks());
+    m_scanPage->setCurrentLocation(state.currentLocation);
+}
+
+void MainWindow::tellStartupProblems()
+{
+    const StartupState &state = m_program.startup();
+    Prompts &prompts = m_program.services().prompts;
+    if (state.noDrivesFound)
+        prompts.inform(windowTitle(), QStringLiteral("No Drives were found!"),
+                       Prompts::Icon::Error);
+    if (!state.databaseProblems.isEmpty())
+        prompts.inform(windowTitle(), state.databaseProblems.join(u'\n'), Prompts::Icon::Warning);
+}
+
+void MainWindow::setAlertBackground(bool alert)
+{
+    QPalette background = palette();
+    background.setColor(QPalette::Window, alert ? theme::alertPage : theme::page);
+    setPalette(background);
+}
+
+void MainWindow::setCaption(const QString &caption)
+{
+    // A screen reader announces the window by its caption, like every other control.
+    setWindowTitle(caption);
+    setAccessibleName(caption);
+}
+
+// ---------------------------------------------------------------- wiring
+
+void MainWindow::connectProgram()
+{
+    Program *program = &m_program;
+    connect(program, &Program::autoScanLineChanged, m_mainPage, &MainPage::setAutoScanLine);
+    connect(program, &Program::activeAgentSwitched, this, [this](bool on) {
+        m_mainPage->setAgentOffLinkVisible(!on);
+        m_mainPage->setAgentStatusLine(m_program.activeAgent().statusLine());
+        if (!on)
+            setStartScanTabShown(true);
+    });
+    // The agent's pass hides Start Scan while it runs; it comes back when the pass ends.
+    connect(program, &Program::activeAgentTicked, this, [this] { setStartScanTabShown(false); });
+    connect(program, &Program::autoUpdateDue, this, [this] {
+        // The automatic schedule opens the updater in front and starts the update there.
+        if (auto *updater = m_windows.load<UpdaterWindow>(WindowId::Updater))
+            updater->showAndStartUpdate();
+    });
+    connect(program, &Program::unloadRequested, this, [this] { m_windows.unloadAll(this); });
+    connect(program, &Program::closeRequested, this, &QWidget::close);
+}
+
+void MainWindow::connectScan()
+{
+    const ScanEngine &scan = m_program.scanEngine();
+    m_scanPage->follow(scan, m_program.scanNarrator());
+    connect(&scan, &ScanEngine::started, this, [this](DiskJob job) {
+        if (isManualScan(job))
+            m_mainPage->setLastScanTimeVisible(false);
+        if (job == DiskJob::FileScheduleScan)
+            setAlertBackground(false);
+    });
+    connect(&scan, &ScanEngine::locationStarted, this,
+            [this](DiskJob job) { onScanLocationStarted(job); });
+    connect(&scan, &ScanEngine::searchStarted, this, [this](const QString &lastScanTime) {
+        if (!lastScanTime.isEmpty())
+            m_mainPage->setLastScanTime(lastScanTime);
+    });
+    connect(&scan, &ScanEngine::stopped, this, [this] { setStartScanTabShown(true); });
+    connect(&scan, &ScanEngine::finished, this, [this](const ScanResult &result) {
+        if (result.job != DiskJob::FileScheduleScan)
+            setStartScanTabShown(true);
+        if (result.alert)
+            setAlertBackground(true);
+    });
+}
+
+void MainWindow::onScanLocationStarted(DiskJob job)
+{
+    if (isManualScan(job)) {
+        setCaption(kCaptionScan);
+        m_scanPage->setPageLabel(QStringLiteral("Antivirus"));
+        showScanPage();
+        setStartScanTabShown(false);
+    } else if (job == DiskJob::FileScheduleScan) {
+        showScanPage(); // caption, tabs and report stay as they are
+    }
+    // An Active Agent pass changes no page: the scan page shows its location.
+}
+
+void MainWindow::connectPages()
+{
+    connect(m_mainPage, &MainPage::scheduleWindowRequested, this, &MainWindow::openScheduleWindow);
+    connect(m_mainPage, &MainPage::agentConsoleRequested, this,
+            [this] { m_windows.open(WindowId::ActiveAgentConsole); });
+    connect(m_mainPage, &MainPage::agentOffLinkClicked, this, [this] {
+        m_scanPage->hide();
+        m_firewallPage->hide();
+        m_windows.open(WindowId::ActiveAgentConsole);
+    });
+    connect(m_mainPage, &MainPage::firewallRequested, this, &MainWindow::openFirewallPage);
+    connect(m_mainPage, &MainPage::licenceRequested, this,
+            [this] { m_windows.open(WindowId::LicenceAgreement); });
+
+    SolutionOptions &options = m_program.solutionOptions();
+    connect(m_scanPage, &ScanPage::openIgnoreListRequested, &options,
+            &SolutionOptions::openIgnoreWindow);
+    connect(m_scanPage, &ScanPage::ignoreCheckedRequested, &options,
+            &SolutionOptions::addCheckedToIgnoreList);
+    connect(m_scanPage, &ScanPage::deleteCheckedRequested, &options,
+            &SolutionOptions::deleteCheckedProblems);
+}
+
+void MainWindow::connectFirewall()
+{
+    ConnectionBlocker &blocker = m_program.connectionBlocker();
+    connect(&blocker, &ConnectionBlocker::captionsChanged, this, [this, &blocker] {
+        m_mainPage->setFirewallStatus(blocker.mainStatusText(), blocker.activationLinkVisible());
+    });
+    connect(m_firewallPage, &FirewallPage::optionsRequested, this,
+            [this] { setWindowHeight(BlacklistOptionsPanel::kOpenWindowHeightTwips); });
+    connect(m_blacklistOptions, &BlacklistOptionsPanel::closeRequested, this,
+            [this] { setWindowHeight(BlacklistOptionsPanel::kClosedWindowHeightTwips); });
+}
+
+// ---------------------------------------------------------------- pages
+
+void MainWindow::showPage(Page page)
+{
+    m_page = page;
+    const bool full = page == Page::Main || page == Page::ScanSetup;
+    setArrangement(full ? Arrangement::Full : Arrangement::Compact);
+    m_mainPage->setVisible(page == Page::Main);
+    m_scanSetupPage->setVisible(page == Page::ScanSetup);
+    m_scanPage->setVisible(page == Page::Scan);
+    m_firewallPage->setVisible(page == Page::Firewall);
+    for (PictureButton *barButton : {m_stopScan, m_saveStatusLog, m_clearStatusBox})
+        barButton->setVisible(page == Page::Scan);
+    m_mainTab->setCurrent(page == Page::Main);
+    m_scanSetupTab->setCurrent(page == Page::ScanSetup);
+    m_startScanTab->setCurrent(page == Page::Scan);
+    m_scanStatsTab->setCurrent(page == Page::Scan);
+}
+
+void MainWindow::setStartScanTabShown(bool shown)
+{
+    m_startScanShown = shown;
+    m_startScanTab->setVisible(shown);
+    m_scanStatsTab->setVisible(m_scanStatsShown && !shown);
+}
+
+void MainWindow::setScanStatsTabShown(bool shown)
+{
+    m_scanStatsShown = shown;
+    m_scanStatsTab->setVisible(shown && !m_startScanShown);
+}
+
+void MainWindow::showMainPage()
+{
+    showPage(Page::Main);
+    m_mainPage->setLastScanTimeVisible(true);
+    m_mainPage->setAgentOffLinkVisible(false);
+    setStartScanTabShown(m_program.scanEngine().scanRunning() != ScanRunning::On);
+}
+
+void MainWindow::showScanSetupPage()
+{
+    showPage(Page::ScanSetup);
+    m_mainPage->setAgentOffLinkVisible(false);
+    for (PictureButton *tab : {m_mainTab, m_scheduleTab, m_activeAgentTab, m_scanSetupTab})
+        tab->show();
+    setScanStatsTabShown(true);
+    setStartScanTabShown(m_program.scanEngine().scanRunning() != ScanRunning::On);
+}
+
+void MainWindow::showScanPage()
+{
+    showPage(Page::Scan);
+}
+
+void MainWindow::showFirewallPage()
+{
+    showPage(Page::Firewall);
+    setCaption(kCaptionFirewall);
+}
+
+void MainWindow::showLiveHelpOff()
+{
+    m_mainPage->setLiveHelpOff();
+    m_scanSetupTab->show();
+}
+
+void MainWindow::openFirewallPage()
+{
+    showFirewallPage();
+    m_program.connectionBlocker().turnBlockerOn();
+}
+
+void MainWindow::setWindowHeight(int twips)
+{
+    setFixedSize(width(), m_layout.px(twips));
+}
+
+void MainWindow::startManualScan()
+{
+    // Refused while another disk job runs: the scan page shows the status
+    // box, where the coordinator has said why.
+    if (!m_program.startManualScan())
+        showScanPage();
+}
+
+void MainWindow::stopScan()
+{
+    m_program.stopScan();
+    setScanStatsTabShown(false);
+}
+
+void MainWindow::openScheduleWindow(bool withCue)
+{
+    if (withCue)
+        m_program.soundCue().playGated(QStringLiteral("schedule.WAV"));
+    m_windows.open(WindowId::ScheduleScan);
+}
+
+// ---------------------------------------------------------------- exit
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!m_program.isExiting())
+        m_program.exitProgram(); // closes this window again, from its last step
+    event->accept();
+}
+
+} // namespace brindle

@@ -1,0 +1,245 @@
+#include "scan/scan_texts.h"
+#include "support/scan_fixture.h"
+#include "support/tree_builder.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace brindle;
+using namespace brindle::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kPassword = u"pelltower9"_s;
+const QString kIgnoredLine =
+    u" Detected File(s) found is on your ignore list and has been removed from your search results."_s;
+
+QList<DefinitionRow> standardDefinitions()
+{
+    return {{u"VIRUS.EXE"_s, u"Virus One"_s, u"Trojan"_s, u"High"_s, u"Bad program"_s},
+            {u"spy.dll"_s, u"Spy"_s, u"Spyware"_s, u"Medium"_s, u"Watches you"_s},
+            {u"NeroCheck.exe"_s, u"Nero"_s, u"Tool"_s, u"Low"_s, u"Harmless"_s},
+            {u"notes.txt"_s, u"Notes"_s, u"Text"_s, u"Low"_s, u"In the temp folder"_s},
+            {u"nodetail.jpg"_s, QString(), QString(), QString(), QString()}};
+}
+
+bool runToEnd(ScanEngine &engine, const QStringList &scanList)
+{
+    QSignalSpy finished(&engine, &ScanEngine::finished);
+    if (!engine.startManualScan(scanList))
+        return false;
+    return finished.count() == 1 || finished.wait(20000);
+}
+
+QStringList definitionNames()
+{
+    QStringList names;
+    for (const DefinitionRow &row : standardDefinitions())
+        names.append(row.name);
+    return names;
+}
+
+} // namespace
+
+class ScanEngineTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void twoLocationsGiveOneReport();
+    void neverReportedName();
+    void ignoreListRemovesAndCounts_data();
+    void ignoreListRemovesAndCounts();
+    void autoscanOnRefusesEveryLocation();
+    void emptyScanListStillGivesResults();
+    void stopDuringFirstOfThreeLocations();
+    void secondStartWhileRunningDoesNothing();
+    void secondScanStartsAfresh();
+};
+
+void ScanEngineTest::twoLocationsGiveOneReport()
+{
+    ScanFixture fixture;
+    writeScanDatabases(fixture.folder.path(), standardDefinitions(), {}, kPassword);
+    fixture.engine->setDefinitionList(definitionNames());
+    const QString first =
+        fixture.makeLocation(u"c"_s, {"deep/er/virus.exe", "clean.exe", "b/Virus.Exe"});
+    const QString second = fixture.makeLocation(u"d"_s, {"x/SPY.DLL", "nodetail.jpg"});
+
+    QSignalSpy started(fixture.engine.get(), &ScanEngine::started);
+    QSignalSpy finished(fixture.engine.get(), &ScanEngine::finished);
+    QSignalSpy locations(fixture.engine.get(), &ScanEngine::locationStarted);
+    QSignalSpy searches(fixture.engine.get(), &ScanEngine::searchStarted);
+    QSignalSpy running(fixture.engine.get(), &ScanEngine::scanRunningChanged);
+    QVERIFY(runToEnd(*fixture.engine, {first, second}));
+
+    QCOMPARE(fixture.reportNames().size(), 3);
+    QCOMPARE(fixture.reportNames().first().compare(u"virus.exe"_s, Qt::CaseInsensitive), 0);
+    QCOMPARE(fixture.reportNames().mid(1), (QStringList{u"SPY.DLL"_s, u"nodetail.jpg"_s}));
+    const ProblemDetail spy = fixture.reportRow(1);
+    QCOMPARE(spy.problemName, u"Spy"_s);
+    QCOMPARE(spy.description, u"Watches you"_s);
+    QCOMPARE(fixture.reportRow(2).severity, u"Unknown"_s);
+    // Each row knows the file it stands for: the first one found of its name.
+    QCOMPARE(fixture.report.row(1).found.rawPath, QFile::encodeName(second) + "/x/SPY.DLL");
+    QCOMPARE(fixture.report.row(1).method, DetectionMethod::ByName);
+
+    QCOMPARE(fixture.statusLines(),
+             (QStringList{u"Scanning in progress...Please Wait.."_s, u"0"_s + kIgnoredLine,
+                          u"Scanning Complete, Results are below"_s,
+                          u"Number of Detected Files Found: 3"_s}));
+    QCOMPARE(fixture.soundOutput.played, (QStringList{u"BeginningScan.WAV"_s, u"Attnetion.WAV"_s}));
+    QCOMPARE(fixture.folder.read(u"timestamp.txt"_s), QByteArray("09:30:00\r\n"));
+    QCOMPARE(fixture.engine->lastScanTime(), u"09:30:00"_s);
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(locations.count(), 2);
+    QCOMPARE(locations.at(1).at(1).toString(), second);
+    QCOMPARE(searches.count(), 2);
+    QCOMPARE(searches.at(0).at(0).toString(), u"09:30:00"_s);
+    QCOMPARE(searches.at(0).at(1).toString(), u".exe"_s);
+    QCOMPARE(running.last().first().value<ScanRunning>(), ScanRunning::Off);
+    const auto result = finished.first().first().value<ScanResult>();
+    QCOMPARE(result.detectedCount, 3);
+    QCOMPARE(scan_texts::detectedCountLine(result.detectedCount),
+             u"Number of Detected Files Found: 3"_s);
+    QVERIFY(!result.interrupted);
+    QVERIFY(!fixture.engine->isRunning());
+}
+
+void ScanEngineTest::neverReportedName()
+{
+    ScanFixture fixture;
+    writeScanDatabases(fixture.folder.path(), standardDefinitions(), {}, kPassword);
+    fixture.engine->setDefinitionList(definitionNames());
+    const QString location = fixture.makeLocation(u"c"_s, {"NeroCheck.exe", "a/nerocheck.EXE"});
+    QVERIFY(runToEnd(*fixture.engine, {location}));
+    QVERIFY(fixture.reportNames().isEmpty());
+    QCOMPARE(fixture.statusLines().last(), u"Number of Detected Files Found: 0"_s);
+    QCOMPARE(fixture.soundOutput.played, QStringList{u"BeginningScan.WAV"_s});
+}
+
+void ScanEngineTest::ignoreListRemovesAndCounts_data()
+{
+    QTest::addColumn<QByteArray>("ignoreFile");
+    QTest::addColumn<QString>("countLine");
+    QTest::addColumn<QStringList>("reported");
+    QTest::newRow("other case") << QByteArray("virus.EXE\r\n") << (u"1"_s + kIgnoredLine)
+                                << QStringList{u"spy.dll"_s};
+    QTest::newRow("leading blank is no match")
+        << QByteArray(" virus.exe\r\n") << (u"0"_s + kIgnoredLine)
+        << QStringList{u"virus.exe"_s, u"spy.dll"_s};
+    QTest::newRow("both") << QByteArray("spy.dll\r\nVIRUS.EXE\r\n") << (u"2"_s + kIgnoredLine)
+                          << QStringList{};
+    QTest::newRow("empty file") << QByteArray() << (u"0"_s + kIgnoredLine)
+                                << QStringList{u"virus.exe"_s, u"spy.dll"_s};
+}
+
+void ScanEngineTest::ignoreListRemovesAndCounts()
+{
+    QFETCH(QByteArray, ignoreFile);
+    QFETCH(QString, countLine);
+    QFETCH(QStringList, reported);
+    ScanFixture fixture;
+    writeScanDatabases(fixture.folder.path(), standardDefinitions(), {}, kPassword);
+    fixture.engine->setDefinitionList(definitionNames());
+    fixture.folder.write(u"AntiIgnore.txt"_s, ignoreFile);
+    const QString location = fixture.makeLocation(u"c"_s, {"virus.exe", "sub/spy.dll"});
+    QVERIFY(runToEnd(*fixture.engine, {location}));
+    QCOMPARE(fixture.reportNames(), reported);
+    QCOMPARE(fixture.statusLines().at(1), countLine);
+}
+
+void ScanEngineTest::autoscanOnRefusesEveryLocation()
+{
+    ScanFixture fixture;
+    writeScanDatabases(fixture.folder.path(), standardDefinitions(), {}, kPassword);
+    fixture.engine->setDefinitionList(definitionNames());
+    fixture.engine->setAutoscanEngaged(true);
+    const QString location = fixture.makeLocation(u"c"_s, {"virus.exe"});
+    QVERIFY(runToEnd(*fixture.engine, {location, location}));
+    QCOMPARE(fixture.attention.shown, QStringList(2, scan_texts::autoscanRefusal()));
+    QCOMPARE(
+        fixture.attention.shown.first(),
+        u"Autoscan  is already engaged, you must turn off autoscan before running a single scan."_s);
+    QVERIFY(fixture.reportNames().isEmpty());
+    QCOMPARE(fixture.statusLines(),
+             (QStringList{u"Scanning in progress...Please Wait.."_s, u"0"_s + kIgnoredLine,
+                          u"Scanning Complete, Results are below"_s,
+                          u"Number of Detected Files Found: 0"_s}));
+    QVERIFY(!fixture.folder.exists(u"timestamp.txt"_s));
+}
+
+void ScanEngineTest::emptyScanListStillGivesResults()
+{
+    ScanFixture fixture;
+    QSignalSpy finished(fixture.engine.get(), &ScanEngine::finished);
+    QVERIFY(runToEnd(*fixture.engine, {}));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(fixture.statusLines().last(), u"Number of Detected Files Found: 0"_s);
+}
+
+void ScanEngineTest::stopDuringFirstOfThreeLocations()
+{
+    GatedWalker walker;
+    ScanFixture fixture(&walker);
+    writeScanDatabases(fixture.folder.path(), standardDefinitions(), {}, kPassword);
+    fixture.engine->setDefinitionList(definitionNames());
+    TreeBuilder(fixture.tempFolder).file("notes.txt");
+    const QString first = fixture.makeLocation(u"one"_s, {"sub/virus.exe", "sub/more/spy.dll"});
+    const QString second = fixture.makeLocation(u"two"_s, {"virus.exe"});
+    const QString third = fixture.makeLocation(u"three"_s, {"spy.dll"});
+    QSignalSpy locations(fixture.engine.get(), &ScanEngine::locationStarted);
+    QSignalSpy finished(fixture.engine.get(), &ScanEngine::finished);
+
+    QVERIFY(fixture.engine->startManualScan({first, second, third}));
+    QVERIFY(walker.reached.tryAcquire(1, 20000));
+    fixture.engine->stop();
+    QCOMPARE(fixture.engine->scanRunning(), ScanRunning::Off);
+    walker.proceed.release();
+    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.first().first().value<ScanResult>().interrupted);
+
+    // The walk ended before the subfolder, no other location started, and
+    // the temp folder was still listed.
+    QCOMPARE(locations.count(), 1);
+    QCOMPARE(fixture.reportNames(), QStringList{u"notes.txt"_s});
+    QCOMPARE(
+        fixture.statusLines(),
+        (QStringList{u"Scanning in progress...Please Wait.."_s, u"Scanning Sequence Interupted."_s,
+                     u"0"_s + kIgnoredLine, u"Scanning Complete, Results are below"_s,
+                     u"Number of Detected Files Found: 1"_s}));
+    QCOMPARE(fixture.engine->scanRunning(), ScanRunning::Off);
+}
+
+void ScanEngineTest::secondStartWhileRunningDoesNothing()
+{
+    GatedWalker walker;
+    ScanFixture fixture(&walker);
+    const QString location = fixture.makeLocation(u"one"_s, {"a.exe"});
+    QSignalSpy finished(fixture.engine.get(), &ScanEngine::finished);
+    QVERIFY(fixture.engine->startManualScan({location}));
+    QVERIFY(walker.reached.tryAcquire(1, 20000));
+    QVERIFY(fixture.engine->isRunning());
+    QVERIFY(!fixture.engine->startManualScan({location}));
+    walker.proceed.release();
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(fixture.engine->startManualScan({location}));
+    QVERIFY(finished.wait(20000));
+}
+
+void ScanEngineTest::secondScanStartsAfresh()
+{
+    ScanFixture fixture;
+    writeScanDatabases(fixture.folder.path(), standardDefinitions(), {}, kPassword);
+    fixture.engine->setDefinitionList(definitionNames());
+    const QString location = fixture.makeLocation(u"c"_s, {"virus.exe"});
+    QVERIFY(runToEnd(*fixture.engine, {location}));
+    fixture.clock.advanceSeconds(75);
+    QVERIFY(runToEnd(*fixture.engine, {location}));
+    QCOMPARE(fixture.reportNames(), QStringList{u"virus.exe"_s});
+    QCOMPARE(fixture.folder.read(u"timestamp.txt"_s), QByteArray("09:31:15\r\n"));
+}
+
+QTEST_GUILESS_MAIN(ScanEngineTest)
+#include "tst_scan_engine.moc"
