@@ -11,6 +11,10 @@ packages=(
   xvfb xauth x11-apps xdotool imagemagick dbus dbus-x11 at-spi2-core python3-pyatspi python3-gi python3-xlib
   fonts-liberation fonts-liberation2 fontconfig
   hyperfine time sox
+  # scripts/stress-tests.sh runs the tests beside a full CPU load
+  stress
+  # the removal's end-to-end test makes and mounts a small disk image
+  e2fsprogs mount
   # the scan benchmark compares with fd
   fd-find
   # the registry scanner's tests make a real Wine prefix with wineboot

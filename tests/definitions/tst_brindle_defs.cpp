@@ -2,6 +2,7 @@
 // the ways to give the password, and its failures.
 
 #include "definitions/jet_writer.h"
+#include "support/event_deadline.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,8 @@ Run runTool(const QStringList &arguments, const QString &passwordVariable = QStr
         environment.insert(QStringLiteral("BRINDLE_DB_PASSWORD"), passwordVariable);
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(BRINDLE_DEFS_PATH), arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+    if (!process.waitForFinished(brindle::test::deadlineMs(60000)) ||
+        process.exitStatus() != QProcess::NormalExit)
         return {};
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }

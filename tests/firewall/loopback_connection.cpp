@@ -1,5 +1,7 @@
 #include "loopback_connection.h"
 
+#include "support/event_deadline.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -34,7 +36,7 @@ sockaddr_in6 mapped(const char *address, quint16 port)
 bool waitReadable(int fd)
 {
     pollfd entry{fd, POLLIN, 0};
-    return ::poll(&entry, 1, 2000) == 1;
+    return ::poll(&entry, 1, brindle::test::deadlineMs()) == 1;
 }
 
 } // namespace

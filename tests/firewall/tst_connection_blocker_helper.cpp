@@ -2,6 +2,7 @@
 #include "fake_tcp_table.h"
 #include "loopback_connection.h"
 #include "platform/linux/netlink_tcp_table.h"
+#include "support/event_deadline.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -62,7 +63,7 @@ struct HelpedFirewall : BlockerParts {
     {
         QSignalSpy finished(blocker.get(), &ConnectionBlocker::pollFinished);
         blocker->BlockerPoll();
-        return !finished.isEmpty() || finished.wait(10000);
+        return !finished.isEmpty() || finished.wait(brindle::test::deadlineMs());
     }
     QStringList launcherProcessIds() const
     {
@@ -239,7 +240,7 @@ void TestConnectionBlockerHelper::pollsWaitWhileThePasswordIsAsked()
     fw.blocker->TurnBlockerOn();
     QSignalSpy finished(fw.blocker.get(), &ConnectionBlocker::pollFinished);
     fw.blocker->BlockerPoll();
-    QTRY_COMPARE(fw.launcherProcessIds().size(), 1);
+    BRINDLE_TRY_COMPARE(fw.launcherProcessIds().size(), 1);
     const int reads = table.reads;
     fw.blocker->BlockerPoll();
     fw.blocker->BlockerPoll();

@@ -2,6 +2,7 @@
 #include "firewall/firewall_texts.h"
 #include "loopback_connection.h"
 #include "platform/linux/netlink_tcp_table.h"
+#include "support/event_deadline.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -110,7 +111,7 @@ void TestNetlinkTcpTable::blockerResetsOnlyBlacklistedConnections()
     blocker.LoadBlacklist(BlacklistCategory::Spyware);
     QSignalSpy finished(&blocker, &brindle::ConnectionBlocker::pollFinished);
     blocker.BlockerPoll();
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
 
     QVERIFY2(blacklisted.serverSeesReset(), "the peer of the blacklisted connection sees a reset");
     QVERIFY2(blacklistedOverIpv6.serverSeesReset(), "the IPv4-mapped connection is reset too");

@@ -1,5 +1,6 @@
 #include "core/safe_file_writer.h"
 #include "save_kinds.h"
+#include "support/event_deadline.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,11 +87,12 @@ void TestKillPoints::killedSaveLeavesOldOrNewFile()
         QProcess helper;
         helper.start(QStringLiteral(BRINDLE_SAVE_HELPER),
                      {brindle::test::saveKindName(kind), folder.path()});
-        QVERIFY2(helper.waitForReadyRead(10000), qPrintable(helper.errorString()));
+        QVERIFY2(helper.waitForReadyRead(brindle::test::deadlineMs()),
+                 qPrintable(helper.errorString()));
         QCOMPARE(helper.readLine(), QByteArray("ready\n"));
         std::this_thread::sleep_for(killDelay(trial));
         helper.kill();
-        QVERIFY(helper.waitForFinished(10000));
+        QVERIFY(helper.waitForFinished(brindle::test::deadlineMs()));
 
         const QByteArray left = contentOf(run.targetPath());
         QVERIFY2(run.isWhole(left),

@@ -35,6 +35,8 @@ printf '"OFF"\r\n' > "$program/realtime.txt"
 cat > "$work/session.sh" <<'SESSION'
 #!/usr/bin/env bash
 set -euo pipefail
+# shellcheck source=e2e_session.sh
+source "$E2E_SESSION"
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 launcher=$!
 "$program/brindle" > "$work/program.log" 2>&1 &
@@ -42,7 +44,7 @@ brindle=$!
 status=0
 /usr/bin/python3 "$here/removal_e2e.py" "Brindle Antivirus and Antispyware" "$name" || status=$?
 /usr/bin/python3 "$here/../e2e/close_box.py" 'Brindle Antivirus and Spyware Scanner' || true
-for _ in $(seq 1 100); do kill -0 "$brindle" 2>/dev/null || break; sleep 0.1; done
+e2e_within 30 e2e_gone "$brindle" || true
 kill "$brindle" 2>/dev/null || true
 kill "$launcher" 2>/dev/null || true
 exit "$status"

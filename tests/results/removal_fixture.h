@@ -2,6 +2,7 @@
 
 #include "../scan/tree_builder.h"
 #include "results_fixture.h"
+#include "support/event_deadline.h"
 
 #include "core/sound_cue.h"
 #include "core/sound_mode.h"
@@ -55,7 +56,7 @@ struct RemovalFixture {
     {
         QSignalSpy finished(session.get(), &RemovalSession::searchFinished);
         session->InstanceSearch();
-        return finished.wait(20000);
+        return finished.wait(brindle::test::deadlineMs());
     }
     // The status box's lines after its header.
     QStringList statusLines() const

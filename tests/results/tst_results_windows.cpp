@@ -1,4 +1,5 @@
 #include "removal_fixture.h"
+#include "support/event_deadline.h"
 
 #include "core/settings_store.h"
 #include "definitions/problem_detail.h"
@@ -109,7 +110,7 @@ void TestResultsWindows::ignoreWindowMovesAndSaves()
     f.windows->OpenIgnoreWindow();
     AntiIgnoreWindow *window = f.windows->ignoreWindow();
     QVERIFY(window);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, brindle::test::deadlineMs()));
     QCOMPARE(window->windowTitle(), u"Brindle  Antivirus Ignore List"_s);
     QVERIFY(!window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     keepScreenshot(window, u"AntiIgnore"_s);
@@ -130,7 +131,7 @@ void TestResultsWindows::ignoreWindowMovesAndSaves()
         menuAction(window, u"Close Ignore List"_s)->trigger();
     else
         window->close();
-    QTRY_VERIFY(!f.windows->ignoreWindow());
+    BRINDLE_TRY_VERIFY(!f.windows->ignoreWindow());
     QCOMPARE(f.program.read(u"AntiIgnore.txt"_s), QByteArray("old.exe\r\nspy.dll\r\n"));
     QCOMPARE(f.statusLines(), QStringList{u"Antivirus/Spyware Ignore List Saved."_s});
 
@@ -159,7 +160,7 @@ void TestResultsWindows::ignoreWindowThatCannotSaveStaysOpen()
     QVERIFY(empty);
     empty->click();
     window->close();
-    QTRY_VERIFY(!f.windows->ignoreWindow());
+    BRINDLE_TRY_VERIFY(!f.windows->ignoreWindow());
     QCOMPARE(f.program.read(u"AntiIgnore.txt"_s), QByteArray());
     QCOMPARE(f.statusLines().last(), u"Antivirus/Spyware Ignore List Saved."_s);
 }
@@ -171,12 +172,12 @@ void TestResultsWindows::confirmationNoOpensNothing()
     f.windows->DeleteCheckedProblems();
     DeleteConfirmWindow *confirm = f.windows->confirmWindow();
     QVERIFY(confirm);
-    QVERIFY(QTest::qWaitForWindowExposed(confirm));
+    QVERIFY(QTest::qWaitForWindowExposed(confirm, brindle::test::deadlineMs()));
     QCOMPARE(confirm->windowTitle(), u"Brindle Antivirus and Antispyware  - Delete Confirmation"_s);
     QVERIFY(confirm->windowFlags().testFlag(Qt::Tool));
     keepScreenshot(confirm, u"DeleteConfirm"_s);
     button(confirm, u"Press NO"_s)->click();
-    QTRY_VERIFY(!f.windows->confirmWindow());
+    BRINDLE_TRY_VERIFY(!f.windows->confirmWindow());
     QVERIFY(!f.windows->deleteWindow());
 }
 
@@ -193,10 +194,10 @@ void TestResultsWindows::removalWindowSearchesShowsAndCopies()
     button(f.windows->confirmWindow(), u"Press OK"_s)->click();
     AntivirusDeleteWindow *window = f.windows->deleteWindow();
     QVERIFY(window);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, brindle::test::deadlineMs()));
     QCOMPARE(window->windowTitle(), u"Brindle  Antivirus and Spyware Scanner -  Delete Mode"_s);
-    QTRY_VERIFY(!f.windows->confirmWindow());
-    QVERIFY(finished.count() == 1 || finished.wait(20000));
+    BRINDLE_TRY_VERIFY(!f.windows->confirmWindow());
+    QVERIFY(finished.count() == 1 || finished.wait(brindle::test::deadlineMs()));
     QCOMPARE(finished.count(), 1);
 
     auto *list = window->findChild<QListView *>(u"List1"_s);
@@ -223,7 +224,7 @@ void TestResultsWindows::removalWindowSearchesShowsAndCopies()
     button(window, u"Delete ALL Infections"_s)->click();
     QVERIFY(!button(window, u"Delete ALL Infections"_s)->isEnabled()); // searching again
     QCOMPARE(window->cursor().shape(), Qt::BusyCursor);
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
     QCOMPARE(list->model()->rowCount(), 0);
     QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
     QVERIFY(QFile::exists(f.drive3.root() + u"/Windows/virus.exe"_s));
@@ -239,18 +240,18 @@ void TestResultsWindows::reactivationSearchesAgain()
     QSignalSpy finished(&f.windows->removal(), &RemovalSession::searchFinished);
     button(f.windows->confirmWindow(), u"Press OK"_s)->click();
     AntivirusDeleteWindow *window = f.windows->deleteWindow();
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
     window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(QTest::qWaitForWindowActive(window, brindle::test::deadlineMs()));
     QTest::qWait(50); // no search for its own first activation
     QCOMPARE(finished.count(), 1);
 
     f.drive2.file("x/virus.exe");
     f.mainWindow.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&f.mainWindow));
+    QVERIFY(QTest::qWaitForWindowActive(&f.mainWindow, brindle::test::deadlineMs()));
     window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
-    QTRY_COMPARE(finished.count(), 2);
+    QVERIFY(QTest::qWaitForWindowActive(window, brindle::test::deadlineMs()));
+    BRINDLE_TRY_COMPARE(finished.count(), 2);
     QCOMPARE(f.windows->removal().instanceModel().stringList(),
              (QStringList{f.drive1.root() + u"/virus.exe"_s, f.drive2.root() + u"/x/virus.exe"_s}));
 }

@@ -1,4 +1,5 @@
 #include "scan_fixture.h"
+#include "support/event_deadline.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -19,7 +20,7 @@ ScanResult runToEnd(ScanProcedure &procedure, bool (ScanProcedure::*start)(const
     QSignalSpy finished(&procedure, &ScanProcedure::finished);
     if (!(procedure.*start)(location))
         return {};
-    if (finished.isEmpty() && !finished.wait(20000))
+    if (finished.isEmpty() && !finished.wait(brindle::test::deadlineMs()))
         return {};
     return finished.first().first().value<ScanResult>();
 }
@@ -90,7 +91,7 @@ void AutomaticScansTest::fileScheduleScanKeepsItsListAndLeavesTheReport()
     const QString earlier = fixture.makeLocation(u"earlier"_s, {"virus.exe"});
     QSignalSpy manualDone(fixture.procedure.get(), &ScanProcedure::finished);
     QVERIFY(fixture.procedure->startManualScan({earlier}));
-    QVERIFY(manualDone.wait(20000));
+    QVERIFY(manualDone.wait(brindle::test::deadlineMs()));
     fixture.soundOutput.played.clear();
 
     const QString location = fixture.makeLocation(u"c"_s, files);

@@ -1,4 +1,5 @@
 #include "scan_fixture.h"
+#include "support/event_deadline.h"
 #include "tree_builder.h"
 
 #include <QProcess>
@@ -24,7 +25,8 @@ ToolRun runTool(const QStringList &arguments)
     QProcess tool;
     tool.start(qEnvironmentVariable("BRINDLE_SCAN_TOOL"), arguments);
     ToolRun run;
-    if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit)
+    if (!tool.waitForFinished(brindle::test::deadlineMs(60000)) ||
+        tool.exitStatus() != QProcess::NormalExit)
         return run;
     run.exitCode = tool.exitCode();
     const auto lines = [](const QByteArray &bytes) {

@@ -1,4 +1,5 @@
 #include "scan_fixture.h"
+#include "support/event_deadline.h"
 #include "tree_builder.h"
 
 #include <QSignalSpy>
@@ -28,7 +29,7 @@ bool runToEnd(ScanProcedure &procedure, const QStringList &scanList)
     QSignalSpy finished(&procedure, &ScanProcedure::finished);
     if (!procedure.startManualScan(scanList))
         return false;
-    return finished.count() == 1 || finished.wait(20000);
+    return finished.count() == 1 || finished.wait(brindle::test::deadlineMs());
 }
 
 QStringList definitionNames()
@@ -189,11 +190,11 @@ void ScanProcedureTest::stopDuringFirstOfThreeLocations()
     QSignalSpy finished(fixture.procedure.get(), &ScanProcedure::finished);
 
     QVERIFY(fixture.procedure->startManualScan({first, second, third}));
-    QVERIFY(walker.reached.tryAcquire(1, 20000));
+    QVERIFY(walker.reached.tryAcquire(1, brindle::test::deadlineMs()));
     fixture.procedure->stop();
     QCOMPARE(fixture.procedure->scanRunning(), u"OFF"_s);
     walker.proceed.release();
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
     QVERIFY(finished.first().first().value<ScanResult>().interrupted);
 
     // The walk ended before the subfolder, no other location started, and
@@ -215,14 +216,14 @@ void ScanProcedureTest::secondStartWhileRunningDoesNothing()
     const QString location = fixture.makeLocation(u"one"_s, {"a.exe"});
     QSignalSpy finished(fixture.procedure.get(), &ScanProcedure::finished);
     QVERIFY(fixture.procedure->startManualScan({location}));
-    QVERIFY(walker.reached.tryAcquire(1, 20000));
+    QVERIFY(walker.reached.tryAcquire(1, brindle::test::deadlineMs()));
     QVERIFY(fixture.procedure->isRunning());
     QVERIFY(!fixture.procedure->startManualScan({location}));
     walker.proceed.release();
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
     QCOMPARE(finished.count(), 1);
     QVERIFY(fixture.procedure->startManualScan({location}));
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
 }
 
 void ScanProcedureTest::secondScanStartsAfresh()

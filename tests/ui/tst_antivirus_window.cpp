@@ -1,13 +1,14 @@
 #include "core/attention_sink.h"
 #include "platform/linux/nofollow_file_remover.h"
 #include "platform/linux/posix_directory_walker.h"
-#include "platform/linux/proc_process_table.h"
 #include "platform/shell.h"
 #include "program_fixture.h"
 #include "scan/checked_problem_list.h"
 #include "scan/scan_procedure.h"
 #include "scan/windows/report_view.h"
 #include "scan/windows/scan_page.h"
+#include "support/event_deadline.h"
+#include "support/fake_process_table.h"
 #include "support/fake_registry_hives.h"
 #include "ui/program.h"
 #include "ui/windows/antivirus_window.h"
@@ -36,7 +37,7 @@ public:
     {
         if (m_closed.loadAcquire()) {
             m_entered.release();
-            m_gate.tryAcquire(1, 20000);
+            m_gate.tryAcquire(1, brindle::test::deadlineMs());
         }
         m_real.walk(startFolder, visitor, options);
     }
@@ -46,7 +47,7 @@ public:
         m_closed.storeRelease(0);
         m_gate.release(100);
     }
-    bool waitUntilEntered() { return m_entered.tryAcquire(1, 20000); }
+    bool waitUntilEntered() { return m_entered.tryAcquire(1, brindle::test::deadlineMs()); }
 
 private:
     PosixDirectoryWalker m_real;
@@ -95,7 +96,7 @@ private:
     FakeClock m_clock;
     NullShell m_shell;
     RecordingAttention m_attention;
-    ProcProcessTable m_processes;
+    FakeProcessTable m_processes;
     GatedWalker m_walker;
     brindle::test::FakeRegistryHives m_registry;
     NoFollowFileRemover m_remover;
@@ -129,7 +130,7 @@ void TestAntivirusWindow::init()
     createWindow();
     m_window->load();
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), brindle::test::deadlineMs()));
 }
 
 void TestAntivirusWindow::cleanup()
@@ -366,7 +367,7 @@ void TestAntivirusWindow::missingDatabaseIsToldOnce()
     createWindow();
     m_window->load();
     m_window->show();
-    QTRY_COMPARE(m_prompts.shown.size(), 1);
+    BRINDLE_TRY_COMPARE(m_prompts.shown.size(), 1);
     QCOMPARE(m_prompts.shown.first().icon, Prompts::Icon::Warning);
     QVERIFY(m_prompts.shown.first().text.contains(QStringLiteral("RegBase.mdb")));
     QCOMPARE(labelText(QStringLiteral("Label102")),
@@ -390,7 +391,7 @@ void TestAntivirusWindow::startScanReportsDetections()
     QCOMPARE(window().windowTitle(),
              QStringLiteral("Brindle Antivirus and Spyware Scanner | Antivirus"));
     QCOMPARE(window().currentPage(), AntivirusWindow::Page::Scan);
-    QTRY_VERIFY(!window().program().scanProcedure().isRunning());
+    BRINDLE_TRY_VERIFY(!window().program().scanProcedure().isRunning());
 
     ReportView &report = window().scanPage().report();
     QCOMPARE(report.topLevelItemCount(), 1);
@@ -442,7 +443,7 @@ void TestAntivirusWindow::tabsWhileAScanRuns()
         QStringLiteral("\r\nScanning Sequence Interupted.")));
 
     m_walker.open();
-    QTRY_VERIFY(!window().program().scanProcedure().isRunning());
+    BRINDLE_TRY_VERIFY(!window().program().scanProcedure().isRunning());
     // Stopped before the walk began: nothing from the tree, and the results still given.
     QCOMPARE(window().scanPage().report().topLevelItemCount(), 0);
     QCOMPARE(window().program().scanProcedure().scanRunning(), QStringLiteral("OFF"));

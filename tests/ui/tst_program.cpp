@@ -2,11 +2,12 @@
 #include "core/status_box.h"
 #include "platform/linux/nofollow_file_remover.h"
 #include "platform/linux/posix_directory_walker.h"
-#include "platform/linux/proc_process_table.h"
 #include "platform/shell.h"
 #include "program_fixture.h"
 #include "registry/registry_scanner.h"
 #include "scan/scan_procedure.h"
+#include "support/event_deadline.h"
+#include "support/fake_process_table.h"
 #include "support/fake_registry_hives.h"
 #include "ui/program.h"
 
@@ -50,7 +51,7 @@ private:
     FakeClock m_clock;
     NullShell m_shell;
     RecordingAttention m_attention;
-    ProcProcessTable m_processes;
+    FakeProcessTable m_processes;
     PosixDirectoryWalker m_walker;
     brindle::test::FakeRegistryHives m_registry;
     NoFollowFileRemover m_remover;
@@ -185,7 +186,7 @@ void TestProgram::scheduledScanRunsAndCountsFromItsEnd()
     QCOMPARE(m_attention.messages, QStringList{QStringLiteral("A scheduled scan has begun.")});
     QCOMPARE(m_program->coordinator().running(), DiskJob::ScheduledScan);
     QVERIFY(!m_program->startManualScan());
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
     QVERIFY(!m_program->coordinator().isBusy());
     QCOMPARE(m_program->state().scanSchedule.countdown(), QStringLiteral("3600"));
 }
@@ -268,7 +269,7 @@ void TestProgram::locationScheduleRunsAtZero()
     m_program->tickFileSchedule(); // the fifth tick: zero
     QCOMPARE(m_program->coordinator().running(), DiskJob::FileScheduleScan);
     QVERIFY(!timer(u"Timer4")->isActive()); // stopped while its scan runs
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
     const auto result = finished.first().first().value<ScanResult>();
     QCOMPARE(result.kind, ScanKind::FileSchedule);
     QVERIFY(result.alert);
@@ -289,14 +290,14 @@ void TestProgram::agentPassesOneAtATimeAndKeepTicks()
     m_program->tickActiveAgent();
     QCOMPARE(m_program->coordinator().running(), DiskJob::AgentPass);
     m_program->tickActiveAgent(); // a tick during the pass starts nothing and says nothing
-    QVERIFY(passes.wait(20000));
+    QVERIFY(passes.wait(brindle::test::deadlineMs()));
     QCOMPARE(passes.count(), 1);
     QCOMPARE(passes.first().first().toStringList(), QStringList{u"bad2.exe"_s});
 
     // A ticked row stays ticked: a pass adds rows and keeps the ticks.
     m_program->checkedProblems().rowChecked(u"bad2.exe"_s);
     m_program->tickActiveAgent();
-    QVERIFY(passes.wait(20000));
+    QVERIFY(passes.wait(brindle::test::deadlineMs()));
     QCOMPARE(passes.last().first().toStringList(), (QStringList{u"bad2.exe"_s, u"bad2.exe"_s}));
     QCOMPARE(m_program->checkedProblems().names(), QStringList{u"bad2.exe"_s});
 
@@ -321,7 +322,7 @@ void TestProgram::registryScannerReadsRegBaseAndTheGivenRegistry()
              (QStringList{QStringLiteral("claria"), QStringLiteral("Zango")}));
     QSignalSpy finished(&scanner, &RegistryScanner::scanFinished);
     scanner.StartRegistryScan();
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
     QCOMPARE(scanner.results(),
              (QStringList{QStringLiteral("Claria"), QStringLiteral("Zango Toolbar")}));
 }

@@ -2,6 +2,7 @@
 // captions, closing during a download, and the countdown reaching zero.
 
 #include "definitions/definition_database.h"
+#include "support/event_deadline.h"
 #include "update/auto_update_schedule.h"
 #include "update/definition_file_summary.h"
 #include "update/windows/auto_date_window.h"
@@ -107,7 +108,7 @@ void TestUpdateWindows::closingStopsTheDownload()
     window.show();
     auto *progress = window.findChild<QProgressBar *>(QStringLiteral("ProgressBar1"));
     button(window, "Command1")->click();
-    QTRY_VERIFY(progress->value() > 0);
+    BRINDLE_TRY_VERIFY(progress->value() > 0);
 
     if (how.isEmpty())
         window.close();
@@ -136,7 +137,7 @@ void TestUpdateWindows::updateShowsInTheWindow()
     QSignalSpy ended(&f.updater, &DefinitionUpdater::updateEnded);
 
     button(window, "Command1")->click();
-    QVERIFY(ended.wait(10000));
+    QVERIFY(ended.wait(brindle::test::deadlineMs()));
 
     const QString shown =
         window.findChild<QPlainTextEdit *>(QStringLiteral("Text2"))->toPlainText();

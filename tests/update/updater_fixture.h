@@ -7,6 +7,7 @@
 #include "definitions/definition_database.h"
 #include "definitions/jet_writer.h"
 #include "http_test_server.h"
+#include "support/event_deadline.h"
 #include "support/recording_sound_output.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_program_folder.h"
@@ -42,8 +43,10 @@ struct UpdaterFixture {
         folder.write(QStringLiteral("DatabaseMain12.mdb"), installed);
         folder.write(QStringLiteral("UpdateServer.txt"),
                      '"' + server.baseUrl().toString().toUtf8() + "\"\r\n");
-        updater.setLimits({3000, 1500, ServerAddressFile::kMaxBodyBytes},
-                          {3000, 1500, DefinitionUpdater::kMaxDatabaseBytes});
+        // Scaled like the tests' deadlines: a slow build is no stall.
+        updater.setLimits(
+            {deadlineMs(3000), deadlineMs(1500), ServerAddressFile::kMaxBodyBytes},
+            {deadlineMs(3000), deadlineMs(1500), DefinitionUpdater::kMaxDatabaseBytes});
     }
 
     // The names in the folder besides the ones the fixture put there.
