@@ -4,7 +4,6 @@
 #include "livehelp/chat_time_text.h"
 #include "livehelp/windows/color_swatch.h"
 #include "livehelp/windows/conversation_view.h"
-#include "support/event_deadline.h"
 #include "window_rig.h"
 
 #include <QAbstractButton>
@@ -100,6 +99,7 @@ private Q_SLOTS:
     void nicknameWindow();
     void optionsRecolourTheChat();
     void linksAndLog();
+    void savedLogHoldsMoreThanTheBox();
 };
 
 void TestChatWindow::looksAsDescribed()
@@ -374,6 +374,28 @@ void TestChatWindow::linksAndLog()
              "> Not connected! Cannot send message.\r\n\r\n"_ba);
     QCOMPARE(rig.attention.messages, QStringList{u"Live Help Conversation Log Saved To "_s + logs});
     QCOMPARE(child<QLineEdit>(window, u"loglocationtxt"_s)->text(), logs);
+}
+
+// The box shows the last 5,000 lines; the saved log has the whole conversation.
+void TestChatWindow::savedLogHoldsMoreThanTheBox()
+{
+    WindowRig rig;
+    ChatWindow *window = rig.make();
+    QVERIFY(window->open());
+    child<QPlainTextEdit>(window, u"txtMsg"_s)->setPlainText(u"x"_s);
+    auto *send = child<QAbstractButton>(window, u"cmdSend"_s);
+    const int lines = ConversationView::kMaxLines + 100;
+    for (int i = 0; i < lines; ++i)
+        send->click(); // not connected: one line each
+    QVERIFY(conversationLines(window).size() <= ConversationView::kMaxLines);
+
+    const QString logs = rig.folder.makeFolder(u"logs"_s);
+    rig.prompts.folderAnswers.enqueue(logs);
+    child<QAbstractButton>(window, u"Command10"_s)->click();
+    const QByteArray saved = rig.folder.read(u"logs/2008-02-13log.txt"_s);
+    QCOMPARE(saved.count("> Not connected! Cannot send message.\r\n"), lines);
+    QCOMPARE(saved.size(),
+             lines * qsizetype(sizeof("> Not connected! Cannot send message.\r\n") - 1) + 2);
 }
 
 QTEST_MAIN(TestChatWindow)
