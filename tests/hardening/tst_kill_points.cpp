@@ -25,6 +25,15 @@ int trialCount()
     return fromEnvironment > 0 ? fromEnvironment : 25;
 }
 
+// A run shows something only if some kills land in the middle of a save.
+// Where a kill lands is up to the scheduler; should the planned trials bring
+// none there (a loaded machine can shift every one of them), more trials
+// follow, up to this many in all.
+int trialLimit(int planned)
+{
+    return planned * 20;
+}
+
 // Spread over the first 40 ms of saving, in an order that jumps about, so
 // that the kills land at every stage of the saves (each takes from well
 // under a millisecond to a few).
@@ -76,9 +85,10 @@ void TestKillPoints::killedSaveLeavesOldOrNewFile_data()
 void TestKillPoints::killedSaveLeavesOldOrNewFile()
 {
     QFETCH(SaveKind, kind);
-    const int trials = trialCount();
+    const int planned = trialCount();
     int killedMidSave = 0;
-    for (int trial = 0; trial < trials; ++trial) {
+    int trial = 0;
+    for (; trial < planned || (killedMidSave == 0 && trial < trialLimit(planned)); ++trial) {
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         const SaveRun run(kind, folder.path());
@@ -112,7 +122,10 @@ void TestKillPoints::killedSaveLeavesOldOrNewFile()
     }
     qInfo("%s: %d kills, %d of them in the middle of a save (a temporary file on the disk), "
           "0 mixed files",
-          qPrintable(brindle::test::saveKindName(kind)), trials, killedMidSave);
+          qPrintable(brindle::test::saveKindName(kind)), trial, killedMidSave);
+    QVERIFY2(killedMidSave > 0, qPrintable(QStringLiteral("none of %1 kills landed in the middle "
+                                                          "of a save: the run shows nothing")
+                                               .arg(trial)));
 }
 
 QTEST_GUILESS_MAIN(TestKillPoints)
