@@ -9,3 +9,6 @@ export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppr
 # takes several times longer: every wait of the tests for another thread or
 # process gets a deadline four times as long (tests/support/event_deadline.h).
 export BRINDLE_TEST_TIME_SCALE=4
+# QtTest's own watchdog ends a test function after five minutes; the
+# sanitized run's limit of a whole test is twenty (cmake/Brindle.cmake).
+export QTEST_FUNCTION_TIMEOUT=1200000

@@ -36,7 +36,7 @@ if [ "${BRINDLE_SANITIZERS:-1}" != 0 ]; then
   source scripts/sanitized-env.sh
   selected="$(paste -sd'|' "$asan_dir/sanitized_tests.txt")"
   ctest --test-dir "$asan_dir" --output-on-failure -j "$jobs" -R "^($selected)\$"
-  unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS BRINDLE_TEST_TIME_SCALE
+  unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS BRINDLE_TEST_TIME_SCALE QTEST_FUNCTION_TIMEOUT
 fi
 
 if [ "${BRINDLE_FUZZ_SECONDS:-20}" != 0 ]; then

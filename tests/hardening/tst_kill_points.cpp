@@ -2,6 +2,7 @@
 #include "save_kinds.h"
 #include "support/event_deadline.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -9,7 +10,12 @@
 #include <QTest>
 
 #include <chrono>
+#include <optional>
 #include <thread>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using brindle::SafeFileWriter;
 using brindle::test::SaveKind;
@@ -26,21 +32,76 @@ int trialCount()
 }
 
 // A run shows something only if some kills land in the middle of a save.
-// Where a kill lands is up to the scheduler; should the planned trials bring
-// none there (a loaded machine can shift every one of them), more trials
-// follow, up to this many in all.
+// Should the planned trials bring none there, more trials follow, up to this
+// many in all.
 int trialLimit(int planned)
 {
-    return planned * 20;
+    return planned * 4;
 }
 
-// Spread over the first 40 ms of saving, in an order that jumps about, so
-// that the kills land at every stage of the saves (each takes from well
-// under a millisecond to a few).
+// Even trials kill at a time spread over the first 40 ms of saving, in an
+// order that jumps about, so that kills land at every stage of the saves and
+// between them. Odd trials kill once a save has created its temporary file,
+// after a shorter spread delay: a save that spends most of its time building
+// its content (more so in a sanitized build) is still killed while it writes.
+bool killsOnTheTemporary(int trial)
+{
+    return trial % 2 == 1;
+}
+
 std::chrono::microseconds killDelay(int trial)
 {
-    return std::chrono::microseconds((qint64(trial) * 7919) % 40000);
+    const qint64 spread = killsOnTheTemporary(trial) ? 2000 : 40000;
+    return std::chrono::microseconds((qint64(trial) * 7919) % spread);
 }
+
+// Tells when a save creates its temporary file in one of the folders.
+class TemporaryFileWatch {
+public:
+    explicit TemporaryFileWatch(const QStringList &folders)
+        : m_inotify(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        for (const QString &folder : folders)
+            inotify_add_watch(m_inotify, QFile::encodeName(folder).constData(), IN_CREATE);
+    }
+    ~TemporaryFileWatch()
+    {
+        if (m_inotify >= 0)
+            close(m_inotify);
+    }
+    TemporaryFileWatch(const TemporaryFileWatch &) = delete;
+    TemporaryFileWatch &operator=(const TemporaryFileWatch &) = delete;
+
+    // True as soon as a temporary file was created; false at the deadline.
+    bool waitForTemporary() const
+    {
+        const QDeadlineTimer deadline(brindle::test::deadlineMs());
+        while (!deadline.hasExpired()) {
+            pollfd ready{m_inotify, POLLIN, 0};
+            if (poll(&ready, 1, int(qBound(qint64(0), deadline.remainingTime(), qint64(1000)))) >
+                    0 &&
+                temporaryCreated())
+                return true;
+        }
+        return false;
+    }
+
+private:
+    bool temporaryCreated() const
+    {
+        alignas(inotify_event) char buffer[4096];
+        const ssize_t filled = read(m_inotify, buffer, sizeof buffer);
+        for (ssize_t offset = 0; offset < filled;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + offset);
+            offset += ssize_t(sizeof(inotify_event) + event->len);
+            if (event->len > 0 && SafeFileWriter::isTemporaryName(QFile::decodeName(event->name)))
+                return true;
+        }
+        return false;
+    }
+
+    int m_inotify;
+};
 
 QStringList temporariesIn(const QStringList &folders)
 {
@@ -94,12 +155,17 @@ void TestKillPoints::killedSaveLeavesOldOrNewFile()
         const SaveRun run(kind, folder.path());
         run.prepare();
 
+        std::optional<TemporaryFileWatch> watch;
+        if (killsOnTheTemporary(trial))
+            watch.emplace(run.folders());
         QProcess helper;
         helper.start(QStringLiteral(BRINDLE_SAVE_HELPER),
                      {brindle::test::saveKindName(kind), folder.path()});
         QVERIFY2(helper.waitForReadyRead(brindle::test::deadlineMs()),
                  qPrintable(helper.errorString()));
         QCOMPARE(helper.readLine(), QByteArray("ready\n"));
+        if (watch)
+            QVERIFY(watch->waitForTemporary());
         std::this_thread::sleep_for(killDelay(trial));
         helper.kill();
         QVERIFY(helper.waitForFinished(brindle::test::deadlineMs()));
