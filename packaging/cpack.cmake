@@ -13,9 +13,9 @@ set(CPACK_PACKAGE_DESCRIPTION
     "name, type, severity and description. Around it: scheduled scans, a\n"
     "continuous Active Agent, an ignore list, deletion of every instance of a\n"
     "detected name, a Firewall that ends TCP connections to blacklisted IPv4\n"
-    "addresses, definition updates, a scanner for a Wine prefix's registry and\n"
-    "a Live Help chat. The command-line tools brindle-scan, brindle-defs and\n"
-    "brindle-chatd come with it.")
+    "and IPv6 addresses and ranges, definition updates, a scanner for a Wine\n"
+    "prefix's registry and a Live Help chat. The command-line tools\n"
+    "brindle-scan, brindle-defs and brindle-chatd come with it.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

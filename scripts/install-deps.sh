@@ -15,8 +15,9 @@ packages=(
   stress
   # the removal's end-to-end test makes and mounts a small disk image
   e2fsprogs mount
-  # the scan benchmark compares with fd
-  fd-find
+  # the scan benchmark compares with fd; the Firewall's with ss, in a network
+  # namespace whose loopback ip brings up
+  fd-find iproute2
   # the registry scanner's tests make a real Wine prefix with wineboot
   wine wine64
   lame
@@ -24,6 +25,8 @@ packages=(
   dpkg-dev file lintian desktop-file-utils
   # the Firewall starts its helper through pkexec when it may not end connections itself
   pkexec
+  # signed definition updates: libsodium verifies, the tests sign with the real minisign
+  libsodium-dev minisign
   # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
 )

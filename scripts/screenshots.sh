@@ -75,4 +75,9 @@ kill "$launcher" 2>/dev/null || true
 SESSION
 chmod +x "$work/session.sh"
 xvfb-run -a -s "-screen 0 1280x900x24" dbus-run-session -- "$work/session.sh"
+# As root, the Firewall page again with IPv4 and IPv6 connections listed and
+# ended, in a network namespace of its own (elsewhere it skips, and the page
+# as the session above left it stays).
+bash "$top/tests/e2e/firewall_e2e.sh" "$program_dir" "$out_dir/firewall-page.png" ||
+  [ $? -eq 77 ]
 echo "screenshots in $out_dir"

@@ -2,8 +2,8 @@
 //   bench_firewall_poll PROGRAM_FOLDER [--breakdown]
 // loads the Spyware list of that folder, polls once and prints the number of
 // connections listed. With --breakdown it then reads the table once more and
-// tells on stderr how long the poll took and how much of it is the part the
-// program runs on a worker thread.
+// tells on stderr how long the load and the poll took, and how much of the
+// poll is the part the program runs on a worker thread.
 #include "core/sound_cue.h"
 #include "core/sound_mode.h"
 #include "core/status_box.h"
@@ -68,9 +68,11 @@ int main(int argc, char *argv[])
     WallClock clock;
     brindle::ConnectionBlocker blocker({table, blacklists, box, prompts, cue, clock});
 
-    blocker.LoadBlacklist(brindle::BlacklistCategory::Spyware);
     QElapsedTimer timer;
     timer.start();
+    blocker.LoadBlacklist(brindle::BlacklistCategory::Spyware);
+    const qint64 loadMicros = timer.nsecsElapsed() / 1000;
+    timer.restart();
     blocker.BlockerPoll();
     const qint64 pollMicros = timer.nsecsElapsed() / 1000;
     QTextStream(stdout) << blocker.connectionCountText() << '\n';
@@ -81,9 +83,10 @@ int main(int argc, char *argv[])
     timer.restart();
     const auto read = brindle::ConnectionTableRead::from(table, QStringLiteral("12:00:00"));
     const qint64 readMicros = timer.nsecsElapsed() / 1000;
-    QTextStream(stderr) << "poll " << pollMicros << " us, of which the table read and its texts "
-                        << readMicros << " us (worker thread); " << read.table.rows.size()
-                        << " rows, " << blacklists.list(brindle::BlacklistCategory::Spyware).size()
+    QTextStream(stderr) << "list load " << loadMicros << " us; poll " << pollMicros
+                        << " us, of which the table read and its texts " << readMicros
+                        << " us (worker thread); " << read.table.rows.size() << " rows, "
+                        << blacklists.list(brindle::BlacklistCategory::Spyware).size()
                         << " entries\n";
     return 0;
 }

@@ -1,16 +1,20 @@
 #pragma once
 
-#include <QHash>
+#include "firewall/address_range_index.h"
+#include "platform/ip_address.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace brindle {
 
-// One blacklist: its entries in file order, exactly as read, and an index
-// from each entry with its surrounding blanks removed to where it stands, so
-// that a poll finds the entries equal to an address without going through
-// the whole list.
+// One blacklist: its entries in file order, exactly as read, and an index of
+// the addresses and ranges they name, so that a poll finds the entries that
+// hold an address without going through the whole list. An entry names an
+// address or a range once its surrounding blanks are removed (see
+// AddressRange); any other entry is kept and counted all the same, and
+// matches nothing.
 class Blacklist {
 public:
     void setEntries(QStringList entries);
@@ -19,21 +23,25 @@ public:
     qsizetype size() const { return m_entries.size(); }
     const QString &entry(qsizetype index) const { return m_entries.at(index); }
     const QStringList &entries() const { return m_entries; }
+    // How many entries name neither an address nor a range. Blank entries
+    // (nothing but blanks, or nothing at all) are not counted: they hold no
+    // attempt at an address.
+    qsizetype notUnderstoodCount() const { return m_notUnderstood; }
 
-    // The positions, in list order, of the entries that equal the address
-    // once trimmed; empty when there are none.
-    QList<qsizetype> positionsOf(const QString &address) const;
+    // The positions, in list order, of the entries that hold the address;
+    // empty when there are none.
+    QList<qsizetype> positionsOf(const IpAddress &address) const
+    {
+        return m_index.positionsHolding(address);
+    }
 
     // Leading and trailing blanks (spaces) removed; nothing else.
-    static QString trimmedEntry(const QString &entry);
+    static QStringView trimmedEntry(const QString &entry);
 
 private:
     QStringList m_entries;
-    // The first position of each trimmed entry, and for every position the
-    // next one holding the same trimmed entry (-1 at the end of the chain):
-    // one allocation per list rather than one per distinct entry.
-    QHash<QString, qsizetype> m_firstPosition;
-    QList<qsizetype> m_nextPosition;
+    AddressRangeIndex m_index;
+    qsizetype m_notUnderstood = 0;
 };
 
 } // namespace brindle

@@ -100,11 +100,11 @@ void ConnectionBlocker::DropBlacklistedConnections()
         const Blacklist &list = m_services.blacklists.list(category);
         if (list.size() == 0)
             continue;
-        for (qsizetype i = 0; i < m_snapshot.size(); ++i) {
-            if (m_snapshot.at(i).dwRemoteAddr == 0)
+        for (const TcpRow &row : std::as_const(m_snapshot)) {
+            if (!row.hasRemoteEnd())
                 continue;
-            for (const qsizetype position : list.positionsOf(m_snapshotAddresses.at(i)))
-                endConnection(m_snapshot.at(i), list.entry(position), ended);
+            for (const qsizetype position : list.positionsOf(row.socket.remoteAddress))
+                endConnection(row, list.entry(position), ended);
         }
     }
     if (helperBatchPending())
@@ -116,8 +116,15 @@ void ConnectionBlocker::LoadBlacklist(BlacklistCategory category)
     setPollEnabled(false);
     const QString problem = m_services.blacklists.LoadBlacklist(category);
     setPollEnabled(true);
+    // Lines of their own: a disconnection line, which carries its line end at
+    // its end, must not continue them.
     if (!problem.isEmpty())
-        m_services.statusBox.Append(unreadableListLine(blacklistFileName(category), problem));
+        appendToBox(QStringLiteral("\r\n") +
+                    unreadableListLine(blacklistFileName(category), problem) +
+                    QStringLiteral("\r\n"));
+    if (const qsizetype count = m_services.blacklists.list(category).notUnderstoodCount())
+        appendToBox(QStringLiteral("\r\n") + notUnderstoodLine(blacklistFileName(category), count) +
+                    QStringLiteral("\r\n"));
 }
 
 void ConnectionBlocker::startRead(ReadPurpose purpose)
@@ -162,7 +169,6 @@ void ConnectionBlocker::finishRead(ReadPurpose purpose, ConnectionTableRead read
     } else {
         m_lastFailure = TcpTable::Read::Status::Ok;
         m_snapshot = std::move(read.table.rows);
-        m_snapshotAddresses = std::move(read.rowAddresses);
         m_remoteList += read.remoteList;
         m_connectionView += read.viewText;
         forgetVanishedRefusals();
@@ -220,7 +226,7 @@ void ConnectionBlocker::endConnection(const TcpRow &row, const QString &entry,
         return;
     }
     TcpRow request = row;
-    request.dwState = TcpRow::DeleteTcb;
+    request.state = TcpRow::DeleteTcb;
     const TcpTable::Deletion deletion = m_services.table.deleteRow(request);
     if (deletion.outcome == TcpTable::Deletion::Outcome::NotPermitted && m_helper &&
         m_helper->available()) {
@@ -311,10 +317,15 @@ void ConnectionBlocker::appendToBox(const QString &text)
 QByteArray ConnectionBlocker::connectionKey(const TcpRow &row)
 {
     // Everything that names the socket; the state changes over its life.
-    const quint32 words[] = {row.dwLocalAddr,     row.dwLocalPort,
-                             row.dwRemoteAddr,    row.dwRemotePort,
-                             row.interfaceIndex,  quint32(row.ipv4MappedIpv6),
-                             quint32(row.cookie), quint32(row.cookie >> 32)};
+    const TcpSocketId &socket = row.socket;
+    const quint64 words[] = {socket.localAddress.high,
+                             socket.localAddress.low,
+                             socket.remoteAddress.high,
+                             socket.remoteAddress.low,
+                             (quint64(socket.localPort) << 48) |
+                                 (quint64(socket.remotePort) << 32) | socket.interfaceIndex,
+                             quint64(socket.family),
+                             socket.cookie};
     return QByteArray(reinterpret_cast<const char *>(words), sizeof words);
 }
 

@@ -24,9 +24,10 @@ class Prompts;
 class SoundCue;
 class StatusBox;
 
-// The "Firewall": every poll reads the machine's TCP table, lists the remote
-// end of each connection and ends every connection whose remote address
-// stands on a loaded blacklist, logging each one in the firewall status box.
+// The "Firewall": every poll reads the machine's TCP table (IPv4 and IPv6),
+// lists the remote end of each connection and ends every connection whose
+// remote address an entry of a loaded blacklist holds (the address itself or
+// a range around it), logging each such entry in the firewall status box.
 // It owns the captions that say whether it is on and the text of the
 // connection view; the program runs its poll timer as pollEnabled() says.
 // When the program lacks the right to end connections itself, a privileged
@@ -110,7 +111,6 @@ private:
     QThread *m_reader = nullptr; // the read under way on a worker thread
     bool m_listAfterRead = false;
     QList<TcpRow> m_snapshot;
-    QStringList m_snapshotAddresses; // the remote address text of each row; empty for none
     QStringList m_remoteList;
     QString m_connectionView;
     QString m_connectionCount;

@@ -11,15 +11,11 @@ ConnectionTableRead ConnectionTableRead::from(TcpTable &table, const QString &cl
     if (read.table.status != TcpTable::Read::Status::Ok)
         return read;
     const QList<TcpRow> &rows = read.table.rows;
-    read.rowAddresses.reserve(rows.size());
     read.remoteList.reserve(rows.size());
     for (const TcpRow &row : rows) {
-        if (row.dwRemoteAddr == 0) {
-            read.rowAddresses.append(QString());
+        if (!row.hasRemoteEnd())
             continue;
-        }
-        read.rowAddresses.append(firewall_texts::addressText(row.dwRemoteAddr));
-        read.remoteList.append(read.rowAddresses.constLast());
+        read.remoteList.append(firewall_texts::addressText(row.socket.remoteAddress));
         read.viewText += firewall_texts::viewLine(clockText, read.remoteList.constLast(), row);
     }
     return read;

@@ -12,9 +12,8 @@ namespace brindle {
 // window's thread.
 struct ConnectionTableRead {
     TcpTable::Read table;
-    QStringList rowAddresses; // for every row, its remote address text; empty for none
-    QStringList remoteList;   // the texts of the rows that have a remote end, in order
-    QString viewText;         // one view line for each of those rows
+    QStringList remoteList; // the remote address texts of the rows that have a remote end
+    QString viewText;       // one view line for each of those rows
 
     // Reads the table; every view line carries clockText as its time.
     static ConnectionTableRead from(TcpTable &table, const QString &clockText);

@@ -121,7 +121,7 @@ void FirewallHelper::sendBatch()
 {
     QByteArray requests;
     for (const TcpRow &row : std::as_const(m_batch)) {
-        requests += QByteArray::fromStdString(protocol::requestLine(row.socketId()));
+        requests += QByteArray::fromStdString(protocol::requestLine(row.socket));
         requests += '\n';
     }
     m_process->write(requests);

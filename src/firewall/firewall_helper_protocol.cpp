@@ -1,10 +1,7 @@
 #include "firewall/firewall_helper_protocol.h"
 
-#include <arpa/inet.h>
-
 #include <array>
 #include <charconv>
-#include <cstring>
 
 namespace brindle::firewall_helper_protocol {
 
@@ -13,6 +10,7 @@ namespace {
 constexpr std::string_view kEnd = "END";
 constexpr std::string_view kIpv4 = "ipv4";
 constexpr std::string_view kIpv4Mapped = "ipv4-mapped";
+constexpr std::string_view kIpv6 = "ipv6";
 constexpr std::string_view kEnded = "ENDED";
 constexpr std::string_view kGone = "GONE";
 constexpr std::string_view kRefused = "REFUSED ";
@@ -20,6 +18,8 @@ constexpr std::string_view kBad = "BAD ";
 // The kernel's "no cookie" value makes it skip the cookie check and end
 // whatever socket now has those addresses and ports.
 constexpr std::uint64_t kNoCookie = ~std::uint64_t(0);
+
+using Family = TcpSocketId::Family;
 
 std::nullopt_t refuse(std::string &problem, const char *why)
 {
@@ -39,31 +39,44 @@ std::optional<std::uint64_t> decimal(std::string_view text, std::uint64_t maximu
     return value;
 }
 
-// Dotted decimal as inet_ntop writes it; the result in network order.
-std::optional<std::uint32_t> dottedAddress(std::string_view text)
+std::string_view kindName(Family family)
 {
-    std::array<unsigned char, 4> bytes{};
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const std::size_t dot = i < 3 ? text.find('.') : text.size();
-        if (dot == std::string_view::npos)
-            return std::nullopt;
-        const auto value = decimal(text.substr(0, dot), 255);
-        if (!value)
-            return std::nullopt;
-        bytes[i] = static_cast<unsigned char>(*value);
-        text.remove_prefix(i < 3 ? dot + 1 : dot);
+    switch (family) {
+    case Family::Ipv4:
+        return kIpv4;
+    case Family::Ipv4MappedIpv6:
+        return kIpv4Mapped;
+    case Family::Ipv6:
+        break;
     }
-    std::uint32_t address;
-    static_assert(sizeof address == sizeof bytes);
-    std::memcpy(&address, bytes.data(), sizeof address);
-    return address;
+    return kIpv6;
 }
 
-std::string dotted(std::uint32_t networkOrderAddress)
+std::optional<Family> kind(std::string_view text)
 {
-    char text[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &networkOrderAddress, text, sizeof text);
-    return text;
+    for (const Family family : {Family::Ipv4, Family::Ipv4MappedIpv6, Family::Ipv6}) {
+        if (text == kindName(family))
+            return family;
+    }
+    return std::nullopt;
+}
+
+// The address in the one form the program writes for a socket of that kind.
+std::string addressText(Family family, const IpAddress &address)
+{
+    return family == Family::Ipv6 ? address.ipv6Text() : address.text();
+}
+
+// Dotted decimal (inet_pton reads no other form of an IPv4 address), or an
+// IPv6 address in the very form inet_ntop writes.
+std::optional<IpAddress> address(Family family, std::string_view text)
+{
+    if (family != Family::Ipv6)
+        return IpAddress::parseIpv4(text);
+    const auto parsed = IpAddress::parseIpv6(text);
+    if (!parsed || parsed->ipv6Text() != text)
+        return std::nullopt;
+    return parsed;
 }
 
 std::optional<std::uint16_t> port(std::string_view text)
@@ -71,7 +84,7 @@ std::optional<std::uint16_t> port(std::string_view text)
     const auto value = decimal(text, 65535);
     if (!value || *value == 0)
         return std::nullopt;
-    return htons(static_cast<std::uint16_t>(*value));
+    return static_cast<std::uint16_t>(*value);
 }
 
 // The line's fields, split at single blanks; nothing when it has more or fewer.
@@ -95,19 +108,22 @@ std::optional<std::array<std::string_view, count>> fields(std::string_view line)
 std::optional<TcpSocketId> socketFrom(const std::array<std::string_view, 8> &field,
                                       std::string &problem)
 {
-    TcpSocketId socket;
-    if (field[1] != kIpv4 && field[1] != kIpv4Mapped)
-        return refuse(problem, "the kind of socket is neither ipv4 nor ipv4-mapped");
-    socket.ipv4MappedIpv6 = field[1] == kIpv4Mapped;
-    const auto localAddr = dottedAddress(field[2]);
+    const auto family = kind(field[1]);
+    if (!family)
+        return refuse(problem, "the kind of socket is not ipv4, ipv4-mapped or ipv6");
+    const auto localAddress = address(*family, field[2]);
     const auto localPort = port(field[3]);
-    const auto remoteAddr = dottedAddress(field[4]);
+    const auto remoteAddress = address(*family, field[4]);
     const auto remotePort = port(field[5]);
-    if (!localAddr || !remoteAddr)
-        return refuse(problem, "an address is not in dotted decimal");
+    if (!localAddress || !remoteAddress)
+        return refuse(problem, *family == Family::Ipv6
+                                   ? "an address is not an IPv6 address as inet_ntop writes it"
+                                   : "an address is not in dotted decimal");
+    if (*family == Family::Ipv6 && localAddress->isIpv4() && remoteAddress->isIpv4())
+        return refuse(problem, "an IPv6 socket with IPv4-mapped ends is written ipv4-mapped");
     if (!localPort || !remotePort)
         return refuse(problem, "a port is not a number from 1 to 65535");
-    if (*remoteAddr == 0)
+    if (remoteAddress->isUnspecified())
         return refuse(problem, "a socket without a remote address is no connection");
     const auto interfaceIndex = decimal(field[6], 0xffffffffu);
     if (!interfaceIndex)
@@ -115,13 +131,9 @@ std::optional<TcpSocketId> socketFrom(const std::array<std::string_view, 8> &fie
     const auto cookie = decimal(field[7], kNoCookie - 1);
     if (!cookie)
         return refuse(problem, "the cookie is not a number naming one socket");
-    socket.localAddr = *localAddr;
-    socket.localPort = *localPort;
-    socket.remoteAddr = *remoteAddr;
-    socket.remotePort = *remotePort;
-    socket.interfaceIndex = static_cast<std::uint32_t>(*interfaceIndex);
-    socket.cookie = *cookie;
-    return socket;
+    return TcpSocketId{*family,        *localAddress, *localPort,
+                       *remoteAddress, *remotePort,   static_cast<std::uint32_t>(*interfaceIndex),
+                       *cookie};
 }
 
 std::string oneLine(std::string_view text)
@@ -140,10 +152,10 @@ std::string requestLine(const TcpSocketId &socket)
 {
     std::string line(kEnd);
     line += ' ';
-    line += socket.ipv4MappedIpv6 ? kIpv4Mapped : kIpv4;
+    line += kindName(socket.family);
     for (const std::string &field :
-         {dotted(socket.localAddr), std::to_string(ntohs(socket.localPort)),
-          dotted(socket.remoteAddr), std::to_string(ntohs(socket.remotePort)),
+         {addressText(socket.family, socket.localAddress), std::to_string(socket.localPort),
+          addressText(socket.family, socket.remoteAddress), std::to_string(socket.remotePort),
           std::to_string(socket.interfaceIndex), std::to_string(socket.cookie)}) {
         line += ' ';
         line += field;

@@ -14,14 +14,18 @@ namespace brindle {
 //
 // The helper starts by writing the greeting line. Then each line it reads is
 // one request and gets one answer line, in order; it exits when its input
-// closes. Lines end with LF. A request names one socket, every number in
-// decimal without leading zeros:
+// closes. Lines end with LF. A request names one socket:
 //
-//   END <ipv4|ipv4-mapped> <local address> <local port> <remote address> <remote port>
+//   END <kind> <local address> <local port> <remote address> <remote port>
 //       <interface index> <cookie>
 //
-// (on one line; ipv4-mapped is an IPv6 socket whose both ends are IPv4-mapped,
-// its addresses still written dotted). The answers:
+// (on one line). The kind is ipv4, ipv4-mapped (an IPv6 socket whose both
+// ends are IPv4-mapped) or ipv6. Every value has exactly one written form,
+// the one the program writes: numbers in decimal without leading zeros,
+// IPv4 addresses (of ipv4 and ipv4-mapped sockets) in dotted decimal and
+// IPv6 addresses as inet_ntop writes them (lower case, the longest run of
+// zero groups compressed). An ipv6 request whose both ends are IPv4-mapped
+// is refused: that socket is written as ipv4-mapped. The answers:
 //
 //   ENDED             the socket was ended
 //   GONE              no socket with that cookie exists: nothing was ended
@@ -29,9 +33,11 @@ namespace brindle {
 //   BAD <reason>      the request was malformed: nothing was ended
 namespace firewall_helper_protocol {
 
-inline constexpr std::string_view kGreeting = "READY brindle-firewall-helper 1";
+// The number at its end is the version of the requests: a helper of an older
+// version would not understand the IPv6 ones.
+inline constexpr std::string_view kGreeting = "READY brindle-firewall-helper 2";
 // The longest line either side accepts, its LF not counted; a request takes
-// at most 91 characters.
+// at most 132 characters.
 inline constexpr std::size_t kMaxLineLength = 200;
 
 std::string requestLine(const TcpSocketId &socket);

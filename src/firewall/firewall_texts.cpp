@@ -1,7 +1,5 @@
 #include "firewall/firewall_texts.h"
 
-#include <QtEndian>
-
 namespace brindle::firewall_texts {
 
 namespace {
@@ -24,29 +22,26 @@ QString twoDigits(int value)
 
 } // namespace
 
-QString addressText(quint32 networkOrderAddress)
+QString addressText(const IpAddress &address)
 {
+    if (!address.isIpv4())
+        return QString::fromLatin1(address.ipv6Text());
     // Written by hand: a poll forms this text for every connection, and
     // QString::arg() would cost more than the rest of the poll together.
-    const auto *bytes = reinterpret_cast<const uchar *>(&networkOrderAddress);
+    const auto value = std::uint32_t(address.low);
     char16_t text[15];
     int length = 0;
-    for (int i = 0; i < 4; ++i) {
-        const uint value = bytes[i];
-        if (value >= 100)
-            text[length++] = char16_t(u'0' + value / 100);
-        if (value >= 10)
-            text[length++] = char16_t(u'0' + value / 10 % 10);
-        text[length++] = char16_t(u'0' + value % 10);
-        if (i < 3)
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const uint part = (value >> shift) & 0xff;
+        if (part >= 100)
+            text[length++] = char16_t(u'0' + part / 100);
+        if (part >= 10)
+            text[length++] = char16_t(u'0' + part / 10 % 10);
+        text[length++] = char16_t(u'0' + part % 10);
+        if (shift > 0)
             text[length++] = u'.';
     }
     return QString(reinterpret_cast<const QChar *>(text), length);
-}
-
-quint16 portNumber(quint32 networkOrderPort)
-{
-    return qFromBigEndian(quint16(networkOrderPort & 0xffff));
 }
 
 QChar dateSeparator(const QLocale &locale)
@@ -72,8 +67,7 @@ QString viewLine(const QString &clockText, const QString &address, const TcpRow 
 {
     return QStringLiteral("\r\n") + clockText + QStringLiteral(" - ") + address +
            QStringLiteral("  -------- TCP Protocol") +
-           QStringLiteral("-----------------------------") +
-           QString::number(portNumber(row.dwRemotePort));
+           QStringLiteral("-----------------------------") + QString::number(row.socket.remotePort);
 }
 
 QString disconnectionLine(const QString &entry, const QDateTime &when, const QLocale &locale)
@@ -154,6 +148,15 @@ QString launcherNotStarted(const QString &launcher)
 QString helperRejectedRequest(const QString &reason)
 {
     return QStringLiteral("the helper rejected the request") + inParentheses(reason);
+}
+
+QString notUnderstoodLine(const QString &fileName, qsizetype count)
+{
+    if (count == 1)
+        return QStringLiteral("1 entry of ") + fileName +
+               QStringLiteral(" is neither an IP address nor a range; it matches no connection.");
+    return QString::number(count) + QStringLiteral(" entries of ") + fileName +
+           QStringLiteral(" are neither IP addresses nor ranges; they match no connection.");
 }
 
 QString unreadableListLine(const QString &fileName, const QString &problem)

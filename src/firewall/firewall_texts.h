@@ -54,10 +54,10 @@ inline QString messageTitle()
     return QStringLiteral("Brindle Firewall");
 }
 
-// Dotted decimal of four bytes stored in network order.
-QString addressText(quint32 networkOrderAddress);
-// The port held in network order in the low 16 bits, as a number.
-quint16 portNumber(quint32 networkOrderPort);
+// The text of an address as the connection view shows it: dotted decimal
+// for an IPv4 address (an IPv4-mapped one included), else the IPv6 address
+// as inet_ntop writes it, without brackets.
+QString addressText(const IpAddress &address);
 
 // The locale's separators between the parts of a date and of a time of day.
 QChar dateSeparator(const QLocale &locale);
@@ -66,6 +66,8 @@ QChar timeSeparator(const QLocale &locale);
 QString timeOfDay(const QTime &time, const QLocale &locale);
 
 // CR LF, the time, the address and the remote port: one line of the view.
+// An IPv6 address takes the IPv4 address's place; the hyphens between it and
+// the port keep its colons apart from the port.
 QString viewLine(const QString &clockText, const QString &address, const TcpRow &row);
 // The entry as stored, the day and time, then CR LF.
 QString disconnectionLine(const QString &entry, const QDateTime &when, const QLocale &locale);
@@ -86,6 +88,9 @@ QString helperMisbehaved();
 QString launcherNotStarted(const QString &launcher);
 // Why a connection could not be ended when the helper rejected the request.
 QString helperRejectedRequest(const QString &reason);
+// Said once for each load of a list that holds entries naming neither an
+// address nor a range, with how many.
+QString notUnderstoodLine(const QString &fileName, qsizetype count);
 // Said when a blacklist file cannot be read.
 QString unreadableListLine(const QString &fileName, const QString &problem);
 

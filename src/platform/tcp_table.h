@@ -8,11 +8,11 @@
 
 namespace brindle {
 
-// One row of the machine's table of IPv4 TCP connections, laid out like the
-// classic 20-byte table row: addresses and ports in network byte order. The
-// remote address is 0 for a socket with no remote end (a listening socket).
-// The last three fields name the kernel's socket exactly, so that a deletion
-// ends that socket and no other that reuses its addresses later.
+// One row of the machine's table of TCP connections, IPv4 and IPv6: the
+// connection's state and the socket it is. A socket with no remote end (a
+// listening socket) has an unspecified remote address. The socket's cookie
+// names the kernel's socket exactly, so that a deletion ends that socket and
+// no other that reuses its addresses later.
 struct TcpRow {
     enum State : quint32 {
         Closed = 1,
@@ -29,22 +29,10 @@ struct TcpRow {
         DeleteTcb = 12, // asks for deletion
     };
 
-    quint32 dwState = Closed;
-    quint32 dwLocalAddr = 0;  // four bytes in network order
-    quint32 dwLocalPort = 0;  // network order in the low 16 bits
-    quint32 dwRemoteAddr = 0; // four bytes in network order
-    quint32 dwRemotePort = 0; // network order in the low 16 bits
+    quint32 state = Closed;
+    TcpSocketId socket;
 
-    bool ipv4MappedIpv6 = false; // an IPv6 socket whose both ends are IPv4-mapped
-    quint32 interfaceIndex = 0;
-    quint64 cookie = 0;
-
-    TcpSocketId socketId() const
-    {
-        return {ipv4MappedIpv6, dwLocalAddr,           quint16(dwLocalPort),
-                dwRemoteAddr,   quint16(dwRemotePort), interfaceIndex,
-                cookie};
-    }
+    bool hasRemoteEnd() const { return !socket.remoteAddress.isUnspecified(); }
 
     friend bool operator==(const TcpRow &, const TcpRow &) = default;
 };
@@ -59,7 +47,7 @@ public:
             EntriesUnavailable, // the answer could not be read whole
         };
         Status status = Status::Ok;
-        QList<TcpRow> rows; // IPv4 rows first, then the IPv4-mapped IPv6 rows
+        QList<TcpRow> rows; // the IPv4 sockets first, then the IPv6 ones
         QString reason;     // why, when status is not Ok
     };
 

@@ -5,7 +5,9 @@
 #include "core/status_box.h"
 #include "definitions/definition_database.h"
 #include "platform/prompts.h"
+#include "update/signature_download.h"
 #include "update/staged_database.h"
+#include "update/update_key.h"
 #include "update/update_server.h"
 
 #include <QTimer>
@@ -47,9 +49,14 @@ HttpDownload::Limits DefinitionUpdater::defaultDatabaseLimits()
     return {60000, 60000, kMaxDatabaseBytes};
 }
 
+HttpDownload::Limits DefinitionUpdater::defaultSignatureLimits()
+{
+    return SignatureDownload::defaultLimits();
+}
+
 DefinitionUpdater::DefinitionUpdater(Services services, QObject *parent)
     : QObject(parent), m_services(std::move(services)), m_addressLimits(defaultAddressLimits()),
-      m_databaseLimits(defaultDatabaseLimits())
+      m_databaseLimits(defaultDatabaseLimits()), m_signatureLimits(defaultSignatureLimits())
 {
 }
 
@@ -58,17 +65,20 @@ DefinitionUpdater::~DefinitionUpdater()
     // Ends the downloads and removes an unfinished temporary file.
     release(m_addressRequest);
     release(m_databaseRequest);
+    releaseSignatureRequest();
 }
 
-void DefinitionUpdater::setLimits(HttpDownload::Limits address, HttpDownload::Limits database)
+void DefinitionUpdater::setLimits(HttpDownload::Limits address, HttpDownload::Limits database,
+                                  HttpDownload::Limits signature)
 {
     m_addressLimits = address;
     m_databaseLimits = database;
+    m_signatureLimits = signature;
 }
 
 bool DefinitionUpdater::isUpdating() const
 {
-    return m_addressRequest || m_databaseRequest;
+    return m_addressRequest || m_databaseRequest || m_signatureRequest;
 }
 
 void DefinitionUpdater::setLog(const QString &text)
@@ -137,6 +147,7 @@ void DefinitionUpdater::release(QPointer<HttpDownload> &request)
 void DefinitionUpdater::Close()
 {
     release(m_databaseRequest);
+    releaseSignatureRequest();
     release(m_addressRequest);
     m_addressBody.clear();
     m_headerBlock.clear();
@@ -215,6 +226,8 @@ void DefinitionUpdater::onAddressFailed(const QString &reason)
 
 void DefinitionUpdater::startDatabaseRequest()
 {
+    if (!readUpdateKey())
+        return;
     m_downloadedBytes = 0;
     m_expectedLength = 0;
     Q_EMIT progressChanged(0, 100);
@@ -264,9 +277,19 @@ void DefinitionUpdater::onDatabaseFinished()
 {
     std::unique_ptr<StagedDatabase> staged = std::move(m_staged);
     release(m_databaseRequest);
+    if (m_updateKey) {
+        m_staged = std::move(staged);
+        startSignatureRequest();
+        return;
+    }
+    installStaged(*staged);
+}
+
+void DefinitionUpdater::installStaged(StagedDatabase &staged)
+{
     qsizetype definitions = 0;
     QString problem;
-    if (!staged->install(m_services.database, &definitions, &problem)) {
+    if (!staged.install(m_services.database, &definitions, &problem)) {
         failDatabase(problem);
         return;
     }
@@ -283,6 +306,70 @@ void DefinitionUpdater::failDatabase(const QString &reason)
     appendLog(
         tr("The definition update failed: %1. Your current definitions were kept.").arg(reason));
     endIfIdle();
+}
+
+// ---------------------------------------------------------------- the database's signature
+
+bool DefinitionUpdater::readUpdateKey()
+{
+    const UpdateKey key(m_services.settings);
+    m_updateKey = key.key();
+    const QString where = m_services.settings.filePath(UpdateKey::settingFileName());
+    switch (key.state()) {
+    case UpdateKey::State::NotSet:
+        appendLog(tr("The database is not verified: no update key is set in %1.").arg(where));
+        return true;
+    case UpdateKey::State::Valid:
+        return true;
+    case UpdateKey::State::Invalid:
+        break;
+    }
+    // The user asked for signed updates; a key that cannot be read must not
+    // quietly turn them off.
+    appendLog(tr("The definition update was refused: the update key in %1 is not a minisign "
+                 "public key (%2). Your current definitions were kept.")
+                  .arg(where, key.problem()));
+    return false;
+}
+
+void DefinitionUpdater::startSignatureRequest()
+{
+    m_signatureRequest = new SignatureDownload(
+        m_services.network, UpdateServer(m_services.settings).databaseSignatureUrl(),
+        m_signatureLimits, this);
+    connect(m_signatureRequest, &SignatureDownload::verified, this,
+            &DefinitionUpdater::onSignatureVerified);
+    connect(m_signatureRequest, &SignatureDownload::refused, this,
+            &DefinitionUpdater::refuseDatabase);
+    m_signatureRequest->start(SignatureVerifier(*m_updateKey), m_staged->stagedPath());
+}
+
+void DefinitionUpdater::onSignatureVerified(const QString &trustedComment)
+{
+    std::unique_ptr<StagedDatabase> staged = std::move(m_staged);
+    releaseSignatureRequest();
+    appendLog(tr("The database's signature is good (key id %1). Trusted comment: %2")
+                  .arg(m_updateKey->keyIdText(), trustedComment));
+    installStaged(*staged);
+}
+
+void DefinitionUpdater::refuseDatabase(const QString &reason)
+{
+    releaseSignatureRequest();
+    appendLog(tr("The downloaded database was refused: %1. Your current definitions were kept.")
+                  .arg(reason));
+    endIfIdle();
+}
+
+void DefinitionUpdater::releaseSignatureRequest()
+{
+    if (!m_signatureRequest)
+        return;
+    SignatureDownload *request = m_signatureRequest;
+    m_signatureRequest = nullptr;
+    request->abort();
+    request->deleteLater();
+    m_staged.reset(); // the file it was checking goes with it
 }
 
 } // namespace brindle

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "update/http_download.h"
+#include "update/minisign_public_key.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QNetworkAccessManager;
 
@@ -15,6 +17,7 @@ namespace brindle {
 class DefinitionDatabase;
 class Prompts;
 class SettingsStore;
+class SignatureDownload;
 class SoundCue;
 class StagedDatabase;
 class StatusBox;
@@ -24,6 +27,11 @@ class StatusBox;
 // DatabaseMain12.mdb only once it has arrived whole and our reader has opened
 // it; the running program keeps the list it loaded, so the new one counts
 // from the next start. Every step and every failure is told in the log.
+//
+// With an update key set (UpdateKey.txt), the database must also be signed
+// with it: its minisign signature is fetched once the database has arrived,
+// and is checked before anything reads the downloaded file, so that a
+// database nobody signed never reaches the database reader.
 class DefinitionUpdater : public QObject {
     Q_OBJECT
 public:
@@ -46,7 +54,9 @@ public:
     explicit DefinitionUpdater(Services services, QObject *parent = nullptr);
     ~DefinitionUpdater() override;
 
-    void setLimits(HttpDownload::Limits address, HttpDownload::Limits database);
+    void setLimits(HttpDownload::Limits address, HttpDownload::Limits database,
+                   HttpDownload::Limits signature = defaultSignatureLimits());
+    static HttpDownload::Limits defaultSignatureLimits();
 
     // "Click here to begin the update process", and the automatic schedule.
     void StartUpdate();
@@ -82,6 +92,13 @@ private:
     void onDatabaseData(const QByteArray &chunk);
     void onDatabaseFinished();
     void failDatabase(const QString &reason);
+    bool readUpdateKey();
+
+    void startSignatureRequest();
+    void onSignatureVerified(const QString &trustedComment);
+    void refuseDatabase(const QString &reason);
+    void releaseSignatureRequest();
+    void installStaged(StagedDatabase &staged);
 
     void release(QPointer<HttpDownload> &request);
     void warnRemoteFileNotFound();
@@ -90,8 +107,12 @@ private:
     Services m_services;
     HttpDownload::Limits m_addressLimits;
     HttpDownload::Limits m_databaseLimits;
+    HttpDownload::Limits m_signatureLimits;
     QPointer<HttpDownload> m_addressRequest;  // AddressRequest
     QPointer<HttpDownload> m_databaseRequest; // DatabaseRequest
+    QPointer<SignatureDownload> m_signatureRequest;
+    // The key of this update, read when its database download starts.
+    std::optional<MinisignPublicKey> m_updateKey;
     std::unique_ptr<StagedDatabase> m_staged;
     QByteArray m_addressBody;
     QString m_log;

@@ -39,6 +39,11 @@ bool StagedDatabase::write(const QByteArray &chunk, QString *error)
     return false;
 }
 
+QString StagedDatabase::stagedPath() const
+{
+    return m_file ? m_file->temporaryPath() : QString();
+}
+
 void StagedDatabase::discard()
 {
     m_file.reset(); // the writer removes its temporary file

@@ -25,6 +25,9 @@ public:
 
     bool open(QString *error);
     bool write(const QByteArray &chunk, QString *error);
+    // The temporary file that holds what was written, for checks before
+    // install(); empty when nothing is staged.
+    QString stagedPath() const;
     // On success *definitionCount holds the number of definitions now installed.
     bool install(const DefinitionDatabase &database, qsizetype *definitionCount, QString *error);
     void discard();

@@ -1,6 +1,7 @@
 #include "update/update_server.h"
 
 #include "core/settings_store.h"
+#include "update/minisign_signature.h"
 
 #include <QRegularExpression>
 
@@ -41,6 +42,11 @@ QUrl UpdateServer::withFile(const QString &fileName) const
 QUrl UpdateServer::databaseUrl() const
 {
     return withFile(QStringLiteral("DatabaseMain12.mdb"));
+}
+
+QUrl UpdateServer::databaseSignatureUrl() const
+{
+    return withFile(MinisignSignature::fileNameFor(QStringLiteral("DatabaseMain12.mdb")));
 }
 
 QUrl UpdateServer::serverAddressUrl() const

@@ -25,8 +25,10 @@ public:
     QUrl baseUrl() const;
     bool isSet() const { return !baseUrl().isEmpty(); }
 
-    // "<base>/DatabaseMain12.mdb" and "<base>/ServerIP.txt"; empty when no base is set.
+    // "<base>/DatabaseMain12.mdb", its signature "<base>/DatabaseMain12.mdb.minisig" and
+    // "<base>/ServerIP.txt"; empty when no base is set.
     QUrl databaseUrl() const;
+    QUrl databaseSignatureUrl() const;
     QUrl serverAddressUrl() const;
 
 private:

@@ -85,7 +85,7 @@ void TestDefaultInstallation::settingsFiles_data()
          {"timestamp.txt", "scanlist.txt", "AntiIgnore.txt", "Autoscan.txt", "AutoScanType.txt",
           "AutoScanStatus.txt", "AutoScanTime.txt", "Autodatetime.txt", "Autodatetype.txt",
           "Scanlocation.txt", "Blacklistmicrosoft.txt", "Blacklistspyware.txt",
-          "CorporationBankBlacklist.txt"})
+          "CorporationBankBlacklist.txt", "UpdateServer.txt", "UpdateKey.txt"})
         row(empty, QByteArray());
 }
 

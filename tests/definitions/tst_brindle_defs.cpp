@@ -1,8 +1,11 @@
 // The brindle-defs tool as scripts use it: create from CSV, dump as CSV,
-// the ways to give the password, and its failures.
+// the ways to give the password, its failures, and the check of a signed
+// database before it is published.
 
 #include "definitions/jet_writer.h"
 #include "support/event_deadline.h"
+#include "support/minisign_tool.h"
+#include "support/required_input.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 using namespace brindle;
+using brindle::test::MinisignKeyPair;
 
 namespace {
 
@@ -50,12 +56,16 @@ private Q_SLOTS:
     void creationDateMakesTheBuildRepeatable();
     void failuresGiveOneLine_data();
     void failuresGiveOneLine();
+    void verifyChecksAsTheUpdaterDoes_data();
+    void verifyChecksAsTheUpdaterDoes();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
 
     QTemporaryDir m_folder;
     QString m_database;
+    std::unique_ptr<MinisignKeyPair> m_publisher;
+    std::unique_ptr<MinisignKeyPair> m_stranger;
 };
 
 QString TestBrindleDefs::write(const QString &name, const QByteArray &bytes)
@@ -219,6 +229,16 @@ void TestBrindleDefs::failuresGiveOneLine_data()
     QTest::newRow("unknown option") << QStringList{QStringLiteral("dump"), QStringLiteral("@db"),
                                                    QStringLiteral("--pasword"), kPassword}
                                     << "usage";
+    QTest::newRow("verify without a key")
+        << QStringList{QStringLiteral("verify"), QStringLiteral("@db"),
+                       QStringLiteral("--password"), kPassword}
+        << "usage";
+    QTest::newRow("a key given to dump")
+        << QStringList{QStringLiteral("dump"),       QStringLiteral("@db"),
+                       QStringLiteral("--password"), kPassword,
+                       QStringLiteral("--table"),    QStringLiteral("Table1"),
+                       QStringLiteral("--key-file"), QStringLiteral("@db")}
+        << "usage";
 }
 
 void TestBrindleDefs::failuresGiveOneLine()
@@ -249,6 +269,96 @@ void TestBrindleDefs::failuresGiveOneLine()
     QVERIFY2(QString::fromUtf8(run.err).contains(message), run.err.constData());
     QVERIFY(!run.err.contains(kPassword.toUtf8()));
     QVERIFY(!QFile::exists(m_folder.filePath(QStringLiteral("out.mdb"))));
+}
+
+void TestBrindleDefs::verifyChecksAsTheUpdaterDoes_data()
+{
+    QTest::addColumn<QByteArray>("database");
+    QTest::addColumn<QByteArray>("signature"); // empty: none beside the database
+    QTest::addColumn<QByteArray>("keyFile");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("told"); // on standard output for 0, else on standard error
+    if (MinisignKeyPair::program().isEmpty())
+        return; // the test itself says why it is skipped
+    m_publisher = std::make_unique<MinisignKeyPair>();
+    m_stranger = std::make_unique<MinisignKeyPair>();
+    QVERIFY2(m_publisher->isValid() && m_stranger->isValid(), qPrintable(m_publisher->error()));
+
+    const QByteArray database =
+        JetWriter::build({{QStringLiteral("Table1"),
+                           {QStringLiteral("VirusList")},
+                           {{QStringLiteral("a.exe")}, {QStringLiteral("b.exe")}}}},
+                         kPassword);
+    const QByteArray other = JetWriter::build(
+        {{QStringLiteral("Table1"), {QStringLiteral("VirusList")}, {{QStringLiteral("c.exe")}}}},
+        kPassword);
+    const QString comment = QStringLiteral("definitions of 1 March");
+    const QByteArray signature =
+        m_publisher->sign(database, MinisignKeyPair::Kind::Prehashed, comment);
+    const QByteArray pub = m_publisher->publicKeyFile();
+    const QStringList password{QStringLiteral("--password"), kPassword};
+    const QString id = m_publisher->keyIdFromComment().rightJustified(16, u'0');
+
+    QTest::newRow("signed, the publisher's .pub file")
+        << database << signature << pub << password << 0
+        << QString(u"signed with key " + id + u", 2 definitions\ntrusted comment: " + comment);
+    QTest::newRow("legacy kind, an UpdateKey.txt setting as the program writes it")
+        << database << m_publisher->sign(database, MinisignKeyPair::Kind::Legacy, comment)
+        << '"' + m_publisher->publicKeyLine() + "\"\r\n"
+        << password << 0 << QString(u"trusted comment: " + comment);
+    QTest::newRow("signature named by --signature")
+        << database << QByteArray() << pub
+        << password + QStringList{QStringLiteral("--signature"), QStringLiteral("@elsewhere")} << 0
+        << QStringLiteral("2 definitions");
+    QTest::newRow("another database")
+        << other << signature << pub << password << 1 << "its signature does not match it";
+    QTest::newRow("another key") << database << m_stranger->sign(database) << pub << password << 1
+                                 << "it is signed with another key";
+    QTest::newRow("no signature") << database << QByteArray() << pub << password << 1
+                                  << "cannot read";
+    QTest::newRow("signed, but not with the installation's password")
+        << database << signature << pub
+        << QStringList{QStringLiteral("--password"), QStringLiteral("other")} << 1
+        << "password is wrong";
+    QTest::newRow("the secret key given as the key")
+        << database << signature << m_publisher->secretKeyFile() << password << 1 << "secret key";
+}
+
+void TestBrindleDefs::verifyChecksAsTheUpdaterDoes()
+{
+    if (MinisignKeyPair::program().isEmpty())
+        BRINDLE_SKIP_UNLESS_CI("minisign is not installed");
+    QFETCH(QByteArray, database);
+    QFETCH(QByteArray, signature);
+    QFETCH(QByteArray, keyFile);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QString, told);
+    QTemporaryDir site;
+    const QString file = site.filePath(QStringLiteral("DatabaseMain12.mdb"));
+    auto put = [](const QString &path, const QByteArray &bytes) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+    };
+    put(file, database);
+    if (!signature.isEmpty())
+        put(file + QStringLiteral(".minisig"), signature);
+    const qsizetype elsewhere = options.indexOf(QStringLiteral("@elsewhere"));
+    if (elsewhere >= 0) {
+        options[elsewhere] = site.filePath(QStringLiteral("signed-elsewhere.minisig"));
+        put(options[elsewhere], m_publisher->sign(database));
+    }
+    const QString key = site.filePath(QStringLiteral("key"));
+    put(key, keyFile);
+
+    const Run run = runTool(
+        QStringList{QStringLiteral("verify"), file, QStringLiteral("--key-file"), key} + options);
+
+    QCOMPARE(run.exitCode, exitCode);
+    const QByteArray said = exitCode == 0 ? run.out : run.err;
+    QVERIFY2(QString::fromUtf8(said).contains(told), said.constData());
+    QVERIFY((exitCode == 0 ? run.err : run.out).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestBrindleDefs)

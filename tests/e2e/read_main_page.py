@@ -60,6 +60,23 @@ def texts_of(app):
     return found
 
 
+def text_box(app, box_name):
+    """The text interface of the text box whose accessible name is box_name, or None."""
+    for node in walk(app):
+        try:
+            if node.getRoleName() == "text" and node.name == box_name:
+                return node.queryText()
+        except Exception:
+            continue
+    return None
+
+
+def text_of_box(app, box_name):
+    """The whole text of the text box whose accessible name is box_name, or None."""
+    text = text_box(app, box_name)
+    return None if text is None else text.getText(0, text.characterCount)
+
+
 def press(app, button_name):
     for node in walk(app):
         try:
@@ -74,6 +91,16 @@ def press(app, button_name):
         except Exception:
             continue
     return False
+
+
+def show_end(app, box_name):
+    """Puts the caret of the text box of that name at the start of its last
+    line, which scrolls its last lines into view from their beginning."""
+    text = text_box(app, box_name)
+    if text is None:
+        return False
+    content = text.getText(0, text.characterCount)
+    return text.setCaretOffset(content.rfind("\n") + 1)
 
 
 def main():
@@ -97,11 +124,27 @@ def main():
                 return
             time.sleep(0.3)
         raise SystemExit(f"nothing showed {sys.argv[3]!r}")
+    elif command == "waittext":
+        # Waits until the text box of that name holds the given words, then prints its text.
+        box, words = sys.argv[3], sys.argv[4]
+        deadline = time.time() + (float(sys.argv[5]) if len(sys.argv) > 5 else 30)
+        text = None
+        while time.time() < deadline:
+            text = text_of_box(app, box)
+            if text is not None and words in text:
+                print(text)
+                return
+            time.sleep(0.3)
+        raise SystemExit(f"the text box {box!r} never showed {words!r}; it holds {text!r}")
     elif command == "press":
         if not press(app, sys.argv[3]):
             raise SystemExit(f"no button named {sys.argv[3]!r}")
+    elif command == "show-end":
+        if not show_end(app, sys.argv[3]):
+            raise SystemExit(f"no text box named {sys.argv[3]!r} to scroll")
     else:
-        raise SystemExit("usage: read_main_page.py APP dump|press NAME|wait TEXT [SECONDS]")
+        raise SystemExit("usage: read_main_page.py APP dump|press NAME|wait TEXT [SECONDS]"
+                         "|waittext BOX TEXT [SECONDS]|show-end BOX")
 
 
 if __name__ == "__main__":

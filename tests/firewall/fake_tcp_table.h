@@ -3,9 +3,6 @@
 #include "platform/tcp_table.h"
 
 #include <QList>
-#include <QtEndian>
-
-#include <cstring>
 
 namespace brindle::test {
 
@@ -13,26 +10,33 @@ namespace brindle::test {
 // answers, and sees every deletion asked for. A deleted row leaves the table.
 class FakeTcpTable final : public TcpTable {
 public:
-    static quint32 address(quint8 a, quint8 b, quint8 c, quint8 d)
+    static IpAddress address(quint8 a, quint8 b, quint8 c, quint8 d)
     {
-        const quint8 bytes[4] = {a, b, c, d};
-        quint32 value;
-        std::memcpy(&value, bytes, sizeof value);
-        return value;
+        return IpAddress::fromIpv4Bytes(a, b, c, d);
     }
-    static quint32 port(quint16 number) { return qToBigEndian(number); }
+    // Any text inet_pton reads as an IPv6 address.
+    static IpAddress ipv6(const char *text) { return *IpAddress::parseIpv6(text); }
 
-    // A connection from 192.168.1.2:localPort to the remote end.
-    static TcpRow connection(quint32 remoteAddress, quint16 remotePort, quint16 localPort = 50000,
-                             quint32 state = TcpRow::Established)
+    // A connection from 192.168.1.2:localPort (from 2001:db8::2 for an IPv6
+    // remote end) to the remote end.
+    static TcpRow connection(const IpAddress &remoteAddress, quint16 remotePort,
+                             quint16 localPort = 50000, quint32 state = TcpRow::Established)
     {
         TcpRow row;
-        row.dwState = state;
-        row.dwLocalAddr = address(192, 168, 1, 2);
-        row.dwLocalPort = port(localPort);
-        row.dwRemoteAddr = remoteAddress;
-        row.dwRemotePort = port(remotePort);
-        row.cookie = localPort;
+        row.state = state;
+        const bool ipv4 = remoteAddress.isIpv4() || remoteAddress.isUnspecified();
+        row.socket.family = ipv4 ? TcpSocketId::Family::Ipv4 : TcpSocketId::Family::Ipv6;
+        row.socket.localAddress = ipv4 ? address(192, 168, 1, 2) : ipv6("2001:db8::2");
+        row.socket.localPort = localPort;
+        row.socket.remoteAddress = remoteAddress;
+        row.socket.remotePort = remotePort;
+        row.socket.cookie = localPort;
+        return row;
+    }
+    // The same connection made over an IPv6 socket with IPv4-mapped ends.
+    static TcpRow overIpv6Socket(TcpRow row)
+    {
+        row.socket.family = TcpSocketId::Family::Ipv4MappedIpv6;
         return row;
     }
 
@@ -51,7 +55,7 @@ public:
         deletions.append(row);
         if (deletionAnswer.outcome == Deletion::Outcome::Deleted) {
             for (qsizetype i = 0; i < rows.size(); ++i) {
-                if (rows[i].cookie == row.cookie && rows[i].dwLocalPort == row.dwLocalPort) {
+                if (rows[i].socket == row.socket) {
                     rows.removeAt(i);
                     return deletionAnswer;
                 }

@@ -16,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto socket = protocol::parseRequest(line, problem);
     if (socket && protocol::requestLine(*socket) != line)
         __builtin_trap();
+    if (socket && (line.size() > protocol::kMaxLineLength || socket->remoteAddress.isUnspecified()))
+        __builtin_trap();
     if (!socket && problem.empty())
         __builtin_trap();
     protocol::parseAnswer(line);

@@ -23,20 +23,41 @@ sockaddr_in ipv4(const char *address, quint16 port)
     return socketAddress;
 }
 
-sockaddr_in6 mapped(const char *address, quint16 port)
+// An IPv6 address; a dotted IPv4 address in its IPv4-mapped form.
+sockaddr_in6 ipv6(const QByteArray &address, quint16 port)
 {
     sockaddr_in6 socketAddress{};
     socketAddress.sin6_family = AF_INET6;
     socketAddress.sin6_port = htons(port);
-    const QByteArray text = QByteArray("::ffff:") + address;
+    const QByteArray text = address.contains(':') ? address : QByteArray("::ffff:") + address;
     ::inet_pton(AF_INET6, text.constData(), &socketAddress.sin6_addr);
     return socketAddress;
 }
 
+// The data or the reset has been sent when this is asked; the deadline is
+// reached only when it never comes.
 bool waitReadable(int fd)
 {
     pollfd entry{fd, POLLIN, 0};
     return ::poll(&entry, 1, brindle::test::deadlineMs()) == 1;
+}
+
+template <typename Address> bool bindTo(int fd, const Address &address)
+{
+    return ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+}
+
+template <typename Address> bool connectTo(int fd, const Address &address)
+{
+    return ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+}
+
+template <typename Address> Address boundAddress(int fd)
+{
+    Address address{};
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    return address;
 }
 
 } // namespace
@@ -44,46 +65,18 @@ bool waitReadable(int fd)
 LoopbackConnection::LoopbackConnection(const QString &serverAddress, bool clientOverIpv6)
 {
     const QByteArray server = serverAddress.toLatin1();
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in listenAt = ipv4(server.constData(), 0);
-    if (m_listener < 0 ||
-        ::bind(m_listener, reinterpret_cast<sockaddr *>(&listenAt), sizeof listenAt) != 0 ||
-        ::listen(m_listener, 4) != 0) {
-        fail("listen");
+    const bool ipv6Server = server.contains(':');
+    listen(server, ipv6Server);
+    if (!m_error.isEmpty())
         return;
-    }
-    socklen_t length = sizeof listenAt;
-    ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&listenAt), &length);
-    m_port = ntohs(listenAt.sin_port);
-    m_serverAddress = listenAt.sin_addr.s_addr;
-
-    if (clientOverIpv6) {
-        m_client = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in6 from = mapped("127.0.0.1", 0);
-        sockaddr_in6 to = mapped(server.constData(), m_port);
-        if (m_client < 0 ||
-            ::bind(m_client, reinterpret_cast<sockaddr *>(&from), sizeof from) != 0 ||
-            ::connect(m_client, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0) {
-            fail("connect over IPv6");
-            return;
-        }
-        length = sizeof from;
-        ::getsockname(m_client, reinterpret_cast<sockaddr *>(&from), &length);
-        m_clientPort = ntohs(from.sin6_port);
-    } else {
-        m_client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in from = ipv4("127.0.0.1", 0);
-        sockaddr_in to = ipv4(server.constData(), m_port);
-        if (m_client < 0 ||
-            ::bind(m_client, reinterpret_cast<sockaddr *>(&from), sizeof from) != 0 ||
-            ::connect(m_client, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0) {
-            fail("connect");
-            return;
-        }
-        length = sizeof from;
-        ::getsockname(m_client, reinterpret_cast<sockaddr *>(&from), &length);
-        m_clientPort = ntohs(from.sin_port);
-    }
+    if (ipv6Server)
+        connectOverIpv6("::1", server);
+    else if (clientOverIpv6)
+        connectOverIpv6("127.0.0.1", server);
+    else
+        connectOverIpv4(server);
+    if (!m_error.isEmpty())
+        return;
     m_server = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (m_server < 0)
         fail("accept");
@@ -97,11 +90,57 @@ LoopbackConnection::~LoopbackConnection()
     }
 }
 
+void LoopbackConnection::listen(const QByteArray &server, bool ipv6Server)
+{
+    m_listener = ::socket(ipv6Server ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool listening = m_listener >= 0 &&
+                           (ipv6Server ? bindTo(m_listener, ipv6(server, 0))
+                                       : bindTo(m_listener, ipv4(server.constData(), 0))) &&
+                           ::listen(m_listener, 4) == 0;
+    if (!listening) {
+        fail("listen");
+        return;
+    }
+    if (ipv6Server) {
+        const auto bound = boundAddress<sockaddr_in6>(m_listener);
+        m_port = ntohs(bound.sin6_port);
+        IpAddress::Ipv6Bytes bytes;
+        std::memcpy(bytes.data(), &bound.sin6_addr, bytes.size());
+        m_serverAddress = IpAddress::fromIpv6(bytes);
+    } else {
+        const auto bound = boundAddress<sockaddr_in>(m_listener);
+        m_port = ntohs(bound.sin_port);
+        m_serverAddress = IpAddress::fromIpv4(bound.sin_addr.s_addr);
+    }
+}
+
+void LoopbackConnection::connectOverIpv4(const QByteArray &server)
+{
+    m_client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_client < 0 || !bindTo(m_client, ipv4("127.0.0.1", 0)) ||
+        !connectTo(m_client, ipv4(server.constData(), m_port))) {
+        fail("connect");
+        return;
+    }
+    m_clientPort = ntohs(boundAddress<sockaddr_in>(m_client).sin_port);
+}
+
+void LoopbackConnection::connectOverIpv6(const QByteArray &from, const QByteArray &to)
+{
+    m_client = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_client < 0 || !bindTo(m_client, ipv6(from, 0)) ||
+        !connectTo(m_client, ipv6(to, m_port))) {
+        fail("connect over IPv6");
+        return;
+    }
+    m_clientPort = ntohs(boundAddress<sockaddr_in6>(m_client).sin6_port);
+}
+
 std::optional<TcpRow> LoopbackConnection::clientRow(const QList<TcpRow> &rows) const
 {
     for (const TcpRow &row : rows) {
-        if (row.dwRemoteAddr == m_serverAddress && row.dwRemotePort == htons(m_port) &&
-            row.dwLocalPort == htons(m_clientPort))
+        if (row.socket.remoteAddress == m_serverAddress && row.socket.remotePort == m_port &&
+            row.socket.localPort == m_clientPort)
             return row;
     }
     return std::nullopt;
@@ -122,6 +161,13 @@ bool LoopbackConnection::serverSeesReset()
     char buffer[8];
     return waitReadable(m_server) && ::recv(m_server, buffer, sizeof buffer, 0) < 0 &&
            errno == ECONNRESET;
+}
+
+bool LoopbackConnection::serverSeesItEnded()
+{
+    char buffer[8];
+    return waitReadable(m_server) && ::recv(m_server, buffer, sizeof buffer, 0) < 0 &&
+           (errno == ECONNRESET || errno == ECONNABORTED);
 }
 
 void LoopbackConnection::fail(const char *what)

@@ -70,7 +70,7 @@ void saveScreenshot(Fixture &f, const QString &folder)
     f.table.rows = {FakeTcpTable::connection(FakeTcpTable::address(140, 82, 121, 4), 443, 50001),
                     FakeTcpTable::connection(FakeTcpTable::address(203, 0, 113, 9), 8080, 50002),
                     FakeTcpTable::connection(FakeTcpTable::address(127, 0, 0, 1), 631, 50003),
-                    FakeTcpTable::connection(0, 0, 22, brindle::TcpRow::Listen)};
+                    FakeTcpTable::connection({}, 0, 22, brindle::TcpRow::Listen)};
     f.blocker.StartUp();
     f.blocker.TurnBlockerOn();
     f.blocker.BlockerPoll();

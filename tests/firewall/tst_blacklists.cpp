@@ -17,6 +17,16 @@ using brindle::test::TempProgramFolder;
 
 namespace {
 
+// The address a connection's remote end would have.
+brindle::IpAddress address(const QString &text)
+{
+    const std::string written = text.toStdString();
+    const auto parsed = text.contains(u':') ? brindle::IpAddress::parseIpv6(written)
+                                            : brindle::IpAddress::parseIpv4(written);
+    Q_ASSERT(parsed);
+    return *parsed;
+}
+
 QStringList countCaptions(const BlacklistSet &set)
 {
     return {set.countCaption(BlacklistCategory::Spyware),
@@ -39,6 +49,10 @@ private Q_SLOTS:
     void parse_data();
     void parse();
     void positionsOfTrimmedEntries();
+    void matcher_data();
+    void matcher();
+    void entriesThatNameNoAddress_data();
+    void entriesThatNameNoAddress();
     void startUpCaptions();
     void loadReplacesTheListAndCountsEveryLine();
     void unloadTouchesOneList();
@@ -86,14 +100,144 @@ void TestBlacklists::positionsOfTrimmedEntries()
     Blacklist list;
     list.setEntries({u" 10.0.0.1"_s, u"10.0.0.2"_s, u"10.0.0.1  "_s, u"\t10.0.0.3"_s, QString(),
                      u"10.0.0.1"_s});
-    QCOMPARE(list.positionsOf(u"10.0.0.1"_s), (QList<qsizetype>{0, 2, 5}));
-    QCOMPARE(list.positionsOf(u"10.0.0.2"_s), (QList<qsizetype>{1}));
+    QCOMPARE(list.positionsOf(address(u"10.0.0.1"_s)), (QList<qsizetype>{0, 2, 5}));
+    QCOMPARE(list.positionsOf(address(u"10.0.0.2"_s)), (QList<qsizetype>{1}));
     // Only blanks are trimmed: a tab is part of the entry.
-    QVERIFY(list.positionsOf(u"10.0.0.3"_s).isEmpty());
-    QVERIFY(list.positionsOf(u"10.0.0.4"_s).isEmpty());
+    QVERIFY(list.positionsOf(address(u"10.0.0.3"_s)).isEmpty());
+    QVERIFY(list.positionsOf(address(u"10.0.0.4"_s)).isEmpty());
     QCOMPARE(list.entry(0), u" 10.0.0.1"_s);
+    QCOMPARE(list.notUnderstoodCount(), 1); // the tab; the empty entry is no attempt
     list.clear();
-    QVERIFY(list.positionsOf(u"10.0.0.1"_s).isEmpty());
+    QVERIFY(list.positionsOf(address(u"10.0.0.1"_s)).isEmpty());
+    QCOMPARE(list.notUnderstoodCount(), 0);
+}
+
+void TestBlacklists::matcher_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("remote");
+    QTest::addColumn<QList<qsizetype>>("positions");
+    using P = QList<qsizetype>;
+    const QStringList v4Block{u"192.0.2.0/24"_s};
+    QTest::newRow("an address") << QStringList{u"192.0.2.1"_s} << u"192.0.2.1"_s << P{0};
+    QTest::newRow("another address") << QStringList{u"192.0.2.1"_s} << u"192.0.2.2"_s << P{};
+    QTest::newRow("block, first address") << v4Block << u"192.0.2.0"_s << P{0};
+    QTest::newRow("block, last address") << v4Block << u"192.0.2.255"_s << P{0};
+    QTest::newRow("just below the block") << v4Block << u"192.0.1.255"_s << P{};
+    QTest::newRow("just above the block") << v4Block << u"192.0.3.0"_s << P{};
+    QTest::newRow("/32 is the address") << QStringList{u"192.0.2.1/32"_s} << u"192.0.2.1"_s << P{0};
+    QTest::newRow("/31") << QStringList{u"192.0.2.2/31"_s} << u"192.0.2.3"_s << P{0};
+    QTest::newRow("/0 holds every IPv4 address")
+        << QStringList{u"0.0.0.0/0"_s} << u"203.0.113.9"_s << P{0};
+    QTest::newRow("/0 of IPv4 holds no IPv6 address")
+        << QStringList{u"0.0.0.0/0"_s} << u"2001:db8::1"_s << P{};
+    QTest::newRow("host bits set: the block they lie in")
+        << QStringList{u"192.0.2.77/24"_s} << u"192.0.2.1"_s << P{0};
+    QTest::newRow("IPv6 compressed")
+        << QStringList{u"2001:db8::1"_s} << u"2001:db8:0:0:0:0:0:1"_s << P{0};
+    QTest::newRow("IPv6 upper case") << QStringList{u"2001:DB8::A"_s} << u"2001:db8::a"_s << P{0};
+    QTest::newRow("IPv6 written out with leading zeros")
+        << QStringList{u"2001:0db8:0000:0000:0000:0000:0000:0001"_s} << u"2001:db8::1"_s << P{0};
+    QTest::newRow("IPv6 block, last address")
+        << QStringList{u"2001:db8::/32"_s} << u"2001:db8:ffff:ffff:ffff:ffff:ffff:ffff"_s << P{0};
+    QTest::newRow("IPv6 block, next address")
+        << QStringList{u"2001:db8::/32"_s} << u"2001:db9::"_s << P{};
+    QTest::newRow("IPv6 /128") << QStringList{u"2001:db8::1/128"_s} << u"2001:db8::1"_s << P{0};
+    QTest::newRow("IPv6 /65 across the halves")
+        << QStringList{u"2001:db8::8000:0:0:0/65"_s} << u"2001:db8::ffff:0:0:1"_s << P{0};
+    QTest::newRow("IPv6 /65, the other half")
+        << QStringList{u"2001:db8::8000:0:0:0/65"_s} << u"2001:db8::7fff:0:0:1"_s << P{};
+    QTest::newRow("loopback") << QStringList{u"::1"_s} << u"::1"_s << P{0};
+    QTest::newRow("IPv6 loopback is not IPv4 loopback")
+        << QStringList{u"::1"_s} << u"127.0.0.1"_s << P{};
+    QTest::newRow("IPv4-mapped entry, IPv4 address")
+        << QStringList{u"::ffff:192.0.2.1"_s} << u"192.0.2.1"_s << P{0};
+    QTest::newRow("IPv4-mapped block")
+        << QStringList{u"::FFFF:192.0.2.0/120"_s} << u"192.0.2.200"_s << P{0};
+    QTest::newRow("IPv4 embedded in another prefix")
+        << QStringList{u"64:ff9b::192.0.2.1"_s} << u"64:ff9b::c000:201"_s << P{0};
+    QTest::newRow("::/0 holds IPv4 addresses too, as ::ffff:0:0/96")
+        << QStringList{u"::/0"_s} << u"192.0.2.1"_s << P{0};
+    const QStringList nested{u"10.0.0.0/8"_s, u"10.1.0.0/16"_s, u"10.1.2.3"_s, u"10.1.2.3"_s,
+                             u"10.2.0.0/16"_s};
+    QTest::newRow("nested: every entry that holds it, in list order")
+        << nested << u"10.1.2.3"_s << P{0, 1, 2, 3};
+    QTest::newRow("nested: a sibling block") << nested << u"10.2.0.1"_s << P{0, 4};
+    QTest::newRow("nested: only the outer block") << nested << u"10.3.0.1"_s << P{0};
+    QTest::newRow("inner entry first")
+        << QStringList{u"10.1.2.3"_s, u"10.0.0.0/8"_s} << u"10.1.2.3"_s << P{0, 1};
+    QTest::newRow("past a nested chain that ends before it")
+        << QStringList{u"10.0.0.0/8"_s, u"10.0.0.0/16"_s, u"10.0.5.0/24"_s, u"10.200.0.0/16"_s}
+        << u"10.100.0.1"_s << P{0};
+    QTest::newRow("one block written three ways")
+        << QStringList{u"192.0.2.0/24"_s, u"192.0.2.9/24"_s, u" ::ffff:192.0.2.0/120 "_s}
+        << u"192.0.2.5"_s << P{0, 1, 2};
+    QTest::newRow("families side by side")
+        << QStringList{u"2001:db8::/32"_s, u"192.0.2.0/24"_s, u"::ffff:0:0/96"_s, u"::1"_s}
+        << u"192.0.2.5"_s << P{1, 2};
+    QTest::newRow("blanks around it")
+        << QStringList{u"  2001:db8::1  "_s} << u"2001:db8::1"_s << P{0};
+}
+
+void TestBlacklists::matcher()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QString, remote);
+    QFETCH(QList<qsizetype>, positions);
+    Blacklist list;
+    list.setEntries(entries);
+    QCOMPARE(list.positionsOf(address(remote)), positions);
+    QCOMPARE(list.notUnderstoodCount(), 0);
+}
+
+void TestBlacklists::entriesThatNameNoAddress_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("remote");
+    QTest::addColumn<bool>("understood"); // and then holds the remote address
+    QTest::newRow("prefix over 32") << u"10.0.0.0/33"_s << u"10.0.0.0"_s << false;
+    QTest::newRow("prefix missing") << u"1.2.3.4/"_s << u"1.2.3.4"_s << false;
+    QTest::newRow("address missing") << u"/8"_s << u"0.0.0.1"_s << false;
+    QTest::newRow("IPv6 prefix over 128") << u"::/129"_s << u"::1"_s << false;
+    QTest::newRow("host bits set") << u"1.2.3.4/24"_s << u"1.2.3.200"_s << true;
+    QTest::newRow("IPv6 host bits set") << u"2001:db8::1/32"_s << u"2001:db8:1::"_s << true;
+    QTest::newRow("zone index") << u"fe80::1%eth0"_s << u"fe80::1"_s << false;
+    QTest::newRow("zone index with a prefix") << u"fe80::%2/64"_s << u"fe80::1"_s << false;
+    QTest::newRow("link-local without a zone") << u"fe80::1"_s << u"fe80::1"_s << true;
+    QTest::newRow("a 10 MB line") << u"1.2.3.4"_s + QString(10 * 1024 * 1024, u'0') << u"1.2.3.4"_s
+                                  << false;
+    QTest::newRow("host name") << u"evil.example"_s << u"1.2.3.4"_s << false;
+    QTest::newRow("comment after it") << u"1.2.3.0/24 ; SBL1"_s << u"1.2.3.4"_s << false;
+    QTest::newRow("comment line") << u"# 1.2.3.4"_s << u"1.2.3.4"_s << false;
+    QTest::newRow("three parts") << u"1.2.3"_s << u"1.2.0.3"_s << false;
+    QTest::newRow("five parts") << u"1.2.3.4.5"_s << u"1.2.3.4"_s << false;
+    QTest::newRow("leading zero") << u"01.2.3.4"_s << u"1.2.3.4"_s << false;
+    QTest::newRow("part over 255") << u"1.2.3.256"_s << u"1.2.3.0"_s << false;
+    QTest::newRow("hexadecimal IPv4") << u"0x7f.0.0.1"_s << u"127.0.0.1"_s << false;
+    QTest::newRow("prefix with a leading zero") << u"1.2.3.0/08"_s << u"1.2.3.4"_s << false;
+    QTest::newRow("prefix with a sign") << u"1.2.3.0/+24"_s << u"1.2.3.4"_s << false;
+    QTest::newRow("negative prefix") << u"1.2.3.0/-0"_s << u"1.2.3.4"_s << false;
+    QTest::newRow("two prefixes") << u"2001:db8::/32/32"_s << u"2001:db8::1"_s << false;
+    QTest::newRow("brackets") << u"[2001:db8::1]"_s << u"2001:db8::1"_s << false;
+    QTest::newRow("three colons") << u"2001:db8:::1"_s << u"2001:db8::1"_s << false;
+    QTest::newRow("nine groups") << u"1:2:3:4:5:6:7:8:9"_s << u"1:2:3:4:5:6:7:8"_s << false;
+    QTest::newRow("NUL inside") << u"1.2.3.4\u0000"_s << u"1.2.3.4"_s << false;
+    QTest::newRow("full-width digit") << u"\uff11.2.3.4"_s << u"1.2.3.4"_s << false;
+    QTest::newRow("tab before it") << u"\t1.2.3.4"_s << u"1.2.3.4"_s << false;
+}
+
+void TestBlacklists::entriesThatNameNoAddress()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, remote);
+    QFETCH(bool, understood);
+    Blacklist list;
+    list.setEntries({entry, u"  "_s, QString()});
+    QCOMPARE(list.notUnderstoodCount(), understood ? 0 : 1);
+    QCOMPARE(list.positionsOf(address(remote)),
+             understood ? QList<qsizetype>{0} : QList<qsizetype>());
+    QCOMPARE(list.size(), 3);
+    QCOMPARE(list.entry(0), entry);
 }
 
 void TestBlacklists::startUpCaptions()

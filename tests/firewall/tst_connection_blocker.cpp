@@ -16,14 +16,23 @@ using brindle::test::FakeTcpTable;
 
 namespace {
 
-const quint32 kBad = FakeTcpTable::address(203, 0, 113, 9);
-const quint32 kGood = FakeTcpTable::address(198, 51, 100, 20);
+const brindle::IpAddress kBad = FakeTcpTable::address(203, 0, 113, 9);
+const brindle::IpAddress kGood = FakeTcpTable::address(198, 51, 100, 20);
 
 // A blocker with a scripted table.
 struct Firewall : BlockerParts {
     FakeTcpTable table;
     ConnectionBlocker blocker{services(table)};
 };
+
+brindle::IpAddress addressOf(const QString &text)
+{
+    const std::string written = text.toStdString();
+    const auto address = text.contains(u':') ? brindle::IpAddress::parseIpv6(written)
+                                             : brindle::IpAddress::parseIpv4(written);
+    Q_ASSERT(address);
+    return *address;
+}
 
 QString line(const QString &address, int port)
 {
@@ -42,6 +51,9 @@ private Q_SLOTS:
     void turningOnLogsLoadsReadsAndPlays();
     void firstDisconnectionContinuesTheTurnedOnLine();
     void dropOrderAndDuplicates();
+    void rangesAndIpv6EntriesEndWhatTheyHold();
+    void entriesNotUnderstoodAreToldOncePerLoad_data();
+    void entriesNotUnderstoodAreToldOncePerLoad();
     void pollRebuildsTheViewAndCount();
     void turningOffEmptiesOnlyTheMicrosoftList();
     void loadingAListStartsThePoll();
@@ -75,32 +87,35 @@ void TestConnectionBlocker::startUpListsTheTableWithTheBlockerOff()
 void TestConnectionBlocker::viewShowsConnectionsWithRemoteEnds_data()
 {
     QTest::addColumn<quint32>("state");
-    QTest::addColumn<quint32>("remote");
+    QTest::addColumn<QString>("remote");
     QTest::addColumn<bool>("listed");
-    QTest::newRow("listening socket") << quint32(TcpRow::Listen) << quint32(0) << false;
-    QTest::newRow("established") << quint32(TcpRow::Established) << kBad << true;
-    QTest::newRow("closing") << quint32(TcpRow::Closing) << kBad << true;
-    QTest::newRow("close wait") << quint32(TcpRow::CloseWait) << kBad << true;
-    QTest::newRow("time wait") << quint32(TcpRow::TimeWait) << kBad << true;
-    QTest::newRow("syn sent") << quint32(TcpRow::SynSent) << kBad << true;
+    QTest::newRow("listening socket") << quint32(TcpRow::Listen) << u"0.0.0.0"_s << false;
+    QTest::newRow("IPv6 listening socket") << quint32(TcpRow::Listen) << u"::"_s << false;
+    QTest::newRow("established") << quint32(TcpRow::Established) << u"203.0.113.9"_s << true;
+    QTest::newRow("closing") << quint32(TcpRow::Closing) << u"203.0.113.9"_s << true;
+    QTest::newRow("close wait") << quint32(TcpRow::CloseWait) << u"203.0.113.9"_s << true;
+    QTest::newRow("time wait") << quint32(TcpRow::TimeWait) << u"203.0.113.9"_s << true;
+    QTest::newRow("syn sent") << quint32(TcpRow::SynSent) << u"203.0.113.9"_s << true;
+    QTest::newRow("IPv6 established") << quint32(TcpRow::Established) << u"2001:db8::9"_s << true;
+    QTest::newRow("IPv6 time wait") << quint32(TcpRow::TimeWait) << u"2001:db8::9"_s << true;
 }
 
 void TestConnectionBlocker::viewShowsConnectionsWithRemoteEnds()
 {
     QFETCH(quint32, state);
-    QFETCH(quint32, remote);
+    QFETCH(QString, remote);
     QFETCH(bool, listed);
     Firewall fw;
-    fw.writeList(u"Blacklistspyware.txt"_s, "203.0.113.9\r\n0.0.0.0\r\n");
-    fw.table.rows = {FakeTcpTable::connection(remote, 80, 50000, state)};
+    fw.writeList(u"Blacklistspyware.txt"_s, "203.0.113.9\r\n0.0.0.0\r\n::\r\n2001:db8::9\r\n");
+    fw.table.rows = {FakeTcpTable::connection(addressOf(remote), 80, 50000, state)};
     fw.blocker.LoadBlacklist(BlacklistCategory::Spyware);
     fw.blocker.BlockerPoll();
-    QCOMPARE(fw.blocker.remoteList().size(), listed ? 1 : 0);
-    QCOMPARE(fw.blocker.connectionViewText(), listed ? line(u"203.0.113.9"_s, 80) : QString());
+    QCOMPARE(fw.blocker.remoteList(), listed ? QStringList{remote} : QStringList());
+    QCOMPARE(fw.blocker.connectionViewText(), listed ? line(remote, 80) : QString());
     QCOMPARE(fw.blocker.connectionCountText(), listed ? u"1"_s : u"0"_s);
     QCOMPARE(fw.table.deletions.size(), listed ? 1 : 0);
     if (listed)
-        QCOMPARE(fw.table.deletions.at(0).dwState, quint32(TcpRow::DeleteTcb));
+        QCOMPARE(fw.table.deletions.at(0).state, quint32(TcpRow::DeleteTcb));
 }
 
 void TestConnectionBlocker::turningOnLogsLoadsReadsAndPlays()
@@ -166,6 +181,70 @@ void TestConnectionBlocker::dropOrderAndDuplicates()
     QCOMPARE(fw.table.deletions.size(), 2);
     QCOMPARE(fw.table.rows.size(), 1);
     QCOMPARE(fw.blocker.connectionCountText(), u"3"_s);
+}
+
+void TestConnectionBlocker::rangesAndIpv6EntriesEndWhatTheyHold()
+{
+    Firewall fw;
+    fw.writeList(u"Blacklistspyware.txt"_s, "203.0.113.0/24\r\n 2001:DB8:0:0::/32\r\n"
+                                            "203.0.113.9\r\nevil.example\r\n");
+    const brindle::IpAddress ipv6Bad = FakeTcpTable::ipv6("2001:db8::9");
+    const brindle::IpAddress ipv6Good = FakeTcpTable::ipv6("2001:db9::1");
+    fw.table.rows = {FakeTcpTable::connection(kBad, 80, 50001),
+                     FakeTcpTable::overIpv6Socket(FakeTcpTable::connection(kBad, 443, 50002)),
+                     FakeTcpTable::connection(ipv6Bad, 22, 50003),
+                     FakeTcpTable::connection(kGood, 443, 50004),
+                     FakeTcpTable::connection(ipv6Good, 443, 50005)};
+    fw.blocker.LoadBlacklist(BlacklistCategory::Spyware);
+    fw.blocker.BlockerPoll();
+
+    const QString at = u" has been Disconnected at 12/08/2008 09:30:00\r\n"_s;
+    // The line that tells of evil.example stands on its own; then each entry that holds
+    // the address, in list order, named as the list holds it. The IPv4 connection made
+    // over an IPv6 socket matches the IPv4 entries.
+    QCOMPARE(fw.boxLines(), u"\r\n1 entry of Blacklistspyware.txt is neither an IP address nor a "
+                            "range; it matches no connection.\r\n"_s +
+                                u"203.0.113.0/24"_s + at + u"203.0.113.9"_s + at +
+                                u"203.0.113.0/24"_s + at + u"203.0.113.9"_s + at +
+                                u" 2001:DB8:0:0::/32"_s + at);
+    QCOMPARE(fw.table.deletions.size(), 3);
+    QCOMPARE(fw.table.rows, (QList<TcpRow>{FakeTcpTable::connection(kGood, 443, 50004),
+                                           FakeTcpTable::connection(ipv6Good, 443, 50005)}));
+    QCOMPARE(fw.blocker.remoteList(),
+             (QStringList{u"203.0.113.9"_s, u"203.0.113.9"_s, u"2001:db8::9"_s, u"198.51.100.20"_s,
+                          u"2001:db9::1"_s}));
+    QCOMPARE(fw.blocker.connectionCountText(), u"5"_s);
+    // Counts count entries, understood or not.
+    QCOMPARE(fw.blacklists.countCaption(BlacklistCategory::Spyware), u"4 (Spyware) "_s);
+}
+
+void TestConnectionBlocker::entriesNotUnderstoodAreToldOncePerLoad_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("none: blank lines are no attempt at an address")
+        << "1.2.3.4\r\n\r\n   \r\n2001:db8::/32\r\n"_ba << QString();
+    QTest::newRow("one") << "1.2.3.4\r\nfe80::1%eth0\r\n"_ba
+                         << u"\r\n1 entry of Blacklistspyware.txt is neither an IP address nor a "
+                            "range; it matches no connection.\r\n"_s;
+    QTest::newRow("several") << "10.0.0.0/33\r\n1.2.3.4/\r\n\r\n/8\r\n::/129\r\n"_ba
+                             << u"\r\n4 entries of Blacklistspyware.txt are neither IP addresses "
+                                "nor ranges; they match no connection.\r\n"_s;
+}
+
+void TestConnectionBlocker::entriesNotUnderstoodAreToldOncePerLoad()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, told);
+    Firewall fw;
+    fw.writeList(u"Blacklistspyware.txt"_s, bytes);
+    fw.blocker.LoadBlacklist(BlacklistCategory::Spyware);
+    QCOMPARE(fw.boxLines(), told);
+    fw.blocker.BlockerPoll();
+    fw.blocker.BlockerPoll();
+    QCOMPARE(fw.boxLines(), told); // not at every poll
+    fw.blocker.LoadBlacklist(BlacklistCategory::Spyware);
+    QCOMPARE(fw.boxLines(), told.repeated(2)); // once for each load
 }
 
 void TestConnectionBlocker::pollRebuildsTheViewAndCount()

@@ -2,6 +2,7 @@
 #include "fake_tcp_table.h"
 #include "loopback_connection.h"
 #include "platform/linux/netlink_tcp_table.h"
+#include "private_network.h"
 #include "support/event_deadline.h"
 
 #include <QSignalSpy>
@@ -90,13 +91,28 @@ QString notice(const QString &reason)
 class TestConnectionBlockerHelper : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void helperEndsWhatTheProgramMayNot();
+    void helperEndsIpv6AndRangesOnLoopback();
     void programWithTheRightNeedsNoHelper();
     void helperThatCannotServeIsToldOnce_data();
     void helperThatCannotServeIsToldOnce();
     void helperStoppingMidwayKeepsWhatItEnded();
     void pollsWaitWhileThePasswordIsAsked();
+    void olderHelperIsNotUsed();
+
+private:
+    // Why the test runs in the machine's own network namespace; empty when
+    // it runs in one of its own.
+    QString m_sharedNetwork;
 };
+
+void TestConnectionBlockerHelper::initTestCase()
+{
+    m_sharedNetwork = brindle::test::PrivateNetwork::enter();
+    if (!m_sharedNetwork.isEmpty())
+        qInfo("in the machine's own network namespace: %s", qPrintable(m_sharedNetwork));
+}
 
 void TestConnectionBlockerHelper::helperEndsWhatTheProgramMayNot()
 {
@@ -126,6 +142,38 @@ void TestConnectionBlockerHelper::helperEndsWhatTheProgramMayNot()
     QVERIFY(fw.poll());
     QVERIFY(later.serverSeesReset());
     QCOMPARE(fw.launcherProcessIds().size(), 1);
+}
+
+void TestConnectionBlockerHelper::helperEndsIpv6AndRangesOnLoopback()
+{
+    // The list ends every connection to ::1: only in a namespace of the
+    // test's own. 127.0.0.4/30 holds 127.0.0.7 but not the clients' 127.0.0.1.
+    BRINDLE_REQUIRE_PRIVATE_NETWORK(m_sharedNetwork);
+    if (!NetlinkTcpTable().mayDeleteRows())
+        QSKIP("the helper needs CAP_NET_ADMIN: run the test as root, as pkexec runs the helper");
+    UnprivilegedTable table;
+    HelpedFirewall fw(table, kPassThrough);
+    fw.writeSpywareList("::1/128\r\n127.0.0.4/30\r\n");
+    LoopbackConnection ipv6(u"::1"_s, true);
+    LoopbackConnection inRange(u"127.0.0.7"_s, true);
+    LoopbackConnection other(u"127.0.0.8"_s, false);
+    for (const LoopbackConnection *connection : {&ipv6, &inRange, &other})
+        QVERIFY2(connection->isOpen(), qPrintable(connection->error()));
+
+    fw.blocker->LoadBlacklist(BlacklistCategory::Spyware);
+    QVERIFY(fw.poll());
+    QVERIFY2(ipv6.serverSeesItEnded(), "the helper ended the IPv6 connection");
+    QVERIFY2(inRange.serverSeesReset(), "and the IPv4-mapped one inside the range");
+    QVERIFY2(other.carriesData(), "the connection outside every entry goes on");
+    QVERIFY(table.directAttempts > 0);
+    QCOMPARE(fw.launcherProcessIds().size(), 1);
+    const QString at = u" has been Disconnected at 12/08/2008 09:30:00\r\n"_s;
+    // Both ends of the connection have ::1 at their remote end. Ending one
+    // resets the other, which may then be gone by the time it is asked for.
+    const qsizetype ipv6Lines = fw.boxLines().count(u"::1/128"_s + at);
+    QVERIFY2(ipv6Lines == 1 || ipv6Lines == 2, qPrintable(fw.boxLines()));
+    QVERIFY2(fw.boxLines().contains(u"127.0.0.4/30"_s + at), qPrintable(fw.boxLines()));
+    QVERIFY2(!fw.boxLines().contains(u"could not"_s), qPrintable(fw.boxLines()));
 }
 
 void TestConnectionBlockerHelper::programWithTheRightNeedsNoHelper()
@@ -215,7 +263,7 @@ void TestConnectionBlockerHelper::helperStoppingMidwayKeepsWhatItEnded()
     table.rows = {FakeTcpTable::connection(FakeTcpTable::address(203, 0, 113, 9), 80, 50001),
                   FakeTcpTable::connection(FakeTcpTable::address(203, 0, 113, 10), 80, 50002)};
     // A helper that ends the first connection, then dies.
-    HelpedFirewall fw(table, u"echo 'READY brindle-firewall-helper 1'; read request; echo ENDED; "
+    HelpedFirewall fw(table, u"echo 'READY brindle-firewall-helper 2'; read request; echo ENDED; "
                              "echo 'killed' >&2; exit 137"_s);
     fw.writeSpywareList("203.0.113.9\r\n203.0.113.10\r\n");
     fw.blocker->TurnBlockerOn();
@@ -252,6 +300,25 @@ void TestConnectionBlockerHelper::pollsWaitWhileThePasswordIsAsked()
     const pid_t launcher = fw.launcherProcessIds().at(0).toInt();
     fw.blocker.reset();
     QCOMPARE(::kill(launcher, 0), -1);
+}
+
+void TestConnectionBlockerHelper::olderHelperIsNotUsed()
+{
+    FakeTcpTable table;
+    table.mayDelete = false;
+    table.deletionAnswer = {TcpTable::Deletion::Outcome::NotPermitted,
+                            u"Operation not permitted"_s};
+    table.rows = {FakeTcpTable::connection(FakeTcpTable::ipv6("2001:db8::9"), 80)};
+    // A helper of the first version, which knows no IPv6 requests.
+    HelpedFirewall fw(table, u"echo 'READY brindle-firewall-helper 1'; exec cat > /dev/null"_s);
+    fw.writeSpywareList("2001:db8::/32\r\n");
+    fw.blocker->TurnBlockerOn();
+    QVERIFY(fw.poll());
+    QCOMPARE(fw.boxLines(),
+             u"\r\nFirewall is turned ON"_s +
+                 notice(u"the helper gave an answer this program does not understand"_s) +
+                 refusal(u"2001:db8::/32"_s));
+    QCOMPARE(table.rows.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestConnectionBlockerHelper)

@@ -1,14 +1,13 @@
 #include "firewall/firewall_helper_protocol.h"
 #include "loopback_connection.h"
 #include "platform/linux/netlink_tcp_table.h"
+#include "private_network.h"
 #include "support/event_deadline.h"
 
 #include <QProcess>
 #include <QTest>
 
 Q_DECLARE_METATYPE(brindle::TcpSocketId)
-
-#include <arpa/inet.h>
 
 using namespace Qt::StringLiterals;
 using brindle::NetlinkTcpTable;
@@ -19,11 +18,12 @@ namespace protocol = brindle::firewall_helper_protocol;
 
 namespace {
 
-quint32 address(const char *dotted)
+using Family = TcpSocketId::Family;
+
+brindle::IpAddress address(const char *text)
 {
-    in_addr parsed{};
-    ::inet_pton(AF_INET, dotted, &parsed);
-    return parsed.s_addr;
+    return *(QByteArray(text).contains(':') ? brindle::IpAddress::parseIpv6(text)
+                                            : brindle::IpAddress::parseIpv4(text));
 }
 
 // The helper as the program runs it, started directly instead of through
@@ -81,6 +81,7 @@ private:
 class TestFirewallHelper : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void wellFormedRequestsNameTheirSocket_data();
     void wellFormedRequestsNameTheirSocket();
     void malformedRequestsAreRejected_data();
@@ -90,27 +91,74 @@ private Q_SLOTS:
     void helperAnswersEveryLineAndGoesOn();
     void helperEndsARealConnection_data();
     void helperEndsARealConnection();
+    void helperLeavesASocketWhoseCookieDiffers_data();
     void helperLeavesASocketWhoseCookieDiffers();
 };
+
+void TestFirewallHelper::initTestCase()
+{
+    // The helper ends one socket named by its cookie, so the cases here touch
+    // no other connection wherever they run; still, where the test may make a
+    // network namespace of its own, they run there, the helper with them.
+    if (const QString whyNot = brindle::test::PrivateNetwork::enter(); !whyNot.isEmpty())
+        qInfo("in the machine's own network namespace: %s", qPrintable(whyNot));
+}
 
 void TestFirewallHelper::wellFormedRequestsNameTheirSocket_data()
 {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<TcpSocketId>("socket");
     QTest::newRow("ipv4") << "END ipv4 192.168.1.2 50000 203.0.113.9 443 0 4097"_ba
-                          << TcpSocketId{false,        address("192.168.1.2"),
-                                         htons(50000), address("203.0.113.9"),
-                                         htons(443),   0,
+                          << TcpSocketId{Family::Ipv4, address("192.168.1.2"),
+                                         50000,        address("203.0.113.9"),
+                                         443,          0,
                                          4097};
     QTest::newRow("mapped, bound to a device, the largest numbers")
         << "END ipv4-mapped 0.0.0.0 65535 255.255.255.255 1 4294967295 18446744073709551614"_ba
-        << TcpSocketId{true,     0,           htons(65535),           address("255.255.255.255"),
-                       htons(1), 4294967295u, 18446744073709551614ull};
-    QTest::newRow("cookie 0") << "END ipv4 10.0.0.1 1 10.0.0.2 2 3 0"_ba
-                              << TcpSocketId{false,    address("10.0.0.1"),
-                                             htons(1), address("10.0.0.2"),
-                                             htons(2), 3,
-                                             0};
+        << TcpSocketId{Family::Ipv4MappedIpv6,
+                       address("0.0.0.0"),
+                       65535,
+                       address("255.255.255.255"),
+                       1,
+                       4294967295u,
+                       18446744073709551614ull};
+    QTest::newRow("cookie 0")
+        << "END ipv4 10.0.0.1 1 10.0.0.2 2 3 0"_ba
+        << TcpSocketId{Family::Ipv4, address("10.0.0.1"), 1, address("10.0.0.2"), 2, 3, 0};
+    QTest::newRow("ipv6") << "END ipv6 2001:db8::2 50000 2001:db8::9 443 0 4097"_ba
+                          << TcpSocketId{Family::Ipv6, address("2001:db8::2"),
+                                         50000,        address("2001:db8::9"),
+                                         443,          0,
+                                         4097};
+    QTest::newRow("ipv6 loopback")
+        << "END ipv6 ::1 40000 ::1 2 0 7"_ba
+        << TcpSocketId{Family::Ipv6, address("::1"), 40000, address("::1"), 2, 0, 7};
+    QTest::newRow("ipv6 link-local, bound to its interface")
+        << "END ipv6 fe80::1 50000 fe80::2 22 2 9"_ba
+        << TcpSocketId{Family::Ipv6, address("fe80::1"), 50000, address("fe80::2"), 22, 2, 9};
+    QTest::newRow("ipv6 unspecified local end")
+        << "END ipv6 :: 1 2001:db8::9 2 0 7"_ba
+        << TcpSocketId{Family::Ipv6, address("::"), 1, address("2001:db8::9"), 2, 0, 7};
+    QTest::newRow("ipv6 with one IPv4-mapped end")
+        << "END ipv6 ::ffff:127.0.0.1 1 ::1 2 0 7"_ba
+        << TcpSocketId{Family::Ipv6, address("127.0.0.1"), 1, address("::1"), 2, 0, 7};
+    QTest::newRow("ipv6, an IPv4-compatible address as inet_ntop writes it")
+        << "END ipv6 ::1.2.3.4 1 2001:db8::9 2 0 7"_ba
+        << TcpSocketId{Family::Ipv6, address("::102:304"), 1, address("2001:db8::9"), 2, 0, 7};
+    QTest::newRow("ipv6, a lone zero group written out")
+        << "END ipv6 2001:db8:0:1:1:1:1:1 1 2001:db8::9 2 0 7"_ba
+        << TcpSocketId{
+               Family::Ipv6, address("2001:db8::1:1:1:1:1"), 1, address("2001:db8::9"), 2, 0, 7};
+    QTest::newRow("ipv6, the longest request")
+        << "END ipv6 ffff:ffff:ffff:ffff:ffff:ffff:ffff:fffe 65535 "
+           "ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff 65535 4294967295 18446744073709551614"_ba
+        << TcpSocketId{Family::Ipv6,
+                       address("ffff:ffff:ffff:ffff:ffff:ffff:ffff:fffe"),
+                       65535,
+                       address("ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff"),
+                       65535,
+                       4294967295u,
+                       18446744073709551614ull};
 }
 
 void TestFirewallHelper::wellFormedRequestsNameTheirSocket()
@@ -123,6 +171,7 @@ void TestFirewallHelper::wellFormedRequestsNameTheirSocket()
     QVERIFY(*parsed == socket);
     // The program writes exactly the line the helper reads.
     QCOMPARE(QByteArray::fromStdString(protocol::requestLine(socket)), line);
+    QVERIFY(line.size() <= qsizetype(protocol::kMaxLineLength));
 }
 
 void TestFirewallHelper::malformedRequestsAreRejected_data()
@@ -141,8 +190,35 @@ void TestFirewallHelper::malformedRequestsAreRejected_data()
     QTest::newRow("two blanks") << "END ipv4 10.0.0.1  1 10.0.0.2 2 0 7"_ba << fields;
     QTest::newRow("trailing blank") << "END ipv4 10.0.0.1 1 10.0.0.2 2 0 7 "_ba << fields;
     QTest::newRow("tab") << "END\tipv4 10.0.0.1 1 10.0.0.2 2 0 7"_ba << fields;
-    QTest::newRow("ipv6") << "END ipv6 10.0.0.1 1 10.0.0.2 2 0 7"_ba
-                          << "the kind of socket is neither ipv4 nor ipv4-mapped"_ba;
+    const QByteArray kinds = "the kind of socket is not ipv4, ipv4-mapped or ipv6";
+    QTest::newRow("another kind") << "END ipv7 10.0.0.1 1 10.0.0.2 2 0 7"_ba << kinds;
+    QTest::newRow("upper-case kind") << "END IPV6 ::1 1 ::1 2 0 7"_ba << kinds;
+    const QByteArray ipv6 = "an address is not an IPv6 address as inet_ntop writes it";
+    QTest::newRow("ipv6 with IPv4 addresses") << "END ipv6 10.0.0.1 1 10.0.0.2 2 0 7"_ba << ipv6;
+    QTest::newRow("ipv6 upper case") << "END ipv6 2001:DB8::2 1 2001:db8::9 2 0 7"_ba << ipv6;
+    QTest::newRow("ipv6 not compressed")
+        << "END ipv6 2001:db8:0:0:0:0:0:2 1 2001:db8::9 2 0 7"_ba << ipv6;
+    QTest::newRow("ipv6 leading zero in a group")
+        << "END ipv6 2001:0db8::2 1 2001:db8::9 2 0 7"_ba << ipv6;
+    QTest::newRow("ipv6 compressing one group")
+        << "END ipv6 2001:db8::1:1:1:1:1 1 2001:db8::9 2 0 7"_ba << ipv6;
+    QTest::newRow("ipv6 compressing the shorter run")
+        << "END ipv6 2001:0:0:0:1::1 1 2001:db8::9 2 0 7"_ba << ipv6;
+    QTest::newRow("ipv6 zone index") << "END ipv6 fe80::1%eth0 1 fe80::2 2 2 7"_ba << ipv6;
+    QTest::newRow("ipv6 in brackets") << "END ipv6 [::1] 1 ::1 2 0 7"_ba << ipv6;
+    QTest::newRow("ipv6 with a prefix length") << "END ipv6 ::1/128 1 ::1 2 0 7"_ba << ipv6;
+    QTest::newRow("ipv6, embedded IPv4 where inet_ntop writes groups")
+        << "END ipv6 ::0.0.0.1 1 ::1 2 0 7"_ba << ipv6;
+    QTest::newRow("ipv6, IPv4-mapped in groups") << "END ipv6 ::ffff:7f00:1 1 ::1 2 0 7"_ba << ipv6;
+    QTest::newRow("ipv6 whose ends are both IPv4-mapped")
+        << "END ipv6 ::ffff:127.0.0.1 1 ::ffff:127.0.0.2 2 0 7"_ba
+        << "an IPv6 socket with IPv4-mapped ends is written ipv4-mapped"_ba;
+    QTest::newRow("ipv4-mapped written in IPv6")
+        << "END ipv4-mapped ::ffff:127.0.0.1 1 ::ffff:127.0.0.2 2 0 7"_ba << addresses;
+    QTest::newRow("ipv4 with an IPv6 address") << "END ipv4 ::1 1 10.0.0.2 2 0 7"_ba << addresses;
+    QTest::newRow("ipv6 without a remote end")
+        << "END ipv6 ::1 1 :: 2 0 7"_ba
+        << "a socket without a remote address is no connection"_ba;
     QTest::newRow("octet over 255") << "END ipv4 10.0.0.256 1 10.0.0.2 2 0 7"_ba << addresses;
     QTest::newRow("leading zero in address")
         << "END ipv4 10.0.0.01 1 10.0.0.2 2 0 7"_ba << addresses;
@@ -229,6 +305,9 @@ void TestFirewallHelper::helperAnswersEveryLineAndGoesOn()
     // Well formed, but no such socket: nothing to end. (The kernel looks
     // the socket up before it asks for the right.)
     QCOMPARE(helper.ask("END ipv4 127.0.0.1 1 127.0.0.2 2 0 1\n"), "GONE"_ba);
+    QCOMPARE(helper.ask("END ipv6 ::1 1 ::1 2 0 1\n"), "GONE"_ba);
+    QCOMPARE(helper.ask("END ipv6 ::1 1 0::1 2 0 1\n"),
+             "BAD an address is not an IPv6 address as inet_ntop writes it"_ba);
     // Input that ends inside a line is answered, then the helper exits.
     helper.ask("END ipv4 127.0.0.1 1", false);
     helper.closeInput();
@@ -238,45 +317,58 @@ void TestFirewallHelper::helperAnswersEveryLineAndGoesOn()
 
 void TestFirewallHelper::helperEndsARealConnection_data()
 {
+    QTest::addColumn<QString>("server");
     QTest::addColumn<bool>("overIpv6");
-    QTest::newRow("ipv4") << false;
-    QTest::newRow("ipv4-mapped") << true;
+    QTest::addColumn<int>("family");
+    QTest::newRow("ipv4") << u"127.0.0.7"_s << false << int(Family::Ipv4);
+    QTest::newRow("ipv4-mapped") << u"127.0.0.7"_s << true << int(Family::Ipv4MappedIpv6);
+    QTest::newRow("ipv6") << u"::1"_s << true << int(Family::Ipv6);
 }
 
 void TestFirewallHelper::helperEndsARealConnection()
 {
     SKIP_UNLESS_ROOT();
+    QFETCH(QString, server);
     QFETCH(bool, overIpv6);
-    LoopbackConnection blacklisted(u"127.0.0.7"_s, overIpv6);
-    LoopbackConnection other(u"127.0.0.8"_s, overIpv6);
+    QFETCH(int, family);
+    LoopbackConnection blacklisted(server, overIpv6);
+    LoopbackConnection other(server, overIpv6);
     QVERIFY2(blacklisted.isOpen(), qPrintable(blacklisted.error()));
     QVERIFY2(other.isOpen(), qPrintable(other.error()));
     const auto row = blacklisted.clientRow(NetlinkTcpTable().read().rows);
     QVERIFY(row);
-    QCOMPARE(row->ipv4MappedIpv6, overIpv6);
+    QCOMPARE(int(row->socket.family), family);
 
     HelperProcess helper;
-    const QByteArray request = QByteArray::fromStdString(protocol::requestLine(row->socketId()));
+    const QByteArray request = QByteArray::fromStdString(protocol::requestLine(row->socket));
     QCOMPARE(helper.ask(request + '\n'), "ENDED"_ba);
     QVERIFY2(blacklisted.serverSeesReset(), "the peer sees the connection reset");
-    QVERIFY(other.carriesData());
+    QVERIFY2(other.carriesData(), "the other connection between the same addresses goes on");
     // Asked again, the socket is no more.
     QCOMPARE(helper.ask(request + '\n'), "GONE"_ba);
     QCOMPARE(helper.exitCodeAtEndOfInput(), 0);
 }
 
+void TestFirewallHelper::helperLeavesASocketWhoseCookieDiffers_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::newRow("ipv4") << u"127.0.0.7"_s;
+    QTest::newRow("ipv6") << u"::1"_s;
+}
+
 void TestFirewallHelper::helperLeavesASocketWhoseCookieDiffers()
 {
     SKIP_UNLESS_ROOT();
-    LoopbackConnection connection(u"127.0.0.7"_s, false);
+    QFETCH(QString, server);
+    LoopbackConnection connection(server, false);
     QVERIFY2(connection.isOpen(), qPrintable(connection.error()));
     auto row = connection.clientRow(NetlinkTcpTable().read().rows);
     QVERIFY(row);
     // The same ends, another cookie: a socket that was closed and whose
     // ports were taken again by a new one.
-    row->cookie += 1;
+    row->socket.cookie += 1;
     HelperProcess helper;
-    QCOMPARE(helper.ask(QByteArray::fromStdString(protocol::requestLine(row->socketId())) + '\n'),
+    QCOMPARE(helper.ask(QByteArray::fromStdString(protocol::requestLine(row->socket)) + '\n'),
              "GONE"_ba);
     QVERIFY2(connection.carriesData(), "the connection goes on");
 }

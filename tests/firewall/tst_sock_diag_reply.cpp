@@ -12,6 +12,7 @@
 #include <linux/sock_diag.h>
 #include <sys/socket.h>
 
+using namespace Qt::StringLiterals;
 using brindle::SockDiagReply;
 using brindle::TcpRow;
 using Progress = SockDiagReply::Progress;
@@ -41,6 +42,11 @@ QByteArray socketMessage(quint8 family, const char *local, const char *remote, q
     ::inet_pton(family, local, diag.id.idiag_src);
     ::inet_pton(family, remote, diag.id.idiag_dst);
     return message(SOCK_DIAG_BY_FAMILY, &diag, sizeof diag);
+}
+
+QString text(const brindle::IpAddress &address)
+{
+    return QString::fromStdString(address.text());
 }
 
 QByteArray errorMessage(int error)
@@ -79,10 +85,14 @@ void TestSockDiagReply::parse_data()
     QTest::newRow("IPv4-mapped ends")
         << socketMessage(AF_INET6, "::ffff:127.0.0.1", "::ffff:10.1.2.3", 1) << int(Progress::More)
         << 0 << 1;
+    QTest::newRow("IPv6 ends") << socketMessage(AF_INET6, "2001:db8::2", "2001:db8::9", 1)
+                               << int(Progress::More) << 0 << 1;
     QTest::newRow("one end not mapped")
-        << socketMessage(AF_INET6, "::ffff:127.0.0.1", "::1", 1) << int(Progress::More) << 0 << 0;
+        << socketMessage(AF_INET6, "::ffff:127.0.0.1", "::1", 1) << int(Progress::More) << 0 << 1;
     QTest::newRow("IPv6 listener")
-        << socketMessage(AF_INET6, "::", "::", 10) << int(Progress::More) << 0 << 0;
+        << socketMessage(AF_INET6, "::", "::", 10) << int(Progress::More) << 0 << 1;
+    QTest::newRow("another family")
+        << socketMessage(AF_UNIX, "", "", 1) << int(Progress::More) << 0 << 0;
     QTest::newRow("kernel error") << errorMessage(-EPERM) << int(Progress::Error) << EPERM << 0;
     QTest::newRow("acknowledgement") << errorMessage(0) << int(Progress::Done) << 0 << 0;
     QTest::newRow("error code with no positive counterpart")
@@ -117,20 +127,43 @@ void TestSockDiagReply::parse()
 
 void TestSockDiagReply::rowFields()
 {
+    using Family = brindle::TcpSocketId::Family;
     QList<TcpRow> rows;
     const QByteArray buffer = socketMessage(AF_INET6, "::ffff:127.0.0.1", "::ffff:10.1.2.3", 6) +
-                              socketMessage(AF_INET, "0.0.0.0", "0.0.0.0", 10);
+                              socketMessage(AF_INET, "0.0.0.0", "0.0.0.0", 10) +
+                              socketMessage(AF_INET6, "2001:db8::2", "2001:db8::9", 1) +
+                              socketMessage(AF_INET6, "::", "::", 10) +
+                              socketMessage(AF_INET, "192.168.1.2", "203.0.113.9", 8);
     SockDiagReply::parse(buffer, rows);
-    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.size(), 5);
     const TcpRow &mapped = rows.at(0);
-    QVERIFY(mapped.ipv4MappedIpv6);
-    QCOMPARE(mapped.dwState, quint32(TcpRow::TimeWait));
-    QCOMPARE(mapped.dwRemoteAddr, quint32(::inet_addr("10.1.2.3")));
-    QCOMPARE(mapped.dwLocalAddr, quint32(::inet_addr("127.0.0.1")));
-    QCOMPARE(mapped.dwRemotePort, quint32(htons(443)));
-    QCOMPARE(mapped.cookie, (quint64(1) << 32) | 7);
-    QCOMPARE(rows.at(1).dwState, quint32(TcpRow::Listen));
-    QCOMPARE(rows.at(1).dwRemoteAddr, 0u);
+    QCOMPARE(mapped.socket.family, Family::Ipv4MappedIpv6);
+    QCOMPARE(mapped.state, quint32(TcpRow::TimeWait));
+    QCOMPARE(text(mapped.socket.remoteAddress), u"10.1.2.3"_s);
+    QCOMPARE(text(mapped.socket.localAddress), u"127.0.0.1"_s);
+    QCOMPARE(mapped.socket.localPort, quint16(50000));
+    QCOMPARE(mapped.socket.remotePort, quint16(443));
+    QCOMPARE(mapped.socket.cookie, (quint64(1) << 32) | 7);
+    QVERIFY(mapped.hasRemoteEnd());
+
+    QCOMPARE(rows.at(1).state, quint32(TcpRow::Listen));
+    QVERIFY(!rows.at(1).hasRemoteEnd());
+
+    const TcpRow &ipv6 = rows.at(2);
+    QCOMPARE(ipv6.socket.family, Family::Ipv6);
+    QCOMPARE(ipv6.state, quint32(TcpRow::Established));
+    QCOMPARE(text(ipv6.socket.remoteAddress), u"2001:db8::9"_s);
+    QCOMPARE(text(ipv6.socket.localAddress), u"2001:db8::2"_s);
+    QVERIFY(ipv6.hasRemoteEnd());
+
+    QCOMPARE(rows.at(3).socket.family, Family::Ipv6);
+    QVERIFY(!rows.at(3).hasRemoteEnd());
+
+    const TcpRow &ipv4 = rows.at(4);
+    QCOMPARE(ipv4.socket.family, Family::Ipv4);
+    QCOMPARE(ipv4.state, quint32(TcpRow::CloseWait));
+    QCOMPARE(text(ipv4.socket.remoteAddress), u"203.0.113.9"_s);
+    QCOMPARE(text(ipv4.socket.localAddress), u"192.168.1.2"_s);
 }
 
 QTEST_GUILESS_MAIN(TestSockDiagReply)

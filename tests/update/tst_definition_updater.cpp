@@ -2,19 +2,18 @@
 // badly: what ends up in the program folder, and what the log says.
 
 #include "definitions/definition_database.h"
+#include "static_folder_server.h"
 #include "support/event_deadline.h"
 #include "support/required_input.h"
 #include "updater_fixture.h"
 
-#include <QProcess>
-#include <QRegularExpression>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace brindle;
 using brindle::test::HttpTestServer;
+using brindle::test::StaticFolderServer;
 using brindle::test::UpdaterFixture;
 
 namespace {
@@ -37,13 +36,6 @@ const QString kStatusBoxLine =
                    "updates to take affect.");
 const QStringList kNewNames = {QStringLiteral("fresh.exe"), QStringLiteral("newer.dll"),
                                QStringLiteral("latest.scr")};
-
-bool runUpdate(UpdaterFixture &f)
-{
-    QSignalSpy ended(&f.updater, &DefinitionUpdater::updateEnded);
-    f.updater.StartUpdate();
-    return ended.wait(brindle::test::deadlineMs());
-}
 
 Reply goodAddress()
 {
@@ -90,7 +82,7 @@ void TestDefinitionUpdater::goodUpdateInstallsDatabase()
     f.server.serve(kAddressFile, goodAddress());
     QSignalSpy progress(&f.updater, &DefinitionUpdater::progressChanged);
 
-    QVERIFY(runUpdate(f));
+    QVERIFY(f.runUpdate());
 
     QVERIFY2(f.folder.read(kDatabaseFile) == reply.body, "the download is installed byte for byte");
     QStringList loaded;
@@ -184,7 +176,7 @@ void TestDefinitionUpdater::failedDatabaseDownloadKeepsOldFile()
     f.server.serve(kAddressFile, goodAddress());
     const QString statusBoxBefore = f.scanStatusBox.text();
 
-    QVERIFY(runUpdate(f));
+    QVERIFY(f.runUpdate());
 
     QVERIFY2(f.folder.read(kDatabaseFile) == f.installed, "the old database is left byte for byte");
     QCOMPARE(f.strayFiles(), QStringList());
@@ -220,7 +212,7 @@ void TestDefinitionUpdater::refusedConnectionIsLogged()
     f.settings.writeValue(QStringLiteral("UpdateServer.txt"),
                           QStringLiteral("http://127.0.0.1:%1/updates").arg(closedPort));
 
-    QVERIFY(runUpdate(f));
+    QVERIFY(f.runUpdate());
 
     QCOMPARE(f.folder.read(kDatabaseFile), f.installed);
     QVERIFY(!f.folder.exists(kAddressFile));
@@ -263,7 +255,7 @@ void TestDefinitionUpdater::addressIsWrittenOnlyWhenPlausible()
     f.server.serve(kAddressFile, reply);
     f.server.serve(kDatabaseFile, Reply{200, UpdaterFixture::database(kNewNames)});
 
-    QVERIFY(runUpdate(f));
+    QVERIFY(f.runUpdate());
 
     QCOMPARE(f.folder.read(kAddressFile), before);
     const QString log = f.updater.log();
@@ -350,8 +342,7 @@ void TestDefinitionUpdater::folderServedByPythonHttpServer()
 {
     // What the README tells publishers to do: a folder with the two files
     // and any static web server.
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (python.isEmpty())
+    if (StaticFolderServer::python().isEmpty())
         BRINDLE_SKIP_UNLESS_CI("python3 is not installed");
     UpdaterFixture f;
     QTemporaryDir site;
@@ -364,25 +355,14 @@ void TestDefinitionUpdater::folderServedByPythonHttpServer()
     };
     put(kDatabaseFile, fresh);
     put(kAddressFile, "chat.example.org\r\n");
-    QProcess server;
-    server.setProcessChannelMode(QProcess::MergedChannels);
-    server.start(python, {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
-                          QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
-                          QStringLiteral("--directory"), site.path(), QStringLiteral("0")});
-    QVERIFY(server.waitForStarted(brindle::test::deadlineMs()));
-    static const QRegularExpression portLine(QStringLiteral("port (\\d+)"));
-    QString output;
-    BRINDLE_TRY_VERIFY(
-        (output += QString::fromLocal8Bit(server.readAll()), portLine.match(output).hasMatch()));
-    f.settings.writeValue(
-        QStringLiteral("UpdateServer.txt"),
-        QStringLiteral("http://127.0.0.1:%1/brindle/").arg(portLine.match(output).captured(1)));
+    StaticFolderServer server;
+    QString error;
+    QVERIFY2(server.start(site.path(), &error), qPrintable(error));
+    f.settings.writeValue(QStringLiteral("UpdateServer.txt"),
+                          server.url(QStringLiteral("brindle/")).toString());
 
-    const bool ended = runUpdate(f);
-    server.kill();
-    server.waitForFinished(brindle::test::deadlineMs());
+    QVERIFY(f.runUpdate());
 
-    QVERIFY(ended);
     QVERIFY2(f.updater.log().contains(kDatabaseDone), qPrintable(f.updater.log()));
     QVERIFY(f.folder.read(kDatabaseFile) == fresh);
     QCOMPARE(f.folder.read(kAddressFile), QByteArray("\"chat.example.org\"\r\n"));

@@ -12,10 +12,12 @@
 #include "support/scripted_prompts.h"
 #include "support/temp_program_folder.h"
 #include "update/definition_updater.h"
+#include "update/minisign_signature.h"
 #include "update/update_server.h"
 
 #include <QDir>
 #include <QNetworkAccessManager>
+#include <QSignalSpy>
 
 namespace brindle::test {
 
@@ -46,14 +48,24 @@ struct UpdaterFixture {
         // Scaled like the tests' deadlines: a slow build is no stall.
         updater.setLimits(
             {deadlineMs(3000), deadlineMs(1500), ServerAddressFile::kMaxBodyBytes},
-            {deadlineMs(3000), deadlineMs(1500), DefinitionUpdater::kMaxDatabaseBytes});
+            {deadlineMs(3000), deadlineMs(1500), DefinitionUpdater::kMaxDatabaseBytes},
+            {deadlineMs(3000), deadlineMs(1500), MinisignSignature::kMaxTextBytes});
+    }
+
+    // Starts an update and waits until both of its downloads have ended.
+    bool runUpdate()
+    {
+        QSignalSpy ended(&updater, &DefinitionUpdater::updateEnded);
+        updater.StartUpdate();
+        return ended.wait(deadlineMs());
     }
 
     // The names in the folder besides the ones the fixture put there.
     QStringList strayFiles() const
     {
         QStringList names = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
-        for (const char *known : {"DatabaseMain12.mdb", "UpdateServer.txt", "ServerIP.txt"})
+        for (const char *known :
+             {"DatabaseMain12.mdb", "UpdateServer.txt", "UpdateKey.txt", "ServerIP.txt"})
             names.removeAll(QString::fromLatin1(known));
         return names;
     }

@@ -3,6 +3,7 @@
 //   brindle-defs create OUT.mdb [password] [--created DATE]
 //                --table NAME --csv FILE [--table NAME --csv FILE ...]
 //   brindle-defs dump FILE.mdb [password] --table NAME
+//   brindle-defs verify FILE.mdb [password] --key-file KEY [--signature FILE.minisig]
 //
 // The password is given as --password PW, --password-file FILE or, when
 // neither is given, the environment variable BRINDLE_DB_PASSWORD. Without
@@ -13,11 +14,24 @@
 //
 // --created stamps the file with an ISO 8601 date and time instead of the
 // current time: the same tables, password and date give the same bytes.
+//
+// verify checks a database as the program's updater checks a download before
+// installing it: the minisign signature beside it (FILE.mdb.minisig unless
+// --signature names another) must be made with the key, and the file must open
+// as a definition database with the password. The key file is read as the
+// program reads its "UpdateKey.txt" setting, so either that file or the
+// publisher's ".pub" file will do. Publishers run it on a signed folder
+// before they put it on the update server.
 
+#include "core/settings_store.h"
 #include "definitions/csv_codec.h"
 #include "definitions/database_password.h"
+#include "definitions/definition_database.h"
 #include "definitions/jet_database.h"
 #include "definitions/jet_writer.h"
+#include "update/minisign_public_key.h"
+#include "update/minisign_signature.h"
+#include "update/signature_verifier.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -44,6 +58,10 @@ struct Options {
     std::optional<QDateTime> created;
     QStringList tables;
     QStringList csvFiles;
+    std::optional<QString> keyFile;
+    std::optional<QString> signatureFile;
+
+    bool hasVerifyOptions() const { return keyFile || signatureFile; }
 };
 
 int failWith(const QString &message, int code = kExitFailure)
@@ -58,7 +76,9 @@ int usage()
         QStringLiteral(
             "usage: brindle-defs create OUT.mdb [--password PW | --password-file FILE] "
             "[--created DATE] --table NAME --csv FILE [--table NAME --csv FILE ...]"
-            " | brindle-defs dump FILE.mdb [--password PW | --password-file FILE] --table NAME"),
+            " | brindle-defs dump FILE.mdb [--password PW | --password-file FILE] --table NAME"
+            " | brindle-defs verify FILE.mdb [--password PW | --password-file FILE] --key-file KEY"
+            " [--signature FILE.minisig]"),
         kExitUsage);
 }
 
@@ -84,6 +104,10 @@ std::optional<Options> parseArguments(const QStringList &arguments)
             options.tables.append(value);
         else if (flag == QLatin1String("--csv"))
             options.csvFiles.append(value);
+        else if (flag == QLatin1String("--key-file"))
+            options.keyFile = value;
+        else if (flag == QLatin1String("--signature"))
+            options.signatureFile = value;
         else
             return std::nullopt;
     }
@@ -109,7 +133,8 @@ std::optional<QString> resolvePassword(const Options &options, QString *error)
 
 int create(const Options &options, const QString &password)
 {
-    if (options.tables.isEmpty() || options.tables.size() != options.csvFiles.size())
+    if (options.tables.isEmpty() || options.tables.size() != options.csvFiles.size() ||
+        options.hasVerifyOptions())
         return usage();
     QList<JetTable> tables;
     for (qsizetype i = 0; i < options.tables.size(); ++i) {
@@ -138,7 +163,8 @@ int create(const Options &options, const QString &password)
 
 int dump(const Options &options, const QString &password)
 {
-    if (options.tables.size() != 1 || !options.csvFiles.isEmpty() || options.created)
+    if (options.tables.size() != 1 || !options.csvFiles.isEmpty() || options.created ||
+        options.hasVerifyOptions())
         return usage();
     QString error;
     const auto database = JetDatabase::open(options.file, password, &error);
@@ -166,6 +192,74 @@ int dump(const Options &options, const QString &password)
     return kExitOk;
 }
 
+// At most `limit` bytes of a file; nullopt (and *error) when it cannot be
+// read or is longer.
+std::optional<QByteArray> readBounded(const QString &path, qint64 limit, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    QByteArray bytes = file.read(limit + 1);
+    if (bytes.size() > limit) {
+        *error = QStringLiteral("%1 is longer than %2 bytes").arg(path).arg(limit);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::optional<MinisignPublicKey> readKey(const QString &path, QString *error)
+{
+    const std::optional<QByteArray> text =
+        readBounded(path, MinisignPublicKey::kMaxTextBytes, error);
+    if (!text)
+        return std::nullopt;
+    const QStringList values = SettingsStore::parseValues(*text);
+    QString problem = QStringLiteral("it holds no key");
+    if (!values.isEmpty()) {
+        if (auto key = MinisignPublicKey::parse(values.constLast().toUtf8(), &problem))
+            return key;
+    }
+    *error = QStringLiteral("%1 is not a minisign public key: %2").arg(path, problem);
+    return std::nullopt;
+}
+
+int verify(const Options &options, const QString &password)
+{
+    if (!options.keyFile || !options.tables.isEmpty() || !options.csvFiles.isEmpty() ||
+        options.created)
+        return usage();
+    QString error;
+    const std::optional<MinisignPublicKey> key = readKey(*options.keyFile, &error);
+    if (!key)
+        return failWith(error);
+    const QString signaturePath =
+        options.signatureFile.value_or(MinisignSignature::fileNameFor(options.file));
+    const std::optional<QByteArray> signature =
+        readBounded(signaturePath, MinisignSignature::kMaxTextBytes, &error);
+    if (!signature)
+        return failWith(error);
+    const SignatureCheck check = SignatureVerifier(*key).verifyFile(options.file, *signature);
+    if (!check.verified())
+        return failWith(options.file + QStringLiteral(": ") + check.reason);
+
+    QFile database(options.file);
+    QStringList definitions;
+    if (!database.open(QIODevice::ReadOnly) ||
+        !DefinitionDatabase::loadDefinitionListFrom(database.readAll(), password, definitions,
+                                                    &error))
+        return failWith(options.file + QStringLiteral(": ") +
+                        (error.isEmpty() ? database.errorString() : error));
+    const QString report =
+        QStringLiteral("%1: signed with key %2, %3 definitions\ntrusted comment: %4\n")
+            .arg(options.file, key->keyIdText())
+            .arg(definitions.size())
+            .arg(check.trustedComment);
+    std::fputs(report.toLocal8Bit().constData(), stdout);
+    return kExitOk;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -182,5 +276,7 @@ int main(int argc, char *argv[])
         return create(*options, *password);
     if (options->command == QLatin1String("dump"))
         return dump(*options, *password);
+    if (options->command == QLatin1String("verify"))
+        return verify(*options, *password);
     return usage();
 }

@@ -89,12 +89,15 @@ void FirewallPage::buildInternetStatus(const TwipsLayout &layout, StatusBox &fir
     layout.place(connectionsCaption, 120, 640, 4500, 240);
     m_connectionCount = makeLabel(QStringLiteral("Label62"), QString(), internet);
     layout.place(m_connectionCount, 4620, 640, kInternetWidth - 4740, 240);
+    buildConnectionViewHeaders(layout, internet);
     m_connections = new QPlainTextEdit(internet);
     m_connections->setObjectName(QStringLiteral("Txtconnect"));
     m_connections->setReadOnly(true);
     m_connections->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_connections->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    layout.place(m_connections, 120, 900, kInternetWidth - 240, 1580);
+    layout.place(m_connections, 120, 1140, kInternetWidth - 240, 1340);
+    // A screen reader names each text box by the caption above it.
+    connectionsCaption->setBuddy(m_connections);
     auto *disconnected = makeLabel(
         QStringLiteral("Label63"),
         QStringLiteral("IP Addresses That Have Been Disconnected From Your PC:"), internet);
@@ -102,6 +105,7 @@ void FirewallPage::buildInternetStatus(const TwipsLayout &layout, StatusBox &fir
     auto *actions =
         new StatusBoxView(QStringLiteral("txtAction"), firewallStatusBox, Qt::AlignLeft, internet);
     layout.place(actions, 120, 2840, kInternetWidth - 240, height - 2840 - 560);
+    disconnected->setBuddy(actions);
 
     using Style = PictureButton::Style;
     constexpr int kButtonWidth = 2000;
@@ -119,6 +123,31 @@ void FirewallPage::buildInternetStatus(const TwipsLayout &layout, StatusBox &fir
     layout.place(clear, kInternetWidth - 120 - kButtonWidth, height - 480, kButtonWidth, 330);
     connect(clear, &QPushButton::clicked, this,
             [&firewallStatusBox] { firewallStatusBox.ClearToFirewallHeader(); });
+}
+
+void FirewallPage::buildConnectionViewHeaders(const TwipsLayout &layout, QWidget *internet)
+{
+    // Over the parts of a line of the view, as far as they stand in the same
+    // place on every line: the time, the address, the protocol written out in
+    // hyphens, and the port at the end.
+    struct Header {
+        const char16_t *name;
+        const char16_t *text;
+        int left;
+        int width;
+    };
+    const Header headers[] = {
+        {u"ConnectionViewTimeHeader", u"Time: ", 120, 900},
+        {u"ConnectionViewAddressHeader", u"IP Address:", 1020, 1080},
+        {u"ConnectionViewProtocolHeader", u"Connection Protocol:", 2160, 1920},
+        {u"ConnectionViewPortHeader", u"Remote Port:", 4120, kInternetWidth - 4360},
+    };
+    for (const Header &header : headers) {
+        auto *label =
+            makeLabel(QString::fromUtf16(header.name), QString::fromUtf16(header.text), internet);
+        label->setWordWrap(false);
+        layout.place(label, header.left, 900, header.width, 240);
+    }
 }
 
 void FirewallPage::buildSettings(const TwipsLayout &layout)

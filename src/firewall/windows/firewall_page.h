@@ -32,6 +32,7 @@ protected:
 private:
     void showConnections();
     void buildInternetStatus(const TwipsLayout &layout, StatusBox &firewallStatusBox);
+    void buildConnectionViewHeaders(const TwipsLayout &layout, QWidget *internet);
     void buildSettings(const TwipsLayout &layout);
     void showBlockerCaptions();
     void showBlacklistCounts();

@@ -90,7 +90,7 @@ TcpTable::Read NetlinkTcpTable::read()
 
 TcpTable::Deletion NetlinkTcpTable::deleteRow(const TcpRow &row)
 {
-    const int error = destroyTcpSocket(row.socketId());
+    const int error = destroyTcpSocket(row.socket);
     switch (error) {
     case 0:
         return {Deletion::Outcome::Deleted, {}};

@@ -12,27 +12,28 @@ namespace brindle {
 
 namespace {
 
-// ::ffff:a.b.c.d, the form an IPv6 socket gives an IPv4 peer.
-bool isIpv4Mapped(const __be32 address[4])
+IpAddress addressFrom(const __be32 words[4])
 {
-    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(address);
-    static const unsigned char prefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
-    return std::memcmp(bytes, prefix, sizeof prefix) == 0;
+    IpAddress::Ipv6Bytes bytes;
+    std::memcpy(bytes.data(), words, bytes.size());
+    return IpAddress::fromIpv6(bytes);
 }
 
-// One socket's message; false when it is not an IPv4 connection.
+// One socket's message; false when it is neither an IPv4 nor an IPv6 socket.
 bool rowFrom(const inet_diag_msg &message, TcpRow &row)
 {
     const inet_diag_sockid &id = message.id;
+    TcpSocketId &socket = row.socket;
     if (message.idiag_family == AF_INET6) {
-        if (!isIpv4Mapped(id.idiag_src) || !isIpv4Mapped(id.idiag_dst))
-            return false;
-        row.ipv4MappedIpv6 = true;
-        row.dwLocalAddr = id.idiag_src[3];
-        row.dwRemoteAddr = id.idiag_dst[3];
+        socket.localAddress = addressFrom(id.idiag_src);
+        socket.remoteAddress = addressFrom(id.idiag_dst);
+        // An IPv6 socket that talks to an IPv4 peer has IPv4-mapped ends.
+        const bool mapped = socket.localAddress.isIpv4() && socket.remoteAddress.isIpv4();
+        socket.family = mapped ? TcpSocketId::Family::Ipv4MappedIpv6 : TcpSocketId::Family::Ipv6;
     } else if (message.idiag_family == AF_INET) {
-        row.dwLocalAddr = id.idiag_src[0];
-        row.dwRemoteAddr = id.idiag_dst[0];
+        socket.family = TcpSocketId::Family::Ipv4;
+        socket.localAddress = IpAddress::fromIpv4(id.idiag_src[0]);
+        socket.remoteAddress = IpAddress::fromIpv4(id.idiag_dst[0]);
     } else {
         return false;
     }
@@ -51,13 +52,13 @@ bool rowFrom(const inet_diag_msg &message, TcpRow &row)
                                      TcpRow::Listen,
                                      TcpRow::Closing,
                                      TcpRow::SynReceived}; // 12: a request socket
-    row.dwState = message.idiag_state < std::size(states) && message.idiag_state != 0
-                      ? states[message.idiag_state]
-                      : TcpRow::Closed;
-    row.dwLocalPort = id.idiag_sport;
-    row.dwRemotePort = id.idiag_dport;
-    row.interfaceIndex = id.idiag_if;
-    row.cookie = quint64(id.idiag_cookie[0]) | (quint64(id.idiag_cookie[1]) << 32);
+    row.state = message.idiag_state < std::size(states) && message.idiag_state != 0
+                    ? states[message.idiag_state]
+                    : TcpRow::Closed;
+    socket.localPort = ntohs(id.idiag_sport);
+    socket.remotePort = ntohs(id.idiag_dport);
+    socket.interfaceIndex = id.idiag_if;
+    socket.cookie = quint64(id.idiag_cookie[0]) | (quint64(id.idiag_cookie[1]) << 32);
     return true;
 }
 

@@ -23,8 +23,9 @@ public:
         int error = 0; // a positive errno for Error (EBADMSG when malformed)
     };
 
-    // Appends the IPv4 rows of the buffer to rows: AF_INET sockets, and
-    // AF_INET6 sockets whose local and remote addresses are both IPv4-mapped.
+    // Appends the rows of the buffer's AF_INET and AF_INET6 sockets to rows.
+    // An AF_INET6 socket whose both ends are IPv4-mapped is marked as such:
+    // it is an IPv4 connection made over an IPv6 socket.
     static Result parse(QByteArrayView buffer, QList<TcpRow> &rows);
 };
 

@@ -15,25 +15,29 @@ namespace brindle {
 
 namespace {
 
+void putIpv6(const IpAddress &address, __be32 words[4])
+{
+    const IpAddress::Ipv6Bytes bytes = address.ipv6Bytes();
+    std::memcpy(words, bytes.data(), bytes.size());
+}
+
 inet_diag_req_v2 destroyRequest(const TcpSocketId &socket)
 {
     inet_diag_req_v2 request{};
     request.sdiag_protocol = IPPROTO_TCP;
     request.idiag_states = ~0u;
     inet_diag_sockid &id = request.id;
-    id.idiag_sport = socket.localPort;
-    id.idiag_dport = socket.remotePort;
-    if (socket.ipv4MappedIpv6) {
-        request.sdiag_family = AF_INET6;
-        const __be32 mappedPrefix = htonl(0x0000ffff);
-        id.idiag_src[2] = mappedPrefix;
-        id.idiag_src[3] = socket.localAddr;
-        id.idiag_dst[2] = mappedPrefix;
-        id.idiag_dst[3] = socket.remoteAddr;
-    } else {
+    id.idiag_sport = htons(socket.localPort);
+    id.idiag_dport = htons(socket.remotePort);
+    if (socket.family == TcpSocketId::Family::Ipv4) {
         request.sdiag_family = AF_INET;
-        id.idiag_src[0] = socket.localAddr;
-        id.idiag_dst[0] = socket.remoteAddr;
+        id.idiag_src[0] = socket.localAddress.ipv4();
+        id.idiag_dst[0] = socket.remoteAddress.ipv4();
+    } else {
+        // An IPv4-mapped socket's ends are already held in their IPv6 form.
+        request.sdiag_family = AF_INET6;
+        putIpv6(socket.localAddress, id.idiag_src);
+        putIpv6(socket.remoteAddress, id.idiag_dst);
     }
     id.idiag_if = socket.interfaceIndex;
     id.idiag_cookie[0] = std::uint32_t(socket.cookie);

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# End-to-end: the real program updates its definitions from a folder served
+# by a static web server, with an update key set. A database signed with
+# another key is refused (the log says so, the installed file stays); once the
+# publisher's own signature is in place the same database is installed.
+# Keys and signatures come from the real minisign, the database from brindle-defs.
+#   signed_update_e2e.sh PROGRAM_DIR BRINDLE_DEFS [SCREENSHOT.png]
+# With SCREENSHOT.png, the updater window showing the refusal is saved there.
+set -euo pipefail
+program_dir="$1"
+brindle_defs="$2"
+screenshot="${3:-}"
+
+here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=e2e_session.sh
+source "$here/e2e_session.sh"
+e2e_begin signed-update
+for tool in minisign python3; do
+  command -v "$tool" >/dev/null 2>&1 || e2e_skip "$tool is not installed"
+done
+
+mkdir -p "$work/program" "$work/site" "$work/publisher" "$work/stranger"
+cp -r "$program_dir"/. "$work/program/"
+rm -f "$work/program/brindle.lock"
+printf '"OFFPerm"\r\n' > "$work/program/audio.txt"
+
+# The publisher's key and a stranger's, without passwords.
+minisign -G -W -p "$work/publisher/minisign.pub" -s "$work/publisher/minisign.key" >/dev/null
+minisign -G -W -p "$work/stranger/minisign.pub" -s "$work/stranger/minisign.key" >/dev/null
+cp "$work/publisher/minisign.pub" "$work/program/UpdateKey.txt"
+
+# The update folder: a new database signed by the stranger, and the address.
+printf 'VirusList,NameOfItem,TypeofFile,Severity,Description\r\nfresh.exe,Fresh,Worm,High,new\r\n' \
+  > "$work/definitions.csv"
+"$brindle_defs" create "$work/site/DatabaseMain12.mdb" \
+  --password-file "$work/program/DatabasePassword.txt" --table Table1 --csv "$work/definitions.csv"
+minisign -S -s "$work/stranger/minisign.key" -m "$work/site/DatabaseMain12.mdb" \
+  -t 'signed by a stranger' >/dev/null
+printf 'chat.example.org\r\n' > "$work/site/ServerIP.txt"
+cp "$work/program/DatabaseMain12.mdb" "$work/installed-before.mdb"
+
+python3 -u -m http.server --bind 127.0.0.1 --directory "$work/site" 0 > "$work/http.log" 2>&1 &
+http_server=$!
+trap 'kill "$http_server" 2>/dev/null || true; rm -rf "$work"' EXIT
+port=""
+for _ in $(seq 1 100); do
+  port="$(sed -n 's/.* port \([0-9]*\).*/\1/p' "$work/http.log" | head -n 1)"
+  [ -n "$port" ] && break
+  sleep 0.2
+done
+[ -n "$port" ] || { echo "http.server did not start: $(cat "$work/http.log")"; exit 1; }
+printf '"http://127.0.0.1:%s"\r\n' "$port" > "$work/program/UpdateServer.txt"
+
+cat > "$work/session.sh" <<'SESSION'
+#!/usr/bin/env bash
+set -euo pipefail
+app="Brindle Antivirus and Antispyware"
+drive() { /usr/bin/python3 "$here/read_main_page.py" "$app" "$@"; }
+/usr/libexec/at-spi-bus-launcher --launch-immediately &
+launcher=$!
+"$work/program/brindle" > "$work/program.log" 2>&1 &
+program=$!
+drive dump > /dev/null
+drive press "Get Updates"
+drive press "Click here to begin the update process"
+drive waittext "Status of Download:" "Your current definitions were kept." 120 > /dev/null
+# Both downloads have ended once the address is in too.
+drive waittext "Status of Download:" "IP address...  DONE!" 120 > "$work/refused.txt"
+if [ -n "$screenshot" ]; then
+  id="$(xdotool search --onlyvisible --name '^Brindle Antivirus and Antispyware - Updater' | head -n 1)"
+  import -window "$id" "$screenshot"
+fi
+cp "$work/program/DatabaseMain12.mdb" "$work/installed-after-refusal.mdb"
+# The publisher signs the same database; the next update takes it.
+minisign -S -s "$work/publisher/minisign.key" -m "$work/site/DatabaseMain12.mdb" \
+  -t 'Brindle definitions, end-to-end run' >/dev/null
+drive press "Click here to begin the update process"
+drive waittext "Status of Download:" "Please restart the program" 120 > "$work/installed.txt"
+kill "$program" 2>/dev/null || true
+kill "$launcher" 2>/dev/null || true
+SESSION
+chmod +x "$work/session.sh"
+export here screenshot
+# BRINDLE_E2E_DISPLAY picks the display number (by hand, next to other sessions).
+display_choice=(-a)
+[ -n "${BRINDLE_E2E_DISPLAY:-}" ] && display_choice=(-n "$BRINDLE_E2E_DISPLAY")
+xvfb-run "${display_choice[@]}" -s "-screen 0 1280x900x24" dbus-run-session -- "$work/session.sh"
+
+fail=0
+expect() {
+  if ! grep -qF -- "$2" "$work/$1"; then echo "$1 lacks: $2"; fail=1; fi
+}
+expect refused.txt "The downloaded database was refused: it is signed with another key (key id"
+expect refused.txt "Your current definitions were kept."
+expect installed.txt "Trusted comment: Brindle definitions, end-to-end run"
+expect installed.txt "Defininition Updates... DONE!"
+if grep -qF "Please restart the program" "$work/refused.txt"; then
+  echo "the refused update said it was installed"; fail=1
+fi
+cmp -s "$work/installed-before.mdb" "$work/installed-after-refusal.mdb" ||
+  { echo "the refused database changed the installed file"; fail=1; }
+cmp -s "$work/site/DatabaseMain12.mdb" "$work/program/DatabaseMain12.mdb" ||
+  { echo "the signed database was not installed"; fail=1; }
+
+if [ "$fail" -ne 0 ]; then
+  echo "--- after the refusal:"; cat "$work/refused.txt"
+  echo "--- after the signed update:"; cat "$work/installed.txt"
+  echo "--- program output:"; cat "$work/program.log"
+  exit 1
+fi
+echo "end-to-end: a stranger's signature refused, the publisher's installed"
