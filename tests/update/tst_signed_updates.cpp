@@ -22,8 +22,6 @@ using brindle::test::UpdaterFixture;
 using Reply = HttpTestServer::Reply;
 using Kind = MinisignKeyPair::Kind;
 
-Q_DECLARE_METATYPE(brindle::test::HttpTestServer::Reply)
-
 namespace {
 
 const QString kDatabaseFile = QStringLiteral("DatabaseMain12.mdb");
