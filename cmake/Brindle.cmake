@@ -40,7 +40,14 @@ function(brindle_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test brindle_test_support brindle_flags ${ARG_LIBS})
   add_test(NAME ${name} COMMAND ${name})
+  # A sanitized build runs several times slower; scripts/test.sh stretches its
+  # tests' deadlines (BRINDLE_TEST_TIME_SCALE) and the limit of a whole test
+  # follows.
+  set(timeout 300)
+  if(BRINDLE_SANITIZE)
+    set(timeout 1200)
+  endif()
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;BRINDLE_SOURCE_DIR=${CMAKE_SOURCE_DIR};BRINDLE_PROGRAM_DIR=${BRINDLE_PROGRAM_DIR};${ARG_ENV}"
-    TIMEOUT 300)
+    TIMEOUT ${timeout})
 endfunction()

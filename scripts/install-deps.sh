@@ -11,6 +11,10 @@ packages=(
   xvfb xauth x11-apps xdotool imagemagick dbus dbus-x11 at-spi2-core python3-pyatspi python3-gi python3-xlib
   fonts-liberation fonts-liberation2 fontconfig
   hyperfine time sox
+  # scripts/stress-tests.sh runs the tests beside a full CPU load
+  stress
+  # the removal's end-to-end test makes and mounts a small disk image
+  e2fsprogs mount
   # the scan benchmark compares with fd; the Firewall's with ss, in a network
   # namespace whose loopback ip brings up
   fd-find iproute2

@@ -32,13 +32,11 @@ if [ "${BRINDLE_SANITIZERS:-1}" != 0 ]; then
   cmake -S . -B "$asan_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DBRINDLE_SANITIZE=ON -DBRINDLE_BUILD_TESTS=ON
   cmake --build "$asan_dir" -j "$jobs" --target brindle_sanitized_tests
-  # The first report ends the test with a failure; leaks are reported at exit.
-  export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
-  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-  export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0"
+  # shellcheck source=sanitized-env.sh
+  source scripts/sanitized-env.sh
   selected="$(paste -sd'|' "$asan_dir/sanitized_tests.txt")"
   ctest --test-dir "$asan_dir" --output-on-failure -j "$jobs" -R "^($selected)\$"
-  unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+  unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS BRINDLE_TEST_TIME_SCALE QTEST_FUNCTION_TIMEOUT
 fi
 
 if [ "${BRINDLE_FUZZ_SECONDS:-20}" != 0 ]; then

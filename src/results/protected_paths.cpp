@@ -1,5 +1,7 @@
 #include "results/protected_paths.h"
 
+#include <algorithm>
+
 namespace brindle {
 
 namespace {
@@ -23,10 +25,37 @@ bool isBelow(QByteArrayView path, QByteArrayView folder)
     return path.startsWith(folder) || path == folder.chopped(1);
 }
 
-// "/lib", "/lib64", "/libx32" and the like: any top-level folder named lib*.
+// The top-level folder a path lies in, without its slashes; empty for "/".
+QByteArrayView topFolderOf(QByteArrayView path)
+{
+    if (!path.startsWith('/'))
+        return {};
+    path = path.sliced(1);
+    const qsizetype slash = path.indexOf('/');
+    return slash < 0 ? path : path.first(slash);
+}
+
+// The system's library folders: "/lib" and those of other word sizes beside
+// it ("/lib32", "/lib64", "/libx32"). A folder whose name only begins with
+// those letters, such as "/library", is the user's.
 bool isBelowLibFolder(QByteArrayView path)
 {
-    return path.startsWith("/lib");
+    const QByteArrayView name = topFolderOf(path);
+    if (!name.startsWith("lib"))
+        return false;
+    const QByteArrayView rest = name.sliced(3);
+    if (rest.isEmpty())
+        return true;
+    const QByteArrayView bits = rest.startsWith('x') ? rest.sliced(1) : rest;
+    return !bits.isEmpty() &&
+           std::all_of(bits.begin(), bits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Removable disks mounted by the desktop lie below /run/media: they are the
+// user's, unlike the rest of /run.
+bool isRemovableMediaPath(QByteArrayView path)
+{
+    return path == "/run/media" || path.startsWith("/run/media/");
 }
 
 } // namespace
@@ -80,7 +109,7 @@ ProtectedPaths::ProtectedPaths(const QByteArray &programFolder) : m_folders(syst
 bool ProtectedPaths::isProtected(QByteArrayView path) const
 {
     for (const QByteArray &folder : m_folders) {
-        if (isBelow(path, folder))
+        if (isBelow(path, folder) && !(folder == "/run/" && isRemovableMediaPath(path)))
             return true;
     }
     if (isBelowLibFolder(path))

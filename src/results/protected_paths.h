@@ -17,7 +17,9 @@ public:
     static QStringList protectedFragments();
     // Twelve more fragments of system update folders, kept out as well.
     static QStringList furtherFragments();
-    // The system's own folders: their whole trees are protected.
+    // The system's own folders: their whole trees are protected, but for
+    // /run/media, where the desktop mounts removable disks. The library
+    // folders (/lib, /lib32, /lib64, /libx32) are protected as well.
     static QList<QByteArray> systemFolders();
 
     // programFolder: the program's own folder, protected with all below it.

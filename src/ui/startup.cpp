@@ -1,5 +1,6 @@
 #include "ui/startup.h"
 
+#include "core/general_date.h"
 #include "core/settings_store.h"
 #include "core/sound_cue.h"
 #include "core/sound_mode.h"
@@ -10,7 +11,6 @@
 #include "platform/safe_file_writer.h"
 #include "results/scan_locations.h"
 
-#include <QLocale>
 #include <QSet>
 
 namespace brindle {
@@ -62,16 +62,10 @@ void loadRegistryCodes(StartupServices &services, StartupState &state)
 
 } // namespace
 
-QString definitionsDateLine(const QDateTime &modified)
+QString definitionsDateLine(const QDateTime &modified, const QLocale &locale)
 {
-    // The general date-and-time form: the locale's short date and its long
-    // time, seconds included, without the time zone Qt's long form adds.
-    const QLocale locale = QLocale::system();
-    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(u't');
     return QStringLiteral("Date of Antivirus / Antispyware Deinfitions: ") +
-           locale.toString(modified.date(), QLocale::ShortFormat) + u' ' +
-           locale.toString(modified.time(), timeFormat.trimmed());
+           GeneralDate::dateAndTime(modified, locale);
 }
 
 QStringList withoutDuplicates(const QStringList &entries)

@@ -6,6 +6,7 @@
 #include "update/auto_update_schedule.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -69,6 +70,8 @@ StartupState runStartup(StartupServices services);
 // Keeps the first of each run of equal entries, in place (exact comparison).
 QStringList withoutDuplicates(const QStringList &entries);
 
-QString definitionsDateLine(const QDateTime &modified);
+// "Date of Antivirus / Antispyware Deinfitions: " and the date in the
+// general form (GeneralDate::dateAndTime).
+QString definitionsDateLine(const QDateTime &modified, const QLocale &locale = QLocale::system());
 
 } // namespace brindle

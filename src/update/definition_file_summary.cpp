@@ -1,13 +1,14 @@
 #include "update/definition_file_summary.h"
 
+#include "core/general_date.h"
 #include "definitions/definition_database.h"
 
 #include <QFileInfo>
-#include <QLocale>
 
 namespace brindle {
 
-DefinitionFileSummary DefinitionFileSummary::read(const DefinitionDatabase &database)
+DefinitionFileSummary DefinitionFileSummary::read(const DefinitionDatabase &database,
+                                                  const QLocale &locale)
 {
     DefinitionFileSummary summary;
     const QFileInfo file(database.databasePath(DefinitionDatabase::mainDatabaseName()));
@@ -15,8 +16,8 @@ DefinitionFileSummary DefinitionFileSummary::read(const DefinitionDatabase &data
         summary.date = summary.size = summary.count = QObject::tr("No definition database");
         return summary;
     }
-    summary.date = QLocale::system().toString(file.lastModified(), QLocale::ShortFormat);
-    summary.size = sizeText(file.size());
+    summary.date = GeneralDate::dateAndTime(file.lastModified(), locale);
+    summary.size = sizeText(file.size(), locale);
     QStringList definitions;
     QString problem;
     if (database.loadDefinitionList(definitions, &problem))
@@ -26,13 +27,13 @@ DefinitionFileSummary DefinitionFileSummary::read(const DefinitionDatabase &data
     return summary;
 }
 
-QString DefinitionFileSummary::sizeText(qint64 bytes)
+QString DefinitionFileSummary::sizeText(qint64 bytes, const QLocale &locale)
 {
     const qint64 kilobytes = (bytes + 512) / 1024;
     // Thousands are always grouped, even where the locale (such as C) would not.
-    QLocale locale = QLocale::system();
-    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-    return locale.toString(kilobytes) + QStringLiteral(" KB");
+    QLocale grouping = locale;
+    grouping.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return grouping.toString(kilobytes) + QStringLiteral(" KB");
 }
 
 QString DefinitionFileSummary::countText(qsizetype definitions)

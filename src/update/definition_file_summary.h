@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 
 namespace brindle {
@@ -9,12 +10,13 @@ class DefinitionDatabase;
 // What the updater shows of the installed definition database: its date,
 // its size and the number of definitions it holds, read afresh each time.
 struct DefinitionFileSummary {
-    QString date;  // the file's last change, in the system's short date and time format
+    QString date;  // the file's last change, in the general date form (GeneralDate)
     QString size;  // whole kilobytes, grouped: "1,234 KB"
     QString count; // a blank, then the definitions plus 10000: " 10250"
 
-    static DefinitionFileSummary read(const DefinitionDatabase &database);
-    static QString sizeText(qint64 bytes);
+    static DefinitionFileSummary read(const DefinitionDatabase &database,
+                                      const QLocale &locale = QLocale::system());
+    static QString sizeText(qint64 bytes, const QLocale &locale = QLocale::system());
     static QString countText(qsizetype definitions);
 };
 

@@ -1,4 +1,5 @@
 #include "platform/linux/instance_beacon.h"
+#include "support/event_deadline.h"
 #include "support/temp_program_folder.h"
 
 #include <QTest>
@@ -32,7 +33,7 @@ public:
         QMetaObject::invokeMethod(
             m_beacon, [this] { delete m_beacon; }, Qt::BlockingQueuedConnection);
         m_thread.quit();
-        m_thread.wait();
+        m_thread.wait(QDeadlineTimer::Forever);
     }
     bool listening() const { return m_listening; }
     int timesShown() const { return m_shown; }
@@ -74,9 +75,9 @@ void TestInstanceBeacon::secondStartReachesTheCopyOnTheSameFolder()
 
     // The same folder, named another way.
     const InstanceBeacon secondStart(folder.path() + u"/."_s);
-    QVERIFY(secondStart.callRunningCopy());
+    QVERIFY(secondStart.callRunningCopy(brindle::test::deadlineMs()));
     QCOMPARE(running.timesShown(), 1);
-    QVERIFY(secondStart.callRunningCopy());
+    QVERIFY(secondStart.callRunningCopy(brindle::test::deadlineMs()));
     QCOMPARE(running.timesShown(), 2);
 }
 
@@ -108,7 +109,7 @@ void TestInstanceBeacon::socketOfACrashedCopyIsReplaced()
     }
     RunningCopy running(folder.path());
     QVERIFY(running.listening());
-    QVERIFY(InstanceBeacon(folder.path()).callRunningCopy());
+    QVERIFY(InstanceBeacon(folder.path()).callRunningCopy(brindle::test::deadlineMs()));
 }
 
 QTEST_GUILESS_MAIN(TestInstanceBeacon)

@@ -1,4 +1,5 @@
 #include "platform/linux/lock_file_instance.h"
+#include "support/event_deadline.h"
 #include "support/temp_program_folder.h"
 
 #include <QProcess>
@@ -39,9 +40,9 @@ void TestLockFileInstance::lockOfACrashedCopyIsTakenOver()
     // A process that has ended leaves its id in a lock it never removed.
     QProcess gone;
     gone.start(u"/bin/true"_s, {});
-    QVERIFY(gone.waitForStarted());
+    QVERIFY(gone.waitForStarted(brindle::test::deadlineMs()));
     const qint64 deadPid = gone.processId();
-    QVERIFY(gone.waitForFinished());
+    QVERIFY(gone.waitForFinished(brindle::test::deadlineMs()));
 
     TempProgramFolder folder;
     folder.write(u"brindle.lock"_s, QByteArray::number(deadPid) + "\n" +

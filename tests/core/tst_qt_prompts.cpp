@@ -1,6 +1,7 @@
 #include "core/folder_chooser.h"
 #include "core/status_log.h"
 #include "platform/linux/windows/qt_prompts.h"
+#include "support/event_deadline.h"
 #include "support/temp_program_folder.h"
 
 #include <QAbstractButton>
@@ -65,7 +66,7 @@ void TestQtPrompts::informShowsTheAskedIcon()
     QWidget owner;
     owner.show();
     QApplication::setActiveWindow(&owner);
-    QVERIFY(QTest::qWaitForWindowActive(&owner));
+    QVERIFY(QTest::qWaitForWindowActive(&owner, brindle::test::deadlineMs()));
 
     QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
     QString shownTitle, shownText;

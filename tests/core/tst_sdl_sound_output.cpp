@@ -1,4 +1,5 @@
 #include "platform/linux/sdl_sound_output.h"
+#include "support/event_deadline.h"
 #include "support/temp_program_folder.h"
 
 #include <QDir>
@@ -82,7 +83,7 @@ void TestSdlSoundOutput::cueReachesTheDevice()
     SdlSoundOutput output;
     output.playWav(programFolder() + u"/Attnetion.WAV"_s);
     QVERIFY(output.isOpen());
-    QTRY_VERIFY_WITH_TIMEOUT(hasNonSilentSamples(m_diskFile), 10000);
+    BRINDLE_TRY_VERIFY(hasNonSilentSamples(m_diskFile));
 }
 
 void TestSdlSoundOutput::badFileKeepsTheOutputWorking()
@@ -95,7 +96,7 @@ void TestSdlSoundOutput::badFileKeepsTheOutputWorking()
     output.playWav(m_folder.filePath(u"empty.WAV"_s));
     output.playWav(m_folder.path()); // a folder, not a file
     output.playWav(programFolder() + u"/Welcome.WAV"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(hasNonSilentSamples(m_diskFile), 10000);
+    BRINDLE_TRY_VERIFY(hasNonSilentSamples(m_diskFile));
 }
 
 void TestSdlSoundOutput::newCueCutsOffTheOnePlaying()
@@ -111,7 +112,7 @@ void TestSdlSoundOutput::newCueCutsOffTheOnePlaying()
     QVERIFY(Mix_QuerySpec(&frequency, &format, &channels));
     const int bytesPerSecond = frequency * channels * int(SDL_AUDIO_BITSIZE(format) / 8);
     // Wait until the device has received well over the long cue's length.
-    QTRY_VERIFY_WITH_TIMEOUT(deviceOutput(m_diskFile).size() > 2 * bytesPerSecond, 10000);
+    BRINDLE_TRY_VERIFY(deviceOutput(m_diskFile).size() > 2 * bytesPerSecond);
     const double sounding = soundingSeconds(deviceOutput(m_diskFile), bytesPerSecond);
     QVERIFY2(sounding > 0.1 && sounding < 0.6, qPrintable(QString::number(sounding)));
 }

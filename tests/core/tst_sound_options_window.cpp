@@ -2,6 +2,7 @@
 #include "core/sound_mode.h"
 #include "core/sound_options.h"
 #include "core/windows/sound_options_window.h"
+#include "support/event_deadline.h"
 #include "support/temp_program_folder.h"
 
 #include <QAbstractButton>
@@ -61,7 +62,7 @@ void TestSoundOptionsWindow::looksAsDescribed()
     Fixture fixture(u"OFFPerm"_s);
     SoundOptionsWindow &window = fixture.window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, brindle::test::deadlineMs()));
     QCOMPARE(window.objectName(), u"sound"_s);
     QCOMPARE(window.windowTitle(), u"Audio Notifications"_s);
     QVERIFY(window.windowFlags().testFlag(Qt::Tool));
@@ -105,7 +106,7 @@ void TestSoundOptionsWindow::options()
     // Start from a mode different from every option's, so each click shows a change.
     Fixture fixture(value == u"ONPerm"_s ? u"OFFPerm"_s : u"ONPerm"_s);
     fixture.window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&fixture.window));
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.window, brindle::test::deadlineMs()));
 
     QAbstractButton *option = buttonNamed(fixture.window, caption);
     QVERIFY(option);
@@ -133,7 +134,7 @@ void TestSoundOptionsWindow::closePictureClosesIt()
 {
     Fixture fixture(u"ONPerm"_s);
     fixture.window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&fixture.window));
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.window, brindle::test::deadlineMs()));
     auto *close = fixture.window.findChild<QAbstractButton *>(u"Image2"_s);
     QVERIFY(close);
     QVERIFY(!close->accessibleName().isEmpty());

@@ -3,6 +3,7 @@
 // database before it is published.
 
 #include "definitions/jet_writer.h"
+#include "support/event_deadline.h"
 #include "support/minisign_tool.h"
 #include "support/required_input.h"
 
@@ -36,7 +37,8 @@ Run runTool(const QStringList &arguments, const QString &passwordVariable = QStr
         environment.insert(QStringLiteral("BRINDLE_DB_PASSWORD"), passwordVariable);
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(BRINDLE_DEFS_PATH), arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+    if (!process.waitForFinished(brindle::test::deadlineMs(60000)) ||
+        process.exitStatus() != QProcess::NormalExit)
         return {};
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }

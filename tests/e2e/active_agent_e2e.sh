@@ -22,6 +22,8 @@ printf '"OFFPerm"\r\n' > "$work/program/audio.txt"
 cat > "$work/session.sh" <<'SESSION'
 #!/usr/bin/env bash
 set -euo pipefail
+# shellcheck source=e2e_session.sh
+source "$E2E_SESSION"
 app="Brindle Antivirus and Antispyware"
 drive() { /usr/bin/python3 "$here/read_main_page.py" "$app" "$@"; }
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
@@ -36,7 +38,7 @@ touch "$work/watched/downloads/MSBLAST.EXE"
 drive wait "Number of Detected Files Found: 1" 30
 drive press "Turn Realtime Protection OFF"
 /usr/bin/python3 "$here/close_box.py" 'Brindle Antivirus and Spyware Scanner'
-for _ in $(seq 1 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+e2e_within 30 e2e_gone "$program" || true
 kill "$program" 2>/dev/null || true
 kill "$launcher" 2>/dev/null || true
 SESSION

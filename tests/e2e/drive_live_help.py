@@ -10,11 +10,11 @@ import time
 
 import pyatspi
 
-from read_main_page import find_app, press, walk
+from read_main_page import find_app, press, seconds, walk
 
 
-def find(app, role, name, timeout=15):
-    deadline = time.time() + timeout
+def find(app, role, name, timeout=30):
+    deadline = time.time() + seconds(timeout)
     while time.time() < deadline:
         for node in walk(app):
             try:
@@ -36,8 +36,8 @@ def set_text(node, value):
     editable.setTextContents(value)
 
 
-def wait_for(predicate, timeout=15):
-    deadline = time.time() + timeout
+def wait_for(predicate, timeout=30):
+    deadline = time.time() + seconds(timeout)
     while time.time() < deadline:
         if predicate():
             return True
@@ -49,10 +49,10 @@ def list_items(node):
     return [child.name for child in node if child is not None]
 
 
-def receive_until(sock, expected, timeout=15):
+def receive_until(sock, expected, timeout=30):
     sock.settimeout(0.2)
     got = b""
-    deadline = time.time() + timeout
+    deadline = time.time() + seconds(timeout)
     while time.time() < deadline and not got.endswith(expected):
         try:
             chunk = sock.recv(4096)
@@ -69,7 +69,7 @@ def main():
     staff = socket.create_connection(("127.0.0.1", int(port)))
     staff.sendall(b"CON\x02staff\x04")
     staff_got = receive_until(staff, b"LST\x02staff\r\n\x04")
-    app = find_app(app_name, 30)
+    app = find_app(app_name, 60)
     if not press(app, "Live Help"):
         raise SystemExit("no Live Help button")
     set_text(find(app, "text", "Server:"), "127.0.0.1")

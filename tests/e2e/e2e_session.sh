@@ -2,6 +2,14 @@
 # starts the real program under Xvfb with the accessibility bus.
 #   e2e_begin NAME   skips (exit 77) without the tools, makes "$work" (removed
 #                    at exit) and exports the session's environment.
+#   e2e_within SECONDS COMMAND...
+#                    runs COMMAND until it succeeds; fails once SECONDS,
+#                    scaled by BRINDLE_TEST_TIME_SCALE, have passed.
+#   e2e_gone PID     succeeds when the process has ended.
+#   e2e_machine_skip REASON
+#                    skips (exit 77), in CI too: for what the machine cannot do.
+# The session scripts that run under Xvfb source this file again (its path is
+# exported as E2E_SESSION) for e2e_within.
 # In CI (CI=true) scripts/install-deps.sh has installed the tools, so a missing
 # one fails the test instead of skipping it.
 
@@ -14,6 +22,28 @@ e2e_skip() {
   exit 77
 }
 
+# A fact of the machine (no root, no loop devices) rather than a missing tool:
+# a skip everywhere, CI included, with its reason.
+e2e_machine_skip() {
+  echo "skipped: $1"
+  exit 77
+}
+
+e2e_within() {
+  local seconds="$1" scale="${BRINDLE_TEST_TIME_SCALE:-1}"
+  shift
+  [[ "$scale" =~ ^[1-9][0-9]*$ ]] || scale=1
+  local deadline=$((SECONDS + seconds * scale))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+e2e_gone() {
+  ! kill -0 "$1" 2>/dev/null
+}
+
 e2e_begin() {
   local tool
   for tool in xvfb-run dbus-run-session /usr/libexec/at-spi-bus-launcher; do
@@ -22,7 +52,7 @@ e2e_begin() {
   /usr/bin/python3 -c 'import pyatspi, Xlib' 2>/dev/null || e2e_skip "pyatspi or python3-xlib missing"
   work="$(mktemp -d "/tmp/brindle-$1-XXXXXX")"
   trap 'rm -rf "$work"' EXIT
-  export work
+  export work E2E_SESSION="${BASH_SOURCE[0]}"
   export XDG_RUNTIME_DIR="$work/runtime"
   mkdir -m 700 "$XDG_RUNTIME_DIR"
   export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0

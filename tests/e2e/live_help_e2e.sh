@@ -19,11 +19,13 @@ printf '"ONTemp"\r\n' > "$work/audio.txt"
 cat > "$work/session.sh" <<'SESSION'
 #!/usr/bin/env bash
 set -euo pipefail
+# shellcheck source=e2e_session.sh
+source "$E2E_SESSION"
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 launcher=$!
 "$work/brindle-chatd" --port 0 2> "$work/chatd.log" &
 chatd=$!
-for _ in $(seq 1 50); do grep -q 'listening on' "$work/chatd.log" && break; sleep 0.1; done
+e2e_within 30 grep -q 'listening on' "$work/chatd.log" || true
 port="$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/chatd.log")"
 "$work/brindle" > "$work/program.log" 2>&1 &
 program=$!

@@ -27,6 +27,8 @@ printf '"OFF"\r\n' > "$work/realtime.txt"
 cat > "$work/session.sh" <<'SESSION'
 #!/usr/bin/env bash
 set -euo pipefail
+# shellcheck source=e2e_session.sh
+source "$E2E_SESSION"
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 launcher=$!
 "$work/brindle" > "$work/program.log" 2>&1 &
@@ -34,7 +36,7 @@ program=$!
 /usr/bin/python3 "$here/read_main_page.py" "Brindle Antivirus and Antispyware" dump > "$work/lines.txt"
 # The close box: WM_DELETE_WINDOW, as a window manager sends it.
 /usr/bin/python3 "$here/close_box.py" 'Brindle Antivirus and Spyware Scanner'
-for _ in $(seq 1 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+e2e_within 30 e2e_gone "$program" || true
 if kill -0 "$program" 2>/dev/null; then
   echo "the program did not end after its close box"; kill "$program"; exit 1
 fi

@@ -1,14 +1,27 @@
 #!/usr/bin/python3
 """Reads the running program's main window through the accessibility tree
 (AT-SPI), the way a screen reader sees it, and presses a button by its name."""
+import os
 import sys
 import time
 
 import pyatspi
 
 
+def seconds(base):
+    """A deadline of `base` seconds for something the program does, scaled by
+    BRINDLE_TEST_TIME_SCALE as the unit tests' deadlines are. Every wait ends
+    as soon as its event has happened; the deadline only bounds a wait for an
+    event that never comes."""
+    try:
+        scale = int(os.environ.get("BRINDLE_TEST_TIME_SCALE", "1"))
+    except ValueError:
+        scale = 1
+    return base * max(scale, 1)
+
+
 def find_app(name, timeout):
-    deadline = time.time() + timeout
+    deadline = time.time() + seconds(timeout)
     while time.time() < deadline:
         desktop = pyatspi.Registry.getDesktop(0)
         for app in desktop:
@@ -92,10 +105,10 @@ def show_end(app, box_name):
 
 def main():
     app_name, command = sys.argv[1], sys.argv[2]
-    app = find_app(app_name, 30)
+    app = find_app(app_name, 60)
     if command == "dump":
         # Wait until start-up has filled the information lines.
-        deadline = time.time() + 30
+        deadline = time.time() + seconds(60)
         while time.time() < deadline:
             texts = texts_of(app)
             if any(name.startswith("Protecting you against:") for _, name in texts):
@@ -105,7 +118,7 @@ def main():
             print(f"{role}\t{name}")
     elif command == "wait":
         # Waits until some label or text shows the given words.
-        deadline = time.time() + float(sys.argv[4]) if len(sys.argv) > 4 else time.time() + 30
+        deadline = time.time() + seconds(float(sys.argv[4]) if len(sys.argv) > 4 else 60)
         while time.time() < deadline:
             if any(sys.argv[3] in name for _, name in texts_of(app)):
                 return

@@ -5,6 +5,7 @@
 #include "firewall/blacklist_set.h"
 #include "firewall/connection_blocker.h"
 #include "firewall/windows/blacklist_options_panel.h"
+#include "support/event_deadline.h"
 #include "support/fake_clock.h"
 #include "support/recording_sound_output.h"
 #include "support/scripted_prompts.h"
@@ -90,7 +91,7 @@ void saveScreenshot(Fixture &f, const QString &folder)
     column->addWidget(&f.panel);
     page.resize(760, 520);
     page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(QTest::qWaitForWindowExposed(&page, brindle::test::deadlineMs()));
     QVERIFY(page.grab().save(folder + u"/firewall_preview.png"_s));
 }
 

@@ -1,6 +1,7 @@
 #include "blocker_parts.h"
 #include "fake_tcp_table.h"
 #include "firewall/firewall_texts.h"
+#include "support/event_deadline.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -444,7 +445,7 @@ void TestConnectionBlocker::backgroundReadsOneAtATime()
 
     blocker.turnBlockerOn(); // a listing read starts
     blocker.poll();          // skipped: a read is under way
-    QTRY_COMPARE(view.size(), 1);
+    BRINDLE_TRY_COMPARE(view.size(), 1);
     QCOMPARE(table.reads, 1);
     QVERIFY(finished.isEmpty());
     QCOMPARE(blocker.connectionViewText(),
@@ -452,15 +453,15 @@ void TestConnectionBlocker::backgroundReadsOneAtATime()
 
     blocker.poll();
     blocker.readConnectionTable(); // follows the poll's read
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
     QCOMPARE(blocker.connectionCountText(), u"2"_s);
     QCOMPARE(table.deletions.size(), 1);
     QVERIFY(parts.box.text().endsWith(
         u"203.0.113.9 has been Disconnected at 12/08/2008 09:30:00\r\n"_s));
-    QTRY_COMPARE(table.reads, 3);
-    QTRY_COMPARE(blocker.connectionViewText(), line(u"203.0.113.9"_s, 80) +
-                                                   line(u"198.51.100.20"_s, 443) +
-                                                   line(u"198.51.100.20"_s, 443));
+    BRINDLE_TRY_COMPARE(table.reads, 3);
+    BRINDLE_TRY_COMPARE(blocker.connectionViewText(), line(u"203.0.113.9"_s, 80) +
+                                                          line(u"198.51.100.20"_s, 443) +
+                                                          line(u"198.51.100.20"_s, 443));
 }
 
 void TestConnectionBlocker::disconnectionLineUsesTheLocaleSeparators_data()

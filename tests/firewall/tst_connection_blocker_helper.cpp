@@ -1,6 +1,7 @@
 #include "blocker_parts.h"
 #include "fake_tcp_table.h"
 #include "platform/linux/netlink_tcp_table.h"
+#include "support/event_deadline.h"
 #include "support/loopback_connection.h"
 #include "support/private_network.h"
 
@@ -63,7 +64,7 @@ struct HelpedFirewall : BlockerParts {
     {
         QSignalSpy finished(blocker.get(), &ConnectionBlocker::pollFinished);
         blocker->poll();
-        return !finished.isEmpty() || finished.wait(10000);
+        return !finished.isEmpty() || finished.wait(brindle::test::deadlineMs());
     }
     QStringList launcherProcessIds() const
     {
@@ -287,7 +288,7 @@ void TestConnectionBlockerHelper::pollsWaitWhileThePasswordIsAsked()
     fw.blocker->turnBlockerOn();
     QSignalSpy finished(fw.blocker.get(), &ConnectionBlocker::pollFinished);
     fw.blocker->poll();
-    QTRY_COMPARE(fw.launcherProcessIds().size(), 1);
+    BRINDLE_TRY_COMPARE(fw.launcherProcessIds().size(), 1);
     const int reads = table.reads;
     fw.blocker->poll();
     fw.blocker->poll();

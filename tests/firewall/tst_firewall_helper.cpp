@@ -1,5 +1,6 @@
 #include "firewall/firewall_helper_protocol.h"
 #include "platform/linux/netlink_tcp_table.h"
+#include "support/event_deadline.h"
 #include "support/loopback_connection.h"
 #include "support/private_network.h"
 
@@ -37,7 +38,7 @@ public:
     ~HelperProcess()
     {
         m_process.closeWriteChannel();
-        m_process.waitForFinished(5000);
+        m_process.waitForFinished(brindle::test::deadlineMs());
     }
 
     QByteArray greeting() const { return m_greeting; }
@@ -51,14 +52,15 @@ public:
     int exitCodeAtEndOfInput()
     {
         closeInput();
-        if (!m_process.waitForFinished(5000) || m_process.exitStatus() != QProcess::NormalExit)
+        if (!m_process.waitForFinished(brindle::test::deadlineMs()) ||
+            m_process.exitStatus() != QProcess::NormalExit)
             return -1;
         return m_process.exitCode();
     }
     QByteArray nextLine()
     {
         while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(5000))
+            if (!m_process.waitForReadyRead(brindle::test::deadlineMs()))
                 return "(no answer)";
         }
         return m_process.readLine().chopped(1);

@@ -2,6 +2,7 @@
 #include "firewall/connection_table_read.h"
 #include "firewall/firewall_texts.h"
 #include "platform/linux/netlink_tcp_table.h"
+#include "support/event_deadline.h"
 #include "support/loopback_connection.h"
 #include "support/private_network.h"
 
@@ -162,7 +163,7 @@ void TestNetlinkTcpTable::blockerResetsOnlyBlacklistedConnections()
     blocker.loadBlacklist(BlacklistCategory::Spyware);
     QSignalSpy finished(&blocker, &brindle::ConnectionBlocker::pollFinished);
     blocker.poll();
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
 
     QVERIFY2(blacklisted.serverSeesReset(), "the peer of the blacklisted connection sees a reset");
     QVERIFY2(blacklistedOverIpv6.serverSeesReset(), "the IPv4-mapped connection is reset too");
@@ -200,7 +201,7 @@ void TestNetlinkTcpTable::blockerEndsRangesAndIpv6OnLoopback()
     blocker.loadBlacklist(BlacklistCategory::Spyware);
     QSignalSpy finished(&blocker, &brindle::ConnectionBlocker::pollFinished);
     blocker.poll();
-    QVERIFY(finished.wait(60000));
+    QVERIFY(finished.wait(brindle::test::deadlineMs(60000)));
 
     QVERIFY2(inRange.serverSeesReset(), "the connection inside the range is reset");
     QVERIFY2(ipv6.serverSeesItEnded(), "the IPv6 connection is ended");

@@ -1,5 +1,6 @@
 #include "core/sound_cue.h"
 #include "core/sound_mode.h"
+#include "support/event_deadline.h"
 #include "support/recording_shell.h"
 #include "support/recording_sound_output.h"
 #include "support/temp_program_folder.h"
@@ -131,7 +132,7 @@ void TestHelpWindows::captionsAndBorders()
     Services services;
     std::unique_ptr<QWidget> window(make(services));
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(window.get(), brindle::test::deadlineMs()));
     QCOMPARE(window->objectName(), name);
     QCOMPARE(window->windowTitle(), caption);
     const Qt::WindowFlags flags = window->windowFlags();
@@ -171,7 +172,7 @@ void TestHelpWindows::help2Links()
     services.folder.write(u"documentation.txt"_s, "Read me\r\n"); // found without regard to case
     HelpMenuWindow window(services.shell, services.folder.path());
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, brindle::test::deadlineMs()));
     const QByteArrayList signalNames{SIGNAL(licenceRequested()), SIGNAL(soundOptionsRequested()),
                                      SIGNAL(aboutRequested()), SIGNAL(helpSectionRequested())};
     std::vector<std::unique_ptr<QSignalSpy>> spies;
@@ -236,7 +237,7 @@ void TestHelpWindows::helpSectionAnswersEachQuestion()
     QFETCH(QString, answer);
     HelpSectionWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, brindle::test::deadlineMs()));
     QVERIFY(labelTexts(window).contains(u"Help: click on a question to get information."_s));
     auto *box = window.findChild<QPlainTextEdit *>(u"answerBox"_s);
     QVERIFY(box && box->isReadOnly() && box->toPlainText().isEmpty());
@@ -284,7 +285,7 @@ void TestHelpWindows::aboutSoundsOnEveryOpening()
     Services services; // the sound mode is off: this cue plays regardless
     AboutWindow window(services.cue, services.shell);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, brindle::test::deadlineMs()));
     QCOMPARE(services.sound.played, QStringList{u"sysmessage.WAV"_s});
     window.show(); // asked again while open: no new opening
     window.raise();
@@ -322,7 +323,7 @@ void TestHelpWindows::licenceWindow()
     services.folder.write(u"Documentation.txt"_s, "Read me\r\n");
     LicenceAgreementWindow window(services.shell, services.folder.path());
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, brindle::test::deadlineMs()));
     auto *agreement = window.findChild<QPlainTextEdit *>(u"txtLicence"_s);
     QVERIFY(agreement && agreement->isReadOnly());
     QVERIFY(agreement->toPlainText().contains(u"END USER LICENCE AGREEMENT"_s));
@@ -356,7 +357,7 @@ void TestHelpWindows::termsOfService()
 {
     TermsOfServiceWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, brindle::test::deadlineMs()));
     auto *terms = window.findChild<QPlainTextEdit *>(u"txtTerms"_s);
     QVERIFY(terms && terms->isReadOnly());
     QCOMPARE(terms->toPlainText(),

@@ -1,3 +1,4 @@
+#include "support/event_deadline.h"
 #include "support/temp_program_folder.h"
 
 #include <QDir>
@@ -24,7 +25,8 @@ Run run(const QString &program, const QStringList &arguments,
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
     Run result;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+    if (!process.waitForFinished(brindle::test::deadlineMs(120000)) ||
+        process.exitStatus() != QProcess::NormalExit)
         return result;
     result.exitCode = process.exitCode();
     result.out = QString::fromUtf8(process.readAllStandardOutput());

@@ -5,6 +5,7 @@
 #include "livehelp/chat_client.h"
 #include "livehelp/chat_colors.h"
 #include "livehelp/chat_lines.h"
+#include "support/event_deadline.h"
 #include "support/fake_clock.h"
 #include "support/recording_sound_output.h"
 #include "support/scripted_prompts.h"
@@ -33,7 +34,7 @@ struct ClientRig {
     }
     bool waitForText(const QString &text) const
     {
-        return QTest::qWaitFor([&] { return texts().contains(text); }, 5000);
+        return waitUntil([&] { return texts().contains(text); });
     }
 
     ScriptedPrompts prompts;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/event_deadline.h"
+
 #include <QByteArray>
 #include <QPointer>
 #include <QTcpServer>
@@ -35,11 +37,11 @@ public:
     QTcpSocket *connection() const { return m_connection; }
     bool waitForConnections(int count) const
     {
-        return QTest::qWaitFor([&] { return connections >= count && m_connection; }, 5000);
+        return waitUntil([&] { return connections >= count && m_connection; });
     }
     bool waitForBytes(const QByteArray &expected) const
     {
-        return QTest::qWaitFor([&] { return received == expected; }, 5000);
+        return waitUntil([&] { return received == expected; });
     }
     void send(const QByteArray &bytes)
     {

@@ -14,6 +14,7 @@ using brindle::ChatLoginFields;
 using brindle::Prompts;
 using brindle::test::ClientRig;
 using brindle::test::ScriptedPeer;
+using brindle::test::waitUntil;
 
 namespace {
 
@@ -169,14 +170,14 @@ void TestChatClient::handlesFramesInAnyPieces()
               "ENT\x02"
               "bob\x04"
               "MS");
-    QVERIFY(QTest::qWaitFor([&] { return rig.client.users().entries().size() == 4; }, 5000));
+    QVERIFY(waitUntil([&] { return rig.client.users().entries().size() == 4; }));
     QCOMPARE(rig.client.users().entries(), (QStringList{u"ann"_s, u"Bob"_s, u"bob"_s, u"zed"_s}));
     peer.send("G\x02"
               "ann\x02hi Bob");
     peer.send("\x04LEA\x02"
               "BOB\x04XXXX\x04"
               "ENTER\x02zed\x04");
-    QVERIFY(QTest::qWaitFor([&] { return rig.lines.size() == 4; }, 5000));
+    QVERIFY(waitUntil([&] { return rig.lines.size() == 4; }));
     QCOMPARE(rig.texts(), (QStringList{u"bob has joined the room."_s, u"ann: hi Bob"_s,
                                        u"BOB has left the room."_s, u"zed has left the room."_s}));
     // Own name in dark blue, whatever its case; others in dark red.
@@ -264,7 +265,7 @@ void TestChatClient::resetAndSilentServers()
     QVERIFY(rig.client.isConnected());
     QCOMPARE(rig.lines.size(), 4);
     peer.reset();
-    QVERIFY(QTest::qWaitFor([&] { return rig.client.connectionLost(); }, 5000));
+    QVERIFY(waitUntil([&] { return rig.client.connectionLost(); }));
     QVERIFY(rig.texts().last().contains(u"[ESC]"_s));
     QVERIFY(!rig.client.isConnected());
 }
@@ -276,7 +277,7 @@ void TestChatClient::disconnectEmptiesTheViewAndSendsNothing()
     QVERIFY(joinPeer(rig, peer));
     peer.send("LST\x02"
               "ann\x04");
-    QVERIFY(QTest::qWaitFor([&] { return rig.client.users().entries().size() == 1; }, 5000));
+    QVERIFY(waitUntil([&] { return rig.client.users().entries().size() == 1; }));
     QSignalSpy cleared(&rig.client, &ChatClient::conversationCleared);
     rig.client.disconnectFromServer();
     QCOMPARE(cleared.size(), 1);
@@ -284,13 +285,12 @@ void TestChatClient::disconnectEmptiesTheViewAndSendsNothing()
     QCOMPARE(rig.client.statusText(), u"Not Connected."_s);
     QCOMPARE(rig.client.liveHelpStatus(), u"Off"_s);
     QVERIFY(!rig.client.connectionLost());
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            return peer.connection()->state() != QAbstractSocket::ConnectedState ||
-                   peer.connection()->bytesAvailable() == 0;
-        },
-        2000));
-    QTest::qWait(100);
+    // Once the peer has seen the connection close, it has read everything
+    // the client sent before closing it.
+    QVERIFY(waitUntil([&] {
+        return !peer.connection() ||
+               peer.connection()->state() == QAbstractSocket::UnconnectedState;
+    }));
     QCOMPARE(peer.received, "CON\x02"
                             "Bob\x04"_ba);
 }
@@ -302,7 +302,7 @@ void TestChatClient::changeNickname()
     QVERIFY(joinPeer(rig, peer));
     peer.send("LST\x02"
               "Bob\x04");
-    QVERIFY(QTest::qWaitFor([&] { return !rig.client.users().entries().isEmpty(); }, 5000));
+    QVERIFY(waitUntil([&] { return !rig.client.users().entries().isEmpty(); }));
     QSignalSpy off(&rig.client, &ChatClient::liveHelpSwitchedOff);
 
     // A failed check leaves the chat disconnected with an empty list.
@@ -345,7 +345,7 @@ void TestChatClient::oversizedFramesAreDroppedWithOneLine()
     const QByteArray block(1024 * 1024, 'x');
     for (int i = 0; i < 10; ++i) {
         peer.send(block);
-        QVERIFY(QTest::qWaitFor([&] { return peer.connection()->bytesToWrite() == 0; }, 10000));
+        QVERIFY(waitUntil([&] { return peer.connection()->bytesToWrite() == 0; }));
     }
     peer.send(kEot + "ENT\x02"
                      "ann\x04");
@@ -360,11 +360,15 @@ void TestChatClient::carryOverDoesNotLeakIntoTheNextConnection()
     ScriptedPeer peer;
     ClientRig rig;
     QVERIFY(joinPeer(rig, peer));
+    // Sent in one write behind a whole frame: once the whole frame is shown,
+    // the client holds the half one too.
     peer.send("MSG\x02"
+              "zed\x02whole\x04"
+              "MSG\x02"
               "ann\x02half a mess");
-    QTest::qWait(100);
+    QVERIFY(rig.waitForText(u"zed: whole"_s));
     peer.close();
-    QVERIFY(QTest::qWaitFor([&] { return rig.client.connectionLost(); }, 5000));
+    QVERIFY(waitUntil([&] { return rig.client.connectionLost(); }));
     ChatLoginFields fields = fieldsFor(peer);
     QVERIFY(rig.client.reconnectAfterLoss(fields));
     QVERIFY(peer.waitForConnections(2));
@@ -372,7 +376,7 @@ void TestChatClient::carryOverDoesNotLeakIntoTheNextConnection()
                               "Bob\x04"));
     peer.send("LST\x02"
               "ann\x04");
-    QVERIFY(QTest::qWaitFor([&] { return !rig.client.users().entries().isEmpty(); }, 5000));
+    QVERIFY(waitUntil([&] { return !rig.client.users().entries().isEmpty(); }));
     QCOMPARE(rig.client.users().entries(), QStringList{u"ann"_s});
     QVERIFY(!rig.texts().join(u'|').contains(u"half a mess"_s));
 }

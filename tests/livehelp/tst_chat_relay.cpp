@@ -1,6 +1,7 @@
 #include "chat_relay.h"
 #include "client_rig.h"
 #include "livehelp/chat_time_text.h"
+#include "support/event_deadline.h"
 #include "support/required_input.h"
 
 #include <QProcess>
@@ -14,6 +15,8 @@ using namespace Qt::StringLiterals;
 using brindle::ChatLoginFields;
 using brindle::ChatRelay;
 using brindle::test::ClientRig;
+using brindle::test::deadlineMs;
+using brindle::test::waitUntil;
 
 namespace {
 
@@ -43,19 +46,17 @@ QTcpSocket *rawClient(quint16 port, QObject *parent)
 {
     auto *socket = new QTcpSocket(parent);
     socket->connectToHost(QHostAddress::LocalHost, port);
-    return socket->waitForConnected(5000) ? socket : nullptr;
+    return socket->waitForConnected(deadlineMs()) ? socket : nullptr;
 }
 
 QByteArray readUntil(QTcpSocket *socket, const QByteArray &expected)
 {
     QByteArray got;
     // On a time-out the caller's comparison shows what did arrive.
-    (void)QTest::qWaitFor(
-        [&] {
-            got += socket->readAll();
-            return got.size() >= expected.size();
-        },
-        5000);
+    (void)waitUntil([&] {
+        got += socket->readAll();
+        return got.size() >= expected.size();
+    });
     return got;
 }
 
@@ -83,10 +84,11 @@ void TestChatRelay::twoClientsJoinTalkAndLeave()
     const QByteArray time = brindle::ChatTimeText::timeOfDay(ann.clock.now().time()).toLatin1();
 
     QVERIFY(join(ann, relay.port(), u"Ann"_s));
-    QTRY_COMPARE(relay.nicknames(), QStringList{u"Ann"_s});
-    QCOMPARE(ann.client.users().entries(), QStringList{u"Ann"_s});
+    // The relay takes the name before it answers with the list.
+    BRINDLE_TRY_COMPARE(ann.client.users().entries(), QStringList{u"Ann"_s});
+    QCOMPARE(relay.nicknames(), QStringList{u"Ann"_s});
     QVERIFY(join(bob, relay.port(), u"bob"_s));
-    QTRY_COMPARE(bob.client.users().entries(), (QStringList{u"Ann"_s, u"bob"_s}));
+    BRINDLE_TRY_COMPARE(bob.client.users().entries(), (QStringList{u"Ann"_s, u"bob"_s}));
     QVERIFY(ann.waitForText(u"bob has joined the room."_s));
     QCOMPARE(ann.client.users().entries(), (QStringList{u"Ann"_s, u"bob"_s}));
 
@@ -134,7 +136,7 @@ void TestChatRelay::refusesNicknamesThatBreakTheFrames()
     QTcpSocket *socket = rawClient(relay.port(), this);
     QVERIFY(socket);
     socket->write(con);
-    QTRY_COMPARE(socket->state(), QAbstractSocket::UnconnectedState);
+    BRINDLE_TRY_COMPARE(socket->state(), QAbstractSocket::UnconnectedState);
     QVERIFY(relay.nicknames().isEmpty());
     QVERIFY(log.last().at(0).toString().startsWith(u"refused the nickname"_s));
     delete socket;
@@ -169,10 +171,10 @@ void TestChatRelay::roomHasACap()
     QVERIFY(relay.listen(QHostAddress::LocalHost, 0));
     QTcpSocket *first = rawClient(relay.port(), this);
     QVERIFY(first);
-    QTRY_COMPARE(relay.clientCount(), 1);
+    BRINDLE_TRY_COMPARE(relay.clientCount(), 1);
     QTcpSocket *second = rawClient(relay.port(), this);
     QVERIFY(second);
-    QTRY_COMPARE(second->state(), QAbstractSocket::UnconnectedState);
+    BRINDLE_TRY_COMPARE(second->state(), QAbstractSocket::UnconnectedState);
     QCOMPARE(first->state(), QAbstractSocket::ConnectedState);
     delete first;
     delete second;
@@ -208,23 +210,21 @@ void TestChatRelay::commandLineServerStopsCleanly()
         BRINDLE_SKIP_UNLESS_CI("brindle-chatd is not built");
     QProcess server;
     server.start(program, {u"--port"_s, u"0"_s, u"--listen"_s, u"127.0.0.1"_s});
-    QVERIFY(server.waitForStarted());
+    QVERIFY(server.waitForStarted(deadlineMs()));
     QByteArray log;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            log += server.readAllStandardError();
-            return log.contains('\n');
-        },
-        5000));
+    QVERIFY(waitUntil([&] {
+        log += server.readAllStandardError();
+        return log.contains('\n');
+    }));
     const QByteArray first = log.left(log.indexOf('\n'));
     QVERIFY2(first.startsWith("brindle-chatd: listening on 127.0.0.1:"), first.constData());
     const quint16 port = quint16(first.mid(first.lastIndexOf(':') + 1).toUInt());
 
     ClientRig rig;
     QVERIFY(join(rig, port, u"Staff"_s));
-    QTRY_COMPARE(rig.client.users().entries(), QStringList{u"Staff"_s});
+    BRINDLE_TRY_COMPARE(rig.client.users().entries(), QStringList{u"Staff"_s});
     ::kill(pid_t(server.processId()), SIGTERM);
-    QVERIFY(server.waitForFinished(5000));
+    QVERIFY(server.waitForFinished(deadlineMs()));
     QCOMPARE(server.exitStatus(), QProcess::NormalExit);
     QCOMPARE(server.exitCode(), 0);
     log += server.readAllStandardError();
@@ -235,7 +235,7 @@ void TestChatRelay::commandLineServerStopsCleanly()
 
     QProcess wrong;
     wrong.start(program, {u"--port"_s, u"70000"_s});
-    QVERIFY(wrong.waitForFinished(5000));
+    QVERIFY(wrong.waitForFinished(deadlineMs()));
     QCOMPARE(wrong.exitCode(), 2);
 }
 

@@ -99,6 +99,7 @@ private Q_SLOTS:
     void nicknameWindow();
     void optionsRecolourTheChat();
     void linksAndLog();
+    void savedLogHoldsMoreThanTheBox();
 };
 
 void TestChatWindow::looksAsDescribed()
@@ -106,7 +107,7 @@ void TestChatWindow::looksAsDescribed()
     WindowRig rig;
     ChatWindow *window = rig.make();
     QVERIFY(window->open());
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, brindle::test::deadlineMs()));
     QCOMPARE(window->objectName(), u"chatclient"_s);
     QCOMPARE(window->windowTitle(), u"Brindle  Live Help"_s);
     QVERIFY(window->windowFlags().testFlag(Qt::Tool));
@@ -159,7 +160,7 @@ void TestChatWindow::loadReadsAndUnloadStoresTheServerAddress()
     window->close();
     QCOMPARE(stops.size(), 2);
     QCOMPARE(rig.folder.read(u"ServerIP.txt"_s), "\"10.0.0.9\"\r\n"_ba);
-    QTRY_VERIFY(rig.window.isNull()); // every opening is a fresh window
+    BRINDLE_TRY_VERIFY(rig.window.isNull()); // every opening is a fresh window
 }
 
 void TestChatWindow::secondCopyClosesWithoutErasingTheAddress()
@@ -172,7 +173,7 @@ void TestChatWindow::secondCopyClosesWithoutErasingTheAddress()
     QCOMPARE(rig.prompts.shown.size(), 1);
     QCOMPARE(rig.prompts.shown.at(0).text, u"This program is already running"_s);
     QCOMPARE(rig.prompts.shown.at(0).icon, Prompts::Icon::None);
-    QTRY_VERIFY(rig.window.isNull());
+    BRINDLE_TRY_VERIFY(rig.window.isNull());
     QCOMPARE(rig.folder.read(u"ServerIP.txt"_s), "\"chat.example.org\"\r\n"_ba);
 }
 
@@ -187,14 +188,14 @@ void TestChatWindow::chatsThroughTheServer()
     QCOMPARE(child<QLineEdit>(window, u"txtNickname"_s)->text(), u"Bob"_s);
     QCOMPARE(child<QLabel>(window, u"lblStatus"_s)->text(), u"Connected!"_s);
     QCOMPARE(child<QLineEdit>(window, u"Text1"_s)->text(), u"On"_s);
-    QTRY_COMPARE(listed(window), QStringList{u"Bob"_s});
+    BRINDLE_TRY_COMPARE(listed(window), QStringList{u"Bob"_s});
 
     ClientRig ann;
     ChatLoginFields fields{u"127.0.0.1"_s, QString::number(relay.port()), u"ann"_s};
     QVERIFY(ann.client.connectToServer(fields));
-    QTRY_COMPARE(listed(window), (QStringList{u"ann"_s, u"Bob"_s}));
+    BRINDLE_TRY_COMPARE(listed(window), (QStringList{u"ann"_s, u"Bob"_s}));
     QVERIFY(ann.client.send(u"hello Bob"_s));
-    QTRY_VERIFY(conversationLines(window).contains(u"ann: hello Bob"_s));
+    BRINDLE_TRY_VERIFY(conversationLines(window).contains(u"ann: hello Bob"_s));
 
     // Enter sends and empties the box; Enter in an empty box sends nothing.
     auto *message = child<QPlainTextEdit>(window, u"txtMsg"_s);
@@ -203,7 +204,7 @@ void TestChatWindow::chatsThroughTheServer()
     QTest::keyClick(message, Qt::Key_Return);
     QCOMPARE(message->toPlainText(), QString());
     QVERIFY(ann.waitForText(u"Bob: hi ann"_s));
-    QTRY_VERIFY(conversationLines(window).contains(u"Bob: hi ann"_s));
+    BRINDLE_TRY_VERIFY(conversationLines(window).contains(u"Bob: hi ann"_s));
     const int lines = int(conversationLines(window).size());
     QTest::keyClick(message, Qt::Key_Return);
     QCOMPARE(message->toPlainText(), QString());
@@ -217,12 +218,12 @@ void TestChatWindow::chatsThroughTheServer()
     QCOMPARE(colourOfLine(window, u"ann has joined the room."_s, 5), QColor(0, 128, 0));
 
     ann.client.disconnectFromServer();
-    QTRY_COMPARE(listed(window), QStringList{u"Bob"_s});
+    BRINDLE_TRY_COMPARE(listed(window), QStringList{u"Bob"_s});
     QVERIFY(conversationLines(window).contains(u"ann has left the room."_s));
 
     // A lost connection comes back with ESC.
     relay.stop();
-    QTRY_VERIFY(window->client().connectionLost());
+    BRINDLE_TRY_VERIFY(window->client().connectionLost());
     QTest::keyClick(window, Qt::Key_Escape);
     QVERIFY(!window->client().connectionLost());
 
@@ -271,7 +272,7 @@ void TestChatWindow::nicknameWindow()
     QCOMPARE(rig.prompts.shown.last().icon, Prompts::Icon::None);
 
     connectWindow(window, relay.port(), u"Bob"_s);
-    QTRY_COMPARE(relay.nicknames(), QStringList{u"Bob"_s});
+    BRINDLE_TRY_COMPARE(relay.nicknames(), QStringList{u"Bob"_s});
     child<QLineEdit>(window, u"txtNickname"_s)->setText(u"typed later"_s);
     child<QAbstractButton>(window, u"Command9"_s)->click();
     QWidget *nickname = window->findChild<QWidget *>(u"frmNickname"_s);
@@ -289,12 +290,12 @@ void TestChatWindow::nicknameWindow()
     QVERIFY(nickname->isVisible());
     QCOMPARE(child<QLabel>(window, u"lblStatus"_s)->text(), u"Not Connected."_s);
     QCOMPARE(off.size(), 1);
-    QTRY_VERIFY(relay.nicknames().isEmpty());
+    BRINDLE_TRY_VERIFY(relay.nicknames().isEmpty());
 
     QTest::keyClicks(field, u" Robert"_s);
     child<QAbstractButton>(nickname, u"cmdConnect"_s)->click();
-    QTRY_VERIFY(!window->findChild<QWidget *>(u"frmNickname"_s));
-    QTRY_COMPARE(relay.nicknames(), QStringList{u"Robert"_s});
+    BRINDLE_TRY_VERIFY(!window->findChild<QWidget *>(u"frmNickname"_s));
+    BRINDLE_TRY_COMPARE(relay.nicknames(), QStringList{u"Robert"_s});
     QCOMPARE(window->client().currentNickname(), u"Robert"_s);
     QCOMPARE(child<QLabel>(window, u"lblStatus"_s)->text(), u"Connected!"_s);
     // The chat window's own field keeps the nickname from before the change.
@@ -338,7 +339,7 @@ void TestChatWindow::optionsRecolourTheChat()
     QCOMPARE(child<ColorSwatch>(window, u"Label9"_s)->color(), ChatColor::fromRgb(128, 0, 128));
     QVERIFY(!swatchOf(options, u"backgroundPalette"_s, u"Dark Blue"_s));
     child<QAbstractButton>(options, u"Command1"_s)->click();
-    QTRY_VERIFY(!window->findChild<QWidget *>(u"colorfont"_s));
+    BRINDLE_TRY_VERIFY(!window->findChild<QWidget *>(u"colorfont"_s));
 
     // New status lines take the new colour; the typing colour marks the refusal.
     child<QLineEdit>(window, u"txtServer"_s)->setText(u"127.0.0.1"_s);
@@ -373,6 +374,28 @@ void TestChatWindow::linksAndLog()
              "> Not connected! Cannot send message.\r\n\r\n"_ba);
     QCOMPARE(rig.attention.messages, QStringList{u"Live Help Conversation Log Saved To "_s + logs});
     QCOMPARE(child<QLineEdit>(window, u"loglocationtxt"_s)->text(), logs);
+}
+
+// The box shows the last 5,000 lines; the saved log has the whole conversation.
+void TestChatWindow::savedLogHoldsMoreThanTheBox()
+{
+    WindowRig rig;
+    ChatWindow *window = rig.make();
+    QVERIFY(window->open());
+    child<QPlainTextEdit>(window, u"txtMsg"_s)->setPlainText(u"x"_s);
+    auto *send = child<QAbstractButton>(window, u"cmdSend"_s);
+    const int lines = ConversationView::kMaxLines + 100;
+    for (int i = 0; i < lines; ++i)
+        send->click(); // not connected: one line each
+    QVERIFY(conversationLines(window).size() <= ConversationView::kMaxLines);
+
+    const QString logs = rig.folder.makeFolder(u"logs"_s);
+    rig.prompts.folderAnswers.enqueue(logs);
+    child<QAbstractButton>(window, u"Command10"_s)->click();
+    const QByteArray saved = rig.folder.read(u"logs/2008-02-13log.txt"_s);
+    QCOMPARE(saved.count("> Not connected! Cannot send message.\r\n"), lines);
+    QCOMPARE(saved.size(),
+             lines * qsizetype(sizeof("> Not connected! Cannot send message.\r\n") - 1) + 2);
 }
 
 QTEST_MAIN(TestChatWindow)

@@ -1,5 +1,7 @@
 #include "core/attention_sink.h"
+#include "livehelp/chat_lines.h"
 #include "livehelp/conversation_log.h"
+#include "livehelp/conversation_record.h"
 #include "support/fake_clock.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_program_folder.h"
@@ -8,7 +10,9 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using brindle::ChatLine;
 using brindle::ConversationLog;
+using brindle::ConversationRecord;
 using brindle::test::FakeClock;
 using brindle::test::ScriptedPrompts;
 using brindle::test::TempProgramFolder;
@@ -21,6 +25,18 @@ public:
     QStringList messages;
 };
 
+ChatLine lineOf(const QString &name, const QString &text)
+{
+    return brindle::chat_lines::chatMessageLine(name, text, u"Bob"_s);
+}
+
+// The record of lines "ann: 0" to "ann: <count - 1>".
+void appendNumbered(ConversationRecord &record, int count)
+{
+    for (int i = 0; i < count; ++i)
+        record.append(lineOf(u"ann"_s, QString::number(i)));
+}
+
 } // namespace
 
 class TestConversationLog : public QObject {
@@ -30,6 +46,10 @@ private Q_SLOTS:
     void sameDayOverwritesAndStartsWhereTheLastWent();
     void cancelSavesNothingAndForgetsTheFolder();
     void unwritableFolderIsNotReportedAsSaved();
+    void recordKeepsEveryLineWithinItsBound();
+    void recordPastItsBoundSaysWhatItDropped_data();
+    void recordPastItsBoundSaysWhatItDropped();
+    void recordIsEmptiedWithTheConversation();
 };
 
 void TestConversationLog::savesPlainTextWithCrLf()
@@ -100,6 +120,68 @@ void TestConversationLog::unwritableFolderIsNotReportedAsSaved()
     QVERIFY(attention.messages.at(0).startsWith(
         u"Live Help Conversation Log could not be saved to "_s + temp.filePath(u"gone"_s)));
     QCOMPARE(temp.read(u"gone"_s), "not a folder"_ba);
+}
+
+void TestConversationLog::recordKeepsEveryLineWithinItsBound()
+{
+    // Far more lines than the conversation box keeps.
+    ConversationRecord record;
+    appendNumbered(record, 20000);
+    record.append(lineOf(u"Bob"_s, u"bye"_s));
+    QCOMPARE(record.droppedLines(), 0);
+    const QStringList lines = record.logText().split(u'\n');
+    QCOMPARE(lines.size(), 20002); // the last line feed leaves an empty rest
+    QCOMPARE(lines.first(), u"ann: 0"_s);
+    QCOMPARE(lines.at(19999), u"ann: 19999"_s);
+    QCOMPARE(lines.at(20000), u"Bob: bye"_s);
+    QCOMPARE(lines.last(), QString());
+}
+
+void TestConversationLog::recordPastItsBoundSaysWhatItDropped_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("kept");
+    // "ann: n" of one digit is 7 characters with its line end, 14 bytes held.
+    QTest::newRow("exactly full") << 10 << 10;
+    QTest::newRow("one over") << 11 << 10;
+    QTest::newRow("twice over") << 20 << 10;
+}
+
+void TestConversationLog::recordPastItsBoundSaysWhatItDropped()
+{
+    QFETCH(int, lines);
+    QFETCH(int, kept);
+    ConversationRecord record(140);
+    for (int i = 0; i < lines; ++i)
+        record.append(lineOf(u"ann"_s, QString::number(i % 10)));
+    QCOMPARE(record.lineCount(), kept);
+    QCOMPARE(record.droppedLines(), lines - kept);
+    QVERIFY(record.heldBytes() <= 140);
+    const QStringList logLines = record.logText().split(u'\n');
+    if (lines == kept) {
+        QCOMPARE(logLines.first(), u"ann: 0"_s);
+        return;
+    }
+    QCOMPARE(logLines.first(),
+             u"(The first %1 lines of this conversation are not in this log: it keeps the last "
+             "140 bytes of a conversation.)"_s.arg(lines - kept));
+    QCOMPARE(logLines.at(1), u"ann: "_s + QString::number((lines - kept) % 10));
+    QCOMPARE(logLines.size(), kept + 2);
+
+    // A line longer than the whole bound is kept on its own.
+    record.append(lineOf(u"ann"_s, QString(200, u'x')));
+    QCOMPARE(record.lineCount(), 1);
+    QCOMPARE(record.droppedLines(), lines);
+}
+
+void TestConversationLog::recordIsEmptiedWithTheConversation()
+{
+    ConversationRecord record(140);
+    appendNumbered(record, 15);
+    record.clear();
+    QCOMPARE(record.logText(), QString());
+    record.append(lineOf(u"Bob"_s, u"again"_s));
+    QCOMPARE(record.logText(), u"Bob: again\n"_s);
 }
 
 QTEST_GUILESS_MAIN(TestConversationLog)

@@ -1,5 +1,6 @@
 #include "core/settings_store.h"
 #include "livehelp/server_address_refresh.h"
+#include "support/event_deadline.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_program_folder.h"
 #include "update/update_server.h"
@@ -96,7 +97,7 @@ void TestServerAddressRefresh::answers()
     QSignalSpy received(&refresh, &ServerAddressRefresh::addressReceived);
     refresh.refreshServerAddress(QUrl(server.base() + u"/ServerIP.txt"_s));
     QVERIFY(refresh.isPending());
-    QTRY_VERIFY(!refresh.isPending());
+    BRINDLE_TRY_VERIFY(!refresh.isPending());
     QCOMPARE(server.requestLine(), "GET /ServerIP.txt HTTP/1.1"_ba);
     QCOMPARE(received.isEmpty(), address.isEmpty());
     if (!address.isEmpty())
@@ -121,7 +122,7 @@ void TestServerAddressRefresh::urlComesFromTheUpdateServerSetting()
     ServerAddressRefresh refresh(network, prompts);
     QSignalSpy received(&refresh, &ServerAddressRefresh::addressReceived);
     refresh.refreshServerAddress(UpdateServer(settings).serverAddressUrl());
-    QTRY_COMPARE(received.size(), 1);
+    BRINDLE_TRY_COMPARE(received.size(), 1);
     QCOMPARE(server.requestLine(), "GET /brindle/ServerIP.txt HTTP/1.1"_ba);
 }
 
@@ -151,7 +152,7 @@ void TestServerAddressRefresh::unreachableServerSaysNothing()
     QSignalSpy received(&refresh, &ServerAddressRefresh::addressReceived);
     refresh.refreshServerAddress(
         QUrl(u"http://127.0.0.1:"_s + QString::number(closedPort) + u"/ServerIP.txt"_s));
-    QTRY_VERIFY(!refresh.isPending());
+    BRINDLE_TRY_VERIFY(!refresh.isPending());
     QVERIFY(received.isEmpty());
     QVERIFY(prompts.shown.isEmpty());
 }
@@ -165,9 +166,9 @@ void TestServerAddressRefresh::newRequestDropsThePendingOne()
     ServerAddressRefresh refresh(network, prompts);
     QSignalSpy received(&refresh, &ServerAddressRefresh::addressReceived);
     refresh.refreshServerAddress(QUrl(silent.base() + u"/ServerIP.txt"_s));
-    QTRY_VERIFY(!silent.requestLine().isEmpty());
+    BRINDLE_TRY_VERIFY(!silent.requestLine().isEmpty());
     refresh.refreshServerAddress(QUrl(answering.base() + u"/ServerIP.txt"_s));
-    QTRY_COMPARE(received.size(), 1);
+    BRINDLE_TRY_COMPARE(received.size(), 1);
     QCOMPARE(received.at(0).at(0).toString(), u"second.example.org"_s);
     QVERIFY(!refresh.isPending());
 }

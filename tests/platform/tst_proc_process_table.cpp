@@ -1,4 +1,5 @@
 #include "platform/linux/proc_process_table.h"
+#include "support/event_deadline.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -34,11 +35,12 @@ void ProcProcessTableTest::endsAProcessThatIgnoresSigterm()
 {
     QProcess stubborn;
     stubborn.start(u"/bin/sh"_s, {u"-c"_s, u"trap '' TERM; echo ready; exec sleep 300"_s});
-    QVERIFY(stubborn.waitForStarted());
-    QVERIFY(stubborn.waitForReadyRead(10000));
-    ProcProcessTable table(u"/proc"_s, std::chrono::milliseconds(200));
+    QVERIFY(stubborn.waitForStarted(brindle::test::deadlineMs()));
+    QVERIFY(stubborn.waitForReadyRead(brindle::test::deadlineMs()));
+    // The grace time also bounds the wait for the killed process to go.
+    ProcProcessTable table(u"/proc"_s, std::chrono::milliseconds(brindle::test::deadlineMs(1000)));
     QVERIFY(table.end(stubborn.processId()));
-    QVERIFY(stubborn.waitForFinished(10000));
+    QVERIFY(stubborn.waitForFinished(brindle::test::deadlineMs()));
     QCOMPARE(stubborn.exitStatus(), QProcess::CrashExit);
 }
 
@@ -46,7 +48,7 @@ void ProcProcessTableTest::endingAGoneProcessIsNoError()
 {
     QProcess brief;
     brief.start(u"/bin/true"_s);
-    QVERIFY(brief.waitForFinished(10000));
+    QVERIFY(brief.waitForFinished(brindle::test::deadlineMs()));
     ProcProcessTable table;
     QVERIFY(table.end(brief.processId() > 0 ? brief.processId() : 999999999));
 }

@@ -1,4 +1,5 @@
 #include "player/mp3_fixture.h"
+#include "support/event_deadline.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -50,7 +51,7 @@ QString writeMp3(const QString &path, const QList<SoundStretch> &stretches)
                          QStringLiteral("--signed"), QStringLiteral("--little-endian"),
                          QStringLiteral("-m"), QStringLiteral("m"), QStringLiteral("-b"),
                          QStringLiteral("128"), raw, path});
-    const bool done = encoder.waitForFinished(60000);
+    const bool done = encoder.waitForFinished(brindle::test::deadlineMs(60000));
     QFile::remove(raw);
     if (!done || encoder.exitCode() != 0 || !QFileInfo(path).isFile())
         return QStringLiteral("lame failed: ") +

@@ -1,6 +1,7 @@
 #include "livehelp/player/mci_error.h"
 #include "livehelp/player/mp3_player.h"
 #include "livehelp/player/windows/mp3_player_frame.h"
+#include "support/event_deadline.h"
 #include "support/recording_music_output.h"
 #include "support/scripted_prompts.h"
 
@@ -201,7 +202,7 @@ void TestMp3Player::frameShowsAndDrivesThePlayer()
     Mp3Player player(output, prompts);
     Mp3PlayerFrame frame(player);
     frame.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QVERIFY(QTest::qWaitForWindowExposed(&frame, brindle::test::deadlineMs()));
     QCOMPARE(frame.title(), u"Brindle MP3 Player 1.0"_s);
 
     auto *status = frame.findChild<QLabel *>(u"Label2000"_s);

@@ -3,6 +3,7 @@
 #include "platform/linux/sdl_music_output.h"
 #include "platform/linux/sdl_sound_output.h"
 #include "player/mp3_fixture.h"
+#include "support/event_deadline.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_program_folder.h"
 
@@ -25,8 +26,6 @@ using brindle::test::writeMp3;
 namespace mci = brindle::mci;
 
 namespace {
-
-constexpr int kTimeout = 15000;
 
 // The real player on the real SDL2_mixer, whose "disk" driver writes every
 // sample it would play into a file.
@@ -104,7 +103,7 @@ void TestPlayerPlayback::songWithBlanksInItsPathPlays()
     Playback playback(m_diskFile);
     playback.open(path);
     QCOMPARE(playback.prompts.shown.size(), 1); // the dialog, no error
-    QTRY_VERIFY_WITH_TIMEOUT(playback.recording().loudAfter(0), kTimeout);
+    BRINDLE_TRY_VERIFY(playback.recording().loudAfter(0));
     QCOMPARE(playback.player.view().status, u"Current File Playing: "_s + path);
 }
 
@@ -122,19 +121,19 @@ void TestPlayerPlayback::holdingOrClosingSilencesTheSong()
     Playback playback(m_diskFile);
     playback.open(path);
     const DeviceRecording recording = playback.recording();
-    QTRY_VERIFY_WITH_TIMEOUT(recording.loudAfter(0), kTimeout);
+    BRINDLE_TRY_VERIFY(recording.loudAfter(0));
 
     close ? playback.player.closeSong() : playback.player.togglePause();
     // What the device had taken in before the command may still come out.
     const qsizetype silentFrom = recording.size() + recording.bytesFor(0.3);
-    QTRY_VERIFY_WITH_TIMEOUT(recording.size() > silentFrom + recording.bytesFor(1), kTimeout);
+    BRINDLE_TRY_VERIFY(recording.size() > silentFrom + recording.bytesFor(1));
     QVERIFY(!recording.loudAfter(silentFrom));
     if (close)
         return;
 
     playback.player.togglePause(); // "Play": on from where it was held
     const qsizetype resumedFrom = recording.size();
-    QTRY_VERIFY_WITH_TIMEOUT(recording.loudAfter(resumedFrom), kTimeout);
+    BRINDLE_TRY_VERIFY(recording.loudAfter(resumedFrom));
 }
 
 void TestPlayerPlayback::backPlaysAgainFromTheStart()
@@ -144,15 +143,15 @@ void TestPlayerPlayback::backPlaysAgainFromTheStart()
     Playback playback(m_diskFile);
     playback.open(path);
     const DeviceRecording recording = playback.recording();
-    QTRY_VERIFY_WITH_TIMEOUT(recording.loudAfter(0), kTimeout);
+    BRINDLE_TRY_VERIFY(recording.loudAfter(0));
     // Well past its end, the song has stopped sounding and the player still reads as playing.
     const qsizetype pastTheEnd = recording.size() + recording.bytesFor(2.5);
-    QTRY_VERIFY_WITH_TIMEOUT(recording.size() > pastTheEnd, kTimeout);
+    BRINDLE_TRY_VERIFY(recording.size() > pastTheEnd);
     QVERIFY(!recording.loudAfter(pastTheEnd - recording.bytesFor(1)));
     QVERIFY(playback.player.view().backAndCloseEnabled);
 
     playback.player.back();
-    QTRY_VERIFY_WITH_TIMEOUT(recording.loudAfter(pastTheEnd), kTimeout);
+    BRINDLE_TRY_VERIFY(recording.loudAfter(pastTheEnd));
 }
 
 void TestPlayerPlayback::unplayableFilesAreReported_data()
@@ -200,7 +199,7 @@ void TestPlayerPlayback::cuesAndMusicKeepEachOther()
     cues.reset();
     const DeviceRecording recording = playback.recording();
     const qsizetype afterCues = recording.size() + recording.bytesFor(0.5);
-    QTRY_VERIFY_WITH_TIMEOUT(recording.loudAfter(afterCues), kTimeout);
+    BRINDLE_TRY_VERIFY(recording.loudAfter(afterCues));
 }
 
 QTEST_GUILESS_MAIN(TestPlayerPlayback)

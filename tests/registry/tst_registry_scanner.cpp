@@ -1,5 +1,6 @@
 #include "registry/registry_scanner.h"
 #include "registry/registry_search.h"
+#include "support/event_deadline.h"
 #include "support/fake_registry_hives.h"
 #include "support/scripted_prompts.h"
 
@@ -40,7 +41,7 @@ struct Fixture {
     {
         QSignalSpy finished(&scanner, &RegistryScanner::scanFinished);
         scanner.startRegistryScan();
-        return finished.wait(10000);
+        return finished.wait(brindle::test::deadlineMs());
     }
     QStringList databaseCodes;
     int loads = 0;
@@ -208,7 +209,7 @@ void TestRegistryScanner::scanRunsOffTheCallingThread()
     scanner.startRegistryScan();
     QVERIFY(scanner.isScanning());
     scanner.startRegistryScan(); // a second click while busy starts nothing
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
     QCOMPARE(finished.size(), 1);
     QVERIFY(hives.readOn && hives.readOn != QThread::currentThread());
     QCOMPARE(scanning.size(), 2);

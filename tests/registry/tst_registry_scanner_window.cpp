@@ -1,5 +1,6 @@
 #include "registry/registry_scanner.h"
 #include "registry/windows/registry_scanner_window.h"
+#include "support/event_deadline.h"
 #include "support/fake_registry_hives.h"
 #include "support/scripted_prompts.h"
 
@@ -37,7 +38,7 @@ struct Fixture {
     {
         QSignalSpy finished(&scanner, &RegistryScanner::scanFinished);
         buttonNamed(window, u"Start Registry Scan"_s)->click();
-        return finished.wait(10000);
+        return finished.wait(brindle::test::deadlineMs());
     }
     QListWidget *results() { return window.findChild<QListWidget *>(u"listreg"_s); }
     QString status() { return window.findChild<QPlainTextEdit *>(u"Text3"_s)->toPlainText(); }
@@ -70,7 +71,7 @@ void TestRegistryScannerWindow::looksAsDescribed()
     Fixture fixture;
     RegistryScannerWindow &window = fixture.window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, brindle::test::deadlineMs()));
     QCOMPARE(window.objectName(), u"Reg"_s);
     QCOMPARE(window.windowTitle(), u"Brindle Antivirus and Antispyware  - Registry Scanner"_s);
     QVERIFY(!window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
@@ -108,7 +109,7 @@ void TestRegistryScannerWindow::scanFromTheWindow()
 {
     Fixture fixture;
     fixture.window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&fixture.window));
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.window, brindle::test::deadlineMs()));
     QSignalSpy scanning(&fixture.scanner, &RegistryScanner::scanningChanged);
     QVERIFY(fixture.scanFromTheWindow());
     QCOMPARE(scanning.size(), 2);

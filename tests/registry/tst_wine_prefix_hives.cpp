@@ -2,6 +2,7 @@
 #include "platform/linux/wine_hive_file.h"
 #include "platform/linux/wine_prefix_hives.h"
 #include "platform/linux/wine_server_probe.h"
+#include "support/event_deadline.h"
 #include "support/required_input.h"
 #include "support/temp_program_folder.h"
 
@@ -44,9 +45,9 @@ public:
         process.setProcessEnvironment(m_environment);
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(program, arguments);
-        if (!process.waitForFinished(timeoutMs)) {
+        if (!process.waitForFinished(brindle::test::deadlineMs(timeoutMs))) {
             process.kill();
-            process.waitForFinished();
+            process.waitForFinished(brindle::test::deadlineMs());
             return -1;
         }
         m_lastOutput = process.readAll();
@@ -57,14 +58,14 @@ public:
     {
         m_server.setProcessEnvironment(m_environment);
         m_server.start(u"wineserver"_s, {u"-f"_s, u"-p"_s});
-        return m_server.waitForStarted();
+        return m_server.waitForStarted(brindle::test::deadlineMs());
     }
     void stopServer()
     {
         run(u"wineserver"_s, {u"-k"_s});
         run(u"wineserver"_s, {u"-w"_s});
         if (m_server.state() != QProcess::NotRunning)
-            m_server.waitForFinished();
+            m_server.waitForFinished(brindle::test::deadlineMs());
     }
     QByteArray lastOutput() const { return m_lastOutput; }
 
@@ -239,7 +240,7 @@ void TestWinePrefixHives::realPrefixMadeByWineboot()
     // While a wineserver holds the registry, the file is left alone.
     const QByteArray hiveBefore = folder.read(u"prefix/system.reg"_s);
     QVERIFY(wine.startServer());
-    QTRY_VERIFY_WITH_TIMEOUT(WineServerProbe::serves(prefixPath), 30000);
+    BRINDLE_TRY_VERIFY(WineServerProbe::serves(prefixPath));
     QCOMPARE(hives.deleteSubKey(Root::LocalMachine, u"{BRINDLE-TEST}"_s).result,
              Deletion::RegistryBusy);
     QCOMPARE(folder.read(u"prefix/system.reg"_s), hiveBefore);

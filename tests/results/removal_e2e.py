@@ -10,7 +10,7 @@ import time
 import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
-from read_main_page import find_app, walk, press  # noqa: E402
+from read_main_page import find_app, walk, press, seconds  # noqa: E402
 
 
 def named(app, role, name=None, prefix=None):
@@ -29,7 +29,7 @@ def named(app, role, name=None, prefix=None):
 
 
 def wait_for(what, probe, timeout=120):
-    deadline = time.time() + timeout
+    deadline = time.time() + seconds(timeout)
     while time.time() < deadline:
         found = probe()
         if found:
@@ -100,7 +100,7 @@ def screenshot(name):
 
 def main():
     app_name, detected = sys.argv[1], sys.argv[2]
-    app = find_app(app_name, 30)
+    app = find_app(app_name, 60)
     press_when_there(app, "Start Scan")
     tick_first_row(app, detected)
     screenshot("scan_page")

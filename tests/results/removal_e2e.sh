@@ -2,9 +2,15 @@
 # End-to-end: the real program under Xvfb, driven through AT-SPI, scans a
 # prepared tree, ticks the detection, deletes every instance of it on every
 # disk, and leaves the protected instance and the other files alone.
+#
+# With --removable-disk, one more instance lies on a small ext4 disk image that
+# the test mounts below /run/media, where the desktop mounts USB sticks: it is
+# deleted too, while one below the rest of /run stays. Mounting needs root and
+# loop devices; without them the test is skipped with its reason.
 set -euo pipefail
 program_dir="$1"  # the built program folder
 defs_tool="$2"    # brindle-defs, to make a definition database with a unique name
+mode="${3:-}"     # --removable-disk, or nothing
 
 here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=e2e_session.sh
@@ -28,6 +34,30 @@ rm -f "$program/DatabaseMain12.mdb"
 "$defs_tool" create "$program/DatabaseMain12.mdb" --password-file "$program/DatabasePassword.txt" \
   --table Table1 --csv "$work/defs.csv"
 touch "$tree/a/$name" "$tree/b/deeper/${name^^}" "$tree/Windows/$name" "$tree/c/clean.exe"
+
+stick="" system_run=""
+if [ "$mode" = --removable-disk ]; then
+  [ "$(id -u)" -eq 0 ] || e2e_machine_skip "mounting a disk image needs root"
+  for tool in mkfs.ext4 mount umount; do
+    command -v "$tool" >/dev/null 2>&1 || e2e_skip "$tool is not installed"
+  done
+  truncate -s 16M "$work/stick.img"
+  mkfs.ext4 -q -F -L BRINDLE "$work/stick.img"
+  stick="/run/media/$(id -un)/$(basename "$work")"
+  system_run="/run/$(basename "$work")"
+  mkdir -p "$stick" "$system_run"
+  cleanup() {
+    umount "$stick" 2>/dev/null || true
+    rmdir "$stick" 2>/dev/null || true
+    rmdir -p "$(dirname "$stick")" 2>/dev/null || true
+    rm -rf "$system_run" "$work"
+  }
+  trap cleanup EXIT
+  mount -o loop "$work/stick.img" "$stick" 2>"$work/mount.log" ||
+    e2e_machine_skip "this machine cannot mount a loop device: $(head -1 "$work/mount.log")"
+  mkdir -p "$stick/Downloads"
+  touch "$stick/Downloads/$name" "$system_run/$name"
+fi
 printf '%s\r\n' "$tree" > "$program/scanlist.txt"
 printf '"OFF"\r\n' > "$program/realtime.txt"
 
@@ -35,6 +65,8 @@ printf '"OFF"\r\n' > "$program/realtime.txt"
 cat > "$work/session.sh" <<'SESSION'
 #!/usr/bin/env bash
 set -euo pipefail
+# shellcheck source=e2e_session.sh
+source "$E2E_SESSION"
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 launcher=$!
 "$program/brindle" > "$work/program.log" 2>&1 &
@@ -42,7 +74,7 @@ brindle=$!
 status=0
 /usr/bin/python3 "$here/removal_e2e.py" "Brindle Antivirus and Antispyware" "$name" || status=$?
 /usr/bin/python3 "$here/../e2e/close_box.py" 'Brindle Antivirus and Spyware Scanner' || true
-for _ in $(seq 1 100); do kill -0 "$brindle" 2>/dev/null || break; sleep 0.1; done
+e2e_within 30 e2e_gone "$brindle" || true
 kill "$brindle" 2>/dev/null || true
 kill "$launcher" 2>/dev/null || true
 exit "$status"
@@ -56,7 +88,12 @@ xvfb-run -a -s "-screen 0 1280x900x24" dbus-run-session -- "$work/session.sh" ||
 [ ! -e "$tree/b/deeper/${name^^}" ] || { echo "not deleted: b/deeper/${name^^}"; fail=1; }
 [ -e "$tree/Windows/$name" ] || { echo "deleted though protected: Windows/$name"; fail=1; }
 [ -e "$tree/c/clean.exe" ] || { echo "deleted though not detected: c/clean.exe"; fail=1; }
+if [ -n "$stick" ]; then
+  [ ! -e "$stick/Downloads/$name" ] || { echo "not deleted on the removable disk: $stick"; fail=1; }
+  [ -e "$system_run/$name" ] || { echo "deleted though below /run: $system_run/$name"; fail=1; }
+fi
 if [ "$fail" -ne 0 ]; then
   echo "--- program output:"; cat "$work/program.log"; exit 1
 fi
 echo "end-to-end: scanned, ticked, deleted every instance; the protected one and the clean file stay"
+[ -z "$stick" ] || echo "the instance on the disk mounted at $stick was deleted too; the one in $system_run stays"

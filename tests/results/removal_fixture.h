@@ -1,6 +1,7 @@
 #pragma once
 
 #include "results_fixture.h"
+#include "support/event_deadline.h"
 #include "support/tree_builder.h"
 
 #include "core/sound_cue.h"
@@ -56,7 +57,7 @@ struct RemovalFixture {
     {
         QSignalSpy finished(session.get(), &RemovalSession::searchFinished);
         session->searchInstances();
-        return finished.wait(20000);
+        return finished.wait(brindle::test::deadlineMs());
     }
     // The status box's lines after its header.
     QStringList statusLines() const

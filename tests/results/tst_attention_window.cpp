@@ -1,5 +1,6 @@
 #include "results/windows/attention_window.h"
 #include "results/windows/attention_window_sink.h"
+#include "support/event_deadline.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -55,7 +56,7 @@ void TestAttentionWindow::looksAsDescribed()
     sink.showAttention(u"A scheduled scan has begun."_s);
     AttentionWindow *window = sink.window();
     QVERIFY(window);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, brindle::test::deadlineMs()));
     QCOMPARE(window->windowTitle(), u"Attention"_s);
     QVERIFY(window->windowFlags().testFlag(Qt::Tool));
     QVERIFY(!window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
@@ -106,12 +107,12 @@ void TestAttentionWindow::closingDestroysAndTheNextMessageMakesAFreshWindow()
     AttentionWindowSink sink;
     sink.showAttention(u"first"_s);
     QPointer<AttentionWindow> first = sink.window();
-    QVERIFY(QTest::qWaitForWindowExposed(first));
+    QVERIFY(QTest::qWaitForWindowExposed(first, brindle::test::deadlineMs()));
     if (byButton)
         QTest::mouseClick(okButton(first), Qt::LeftButton);
     else
         first->close();
-    QTRY_VERIFY(first.isNull());
+    BRINDLE_TRY_VERIFY(first.isNull());
     QVERIFY(!sink.window());
     QCOMPARE(attentionWindows().size(), 0);
 

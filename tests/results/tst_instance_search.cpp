@@ -128,10 +128,24 @@ void TestInstanceSearch::systemAndProgramFoldersAreProtected_data()
     QTest::newRow("usr itself") << QByteArray("/usr") << true;
     QTest::newRow("usrlocal is not usr") << QByteArray("/usrlocal/x.exe") << false;
     QTest::newRow("etc") << QByteArray("/etc/x.exe") << true;
+    QTest::newRow("lib") << QByteArray("/lib/x.so") << true;
+    QTest::newRow("lib itself") << QByteArray("/lib") << true;
+    QTest::newRow("lib32") << QByteArray("/lib32/x.so") << true;
     QTest::newRow("lib64") << QByteArray("/lib64/x.so") << true;
     QTest::newRow("libx32") << QByteArray("/libx32/x.so") << true;
+    QTest::newRow("library is the user's") << QByteArray("/library/x.exe") << false;
+    QTest::newRow("libx is the user's") << QByteArray("/libx/x.exe") << false;
+    QTest::newRow("lib64data is the user's") << QByteArray("/lib64data/x.exe") << false;
+    QTest::newRow("lib below home") << QByteArray("/home/u/lib/x.exe") << false;
     QTest::newRow("boot") << QByteArray("/boot/efi/x.exe") << true;
     QTest::newRow("run") << QByteArray("/run/user/1000/x.exe") << true;
+    QTest::newRow("run itself") << QByteArray("/run") << true;
+    QTest::newRow("removable disk below run/media")
+        << QByteArray("/run/media/u/STICK/x.exe") << false;
+    QTest::newRow("run/media itself") << QByteArray("/run/media") << false;
+    QTest::newRow("run/mediax is not run/media") << QByteArray("/run/mediax/x.exe") << true;
+    QTest::newRow("media") << QByteArray("/media/u/STICK/x.exe") << false;
+    QTest::newRow("mnt") << QByteArray("/mnt/disk/x.exe") << false;
     QTest::newRow("home") << QByteArray("/home/u/x.exe") << false;
     QTest::newRow("home/usr") << QByteArray("/home/usr/x.exe") << false;
     QTest::newRow("program folder") << QByteArray("/opt/brindle/x.exe") << true;

@@ -1,4 +1,5 @@
 #include "removal_fixture.h"
+#include "support/event_deadline.h"
 
 #include <QtTest>
 
@@ -78,7 +79,7 @@ void TestRemovalSession::searchingAgainListsEachInstanceOnce()
     QSignalSpy finished(f.session.get(), &RemovalSession::searchFinished);
     f.session->searchInstances();
     f.session->searchInstances();
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
     QVERIFY(!finished.wait(300));
     QCOMPARE(finished.count(), 1);
     QCOMPARE(f.listed(), first);
@@ -129,7 +130,7 @@ void TestRemovalSession::searchWaitsForTheDisks()
     QVERIFY(f.statusLines().isEmpty()); // the window says it, not the status box
 
     f.diskJobs.end(DiskJob::AgentPass);
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
     QCOMPARE(f.listed().size(), 1);
     QCOMPARE(started.count(), 2);
     QCOMPARE(started.last().first().value<DiskJob>(), DiskJob::RemovalSearch);
@@ -189,7 +190,7 @@ void TestRemovalSession::deleteAllDeletesUnprotectedAndSearchesAgain()
              "with caution. Dunmarrow takes NO reponsibility for any usage of this program. Do "
              "you want to proceed with with deleting multiple files from your computer?"_s);
     QCOMPARE(status.at(0).at(0).toString(), u"ALL instances of selected problem deleted. :)"_s);
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
 
     QVERIFY(!exists(f.drive1.root() + u"/virus.exe"_s));
     QVERIFY(!exists(f.drive2.root() + u"/deep/er/Virus.exe"_s));
@@ -221,7 +222,7 @@ void TestRemovalSession::deleteAllOnAnEmptyList()
     f.prompts.yesNoAnswers.enqueue(true);
     QSignalSpy finished(f.session.get(), &RemovalSession::searchFinished);
     f.session->deleteAllInstances();
-    QVERIFY(finished.wait(20000)); // searched again
+    QVERIFY(finished.wait(brindle::test::deadlineMs())); // searched again
     // One line, and it does not claim a deletion.
     QCOMPARE(f.statusLines().size(), 1);
     QVERIFY(f.statusLines().first() != kDeleted);
@@ -263,7 +264,7 @@ void TestRemovalSession::deleteSingleAndTheStalePick()
              u"Attention, you are about to delete detected files off of your computer, proceed "
              "with caution. Dunmarrow takes NO reponsibility for any usage of this program Do you "
              "want to proceed with with deleting virus.exe?"_s);
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
     QVERIFY(!exists(picked));
     QVERIFY(exists(f.drive1.root() + u"/virus.exe"_s));
     QCOMPARE(f.statusLines(), QStringList{kDeleted});
@@ -275,7 +276,7 @@ void TestRemovalSession::deleteSingleAndTheStalePick()
     // Deleting it again is told as a failure, not as a deletion.
     f.prompts.yesNoAnswers.enqueue(true);
     f.session->deleteSingleInstance();
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
     QCOMPARE(f.statusLines().size(), 2);
     QCOMPARE(f.statusLines().last(),
              u"Detected file could not be deleted: "_s + picked + u" (it no longer exists)"_s);
@@ -296,7 +297,7 @@ void TestRemovalSession::failuresAreToldOnePerFile()
     f.prompts.yesNoAnswers.enqueue(true);
     QSignalSpy finished(f.session.get(), &RemovalSession::searchFinished);
     f.session->deleteAllInstances();
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
     QVERIFY(exists(f.drive1.root() + u"/virus.exe"_s));
     QVERIFY(!exists(f.drive2.root() + u"/virus.exe"_s));
     QCOMPARE(f.statusLines(),
@@ -353,7 +354,7 @@ void TestRemovalSession::folderSwappedForALinkAfterTheSearch()
         f.prompts.yesNoAnswers.enqueue(true);
         QSignalSpy finished(f.session.get(), &RemovalSession::searchFinished);
         single ? f.session->deleteSingleInstance() : f.session->deleteAllInstances();
-        QVERIFY(finished.wait(20000));
+        QVERIFY(finished.wait(brindle::test::deadlineMs()));
         QVERIFY(exists(QFile::decodeName(victim)));
         QVERIFY(exists(QFile::decodeName(asideFile)));
         QVERIFY(f.statusLines().last().startsWith(u"Detected file could not be deleted: "_s));

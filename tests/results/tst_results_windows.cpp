@@ -1,4 +1,5 @@
 #include "removal_fixture.h"
+#include "support/event_deadline.h"
 
 #include "core/settings_store.h"
 #include "core/windows/window_manager.h"
@@ -122,7 +123,7 @@ void TestResultsWindows::ignoreWindowMovesAndSaves()
     f.options->openIgnoreWindow();
     IgnoreListWindow *window = f.ignoreWindow();
     QVERIFY(window);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, brindle::test::deadlineMs()));
     QCOMPARE(window->windowTitle(), u"Brindle  Antivirus Ignore List"_s);
     QVERIFY(!window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     keepScreenshot(window, u"AntiIgnore"_s);
@@ -143,7 +144,7 @@ void TestResultsWindows::ignoreWindowMovesAndSaves()
         menuAction(window, u"Close Ignore List"_s)->trigger();
     else
         window->close();
-    QTRY_VERIFY(!f.ignoreWindow());
+    BRINDLE_TRY_VERIFY(!f.ignoreWindow());
     QCOMPARE(f.program.read(u"AntiIgnore.txt"_s), QByteArray("old.exe\r\nspy.dll\r\n"));
     QCOMPARE(f.statusLines(), QStringList{u"Antivirus/Spyware Ignore List Saved."_s});
 
@@ -172,7 +173,7 @@ void TestResultsWindows::ignoreWindowThatCannotSaveStaysOpen()
     QVERIFY(empty);
     empty->click();
     window->close();
-    QTRY_VERIFY(!f.ignoreWindow());
+    BRINDLE_TRY_VERIFY(!f.ignoreWindow());
     QCOMPARE(f.program.read(u"AntiIgnore.txt"_s), QByteArray());
     QCOMPARE(f.statusLines().last(), u"Antivirus/Spyware Ignore List Saved."_s);
 }
@@ -184,12 +185,12 @@ void TestResultsWindows::confirmationNoOpensNothing()
     f.options->deleteCheckedProblems();
     DeleteConfirmationWindow *confirm = f.confirmWindow();
     QVERIFY(confirm);
-    QVERIFY(QTest::qWaitForWindowExposed(confirm));
+    QVERIFY(QTest::qWaitForWindowExposed(confirm, brindle::test::deadlineMs()));
     QCOMPARE(confirm->windowTitle(), u"Brindle Antivirus and Antispyware  - Delete Confirmation"_s);
     QVERIFY(confirm->windowFlags().testFlag(Qt::Tool));
     keepScreenshot(confirm, u"DeleteConfirm"_s);
     button(confirm, u"Press NO"_s)->click();
-    QTRY_VERIFY(!f.confirmWindow());
+    BRINDLE_TRY_VERIFY(!f.confirmWindow());
     QVERIFY(!f.deleteWindow());
 }
 
@@ -206,10 +207,10 @@ void TestResultsWindows::removalWindowSearchesShowsAndCopies()
     button(f.confirmWindow(), u"Press OK"_s)->click();
     RemovalWindow *window = f.deleteWindow();
     QVERIFY(window);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, brindle::test::deadlineMs()));
     QCOMPARE(window->windowTitle(), u"Brindle  Antivirus and Spyware Scanner -  Delete Mode"_s);
-    QTRY_VERIFY(!f.confirmWindow());
-    QVERIFY(finished.count() == 1 || finished.wait(20000));
+    BRINDLE_TRY_VERIFY(!f.confirmWindow());
+    QVERIFY(finished.count() == 1 || finished.wait(brindle::test::deadlineMs()));
     QCOMPARE(finished.count(), 1);
 
     auto *list = window->findChild<QListView *>(u"List1"_s);
@@ -235,7 +236,7 @@ void TestResultsWindows::removalWindowSearchesShowsAndCopies()
     button(window, u"Delete ALL Infections"_s)->click();
     QVERIFY(!button(window, u"Delete ALL Infections"_s)->isEnabled()); // searching again
     QCOMPARE(window->cursor().shape(), Qt::BusyCursor);
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
     QCOMPARE(list->model()->rowCount(), 0);
     QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
     QVERIFY(QFile::exists(f.drive3.root() + u"/Windows/virus.exe"_s));
@@ -251,18 +252,18 @@ void TestResultsWindows::reactivationSearchesAgain()
     QSignalSpy finished(f.session.get(), &RemovalSession::searchFinished);
     button(f.confirmWindow(), u"Press OK"_s)->click();
     RemovalWindow *window = f.deleteWindow();
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
     window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(QTest::qWaitForWindowActive(window, brindle::test::deadlineMs()));
     QTest::qWait(50); // no search for its own first activation
     QCOMPARE(finished.count(), 1);
 
     f.drive2.file("x/virus.exe");
     f.mainWindow.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&f.mainWindow));
+    QVERIFY(QTest::qWaitForWindowActive(&f.mainWindow, brindle::test::deadlineMs()));
     window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
-    QTRY_COMPARE(finished.count(), 2);
+    QVERIFY(QTest::qWaitForWindowActive(window, brindle::test::deadlineMs()));
+    BRINDLE_TRY_COMPARE(finished.count(), 2);
     QCOMPARE(f.session->instanceModel().stringList(),
              (QStringList{f.drive1.root() + u"/virus.exe"_s, f.drive2.root() + u"/x/virus.exe"_s}));
 }

@@ -1,4 +1,5 @@
 #include "scan/scan_texts.h"
+#include "support/event_deadline.h"
 #include "support/scan_fixture.h"
 
 #include <QSignalSpy>
@@ -20,7 +21,7 @@ ScanResult runToEnd(ScanEngine &engine, bool (ScanEngine::*start)(const QString 
     QSignalSpy finished(&engine, &ScanEngine::finished);
     if (!(engine.*start)(location))
         return {};
-    if (finished.isEmpty() && !finished.wait(20000))
+    if (finished.isEmpty() && !finished.wait(brindle::test::deadlineMs()))
         return {};
     return finished.first().first().value<ScanResult>();
 }
@@ -99,7 +100,7 @@ void AutomaticScansTest::fileScheduleScanKeepsItsListAndLeavesTheReport()
     const QString earlier = fixture.makeLocation(u"earlier"_s, {"virus.exe"});
     QSignalSpy manualDone(fixture.engine.get(), &ScanEngine::finished);
     QVERIFY(fixture.engine->startManualScan({earlier}));
-    QVERIFY(manualDone.wait(20000));
+    QVERIFY(manualDone.wait(brindle::test::deadlineMs()));
     fixture.soundOutput.played.clear();
     fixture.soundMode.set(soundMode);
 

@@ -1,3 +1,4 @@
+#include "support/event_deadline.h"
 #include "support/scan_fixture.h"
 #include "support/tree_builder.h"
 
@@ -24,7 +25,8 @@ ToolRun runTool(const QStringList &arguments)
     QProcess tool;
     tool.start(qEnvironmentVariable("BRINDLE_SCAN_TOOL"), arguments);
     ToolRun run;
-    if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit)
+    if (!tool.waitForFinished(brindle::test::deadlineMs(60000)) ||
+        tool.exitStatus() != QProcess::NormalExit)
         return run;
     run.exitCode = tool.exitCode();
     const auto lines = [](const QByteArray &bytes) {

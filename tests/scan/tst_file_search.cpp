@@ -1,5 +1,5 @@
+#include "file_search.h"
 #include "platform/linux/posix_directory_walker.h"
-#include "scan/file_search.h"
 #include "support/tree_builder.h"
 
 #include <QTemporaryDir>
@@ -8,6 +8,7 @@
 #include <dirent.h>
 
 using namespace brindle;
+using namespace brindle::test;
 using namespace Qt::StringLiterals;
 
 namespace {

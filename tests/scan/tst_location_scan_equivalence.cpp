@@ -1,6 +1,6 @@
+#include "file_search.h"
 #include "platform/linux/posix_directory_walker.h"
 #include "scan/detection_list.h"
-#include "scan/file_search.h"
 #include "scan/location_scan.h"
 #include "support/tree_builder.h"
 
@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 using namespace brindle;
+using namespace brindle::test;
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -1,5 +1,7 @@
 #include "platform/linux/proc_process_table.h"
 #include "scan/process_scan.h"
+#include "support/event_deadline.h"
+#include "support/fake_process_table.h"
 
 #include <QFile>
 #include <QProcess>
@@ -7,28 +9,8 @@
 #include <QtTest>
 
 using namespace brindle;
+using brindle::test::FakeProcessTable;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// A process table scripted by the test; `endable` says which pids give way.
-class ScriptedProcessTable final : public ProcessTable {
-public:
-    QList<Process> processes() const override { return running; }
-    bool end(qint64 pid) override
-    {
-        endCalls.append(pid);
-        if (!endable.contains(pid))
-            return false;
-        running.removeIf([pid](const Process &p) { return p.pid == pid; });
-        return true;
-    }
-    QList<Process> running;
-    QSet<qint64> endable;
-    QList<qint64> endCalls;
-};
-
-} // namespace
 
 class ProcessScanTest : public QObject {
     Q_OBJECT
@@ -54,14 +36,14 @@ void ProcessScanTest::findByName()
 {
     QFETCH(QString, name);
     QFETCH(qint64, pid);
-    ScriptedProcessTable table;
+    FakeProcessTable table;
     table.running = {{10, u"init"_s}, {20, u"EXPLORER.EXE"_s}, {30, u"dup"_s}, {40, u"dup"_s}};
     QCOMPARE(process_scan::findProcessByName(table, name), pid);
 }
 
 void ProcessScanTest::endsEveryProcessOfTheNameInListOrder()
 {
-    ScriptedProcessTable table;
+    FakeProcessTable table;
     table.running = {{5, u"a"_s}, {7, u"Bad.exe"_s}, {9, u"bad.EXE"_s}};
     table.endable = {7, 9};
     QVERIFY(process_scan::endProcessesByName(table, u"bad.exe"_s));
@@ -73,7 +55,7 @@ void ProcessScanTest::endsEveryProcessOfTheNameInListOrder()
 
 void ProcessScanTest::processThatCannotBeEndedIsTriedOnce()
 {
-    ScriptedProcessTable table;
+    FakeProcessTable table;
     table.running = {{3, u"stuck"_s}, {4, u"stuck"_s}};
     table.endable = {4};
     QVERIFY(!process_scan::endProcessesByName(table, u"stuck"_s));
@@ -93,14 +75,14 @@ void ProcessScanTest::realProcessesOfOneNameAreBothEnded()
     QProcess second;
     for (QProcess *process : {&first, &second}) {
         process->start(program, {u"300"_s});
-        QVERIFY(process->waitForStarted());
+        QVERIFY(process->waitForStarted(brindle::test::deadlineMs()));
     }
     ProcProcessTable table;
-    QTRY_VERIFY(process_scan::findProcessByName(table, name.toUpper()) != 0);
+    BRINDLE_TRY_VERIFY(process_scan::findProcessByName(table, name.toUpper()) != 0);
 
     QVERIFY(process_scan::endProcessesByName(table, name.toUpper()));
     for (QProcess *process : {&first, &second}) {
-        QVERIFY(process->waitForFinished(10000));
+        QVERIFY(process->waitForFinished(brindle::test::deadlineMs()));
         QCOMPARE(process->exitStatus(), QProcess::CrashExit);
     }
     QCOMPARE(process_scan::findProcessByName(table, name), qint64(0));

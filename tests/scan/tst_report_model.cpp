@@ -1,5 +1,6 @@
 #include "scan/report_model.h"
 #include "scan/scan_texts.h"
+#include "support/event_deadline.h"
 #include "support/scan_fixture.h"
 
 #include <QSignalSpy>
@@ -150,7 +151,7 @@ void ReportModelTest::followsTheScans()
         const qsizetype before = finished.count();
         QVERIFY(manual ? fixture.engine->startManualScan({location})
                        : fixture.engine->startAgentPass(location));
-        QVERIFY(finished.count() > before || finished.wait(20000));
+        QVERIFY(finished.count() > before || finished.wait(brindle::test::deadlineMs()));
     };
     runToEnd(true);
     ReportModel &report = fixture.report;

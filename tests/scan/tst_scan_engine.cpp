@@ -1,4 +1,5 @@
 #include "scan/scan_texts.h"
+#include "support/event_deadline.h"
 #include "support/scan_fixture.h"
 #include "support/tree_builder.h"
 
@@ -29,7 +30,7 @@ bool runToEnd(ScanEngine &engine, const QStringList &scanList)
     QSignalSpy finished(&engine, &ScanEngine::finished);
     if (!engine.startManualScan(scanList))
         return false;
-    return finished.count() == 1 || finished.wait(20000);
+    return finished.count() == 1 || finished.wait(brindle::test::deadlineMs());
 }
 
 QStringList definitionNames()
@@ -192,11 +193,11 @@ void ScanEngineTest::stopDuringFirstOfThreeLocations()
     QSignalSpy finished(fixture.engine.get(), &ScanEngine::finished);
 
     QVERIFY(fixture.engine->startManualScan({first, second, third}));
-    QVERIFY(walker.reached.tryAcquire(1, 20000));
+    QVERIFY(walker.reached.tryAcquire(1, brindle::test::deadlineMs()));
     fixture.engine->stop();
     QCOMPARE(fixture.engine->scanRunning(), ScanRunning::Off);
     walker.proceed.release();
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
     QVERIFY(finished.first().first().value<ScanResult>().interrupted);
 
     // The walk ended before the subfolder, no other location started, and
@@ -218,14 +219,14 @@ void ScanEngineTest::secondStartWhileRunningDoesNothing()
     const QString location = fixture.makeLocation(u"one"_s, {"a.exe"});
     QSignalSpy finished(fixture.engine.get(), &ScanEngine::finished);
     QVERIFY(fixture.engine->startManualScan({location}));
-    QVERIFY(walker.reached.tryAcquire(1, 20000));
+    QVERIFY(walker.reached.tryAcquire(1, brindle::test::deadlineMs()));
     QVERIFY(fixture.engine->isRunning());
     QVERIFY(!fixture.engine->startManualScan({location}));
     walker.proceed.release();
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
     QCOMPARE(finished.count(), 1);
     QVERIFY(fixture.engine->startManualScan({location}));
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
 }
 
 void ScanEngineTest::secondScanStartsAfresh()

@@ -1,12 +1,13 @@
+#include "file_search.h"
 #include "scan/definition_index.h"
 #include "scan/exclusion_filter.h"
-#include "scan/file_search.h"
 #include "scan/pass_pattern_table.h"
 #include "scan/wildcard_pattern.h"
 
 #include <QtTest>
 
 using namespace brindle;
+using namespace brindle::test;
 using namespace Qt::StringLiterals;
 
 class ScanMatchingTest : public QObject {
@@ -109,7 +110,7 @@ void ScanMatchingTest::stripNulls()
 {
     QFETCH(QString, text);
     QFETCH(QString, stripped);
-    QCOMPARE(brindle::stripNulls(text), stripped);
+    QCOMPARE(brindle::test::stripNulls(text), stripped);
 }
 
 void ScanMatchingTest::exclusion_data()

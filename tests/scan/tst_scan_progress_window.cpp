@@ -1,6 +1,7 @@
 #include "core/windows/window_manager.h"
 #include "scan/windows/scan_progress_presenter.h"
 #include "scan/windows/scan_progress_window.h"
+#include "support/event_deadline.h"
 #include "support/scan_fixture.h"
 
 #include <QApplication>
@@ -43,7 +44,7 @@ void ScanProgressWindowTest::showsItsTextsAndControls()
     window.setTypeText(u".exe"_s);
     QCOMPARE(window.typeText(), u".exe"_s);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, brindle::test::deadlineMs()));
     QVERIFY(window.findChild<QLabel *>(u"Label2"_s)->text().endsWith(u"setup.exe"_s));
 
     // Shown here only to be looked at: BRINDLE_SHOTS_DIR=/some/folder.
@@ -63,7 +64,7 @@ void ScanProgressWindowTest::clockCountsSeconds()
         QCOMPARE(window.elapsedText(), expected);
     }
     // The real clock drives the same tick.
-    QTRY_COMPARE_WITH_TIMEOUT(window.elapsedText(), u"4 Second('s)"_s, 5000);
+    BRINDLE_TRY_COMPARE(window.elapsedText(), u"4 Second('s)"_s);
 }
 
 void ScanProgressWindowTest::followsAScan()
@@ -86,9 +87,9 @@ void ScanProgressWindowTest::followsAScan()
     QVERIFY(fixture.engine->startManualScan({location}));
     QVERIFY(presenter.window());
     QVERIFY(presenter.window()->isVisible());
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
     QCOMPARE(seenFile, location + u"/sub/virus.exe"_s);
-    QTRY_VERIFY(!seen); // closed, and so destroyed
+    BRINDLE_TRY_VERIFY(!seen); // closed, and so destroyed
     QVERIFY(!presenter.window());
 }
 

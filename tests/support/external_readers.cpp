@@ -1,6 +1,7 @@
 #include "support/external_readers.h"
 
 #include "definitions/csv_codec.h"
+#include "support/event_deadline.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -25,8 +26,8 @@ run(const QString &program, const QStringList &arguments, QString *error,
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
+    if (!process.waitForFinished(brindle::test::deadlineMs(120000)) ||
+        process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         *error = program + QStringLiteral(" failed: ") +
                  QString::fromUtf8(process.readAllStandardError()) + process.errorString();
         return std::nullopt;

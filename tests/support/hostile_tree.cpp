@@ -7,6 +7,8 @@
 #include "scan/exclusion_filter.h"
 #include "scan/location_runner.h"
 #include "scan/location_scan.h"
+#include "support/event_deadline.h"
+#include "support/fake_process_table.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -41,12 +43,6 @@ QStringList namesOf(const LocationFindings &findings)
     }
     return names;
 }
-
-class NoProcesses final : public ProcessTable {
-public:
-    QList<Process> processes() const override { return {}; }
-    bool end(qint64) override { return false; }
-};
 
 class CountingVisitor final : public WalkVisitor {
 public:
@@ -275,7 +271,7 @@ QStringList scanFinds(DirectoryWalker &walker, const QByteArray &root,
 QStringList agentPassFinds(DirectoryWalker &walker, const QByteArray &root,
                            const QStringList &definitions)
 {
-    NoProcesses processes;
+    FakeProcessTable processes;
     const QTemporaryDir emptyTemp;
     LocationRunner runner(walker, processes, emptyTemp.path());
     runner.setDefinitionList(definitions);
@@ -283,7 +279,8 @@ QStringList agentPassFinds(DirectoryWalker &walker, const QByteArray &root,
     QObject::connect(&runner, &LocationRunner::finished,
                      [&findings](const LocationFindings &found) { findings = found; });
     QSignalSpy finished(&runner, &LocationRunner::finished);
-    if (!runner.start(QFile::decodeName(root), {}) || !finished.wait(120000))
+    if (!runner.start(QFile::decodeName(root), {}) ||
+        !finished.wait(brindle::test::deadlineMs(120000)))
         return {QStringLiteral("(the pass did not end)")};
     return namesOf(findings);
 }

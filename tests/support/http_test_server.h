@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QMetaType>
 #include <QObject>
 #include <QTcpServer>
 #include <QUrl>
@@ -49,3 +50,6 @@ private:
 };
 
 } // namespace brindle::test
+
+// Replies are the rows of data-driven tests.
+Q_DECLARE_METATYPE(brindle::test::HttpTestServer::Reply)

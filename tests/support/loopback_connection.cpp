@@ -1,5 +1,7 @@
 #include "support/loopback_connection.h"
 
+#include "support/event_deadline.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -37,7 +39,7 @@ sockaddr_in6 ipv6(const QByteArray &address, quint16 port)
 bool waitReadable(int fd)
 {
     pollfd entry{fd, POLLIN, 0};
-    return ::poll(&entry, 1, 10000) == 1;
+    return ::poll(&entry, 1, brindle::test::deadlineMs()) == 1;
 }
 
 template <typename Address> bool bindTo(int fd, const Address &address)

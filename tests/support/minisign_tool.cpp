@@ -1,4 +1,5 @@
 #include "support/minisign_tool.h"
+#include "support/event_deadline.h"
 
 #include <QFile>
 #include <QProcess>
@@ -9,7 +10,7 @@ namespace brindle::test {
 namespace {
 
 // Key generation and signing take milliseconds; a sanitized build on a
-// loaded machine gets a minute.
+// loaded machine gets a minute, scaled as every deadline of the tests is.
 constexpr int kToolTimeoutMs = 60000;
 
 QByteArray readFile(const QString &path)
@@ -44,7 +45,7 @@ bool MinisignKeyPair::run(const QStringList &arguments, QString *output) const
     process.setStandardInputFile(QProcess::nullDevice());
     process.setWorkingDirectory(m_folder.path());
     process.start(program(), arguments);
-    const bool finished = process.waitForFinished(kToolTimeoutMs);
+    const bool finished = process.waitForFinished(deadlineMs(kToolTimeoutMs));
     const QString said = QString::fromLocal8Bit(process.readAll());
     if (output)
         *output = said;

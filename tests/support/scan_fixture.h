@@ -11,6 +11,7 @@
 #include "scan/scan_engine.h"
 #include "scan/scan_narrator.h"
 #include "support/fake_clock.h"
+#include "support/fake_process_table.h"
 #include "support/recording_sound_output.h"
 #include "support/temp_program_folder.h"
 
@@ -32,12 +33,6 @@ class RecordingAttention final : public AttentionSink {
 public:
     void showAttention(const QString &message) override { shown.append(message); }
     QStringList shown;
-};
-
-class NoProcesses final : public ProcessTable {
-public:
-    QList<Process> processes() const override { return {}; }
-    bool end(qint64) override { return true; }
 };
 
 // A real walker that holds its first walk at the first entry until the test
@@ -70,7 +65,7 @@ public:
     SoundCue sound{soundOutput, folder.path(), soundMode};
     RecordingAttention attention;
     DefinitionDatabase database{folder.path(), QStringLiteral("pelltower9")};
-    NoProcesses processes;
+    FakeProcessTable processes;
     PosixDirectoryWalker realWalker;
     FakeClock clock;
     std::unique_ptr<ScanEngine> engine;

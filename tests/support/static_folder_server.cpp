@@ -1,5 +1,7 @@
 #include "support/static_folder_server.h"
 
+#include "support/event_deadline.h"
+
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -16,7 +18,7 @@ StaticFolderServer::~StaticFolderServer()
     if (m_process.state() == QProcess::NotRunning)
         return;
     m_process.kill();
-    m_process.waitForFinished();
+    m_process.waitForFinished(brindle::test::deadlineMs());
 }
 
 bool StaticFolderServer::start(const QString &folder, QString *error)
@@ -26,14 +28,14 @@ bool StaticFolderServer::start(const QString &folder, QString *error)
                     {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
                      QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
                      QStringLiteral("--directory"), folder, QStringLiteral("0")});
-    if (!m_process.waitForStarted()) {
+    if (!m_process.waitForStarted(brindle::test::deadlineMs())) {
         *error = m_process.errorString();
         return false;
     }
     // It names the port it was given in its first line of output.
     static const QRegularExpression portLine(QStringLiteral("port (\\d+)"));
     QString output;
-    const QDeadlineTimer deadline(30000);
+    const QDeadlineTimer deadline(brindle::test::deadlineMs());
     while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
         m_process.waitForReadyRead(int(qMax<qint64>(deadline.remainingTime(), 1)));
         output += QString::fromLocal8Bit(m_process.readAll());

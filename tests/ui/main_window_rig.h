@@ -3,9 +3,10 @@
 #include "core/attention_sink.h"
 #include "platform/linux/nofollow_file_remover.h"
 #include "platform/linux/posix_directory_walker.h"
-#include "platform/linux/proc_process_table.h"
 #include "platform/shell.h"
 #include "program_fixture.h"
+#include "support/event_deadline.h"
+#include "support/fake_process_table.h"
 #include "support/fake_registry_hives.h"
 #include "ui/program.h"
 #include "ui/windows/main_window.h"
@@ -28,7 +29,7 @@ public:
     {
         if (m_closed.loadAcquire()) {
             m_entered.release();
-            m_gate.tryAcquire(1, 20000);
+            m_gate.tryAcquire(1, brindle::test::deadlineMs());
         }
         m_real.walk(startFolder, visitor, options);
     }
@@ -38,7 +39,7 @@ public:
         m_closed.storeRelease(0);
         m_gate.release(100);
     }
-    bool waitUntilEntered() { return m_entered.tryAcquire(1, 20000); }
+    bool waitUntilEntered() { return m_entered.tryAcquire(1, brindle::test::deadlineMs()); }
 
 private:
     PosixDirectoryWalker m_real;
@@ -84,7 +85,7 @@ protected:
     FakeClock m_clock;
     NullShell m_shell;
     RecordingAttention m_attention;
-    ProcProcessTable m_processes;
+    brindle::test::FakeProcessTable m_processes;
     GatedWalker m_walker;
     FakeRegistryHives m_registry;
     NoFollowFileRemover m_remover;
@@ -121,7 +122,7 @@ inline void MainWindowRig::startWindow()
     createWindow();
     m_window->load();
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), brindle::test::deadlineMs()));
 }
 
 inline void MainWindowRig::stopWindow()

@@ -214,7 +214,7 @@ void TestMainWindow::missingDatabaseIsToldOnce()
     createWindow();
     m_window->load();
     m_window->show();
-    QTRY_COMPARE(m_prompts.shown.size(), 1);
+    BRINDLE_TRY_COMPARE(m_prompts.shown.size(), 1);
     QCOMPARE(m_prompts.shown.first().icon, Prompts::Icon::Warning);
     QVERIFY(m_prompts.shown.first().text.contains(QStringLiteral("RegBase.mdb")));
     QCOMPARE(labelText(QStringLiteral("Label102")),

@@ -4,6 +4,7 @@
 #include "scan/scan_engine.h"
 #include "scan/windows/report_view.h"
 #include "scan/windows/scan_page.h"
+#include "support/event_deadline.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -127,7 +128,7 @@ void TestMainWindowScans::startScanReportsDetections()
     QCOMPARE(window().windowTitle(),
              QStringLiteral("Brindle Antivirus and Spyware Scanner | Antivirus"));
     QCOMPARE(window().currentPage(), MainWindow::Page::Scan);
-    QTRY_VERIFY(!window().program().scanEngine().isRunning());
+    BRINDLE_TRY_VERIFY(!window().program().scanEngine().isRunning());
 
     const QAbstractItemModel &report = *window().scanPage().report().model();
     QCOMPARE(report.rowCount(), 1);
@@ -178,7 +179,7 @@ void TestMainWindowScans::tabsWhileAScanRuns()
         QStringLiteral("\r\nScanning Sequence Interupted.")));
 
     m_walker.open();
-    QTRY_VERIFY(!window().program().scanEngine().isRunning());
+    BRINDLE_TRY_VERIFY(!window().program().scanEngine().isRunning());
     // Stopped before the walk began: nothing from the tree, and the results still given.
     QCOMPARE(window().program().report().rowCount(), 0);
     QCOMPARE(window().program().scanEngine().scanRunning(), ScanRunning::Off);
@@ -211,7 +212,7 @@ void TestMainWindowScans::agentPassShowsItsLocation()
     QCOMPARE(currentLocation->text(), u"/"_s);
     QSignalSpy done(&m_program->scanEngine(), &ScanEngine::jobDone);
     m_program->tickActiveAgent();
-    QVERIFY(done.wait(20000));
+    QVERIFY(done.wait(brindle::test::deadlineMs()));
     QCOMPARE(currentLocation->text(), location);
     QCOMPARE(window().currentPage(), MainWindow::Page::Main);
     QCOMPARE(window().windowTitle(), u"Brindle Antivirus and Spyware Scanner | Main"_s);
@@ -231,7 +232,7 @@ void TestMainWindowScans::scheduleWindowIsMadeAfreshAfterItCloses()
     QCOMPARE(labelText(u"Label3"_s),
              u"Auto Scan OFF: Click here to change scan auto scan settings."_s);
     clickIn(schedule, u"Image8"_s); // "Exit Schedule A Scan"
-    QTRY_VERIFY(!schedule);
+    BRINDLE_TRY_VERIFY(!schedule);
     QCOMPARE(m_folder->read(u"AutoScanTime.txt"_s), QByteArray("\"Timer Is Currently OFF\"\r\n"));
 
     click(u"Image38"_s);

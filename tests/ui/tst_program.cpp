@@ -2,12 +2,13 @@
 #include "core/status_box.h"
 #include "platform/linux/nofollow_file_remover.h"
 #include "platform/linux/posix_directory_walker.h"
-#include "platform/linux/proc_process_table.h"
 #include "platform/shell.h"
 #include "program_fixture.h"
 #include "registry/registry_scanner.h"
 #include "scan/scan_engine.h"
 #include "scan/scan_texts.h"
+#include "support/event_deadline.h"
+#include "support/fake_process_table.h"
 #include "support/fake_registry_hives.h"
 #include "ui/program.h"
 
@@ -55,7 +56,7 @@ private:
     FakeClock m_clock;
     NullShell m_shell;
     RecordingAttention m_attention;
-    ProcProcessTable m_processes;
+    FakeProcessTable m_processes;
     PosixDirectoryWalker m_walker;
     brindle::test::FakeRegistryHives m_registry;
     NoFollowFileRemover m_remover;
@@ -226,7 +227,7 @@ void TestProgram::scheduledScanDueWhileBusyWaitsForTheDisks()
     diskJobs.end(DiskJob::RemovalSearch);
     QCOMPARE(diskJobs.running(), DiskJob::ScheduledScan);
     QCOMPARE(m_attention.messages, QStringList{QStringLiteral("A scheduled scan has begun.")});
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
     QCOMPARE(finished.first().first().value<ScanResult>().job, DiskJob::ScheduledScan);
     QVERIFY(!diskJobs.isBusy());
     QCOMPARE(m_program->scanSchedule().countdown(), QStringLiteral("3600"));
@@ -242,7 +243,7 @@ void TestProgram::scheduledScanRunsAndCountsFromItsEnd()
     QCOMPARE(m_attention.messages, QStringList{QStringLiteral("A scheduled scan has begun.")});
     QCOMPARE(m_program->diskJobs().running(), DiskJob::ScheduledScan);
     QVERIFY(!m_program->startManualScan());
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
     QVERIFY(!m_program->diskJobs().isBusy());
     QCOMPARE(m_program->scanSchedule().countdown(), QStringLiteral("3600"));
 }
@@ -256,7 +257,7 @@ void TestProgram::scheduledScanRefusedByAutoscanLeavesTheRefusal()
     QSignalSpy finished(&m_program->scanEngine(), &ScanEngine::finished);
     m_program->tickScheduleScan();
     m_program->tickScheduleScan();
-    QVERIFY(finished.count() == 1 || finished.wait(20000));
+    QVERIFY(finished.count() == 1 || finished.wait(brindle::test::deadlineMs()));
     QCOMPARE(m_attention.messages, (QStringList{QStringLiteral("A scheduled scan has begun."),
                                                 scan_texts::autoscanRefusal()}));
 }
@@ -375,7 +376,7 @@ void TestProgram::locationScheduleRunsAtZero()
         diskJobs.end(DiskJob::RemovalSearch);
     }
     QCOMPARE(diskJobs.running(), DiskJob::FileScheduleScan);
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
     const auto result = finished.first().first().value<ScanResult>();
     QCOMPARE(result.job, DiskJob::FileScheduleScan);
     QVERIFY(result.alert);
@@ -400,7 +401,7 @@ void TestProgram::startScanWhileAnotherJobRunsIsRefusedAndTold()
 
     QSignalSpy finished(&m_program->scanEngine(), &ScanEngine::finished);
     QVERIFY(m_program->startManualScan());
-    QVERIFY(finished.count() == 1 || finished.wait(20000));
+    QVERIFY(finished.count() == 1 || finished.wait(brindle::test::deadlineMs()));
 }
 
 void TestProgram::agentPassesOneAtATimeAndKeepTicks()
@@ -413,14 +414,14 @@ void TestProgram::agentPassesOneAtATimeAndKeepTicks()
     m_program->tickActiveAgent();
     QCOMPARE(m_program->diskJobs().running(), DiskJob::AgentPass);
     m_program->tickActiveAgent(); // a tick during the pass starts nothing and says nothing
-    QVERIFY(passes.wait(20000));
+    QVERIFY(passes.wait(brindle::test::deadlineMs()));
     QCOMPARE(passes.count(), 1);
     QCOMPARE(passes.first().first().toStringList(), QStringList{u"bad2.exe"_s});
 
     // A ticked row stays ticked: a pass adds rows and keeps the ticks.
     m_program->report().setChecked(0, true);
     m_program->tickActiveAgent();
-    QVERIFY(passes.wait(20000));
+    QVERIFY(passes.wait(brindle::test::deadlineMs()));
     QCOMPARE(passes.last().first().toStringList(), (QStringList{u"bad2.exe"_s, u"bad2.exe"_s}));
     QCOMPARE(m_program->report().checkedNames(), QStringList{u"bad2.exe"_s});
     QVERIFY(m_program->report().isChecked(0));
@@ -450,7 +451,7 @@ void TestProgram::registryScannerReadsRegBaseAndTheGivenRegistry()
              (QStringList{QStringLiteral("claria"), QStringLiteral("Zango")}));
     QSignalSpy finished(&scanner, &RegistryScanner::scanFinished);
     scanner.startRegistryScan();
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
     QCOMPARE(scanner.results(),
              (QStringList{QStringLiteral("Claria"), QStringLiteral("Zango Toolbar")}));
 }

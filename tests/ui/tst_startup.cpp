@@ -28,6 +28,7 @@ private Q_SLOTS:
     void defaultScanLocationAndSoundMode();
     void welcomeCueFollowsSoundMode_data();
     void welcomeCueFollowsSoundMode();
+    void databaseDateIsShortDateAndLongTime_data();
     void databaseDateIsShortDateAndLongTime();
     void leftoversOfKilledSavesAreRemoved();
 
@@ -238,16 +239,27 @@ void TestStartup::welcomeCueFollowsSoundMode()
     QTEST(run.sound.played, "played");
 }
 
+void TestStartup::databaseDateIsShortDateAndLongTime_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("line");
+    // The locale's short date and its long time with the seconds, no zone.
+    QTest::newRow("en_US") << "en_US"
+                           << "Date of Antivirus / Antispyware Deinfitions: 8/12/08 9:05:07 AM";
+    QTest::newRow("de_DE") << "de_DE"
+                           << "Date of Antivirus / Antispyware Deinfitions: 12.08.08 09:05:07";
+    QTest::newRow("en_GB") << "en_GB"
+                           << "Date of Antivirus / Antispyware Deinfitions: 12/08/2008 09:05:07";
+    QTest::newRow("ja_JP")
+        << "ja_JP"
+        << QStringLiteral("Date of Antivirus / Antispyware Deinfitions: 2008/08/12 9時05分07秒");
+}
+
 void TestStartup::databaseDateIsShortDateAndLongTime()
 {
+    QFETCH(QString, locale);
     const QDateTime modified(QDate(2008, 8, 12), QTime(9, 5, 7), QTimeZone::utc());
-    const QString line = definitionsDateLine(modified);
-    const QString shortDate = QLocale::system().toString(modified.date(), QLocale::ShortFormat);
-    QVERIFY2(line.startsWith(QStringLiteral("Date of Antivirus / Antispyware Deinfitions: ") +
-                             shortDate + u' '),
-             qPrintable(line));
-    QVERIFY2(line.contains(QStringLiteral(":05:07")), qPrintable(line)); // the seconds are shown
-    QVERIFY2(!line.contains(QStringLiteral("UTC")), qPrintable(line));
+    QTEST(definitionsDateLine(modified, QLocale(locale)), "line");
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -2,6 +2,7 @@
 // badly: what ends up in the program folder, and what the log says.
 
 #include "definitions/definition_database.h"
+#include "support/event_deadline.h"
 #include "support/required_input.h"
 #include "support/static_folder_server.h"
 #include "updater_fixture.h"
@@ -42,8 +43,6 @@ Reply goodAddress()
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(brindle::test::HttpTestServer::Reply)
 
 class TestDefinitionUpdater : public QObject {
     Q_OBJECT
@@ -157,10 +156,14 @@ void TestDefinitionUpdater::failedDatabaseDownloadKeepsOldFile_data()
                  JetWriter::build({{QStringLiteral("Table1"), {QStringLiteral("VirusList")}, {}}},
                                   QStringLiteral("not ours"))}
         << "the downloaded file is not a usable definition database" << false;
-    QTest::newRow("headers, then silence") << Reply{200, fresh, octets, true, -1, -1, 5000, 4096}
-                                           << "the server stopped answering for 2 seconds" << false;
-    QTest::newRow("never answers") << Reply{200, fresh, octets, true, -1, -1, 0, 1, true}
-                                   << "the server stopped answering for 2 seconds" << false;
+    // The fixture's receive limit of 1.5 s, scaled, told in whole seconds.
+    const QString stalled = QStringLiteral("the server stopped answering for %1 seconds")
+                                .arg((brindle::test::deadlineMs(1500) + 999) / 1000);
+    QTest::newRow("headers, then silence")
+        << Reply{200, fresh, octets, true, -1, -1, brindle::test::deadlineMs(5000), 4096} << stalled
+        << false;
+    QTest::newRow("never answers")
+        << Reply{200, fresh, octets, true, -1, -1, 0, 1, true} << stalled << false;
 }
 
 void TestDefinitionUpdater::failedDatabaseDownloadKeepsOldFile()
@@ -187,7 +190,7 @@ void TestDefinitionUpdater::failedDatabaseDownloadKeepsOldFile()
     // The address arrived all the same.
     QVERIFY(log.contains(kAddressDone));
     if (warned) {
-        QTRY_COMPARE(f.prompts.shown.size(), 1);
+        BRINDLE_TRY_COMPARE(f.prompts.shown.size(), 1);
         QCOMPARE(f.prompts.shown.first().text, QStringLiteral("Remote file not found"));
         QCOMPARE(f.prompts.shown.first().icon, Prompts::Icon::Warning);
     } else {
@@ -260,7 +263,7 @@ void TestDefinitionUpdater::addressIsWrittenOnlyWhenPlausible()
              qPrintable(log));
     QVERIFY2(!log.contains(kAddressDone), qPrintable(log));
     QVERIFY2(log.contains(kDatabaseDone), qPrintable(log));
-    QTRY_COMPARE(f.prompts.shown.size(), warned ? 1 : 0);
+    BRINDLE_TRY_COMPARE(f.prompts.shown.size(), warned ? 1 : 0);
 }
 
 void TestDefinitionUpdater::noUpdateServer_data()
@@ -298,7 +301,7 @@ void TestDefinitionUpdater::secondStartWhileRunningIsRefused()
     f.server.serve(kDatabaseFile, Reply{200, {}, {}, true, -1, -1, 0, 1, true});
     f.server.serve(kAddressFile, goodAddress());
     f.updater.startUpdate();
-    QTRY_COMPARE(f.server.requestsFor(kDatabaseFile), 1);
+    BRINDLE_TRY_COMPARE(f.server.requestsFor(kDatabaseFile), 1);
 
     f.updater.startUpdate();
 
@@ -306,7 +309,7 @@ void TestDefinitionUpdater::secondStartWhileRunningIsRefused()
     QVERIFY(f.updater.log().endsWith(
         u"\r\nAn update is already running. Please wait until it has finished."));
     QSignalSpy ended(&f.updater, &DefinitionUpdater::updateEnded);
-    QVERIFY(ended.wait(10000));
+    QVERIFY(ended.wait(brindle::test::deadlineMs()));
     QCOMPARE(f.server.requestsFor(kDatabaseFile), 1);
 }
 
@@ -323,7 +326,7 @@ void TestDefinitionUpdater::closeAbortsAndRemovesPartialFile()
     QSignalSpy progress(&f.updater, &DefinitionUpdater::progressChanged);
     f.updater.startUpdate();
     QVERIFY(f.updater.downloadStarted());
-    QTRY_VERIFY(!progress.isEmpty() && progress.constLast().at(0).toInt() > 0);
+    BRINDLE_TRY_VERIFY(!progress.isEmpty() && progress.constLast().at(0).toInt() > 0);
 
     QSignalSpy ended(&f.updater, &DefinitionUpdater::updateEnded);
     f.updater.close();

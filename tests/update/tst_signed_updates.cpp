@@ -2,6 +2,7 @@
 // keys and signatures made by the real minisign program: what is installed,
 // what is refused and why, and what the log says.
 
+#include "support/event_deadline.h"
 #include "support/minisign_tool.h"
 #include "support/required_input.h"
 #include "support/static_folder_server.h"
@@ -20,8 +21,6 @@ using brindle::test::StaticFolderServer;
 using brindle::test::UpdaterFixture;
 using Reply = HttpTestServer::Reply;
 using Kind = MinisignKeyPair::Kind;
-
-Q_DECLARE_METATYPE(brindle::test::HttpTestServer::Reply)
 
 namespace {
 
@@ -268,7 +267,7 @@ void TestSignedUpdates::closeWhileFetchingTheSignature()
     UpdaterFixture f;
     serveUpdate(f, Reply{200, {}, {}, true, -1, -1, 0, 1, true});
     f.updater.startUpdate();
-    QTRY_COMPARE_WITH_TIMEOUT(f.server.requestsFor(kSignatureFile), 1, 20000);
+    BRINDLE_TRY_COMPARE(f.server.requestsFor(kSignatureFile), 1);
     // The downloaded database waits beside the installed one for its signature.
     QCOMPARE(f.strayFiles().size(), 1);
 

@@ -2,6 +2,7 @@
 // captions, closing during a download, and the countdown reaching zero.
 
 #include "definitions/definition_database.h"
+#include "support/event_deadline.h"
 #include "update/auto_update_schedule.h"
 #include "update/definition_file_summary.h"
 #include "update/windows/automatic_updates_window.h"
@@ -49,9 +50,13 @@ class TestUpdateWindows : public QObject {
 private Q_SLOTS:
     void captionsDescribeInstalledDatabase_data();
     void captionsDescribeInstalledDatabase();
+    void dateIsTheGeneralDateAndTime_data();
+    void dateIsTheGeneralDateAndTime();
     void closingStopsTheDownload_data();
     void closingStopsTheDownload();
     void updateShowsInTheWindow();
+    void progressBarRestsWhenTheUpdateEnds_data();
+    void progressBarRestsWhenTheUpdateEnds();
     void configureLinkOpensAutomaticUpdates();
 };
 
@@ -85,6 +90,35 @@ void TestUpdateWindows::captionsDescribeInstalledDatabase()
         saveScreenshot(window, QStringLiteral("updater"));
 }
 
+void TestUpdateWindows::dateIsTheGeneralDateAndTime_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("shown");
+    // The locale's short date and its long time with the seconds, no zone.
+    QTest::newRow("en_US") << "en_US"
+                           << "8/12/08 9:05:07 AM";
+    QTest::newRow("de_DE") << "de_DE"
+                           << "12.08.08 09:05:07";
+    QTest::newRow("en_GB") << "en_GB"
+                           << "12/08/2008 09:05:07";
+}
+
+void TestUpdateWindows::dateIsTheGeneralDateAndTime()
+{
+    QFETCH(QString, locale);
+    UpdaterFixture f;
+    QFile file(f.folder.filePath(QStringLiteral("DatabaseMain12.mdb")));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime(QDate(2008, 8, 12), QTime(9, 5, 7)),
+                             QFileDevice::FileModificationTime));
+    file.close();
+    const DefinitionDatabase database(f.folder.path(), UpdaterFixture::password());
+    UpdaterWindow window(f.updater, database, nullptr);
+    window.setLocale(QLocale(locale));
+    window.show();
+    QTEST(labelText(window, "Label9"), "shown");
+}
+
 void TestUpdateWindows::closingStopsTheDownload_data()
 {
     QTest::addColumn<QString>("how");
@@ -107,7 +141,7 @@ void TestUpdateWindows::closingStopsTheDownload()
     window.show();
     auto *progress = window.findChild<QProgressBar *>(QStringLiteral("ProgressBar1"));
     button(window, "Command1")->click();
-    QTRY_VERIFY(progress->value() > 0);
+    BRINDLE_TRY_VERIFY(progress->value() > 0);
 
     if (how.isEmpty())
         window.close();
@@ -135,15 +169,22 @@ void TestUpdateWindows::updateShowsInTheWindow()
     window.show();
     QSignalSpy ended(&f.updater, &DefinitionUpdater::updateEnded);
 
+    auto *progress = window.findChild<QProgressBar *>(QStringLiteral("ProgressBar1"));
+    // What the bar shows after each step of the download.
+    int largestShown = 0;
+    connect(&f.updater, &DefinitionUpdater::progressChanged, this, [&] {
+        if (progress->maximum() == int(fresh.size()))
+            largestShown = qMax(largestShown, progress->value());
+    });
+
     button(window, "Command1")->click();
-    QVERIFY(ended.wait(10000));
+    QVERIFY(ended.wait(brindle::test::deadlineMs()));
 
     const QString shown =
         window.findChild<QPlainTextEdit *>(QStringLiteral("Text2"))->toPlainText();
     QCOMPARE(shown, QString(f.updater.log()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    auto *progress = window.findChild<QProgressBar *>(QStringLiteral("ProgressBar1"));
-    QCOMPARE(progress->maximum(), int(fresh.size()));
-    QCOMPARE(progress->value(), int(fresh.size()));
+    // The bar measured the download by its length and reached it.
+    QCOMPARE(largestShown, int(fresh.size()));
     QVERIFY(
         window.findChild<QLineEdit *>(QStringLiteral("Text1"))->text().contains(u"Content-Length"));
     saveScreenshot(window, QStringLiteral("updater-after-update"));
@@ -152,6 +193,45 @@ void TestUpdateWindows::updateShowsInTheWindow()
     window.close();
     window.show();
     QCOMPARE(labelText(window, "Label7"), QStringLiteral(" 10002"));
+}
+
+void TestUpdateWindows::progressBarRestsWhenTheUpdateEnds_data()
+{
+    QTest::addColumn<HttpTestServer::Reply>("reply");
+    QTest::addColumn<int>("maximumWhileRunning"); // 0: busy, without a measure
+    const QByteArray fresh = UpdaterFixture::database({QStringLiteral("a.exe")});
+    const QByteArray octets = "application/octet-stream";
+    QTest::newRow("done, length told") << HttpTestServer::Reply{200, fresh} << int(fresh.size());
+    QTest::newRow("done, no length") << HttpTestServer::Reply{200, fresh, octets, false} << 0;
+    QTest::newRow("cut short") << HttpTestServer::Reply{200, fresh, octets, false, -1, 4096} << 0;
+    QTest::newRow("not found") << HttpTestServer::Reply{404, "missing", "text/html"} << 100;
+}
+
+// Done or failed, the bar goes back to where it started: no busy bar and no
+// half-filled bar is left once the log says the update is over.
+void TestUpdateWindows::progressBarRestsWhenTheUpdateEnds()
+{
+    QFETCH(HttpTestServer::Reply, reply);
+    QFETCH(int, maximumWhileRunning);
+    UpdaterFixture f;
+    f.server.serve(QStringLiteral("DatabaseMain12.mdb"), reply);
+    f.server.serve(QStringLiteral("ServerIP.txt"), HttpTestServer::Reply{200, "chat.example.org"});
+    const DefinitionDatabase database(f.folder.path(), UpdaterFixture::password());
+    UpdaterWindow window(f.updater, database, nullptr);
+    window.show();
+    auto *progress = window.findChild<QProgressBar *>(QStringLiteral("ProgressBar1"));
+    QList<int> maximums; // of the bar after each step of the download
+    connect(&f.updater, &DefinitionUpdater::progressChanged, this,
+            [&] { maximums.append(progress->maximum()); });
+    QSignalSpy ended(&f.updater, &DefinitionUpdater::updateEnded);
+
+    button(window, "Command1")->click();
+    QVERIFY(ended.wait(brindle::test::deadlineMs()));
+
+    QVERIFY2(maximums.contains(maximumWhileRunning), qPrintable(f.updater.log()));
+    QCOMPARE(progress->minimum(), 0);
+    QCOMPARE(progress->maximum(), 100);
+    QCOMPARE(progress->value(), 0);
 }
 
 void TestUpdateWindows::configureLinkOpensAutomaticUpdates()

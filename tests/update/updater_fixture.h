@@ -6,6 +6,7 @@
 #include "core/status_box.h"
 #include "definitions/definition_database.h"
 #include "definitions/jet_writer.h"
+#include "support/event_deadline.h"
 #include "support/http_test_server.h"
 #include "support/recording_sound_output.h"
 #include "support/scripted_prompts.h"
@@ -44,9 +45,11 @@ struct UpdaterFixture {
         folder.write(QStringLiteral("DatabaseMain12.mdb"), installed);
         folder.write(QStringLiteral("UpdateServer.txt"),
                      '"' + server.baseUrl().toString().toUtf8() + "\"\r\n");
-        updater.setLimits({3000, 1500, ServerAddressFile::kMaxBodyBytes},
-                          {3000, 1500, DefinitionUpdater::kMaxDatabaseBytes},
-                          {3000, 1500, MinisignSignature::kMaxTextBytes});
+        // Scaled like the tests' deadlines: a slow build is no stall.
+        updater.setLimits(
+            {deadlineMs(3000), deadlineMs(1500), ServerAddressFile::kMaxBodyBytes},
+            {deadlineMs(3000), deadlineMs(1500), DefinitionUpdater::kMaxDatabaseBytes},
+            {deadlineMs(3000), deadlineMs(1500), MinisignSignature::kMaxTextBytes});
     }
 
     // Starts an update and waits until both of its downloads have ended.
@@ -54,7 +57,7 @@ struct UpdaterFixture {
     {
         QSignalSpy ended(&updater, &DefinitionUpdater::updateEnded);
         updater.startUpdate();
-        return ended.wait(20000);
+        return ended.wait(deadlineMs());
     }
 
     // The names in the folder besides the ones the fixture put there.

@@ -87,6 +87,10 @@ void ChatWindow::connectControls()
 
     connect(&m_client, &ChatClient::lineAppended, m_conversation, &ConversationView::appendLine);
     connect(&m_client, &ChatClient::conversationCleared, m_conversation, &QTextEdit::clear);
+    // The box keeps its last lines only; the log is written from the record.
+    connect(&m_client, &ChatClient::lineAppended, this,
+            [this](const ChatLine &line) { m_record.append(line); });
+    connect(&m_client, &ChatClient::conversationCleared, this, [this] { m_record.clear(); });
     connect(&m_client, &ChatClient::usersChanged, this, &ChatWindow::showUsers);
     connect(&m_client, &ChatClient::statusTextChanged, m_status, &QLabel::setText);
     connect(&m_client, &ChatClient::messageColorReset, this, [this](ChatColor color) {
@@ -231,7 +235,7 @@ void ChatWindow::tickClock()
 
 void ChatWindow::saveConversationLog()
 {
-    m_log.save(m_conversation->conversationText());
+    m_log.save(m_record.logText());
     m_logFolder->setText(m_log.logFolder());
 }
 

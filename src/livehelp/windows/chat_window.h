@@ -3,6 +3,7 @@
 #include "livehelp/chat_client.h"
 #include "livehelp/chat_colors.h"
 #include "livehelp/conversation_log.h"
+#include "livehelp/conversation_record.h"
 #include "livehelp/server_address_refresh.h"
 #include "livehelp/windows/chat_window_services.h"
 
@@ -95,6 +96,7 @@ private:
     ChatClient m_client;
     ServerAddressRefresh m_addressRefresh;
     ConversationLog m_log;
+    ConversationRecord m_record; // the whole conversation, for the log
     QTimer *m_clockTimer = nullptr;
     bool m_serverAddressLoaded = false;
     bool m_unloaded = false;

@@ -4,7 +4,6 @@
 #include "livehelp/windows/chat_color_resolver.h"
 
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTextCursor>
 
 namespace brindle {
@@ -42,12 +41,6 @@ void ConversationView::appendLine(const ChatLine &line)
     end.insertBlock();
     setTextCursor(end);
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-}
-
-QString ConversationView::conversationText() const
-{
-    // Each line was closed by a new (empty) block, so the text ends with a line feed.
-    return document()->toPlainText();
 }
 
 void ConversationView::setBackground(const QColor &color)

@@ -10,7 +10,8 @@ struct ChatLine;
 
 // The conversation box rtbChat: coloured lines in one face, always added at
 // the end, and the end kept in view. The user reads and selects; typing goes
-// to the message box. The box keeps the last kMaxLines lines.
+// to the message box. The box keeps the last kMaxLines lines; the saved log
+// is written from the chat window's ConversationRecord, which keeps them all.
 class ConversationView : public QTextEdit {
     Q_OBJECT
 public:
@@ -19,8 +20,6 @@ public:
     explicit ConversationView(QWidget *parent = nullptr);
 
     void appendLine(const ChatLine &line);
-    // The conversation's text, one line per line, each ended by a line feed.
-    QString conversationText() const;
     void setBackground(const QColor &color);
 };
 

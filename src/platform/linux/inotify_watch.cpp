@@ -1,10 +1,13 @@
 #include "platform/linux/inotify_watch.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace brindle {
@@ -14,10 +17,53 @@ namespace {
 constexpr uint32_t kWatchedChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                      IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
+// Disk and memory file systems, whose every change goes through this kernel.
+// A type not listed here (a network, cluster or FUSE file system, or one we do
+// not know) is looked at by its times instead: slower, never wrong.
+constexpr qint64 kLocalFileSystems[] = {
+    EXT4_SUPER_MAGIC, // ext2, ext3 and ext4
+    XFS_SUPER_MAGIC,
+    BTRFS_SUPER_MAGIC,
+    F2FS_SUPER_MAGIC,
+    0x3153464a, // JFS
+    REISERFS_SUPER_MAGIC,
+    NILFS_SUPER_MAGIC,
+    0x2fc12fc1,        // ZFS
+    0xca451a4e,        // bcachefs
+    MSDOS_SUPER_MAGIC, // FAT and VFAT: USB sticks and memory cards
+    EXFAT_SUPER_MAGIC,
+    0x7366746e, // NTFS (ntfs3)
+    0x482b,     // HFS+
+    ISOFS_SUPER_MAGIC,
+    UDF_SUPER_MAGIC,
+    SQUASHFS_MAGIC,
+    EROFS_SUPER_MAGIC_V1,
+    TMPFS_MAGIC,
+    RAMFS_MAGIC,
+    OVERLAYFS_SUPER_MAGIC, // containers' root folders
+};
+
 } // namespace
 
-InotifyWatch::InotifyWatch()
-    : m_inotify(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+std::optional<qint64> InotifyWatch::fileSystemTypeOf(int folderFd)
+{
+    struct statfs status {};
+    if (fstatfs(folderFd, &status) != 0)
+        return std::nullopt;
+    return qint64(status.f_type);
+}
+
+bool InotifyWatch::isLocalFileSystem(qint64 type)
+{
+    // f_type is a signed word: a magic number with its top bit set may come
+    // back negative.
+    const qint64 magic = type & 0xffffffff;
+    return std::find(std::begin(kLocalFileSystems), std::end(kLocalFileSystems), magic) !=
+           std::end(kLocalFileSystems);
+}
+
+InotifyWatch::InotifyWatch(FileSystemTypeOf typeOf)
+    : m_typeOf(std::move(typeOf)), m_inotify(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
       m_mounts(open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC))
 {
     mountsChanged(); // reads the table once, so that only later changes count
@@ -34,6 +80,9 @@ InotifyWatch::~InotifyWatch()
 bool InotifyWatch::watch(int folderFd, const QByteArray &path)
 {
     if (m_inotify < 0)
+        return false;
+    const std::optional<qint64> type = m_typeOf(folderFd);
+    if (!type || !isLocalFileSystem(*type))
         return false;
     // The descriptor names the folder however long its path is.
     char byDescriptor[40];

@@ -2,6 +2,9 @@
 
 #include "platform/walk_memory.h"
 
+#include <functional>
+#include <optional>
+
 namespace brindle {
 
 // The change watch over inotify: a watch per kept folder, for entries added,
@@ -10,9 +13,23 @@ namespace brindle {
 // folder's content without touching it, trusts nothing for one pass. When the
 // watches run out (fs.inotify.max_user_watches), the folders without one are
 // looked at again on every pass instead.
+//
+// inotify hears only the changes made through this machine's kernel. On a
+// network file system (NFS, SMB, sshfs and other FUSE file systems, 9p, ...)
+// another machine's changes raise no event, so a folder there is never
+// watched: it is looked at again by its times on every pass, as a folder
+// without a watch is. Only the file systems known to be local are watched.
 class InotifyWatch final : public WalkMemory::ChangeWatch {
 public:
-    InotifyWatch();
+    // The type of the file system an open folder lies on (fstatfs's f_type);
+    // nullopt when it cannot be told.
+    using FileSystemTypeOf = std::function<std::optional<qint64>(int folderFd)>;
+    static std::optional<qint64> fileSystemTypeOf(int folderFd);
+    // Whether every change on a file system of this type passes through this
+    // machine's kernel, where inotify hears it.
+    static bool isLocalFileSystem(qint64 type);
+
+    explicit InotifyWatch(FileSystemTypeOf typeOf = &InotifyWatch::fileSystemTypeOf);
     ~InotifyWatch() override;
     InotifyWatch(const InotifyWatch &) = delete;
     InotifyWatch &operator=(const InotifyWatch &) = delete;
@@ -23,6 +40,7 @@ public:
 private:
     bool mountsChanged();
 
+    FileSystemTypeOf m_typeOf;
     int m_inotify = -1;
     int m_mounts = -1;
     QHash<int, QByteArray> m_paths; // by watch descriptor

@@ -29,8 +29,10 @@ int PosixDirectoryWalker::defaultListingThreads()
     return std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
 }
 
-PosixDirectoryWalker::PosixDirectoryWalker(int openFolderLimit, int listingThreads)
-    : m_openFolderLimit(std::max(openFolderLimit, 2)), m_listingThreads(std::max(listingThreads, 0))
+PosixDirectoryWalker::PosixDirectoryWalker(int openFolderLimit, int listingThreads,
+                                           InotifyWatch::FileSystemTypeOf fileSystemTypeOf)
+    : m_openFolderLimit(std::max(openFolderLimit, 2)),
+      m_listingThreads(std::max(listingThreads, 0)), m_fileSystemTypeOf(std::move(fileSystemTypeOf))
 {
 }
 
@@ -41,7 +43,7 @@ void PosixDirectoryWalker::walk(const QByteArray &startFolder, WalkVisitor &visi
         // A walk through a memory reads little; it stays on this thread.
         options.memory->beginPass(startFolder, options);
         if (!options.memory->changeWatch())
-            options.memory->setChangeWatch(std::make_unique<InotifyWatch>());
+            options.memory->setChangeWatch(std::make_unique<InotifyWatch>(m_fileSystemTypeOf));
         FolderReader reader;
         VisitorSink sink(visitor);
         SubtreeWalk walk(sink, options, m_openFolderLimit, reader);

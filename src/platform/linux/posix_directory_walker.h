@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/directory_walker.h"
+#include "platform/linux/inotify_watch.h"
 
 namespace brindle {
 
@@ -14,14 +15,18 @@ public:
     // One listing thread per core, at most eight.
     static int defaultListingThreads();
 
-    explicit PosixDirectoryWalker(int openFolderLimit = 64,
-                                  int listingThreads = defaultListingThreads());
+    // `fileSystemTypeOf` tells the change watch of a memory's walks which
+    // file system a folder lies on (tests give the type they need).
+    explicit PosixDirectoryWalker(
+        int openFolderLimit = 64, int listingThreads = defaultListingThreads(),
+        InotifyWatch::FileSystemTypeOf fileSystemTypeOf = &InotifyWatch::fileSystemTypeOf);
     void walk(const QByteArray &startFolder, WalkVisitor &visitor,
               const WalkOptions &options = {}) override;
 
 private:
     int m_openFolderLimit;
     int m_listingThreads; // 0: the caller's thread walks alone
+    InotifyWatch::FileSystemTypeOf m_fileSystemTypeOf;
 };
 
 } // namespace brindle

@@ -89,8 +89,7 @@ void UpdaterWindow::buildDownloadArea()
 
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("ProgressBar1"));
-    m_progress->setRange(0, 100);
-    m_progress->setValue(0);
+    putProgressAtRest();
     m_column->addWidget(m_progress);
 
     m_headerBox = new QLineEdit(this);
@@ -132,6 +131,9 @@ void UpdaterWindow::connectUpdater()
                 m_headerBox->setCursorPosition(0); // the first header, not the last, in view
             });
     connect(&m_updater, &DefinitionUpdater::progressChanged, this, &UpdaterWindow::showProgress);
+    // Done or failed, the bar stops: a busy bar after "DONE!" would say that
+    // something still runs.
+    connect(&m_updater, &DefinitionUpdater::updateEnded, this, &UpdaterWindow::putProgressAtRest);
 }
 
 void UpdaterWindow::showProgress(int value, int maximum)
@@ -142,9 +144,16 @@ void UpdaterWindow::showProgress(int value, int maximum)
         m_progress->setValue(value);
 }
 
+void UpdaterWindow::putProgressAtRest()
+{
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+}
+
 void UpdaterWindow::refreshCaptions()
 {
-    const DefinitionFileSummary summary = DefinitionFileSummary::read(m_database);
+    // The window's locale is the system's unless someone chose another.
+    const DefinitionFileSummary summary = DefinitionFileSummary::read(m_database, locale());
     m_date->setText(summary.date);
     m_size->setText(summary.size);
     m_count->setText(summary.count);
@@ -176,8 +185,7 @@ void UpdaterWindow::closeEvent(QCloseEvent *event)
 {
     m_updater.close();
     m_headerBox->clear();
-    m_progress->setRange(0, 100);
-    m_progress->setValue(0);
+    putProgressAtRest();
     SecondaryWindow::closeEvent(event);
 }
 

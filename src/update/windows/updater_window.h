@@ -40,6 +40,8 @@ private:
     void buildFooter();
     void connectUpdater();
     void showProgress(int value, int maximum);
+    // 0 of 0 to 100: nothing runs.
+    void putProgressAtRest();
 
     DefinitionUpdater &m_updater;
     const DefinitionDatabase &m_database;

@@ -1,8 +1,8 @@
-#include "scan/file_search.h"
+#include "file_search.h"
 
 #include <QFile>
 
-namespace brindle {
+namespace brindle::test {
 
 QString stripNulls(const QString &text)
 {
@@ -89,4 +89,4 @@ void FileSearch::listFiles(const QString &folder, const WildcardPattern &pattern
     m_walker.walk(QFile::encodeName(folder), visitor, WalkOptions{false});
 }
 
-} // namespace brindle
+} // namespace brindle::test

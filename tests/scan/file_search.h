@@ -11,7 +11,7 @@
 #include <atomic>
 #include <functional>
 
-namespace brindle {
+namespace brindle::test {
 
 // The text up to, not including, its first NUL character.
 QString stripNulls(const QString &text);
@@ -20,8 +20,10 @@ QString stripNulls(const QString &text);
 // still names its file.
 using FoundFileList = QList<QByteArray>;
 
-// The two recursive searches. Both append to a FoundFileList, depth first: a
-// folder's matches before the results of its first subfolder.
+// The two recursive searches, one entry at a time through the walker: the
+// plain reference that the scan engine's one-pass matching is compared with.
+// Both append to a FoundFileList, depth first: a folder's matches before the
+// results of its first subfolder.
 class FileSearch {
 public:
     explicit FileSearch(DirectoryWalker &walker);
@@ -45,4 +47,4 @@ private:
     DirectoryWalker &m_walker;
 };
 
-} // namespace brindle
+} // namespace brindle::test
