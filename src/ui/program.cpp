@@ -6,6 +6,7 @@
 #include "core/status_log.h"
 #include "definitions/definition_database.h"
 #include "firewall/connection_blocker.h"
+#include "platform/prompts.h"
 #include "registry/registry_scanner.h"
 #include "update/definition_updater.h"
 
@@ -91,6 +92,15 @@ void Program::offerReportToIgnoreList()
     for (const QString &name : names)
         m_solutionOptions.offerToIgnoreList(name);
     Q_EMIT agentPassFinished(names);
+}
+
+void Program::tellStartupProblems(const QString &title)
+{
+    Prompts &prompts = m_services.prompts;
+    if (m_startup.noDrivesFound)
+        prompts.inform(title, QStringLiteral("No Drives were found!"), Prompts::Icon::Error);
+    if (!m_startup.databaseProblems.isEmpty())
+        prompts.inform(title, m_startup.databaseProblems.join(u'\n'), Prompts::Icon::Warning);
 }
 
 void Program::load()

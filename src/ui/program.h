@@ -88,6 +88,9 @@ public:
     void clearStopRequest();
     void saveStatusLog();
     void clearScanStatusBox();
+    // Tells what start-up could not find (drives, databases), one message
+    // each, titled `title`.
+    void tellStartupProblems(const QString &title);
 
     // One tick of each timer, as the timers call them.
     void tickScheduleScan() { m_automaticScans.tickScheduleScan(); }

@@ -5,13 +5,13 @@
 #include "firewall/connection_blocker.h"
 #include "firewall/windows/blacklist_options_panel.h"
 #include "firewall/windows/firewall_page.h"
-#include "platform/prompts.h"
 #include "results/windows/scan_setup_page.h"
 #include "scan/windows/scan_page.h"
 #include "scan/windows/scan_progress_presenter.h"
 #include "ui/program.h"
 #include "ui/windows/main_page.h"
 #include "ui/windows/program_windows.h"
+#include "ui/windows/startup_view.h"
 #include "update/windows/updater_window.h"
 
 #include <QCloseEvent>
@@ -50,33 +50,11 @@ void MainWindow::load()
     m_program.load();
     for (WindowId id : kWindowsLoadedAtStartup)
         m_windows.load(id);
-    showStartup();
+    showStartupState(m_program, *m_mainPage, *m_scanSetupPage, *m_scanPage);
     setCaption(kCaptionMain);
     showMainPage();
     // Told once the window is on screen, so that the message has a window to belong to.
-    QTimer::singleShot(0, this, &MainWindow::tellStartupProblems);
-}
-
-void MainWindow::showStartup()
-{
-    const StartupState &state = m_program.startup();
-    m_mainPage->showStartup(state);
-    m_mainPage->setAgentStatusLine(m_program.activeAgent().statusLine());
-    m_scanSetupPage->setDefinitionsCount(state.definitionsCountLine);
-    m_scanSetupPage->setProtectionFigure(state.protectionLine);
-    m_scanSetupPage->setFilePeriodMarks(m_program.fileSchedule().periodMarks());
-    m_scanPage->setCurrentLocation(state.currentLocation);
-}
-
-void MainWindow::tellStartupProblems()
-{
-    const StartupState &state = m_program.startup();
-    Prompts &prompts = m_program.services().prompts;
-    if (state.noDrivesFound)
-        prompts.inform(windowTitle(), QStringLiteral("No Drives were found!"),
-                       Prompts::Icon::Error);
-    if (!state.databaseProblems.isEmpty())
-        prompts.inform(windowTitle(), state.databaseProblems.join(u'\n'), Prompts::Icon::Warning);
+    QTimer::singleShot(0, this, [this] { m_program.tellStartupProblems(windowTitle()); });
 }
 
 void MainWindow::setAlertBackground(bool alert)

@@ -62,8 +62,6 @@ private:
     void connectScan();
     void connectPages();
     void connectFirewall();
-    void showStartup();
-    void tellStartupProblems();
     void showPage(Page page);
     void onScanLocationStarted(DiskJob job);
     void setStartScanTabShown(bool shown);
