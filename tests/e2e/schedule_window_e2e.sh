@@ -24,6 +24,8 @@ printf '"OFFPerm"\r\n' > "$work/program/audio.txt"
 cat > "$work/session.sh" <<'SESSION'
 #!/usr/bin/env bash
 set -euo pipefail
+# shellcheck source=e2e_session.sh
+source "$E2E_SESSION"
 app="Brindle Antivirus and Antispyware"
 drive() { /usr/bin/python3 "$here/read_main_page.py" "$app" "$@"; }
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
@@ -37,16 +39,13 @@ drive press "Deactivate Auto Scan"
 drive wait "Timer Is Currently OFF" 30
 drive press "Exit Schedule A Scan"
 # Closed: the window and its texts leave the accessibility tree.
-for _ in $(seq 1 100); do
-  drive dump | grep -q "Timer Is Currently OFF" || break
-  sleep 0.2
-done
+window_gone() { ! drive dump | grep -q "Timer Is Currently OFF"; }
+e2e_within 30 window_gone
 drive press "Scheduled Scanning"
 drive wait "Scheduled Scanning Is Currently Disabled. You Can Activate It By Clicking When You Want The Program To Scan." 30
 drive dump > "$work/lines.txt"
 /usr/bin/python3 "$here/close_box.py" 'Brindle Antivirus and Spyware Scanner'
-for _ in $(seq 1 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
-kill "$program" 2>/dev/null || true
+e2e_within 30 e2e_gone "$program" || kill "$program" 2>/dev/null || true
 kill "$launcher" 2>/dev/null || true
 SESSION
 chmod +x "$work/session.sh"
