@@ -33,7 +33,9 @@ public:
         QMetaObject::invokeMethod(
             m_beacon, [this] { delete m_beacon; }, Qt::BlockingQueuedConnection);
         m_thread.quit();
-        m_thread.wait(QDeadlineTimer::Forever);
+        // The bare enumerator Forever is 0 and would pick the overload that
+        // takes milliseconds: a wait of no time at all.
+        m_thread.wait(QDeadlineTimer(QDeadlineTimer::Forever));
     }
     bool listening() const { return m_listening; }
     int timesShown() const { return m_shown; }

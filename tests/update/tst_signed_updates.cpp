@@ -178,9 +178,12 @@ void TestSignedUpdates::refusedDatabaseLeavesTheOldOne_data()
     QTest::newRow("500") << Reply{500, "broken", "text/html"}
                          << "its signature DatabaseMain12.mdb.minisig could not be fetched (the "
                             "update server answered 500 (Internal Server Error))";
-    QTest::newRow("never answers") << Reply{200, good, octets, true, -1, -1, 0, 1, true}
-                                   << "its signature DatabaseMain12.mdb.minisig could not be "
-                                      "fetched (the server stopped answering for 2 seconds)";
+    // The fixture's receive limit of 1.5 s, scaled, told in whole seconds.
+    QTest::newRow("never answers")
+        << Reply{200, good, octets, true, -1, -1, 0, 1, true}
+        << QStringLiteral("its signature DatabaseMain12.mdb.minisig could not be fetched (the "
+                          "server stopped answering for %1 seconds)")
+               .arg((brindle::test::deadlineMs(1500) + 999) / 1000);
 }
 
 void TestSignedUpdates::refusedDatabaseLeavesTheOldOne()
