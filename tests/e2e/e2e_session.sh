@@ -6,6 +6,9 @@
 #                    runs COMMAND until it succeeds; fails once SECONDS,
 #                    scaled by BRINDLE_TEST_TIME_SCALE, have passed.
 #   e2e_gone PID     succeeds when the process has ended.
+#   e2e_wait_for_a11y_bus
+#                    waits until the accessibility bus launcher owns its name;
+#                    fails the test if it never does.
 #   e2e_machine_skip REASON
 #                    skips (exit 77), in CI too: for what the machine cannot do.
 # The session scripts that run under Xvfb source this file again (its path is
@@ -40,13 +43,25 @@ e2e_within() {
   done
 }
 
+# A program started before the launcher owns org.a11y.Bus can miss the
+# accessibility bus and never appear in the tree (seen under load), so the
+# sessions start the program only once the name has an owner.
+e2e_a11y_bus_up() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'
+}
+
+e2e_wait_for_a11y_bus() {
+  e2e_within 30 e2e_a11y_bus_up || { echo "the accessibility bus did not come up"; exit 1; }
+}
+
 e2e_gone() {
   ! kill -0 "$1" 2>/dev/null
 }
 
 e2e_begin() {
   local tool
-  for tool in xvfb-run dbus-run-session /usr/libexec/at-spi-bus-launcher; do
+  for tool in xvfb-run dbus-run-session dbus-send /usr/libexec/at-spi-bus-launcher; do
     command -v "$tool" >/dev/null 2>&1 || e2e_skip "$tool is not installed"
   done
   /usr/bin/python3 -c 'import pyatspi, Xlib' 2>/dev/null || e2e_skip "pyatspi or python3-xlib missing"

@@ -43,8 +43,11 @@ app="Brindle Antivirus and Antispyware"
 read_page() { /usr/bin/python3 "$here/read_main_page.py" "$app" "$@"; }
 started=()
 trap 'kill "${started[@]}" 2>/dev/null || true' EXIT
+# shellcheck source=e2e_session.sh
+source "$E2E_SESSION"
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 started+=($!)
+e2e_wait_for_a11y_bus
 /usr/bin/python3 "$here/hold_loopback.py" "$work/report" 127.0.0.5 127.0.0.6 ::ffff:127.0.0.7 ::1 \
   2001:db8::5 > "$work/held.txt" &
 holder=$!

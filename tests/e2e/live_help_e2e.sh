@@ -23,6 +23,7 @@ set -euo pipefail
 source "$E2E_SESSION"
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 launcher=$!
+e2e_wait_for_a11y_bus
 "$work/brindle-chatd" --port 0 2> "$work/chatd.log" &
 chatd=$!
 e2e_within 30 grep -q 'listening on' "$work/chatd.log" || true

@@ -31,6 +31,7 @@ set -euo pipefail
 source "$E2E_SESSION"
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 launcher=$!
+e2e_wait_for_a11y_bus
 "$work/brindle" > "$work/program.log" 2>&1 &
 program=$!
 /usr/bin/python3 "$here/read_main_page.py" "Brindle Antivirus and Antispyware" dump > "$work/lines.txt"

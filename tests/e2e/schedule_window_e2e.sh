@@ -30,6 +30,7 @@ app="Brindle Antivirus and Antispyware"
 drive() { /usr/bin/python3 "$here/read_main_page.py" "$app" "$@"; }
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 launcher=$!
+e2e_wait_for_a11y_bus
 "$work/program/brindle" > "$work/program.log" 2>&1 &
 program=$!
 drive dump > /dev/null

@@ -56,8 +56,11 @@ cat > "$work/session.sh" <<'SESSION'
 set -euo pipefail
 app="Brindle Antivirus and Antispyware"
 drive() { /usr/bin/python3 "$here/read_main_page.py" "$app" "$@"; }
+# shellcheck source=e2e_session.sh
+source "$E2E_SESSION"
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 launcher=$!
+e2e_wait_for_a11y_bus
 "$work/program/brindle" > "$work/program.log" 2>&1 &
 program=$!
 drive dump > /dev/null

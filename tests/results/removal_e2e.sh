@@ -69,6 +69,7 @@ set -euo pipefail
 source "$E2E_SESSION"
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 launcher=$!
+e2e_wait_for_a11y_bus
 "$program/brindle" > "$work/program.log" 2>&1 &
 brindle=$!
 status=0
