@@ -118,6 +118,8 @@ void BrindleScanToolTest::errors_data()
     QTest::newRow("missing database") << u"missing database"_s;
     QTest::newRow("wrong password") << u"wrong password"_s;
     QTest::newRow("autoscan engaged") << u"autoscan"_s;
+    QTest::newRow("unknown option") << u"unknown option"_s;
+    QTest::newRow("option without its value") << u"option without its value"_s;
 }
 
 void BrindleScanToolTest::errors()
@@ -138,6 +140,10 @@ void BrindleScanToolTest::errors()
         arguments.append(location + u"/nothere"_s);
     else if (problem != u"no location"_s)
         arguments.append(location);
+    if (problem == u"unknown option"_s)
+        arguments.prepend(u"--bogus"_s);
+    if (problem == u"option without its value"_s)
+        arguments.append(u"--program-folder"_s);
     const ToolRun run = runTool(arguments);
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.err.size(), 1);

@@ -17,7 +17,7 @@ int main(int argc, char *argv[])
         "Brindle program folder. Prints one tab-separated line per detection (file name, "
         "problem name, type, severity, description), then the scan's status lines. Exit "
         "status: 0 nothing found, 1 something found, 2 error."));
-    parser.addHelpOption();
+    const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption programFolder(
         QStringLiteral("program-folder"),
         QStringLiteral("The program folder whose databases and settings to use (default: the "
@@ -28,10 +28,17 @@ int main(int argc, char *argv[])
     parser.addPositionalArgument(QStringLiteral("LOCATION"),
                                  QStringLiteral("Folders to scan, in order."),
                                  QStringLiteral("LOCATION..."));
-    parser.process(app);
 
     QTextStream out(stdout);
     QTextStream err(stderr);
+    // Not QCommandLineParser::process: it ends a usage error with status 1,
+    // which here means that something was found.
+    if (!parser.parse(QCoreApplication::arguments())) {
+        err << "brindle-scan: " << parser.errorText() << " See brindle-scan --help." << Qt::endl;
+        return 2;
+    }
+    if (parser.isSet(help))
+        parser.showHelp(0);
     QString folder = parser.value(programFolder);
     if (!parser.isSet(programFolder)) {
         const brindle::ProgramFolder::Choice place = brindle::ProgramFolder::choose(
