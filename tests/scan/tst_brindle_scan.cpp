@@ -63,22 +63,22 @@ void BrindleScanToolTest::scans_data()
     QTest::addColumn<QList<QByteArray>>("files");
     QTest::addColumn<QByteArray>("ignoreList");
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QStringList>("output");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("statusLines");
 
     const QString done = u"Scanning Complete, Results are below"_s;
     const QString start = u"Scanning in progress...Please Wait.."_s;
     QTest::newRow("clean") << QList<QByteArray>{"a.exe", "b/c.dll"} << QByteArray() << 0
+                           << QStringList()
                            << QStringList{start, kIgnoredLine, done,
                                           u"Number of Detected Files Found: 0"_s};
     QTest::newRow("two detections in report order")
         << QList<QByteArray>{"deep/er/WORM.EXE", "x/odd.dll"} << QByteArray() << 1
         << QStringList{u"WORM.EXE\tWorm\tVirus\tHigh\tEats files"_s,
-                       u"odd.dll\tOdd name\tSpy ware\tLow\tline one  line two"_s,
-                       start,
-                       kIgnoredLine,
-                       done,
-                       u"Number of Detected Files Found: 2"_s};
+                       u"odd.dll\tOdd name\tSpy ware\tLow\tline one  line two"_s}
+        << QStringList{start, kIgnoredLine, done, u"Number of Detected Files Found: 2"_s};
     QTest::newRow("ignored") << QList<QByteArray>{"worm.exe"} << QByteArray("Worm.exe\r\n") << 0
+                             << QStringList()
                              << QStringList{start, kIgnoredLine.mid(1).prepend(u'1'), done,
                                             u"Number of Detected Files Found: 0"_s};
 }
@@ -88,7 +88,8 @@ void BrindleScanToolTest::scans()
     QFETCH(QList<QByteArray>, files);
     QFETCH(QByteArray, ignoreList);
     QFETCH(int, exitCode);
-    QFETCH(QStringList, output);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, statusLines);
 
     TempProgramFolder program;
     // Tabs and line breaks inside fields must not break the line format.
@@ -105,8 +106,9 @@ void BrindleScanToolTest::scans()
         tree.file(file);
 
     const ToolRun run = runTool({u"--program-folder"_s, program.path(), location});
-    QCOMPARE(run.err, QStringList());
-    QCOMPARE(run.out, output);
+    // Results alone on standard output; the status lines on standard error.
+    QCOMPARE(run.out, rows);
+    QCOMPARE(run.err, statusLines);
     QCOMPARE(run.exitCode, exitCode);
 }
 

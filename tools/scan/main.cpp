@@ -15,8 +15,9 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral(
         "Scans folders for known bad file names with the databases and ignore list of a "
         "Brindle program folder. Prints one tab-separated line per detection (file name, "
-        "problem name, type, severity, description), then the scan's status lines. Exit "
-        "status: 0 nothing found, 1 something found, 2 error."));
+        "problem name, type, severity, description) on standard output, and the scan's "
+        "status lines on standard error. Exit status: 0 nothing found, 1 something found, "
+        "2 error or wrong option."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption programFolder(
         QStringLiteral("program-folder"),

@@ -85,15 +85,17 @@ int ScanCommand::run()
     if (engine.isRunning())
         loop.exec();
 
-    for (const Detection &detection : std::as_const(detections))
-        printDetection(detection);
-    for (const QString &line : std::as_const(statusLines))
-        m_out << oneLineField(line) << '\n';
-    m_out.flush();
-
     // A scan that was refused searched nothing: it must not read as clean.
     if (refused)
         return fail(scan_texts::autoscanRefusal());
+    // Standard output carries only results, so that a script can read it as
+    // it is; the status lines are for the person at the terminal.
+    for (const Detection &detection : std::as_const(detections))
+        printDetection(detection);
+    m_out.flush();
+    for (const QString &line : std::as_const(statusLines))
+        m_err << oneLineField(line) << '\n';
+    m_err.flush();
     return detections.isEmpty() ? 0 : 1;
 }
 
