@@ -109,14 +109,15 @@ private Q_SLOTS:
 
 void TestResultsWindows::ignoreWindowMovesAndSaves_data()
 {
-    QTest::addColumn<bool>("byMenu");
-    QTest::newRow("menu Close Ignore List") << true;
-    QTest::newRow("close box") << false;
+    QTest::addColumn<QString>("closedBy");
+    QTest::newRow("menu Close Ignore List") << u"menu"_s;
+    QTest::newRow("close box") << u"close box"_s;
+    QTest::newRow("Escape key") << u"Escape"_s;
 }
 
 void TestResultsWindows::ignoreWindowMovesAndSaves()
 {
-    QFETCH(bool, byMenu);
+    QFETCH(QString, closedBy);
     WindowsFixture f;
     f.program.write(u"AntiIgnore.txt"_s, "old.exe\r\n");
     f.results.setDetections({u"virus.exe"_s, u"spy.dll"_s});
@@ -140,10 +141,15 @@ void TestResultsWindows::ignoreWindowMovesAndSaves()
                        QPoint(5, lastResults->viewport()->height() - 3));
     QCOMPARE(f.ignoreList->ignoreEntries().size(), 2);
 
-    if (byMenu)
+    if (closedBy == u"menu"_s) {
         menuAction(window, u"Close Ignore List"_s)->trigger();
-    else
+    } else if (closedBy == u"Escape"_s) {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window, brindle::test::deadlineMs()));
+        QTest::keyClick(window, Qt::Key_Escape);
+    } else {
         window->close();
+    }
     BRINDLE_TRY_VERIFY(!f.ignoreWindow());
     QCOMPARE(f.program.read(u"AntiIgnore.txt"_s), QByteArray("old.exe\r\nspy.dll\r\n"));
     QCOMPARE(f.statusLines(), QStringList{u"Antivirus/Spyware Ignore List Saved."_s});

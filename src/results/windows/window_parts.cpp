@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace brindle::window_parts {
@@ -26,6 +27,10 @@ QVBoxLayout *menuWindow(QWidget *window, const QString &objectName, const QStrin
     QAction *closeAction = menu->addAction(closeItem);
     closeAction->setObjectName(QStringLiteral("mnuClose"));
     QObject::connect(closeAction, &QAction::triggered, window, &QWidget::close);
+    // These windows have no button that closes them; Escape does what the
+    // close item does, as in a dialog.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
     layout->setMenuBar(menu);
     return layout;
 }
