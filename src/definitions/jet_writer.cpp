@@ -2,11 +2,11 @@
 
 #include "definitions/jet_format.h"
 #include "definitions/jet_header.h"
+#include "definitions/jet_rows.h"
 #include "definitions/jet_table_check.h"
 #include "platform/safe_file_writer.h"
 
 #include <QFileInfo>
-#include <QtEndian>
 
 #include <algorithm>
 
@@ -14,16 +14,7 @@ namespace brindle {
 
 namespace {
 
-using jet::kPageSize;
-
-// Data pages: type, a constant 1, free space, owning table definition page,
-// four reserved bytes, then the row count and the row offsets.
-constexpr int kDataFreeSpaceOffset = 2;
-constexpr int kDataOwnerOffset = 4;
-constexpr int kDataRowCountOffset = 12;
-constexpr int kDataHeaderSize = 14;
-constexpr int kMaxRowsPerPage = 255; // a page-row pointer keeps the row in one byte
-constexpr int kMaxRowSize = kPageSize - kDataHeaderSize - 2;
+using namespace jet;
 
 // Table definition pages.
 constexpr int kTdefLengthOffset = 8;
@@ -39,11 +30,7 @@ constexpr int kColumnEntrySize = 25;
 constexpr char kUserTable = 0x4e;
 constexpr char kSystemTable = 0x53;
 
-// Column types and flags.
-constexpr quint8 kTypeInt = 0x03;
-constexpr quint8 kTypeLong = 0x04;
-constexpr quint8 kTypeText = 0x0a;
-constexpr quint8 kTypeOle = 0x0b;
+// Column flags.
 constexpr quint8 kColumnFixed = 0x01;
 constexpr quint8 kColumnNullable = 0x02;
 constexpr quint8 kTextCompressible = 0x01;
@@ -55,127 +42,6 @@ constexpr int kMaxCatalogNameLength = 128;
 // A type-0 usage map in one row: map type, first page, then one bit per page.
 constexpr int kUsageMapHeaderSize = 5;
 constexpr qsizetype kMaxPagesPerTable = qsizetype(kMaxRowSize - kUsageMapHeaderSize) * 8;
-
-struct Column {
-    QString name;
-    quint8 type = kTypeText;
-    quint16 size = 0;
-    bool fixed = false;
-    quint16 fixedOffset = 0;
-    quint16 varIndex = 0;
-};
-
-// One value of a row: absent means null.
-struct Cell {
-    bool present = false;
-    QByteArray bytes;
-};
-
-void putU16(QByteArray &buffer, qsizetype offset, quint16 value)
-{
-    qToLittleEndian<quint16>(value, buffer.data() + offset);
-}
-
-void putU32(QByteArray &buffer, qsizetype offset, quint32 value)
-{
-    qToLittleEndian<quint32>(value, buffer.data() + offset);
-}
-
-void appendU16(QByteArray &buffer, quint16 value)
-{
-    char bytes[2];
-    qToLittleEndian<quint16>(value, bytes);
-    buffer.append(bytes, 2);
-}
-
-// Row layout: column count, fixed-length area, variable-length values, the
-// end-of-data offset, the variable offsets last to first, their count, and a
-// null mask with one bit per column (set = has a value).
-QByteArray encodeRow(const QList<Column> &columns, const QList<Cell> &cells)
-{
-    QByteArray row;
-    appendU16(row, static_cast<quint16>(columns.size()));
-
-    int fixedSize = 0;
-    int varCount = 0;
-    for (const Column &column : columns) {
-        if (column.fixed)
-            fixedSize = std::max(fixedSize, column.fixedOffset + column.size);
-        else
-            ++varCount;
-    }
-    const qsizetype fixedStart = row.size();
-    row.append(fixedSize, '\0');
-    QList<quint16> varOffsets(varCount, 0);
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        if (columns[i].fixed && cells[i].present)
-            row.replace(fixedStart + columns[i].fixedOffset, cells[i].bytes.size(), cells[i].bytes);
-    }
-    for (int varIndex = 0; varIndex < varCount; ++varIndex) {
-        varOffsets[varIndex] = static_cast<quint16>(row.size());
-        for (qsizetype i = 0; i < columns.size(); ++i) {
-            if (!columns[i].fixed && columns[i].varIndex == varIndex && cells[i].present)
-                row.append(cells[i].bytes);
-        }
-    }
-    if (varCount > 0) {
-        appendU16(row, static_cast<quint16>(row.size()));
-        for (int varIndex = varCount - 1; varIndex >= 0; --varIndex)
-            appendU16(row, varOffsets[varIndex]);
-        appendU16(row, static_cast<quint16>(varCount));
-    }
-    QByteArray nullMask((columns.size() + 7) / 8, '\0');
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        if (cells[i].present)
-            nullMask[i / 8] = static_cast<char>(nullMask[i / 8] | (1 << (i % 8)));
-    }
-    row.append(nullMask);
-    return row;
-}
-
-// A data page being filled from the end towards its header.
-class DataPage {
-public:
-    explicit DataPage(quint32 ownerPage) : m_page(kPageSize, '\0')
-    {
-        m_page[0] = jet::kDataPageType;
-        m_page[1] = 0x01;
-        putU32(m_page, kDataOwnerOffset, ownerPage);
-        update();
-    }
-
-    bool fits(qsizetype rowSize) const
-    {
-        return m_rowCount < kMaxRowsPerPage &&
-               m_rowStart - rowSize >= kDataHeaderSize + 2 * (m_rowCount + 1);
-    }
-
-    // The row's number on this page.
-    int add(const QByteArray &row)
-    {
-        m_rowStart -= static_cast<int>(row.size());
-        m_page.replace(m_rowStart, row.size(), row);
-        putU16(m_page, kDataHeaderSize + 2 * m_rowCount, static_cast<quint16>(m_rowStart));
-        ++m_rowCount;
-        update();
-        return m_rowCount - 1;
-    }
-
-    bool isEmpty() const { return m_rowCount == 0; }
-    const QByteArray &bytes() const { return m_page; }
-
-private:
-    void update()
-    {
-        putU16(m_page, kDataRowCountOffset, static_cast<quint16>(m_rowCount));
-        putU16(m_page, kDataFreeSpaceOffset,
-               static_cast<quint16>(m_rowStart - kDataHeaderSize - 2 * m_rowCount));
-    }
-
-    QByteArray m_page;
-    int m_rowStart = kPageSize;
-    int m_rowCount = 0;
-};
 
 struct TableLayout {
     QString name;
