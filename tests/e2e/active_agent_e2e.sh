@@ -38,6 +38,10 @@ drive press "Turn Realtime Protection ON"
 touch "$work/watched/downloads/MSBLAST.EXE"
 drive wait "Number of Detected Files Found: 1" 30
 drive press "Turn Realtime Protection OFF"
+# An accessible press clicks the button a moment later (an animated click), so
+# the window closes only once the switch has stored its state.
+stored_off() { [ "$(tr -d '\r' < "$work/program/realtime.txt")" = '"OFF"' ]; }
+e2e_within 30 stored_off
 /usr/bin/python3 "$here/close_box.py" 'Brindle Antivirus and Spyware Scanner'
 e2e_within 30 e2e_gone "$program" || true
 kill "$program" 2>/dev/null || true
