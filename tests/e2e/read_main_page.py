@@ -137,8 +137,13 @@ def main():
             time.sleep(0.3)
         raise SystemExit(f"the text box {box!r} never showed {words!r}; it holds {text!r}")
     elif command == "press":
-        if not press(app, sys.argv[3]):
-            raise SystemExit(f"no button named {sys.argv[3]!r}")
+        # The button may belong to a window that an earlier press opens: an
+        # accessible press clicks a moment later, so wait for it to appear.
+        deadline = time.time() + seconds(30)
+        while not press(app, sys.argv[3]):
+            if time.time() >= deadline:
+                raise SystemExit(f"no button named {sys.argv[3]!r}")
+            time.sleep(0.2)
     elif command == "show-end":
         if not show_end(app, sys.argv[3]):
             raise SystemExit(f"no text box named {sys.argv[3]!r} to scroll")
