@@ -59,7 +59,7 @@ bool addList(SignatureIndexBuilder &builder, const QString &fileName, const QByt
 }
 
 const QByteArray kSample = "a sample of malware, as far as this test is concerned";
-const QByteArray kSameSizeOther = "a sample of goodies!, as far as this test is concerned";
+const QByteArray kSameSizeOther = "a sample of goodies, as far as this test is concerned";
 const QByteArray kOldSample = "an older sample";
 
 } // namespace
