@@ -27,12 +27,12 @@ class ContentHasher {
 public:
     enum class Outcome {
         Hashed,
-        Vanished,        // no longer there
-        NotRegularFile,  // a link, folder, FIFO, socket or device node
-        NotTheFileSeen,  // another file stands there now
-        Changed,         // its size or times moved before or while it was read
-        Unreadable,      // no right to read it, or a read failed
-        Stopped,         // the caller's stop flag was raised
+        Vanished,       // no longer there
+        NotRegularFile, // a link, folder, FIFO, socket or device node
+        NotTheFileSeen, // another file stands there now
+        Changed,        // its size or times moved before or while it was read
+        Unreadable,     // no right to read it, or a read failed
+        Stopped,        // the caller's stop flag was raised
     };
     struct Result {
         Outcome outcome = Outcome::Unreadable;
@@ -45,8 +45,7 @@ public:
     // AT_FDCWD). With `seen`, the file must still have the device, inode
     // and size the walk saw. `stop` is looked at before every block.
     static Result hash(int folderFd, const char *name, HashNeeds needs,
-                       const SeenFile *seen = nullptr,
-                       const std::atomic<bool> *stop = nullptr);
+                       const SeenFile *seen = nullptr, const std::atomic<bool> *stop = nullptr);
 };
 
 } // namespace brindle

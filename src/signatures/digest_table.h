@@ -74,8 +74,7 @@ public:
         });
         m_count = std::size_t(std::unique(begin, begin + m_count,
                                           [](const Entry &a, const Entry &b) {
-                                              return a.size() == b.size() &&
-                                                     a.digest == b.digest;
+                                              return a.size() == b.size() && a.digest == b.digest;
                                           }) -
                               begin);
         for (std::size_t i = 0; i < m_count; ++i) {
@@ -125,14 +124,13 @@ private:
         const Entry *found = std::lower_bound(first, last, digest, [](const Entry &e, auto *d) {
             return std::memcmp(e.digest.data(), d, N) < 0;
         });
-        return found != last && std::memcmp(found->digest.data(), digest, N) == 0 ? found
-                                                                                  : nullptr;
+        return found != last && std::memcmp(found->digest.data(), digest, N) == 0 ? found : nullptr;
     }
 
     std::vector<std::unique_ptr<Entry[]>> m_chunks; // while building
     std::size_t m_count = 0;
-    std::unique_ptr<Entry[]> m_entries; // sealed
-    std::vector<quint64> m_sizes;       // the distinct sizes, ascending
+    std::unique_ptr<Entry[]> m_entries;  // sealed
+    std::vector<quint64> m_sizes;        // the distinct sizes, ascending
     std::vector<std::uint32_t> m_starts; // the first entry of each size, and the end
 };
 

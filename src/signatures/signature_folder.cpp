@@ -24,9 +24,8 @@ using Outcome = ListLoad::Outcome;
 QStringList listFileNames(const QString &folder)
 {
     QStringList names;
-    const QStringList entries =
-        QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot,
-                               QDir::Name);
+    const QStringList entries = QDir(folder).entryList(
+        QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &name : entries) {
         if (hashListFormatOf(name))
             names.append(name);
@@ -123,10 +122,10 @@ SignatureLoad SignatureFolder::load(const QString &folder, std::size_t memoryBud
     SignatureLoad result;
     SignatureIndexBuilder builder(memoryBudget);
     const QFileInfo info(folder);
-    if (info.exists() && (!info.isDir() || ::access(QFile::encodeName(folder).constData(),
-                                                    R_OK | X_OK) != 0))
-        result.folderError = info.isDir() ? qt_error_string(errno)
-                                          : QStringLiteral("it is not a folder");
+    if (info.exists() &&
+        (!info.isDir() || ::access(QFile::encodeName(folder).constData(), R_OK | X_OK) != 0))
+        result.folderError =
+            info.isDir() ? qt_error_string(errno) : QStringLiteral("it is not a folder");
     else if (info.exists())
         for (const QString &name : listFileNames(folder))
             result.lists.append(loadList(folder, name, builder));
@@ -142,8 +141,7 @@ QByteArray SignatureFolder::stamp(const QString &folder)
         const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
         if (::stat(path.constData(), &status) != 0)
             status = {};
-        stamp += name.toUtf8() + '\0' +
-                 QByteArray::number(quint64(status.st_dev)) + ' ' +
+        stamp += name.toUtf8() + '\0' + QByteArray::number(quint64(status.st_dev)) + ' ' +
                  QByteArray::number(quint64(status.st_ino)) + ' ' +
                  QByteArray::number(qint64(status.st_size)) + ' ' +
                  QByteArray::number(qint64(status.st_mtim.tv_sec)) + '.' +

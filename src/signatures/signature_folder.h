@@ -47,8 +47,9 @@ public:
 
     // Reads every list of `folder` (the signatures folder itself). A folder
     // that does not exist holds no lists and says nothing.
-    static SignatureLoad load(const QString &folder,
-                              std::size_t memoryBudget = SignatureIndexBuilder::kDefaultMemoryBudget);
+    static SignatureLoad
+    load(const QString &folder,
+         std::size_t memoryBudget = SignatureIndexBuilder::kDefaultMemoryBudget);
 
     // A fingerprint of the lists as they stand (names, sizes, times, files),
     // cheap to take: when it is unchanged, loading again would give the same.

@@ -28,7 +28,8 @@ QString skippedLine(const ListLoad &list)
     QStringList reasons;
     for (int fault = 0; fault < kLineFaultCount; ++fault) {
         if (const qint64 count = list.tally.count(LineFault(fault)))
-            reasons.append(QString::number(count) + QLatin1Char(' ') + faultWords(LineFault(fault)));
+            reasons.append(QString::number(count) + QLatin1Char(' ') +
+                           faultWords(LineFault(fault)));
     }
     const qint64 skipped = list.tally.skipped();
     return QStringLiteral("Hash list %1: %2 %3 skipped: %4.")

@@ -62,7 +62,10 @@ ContentHasher::Result hashPath(const QByteArray &path, HashNeeds needs = kBoth,
 }
 
 struct Folder {
-    QByteArray path(const char *name) const { return QFile::encodeName(dir.filePath(QString::fromUtf8(name))); }
+    QByteArray path(const char *name) const
+    {
+        return QFile::encodeName(dir.filePath(QString::fromUtf8(name)));
+    }
     QByteArray write(const char *name, const QByteArray &content) const
     {
         QFile file(dir.filePath(QString::fromUtf8(name)));
@@ -77,8 +80,7 @@ struct Folder {
 // entry only to look at it (O_PATH) does not count, as the kernel tells.
 class OpenWatch {
 public:
-    explicit OpenWatch(const QByteArray &path)
-        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    explicit OpenWatch(const QByteArray &path) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
         m_watching = ::inotify_add_watch(m_fd, path.constData(), IN_OPEN | IN_DONT_FOLLOW) >= 0;
     }
@@ -118,8 +120,8 @@ void ContentHasherTest::hashesAsSha256sumAndMd5sumDo_data()
 {
     QTest::addColumn<qsizetype>("size");
     const qsizetype block = 256 * 1024;
-    for (qsizetype size : {qsizetype(0), qsizetype(1), qsizetype(68), block - 1, block, block + 1,
-                           4 * block + 3})
+    for (qsizetype size :
+         {qsizetype(0), qsizetype(1), qsizetype(68), block - 1, block, block + 1, 4 * block + 3})
         QTest::addRow("%lld bytes", qlonglong(size)) << size;
 }
 
@@ -151,8 +153,8 @@ void ContentHasherTest::hashesOnlyWhatIsAsked()
     QVERIFY(!md5Only.digests.hasSha256);
     QCOMPARE(hexOf(md5Only.digests.md5), "900150983cd24fb0d6963f7d28e17f72");
     // The entry of an open folder, as the walk's threads give it.
-    const int folder = ::open(QFile::encodeName(f.dir.path()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder =
+        ::open(QFile::encodeName(f.dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const ContentHasher::Result byFolder =
         ContentHasher::hash(folder, "sample", HashNeeds{true, false});
     ::close(folder);
@@ -165,8 +167,8 @@ void ContentHasherTest::hashesOnlyWhatIsAsked()
 void ContentHasherTest::neverOpensWhatIsNotAFile_data()
 {
     QTest::addColumn<QString>("kind");
-    for (const char *kind : {"fifo", "socket", "device", "link to a file", "link to a fifo",
-                             "folder"})
+    for (const char *kind :
+         {"fifo", "socket", "device", "link to a file", "link to a fifo", "folder"})
         QTest::newRow(kind) << QString::fromLatin1(kind);
 }
 
@@ -285,8 +287,8 @@ void ContentHasherTest::stopsWhenAsked()
     Folder f;
     const QByteArray path = f.write("sample", eicarTestFile());
     const std::atomic<bool> stop{true};
-    const ContentHasher::Result result = ContentHasher::hash(AT_FDCWD, path.constData(), kBoth,
-                                                             nullptr, &stop);
+    const ContentHasher::Result result =
+        ContentHasher::hash(AT_FDCWD, path.constData(), kBoth, nullptr, &stop);
     QCOMPARE(result.outcome, ContentHasher::Outcome::Stopped);
     QVERIFY(!result.digests.hasSha256);
 }
@@ -295,8 +297,9 @@ void ContentHasherTest::theCheckReadsOnlyFilesOfAListedSize()
 {
     Folder f;
     QVERIFY(QDir(f.dir.path()).mkdir(u"signatures"_s));
-    f.write("signatures/eicar.hsb",
-            "275a021bbfb6489e54d471899f7db9d1663fc695ec2fe2a2c4538aabf651fd0f:68:EICAR-Test-File\n");
+    f.write(
+        "signatures/eicar.hsb",
+        "275a021bbfb6489e54d471899f7db9d1663fc695ec2fe2a2c4538aabf651fd0f:68:EICAR-Test-File\n");
     const SignatureLoad load = SignatureFolder::load(f.dir.filePath(u"signatures"_s));
     const ContentCheck check(*load.index);
 

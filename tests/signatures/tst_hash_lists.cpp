@@ -123,8 +123,7 @@ void HashListsTest::readsOneLine_data()
     bad("hsb size past 64 bits", hsb, e + ":18446744073709551616:X", LineFault::BadSize);
     bad("hsb empty size", hsb, e + "::X", LineFault::BadSize);
     bad("hsb size 0", hsb, kEmptySha256 + ":0:Empty", LineFault::EmptyContent);
-    bad("hsb empty file's hash, any size", hsb, kEmptySha256 + ":*:Empty",
-        LineFault::EmptyContent);
+    bad("hsb empty file's hash, any size", hsb, kEmptySha256 + ":*:Empty", LineFault::EmptyContent);
     bad("hsb no name", hsb, e + ":68:", LineFault::NoName);
     bad("hsb no name before a level", hsb, e + ":68::73", LineFault::NoName);
     bad("hsb one field short", hsb, e + ":68", LineFault::BadLayout);
@@ -196,8 +195,8 @@ void HashListsTest::piecesOfAnySizeReadAlike()
     // A byte order mark, CR LF, a blank line, a bad line, a line without an
     // end in sight, and a last line without a line end.
     const QByteArray list = QByteArray() + "\xEF\xBB\xBF# made by hand\r\n" + kEicarSha256 +
-                            ":68:First\r\n\r\nnot a hash:1:Bad\n" + QByteArray(20000, 'x') +
-                            "\n" + kEicarSha256.toUpper() + ":*:Last";
+                            ":68:First\r\n\r\nnot a hash:1:Bad\n" + QByteArray(20000, 'x') + "\n" +
+                            kEicarSha256.toUpper() + ":*:Last";
     const Read read = readAll(HashListFormat::Hsb, QByteArrayView(list), pieceSize);
     QCOMPARE(read.signatures.size(), 2);
     QCOMPARE(read.signatures.at(0).nameBytes(), "First");
@@ -212,9 +211,8 @@ void HashListsTest::piecesOfAnySizeReadAlike()
 void HashListsTest::theSinkCanEndTheReading()
 {
     int taken = 0;
-    HashListReader reader(HashListFormat::Hsb, [&taken](const HashListLine &) {
-        return ++taken < 2;
-    });
+    HashListReader reader(HashListFormat::Hsb,
+                          [&taken](const HashListLine &) { return ++taken < 2; });
     const QByteArray line = kEicarSha256 + ":68:X\n";
     QVERIFY(reader.feed(line));
     QVERIFY(!reader.feed(QByteArray(line + line)));
@@ -236,8 +234,8 @@ void HashListsTest::readsWhatSha256sumWrites()
     QFETCH(QStringList, options);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QStringList names{u"eicar.com"_s, u"two  blanks "_s, u"new\nline"_s, u"back\\slash"_s,
-                            u"cr\rname"_s, u"*star"_s, u"ünïcode.bin"_s};
+    const QStringList names{u"eicar.com"_s, u"two  blanks "_s, u"new\nline"_s,  u"back\\slash"_s,
+                            u"cr\rname"_s,  u"*star"_s,        u"ünïcode.bin"_s};
     for (qsizetype i = 0; i < names.size(); ++i) {
         QFile file(dir.filePath(names.at(i)));
         QVERIFY(file.open(QIODevice::WriteOnly));

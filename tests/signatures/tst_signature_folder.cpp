@@ -95,8 +95,8 @@ void SignatureFolderTest::refusesAListWithOneLine_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("line");
-    QTest::newRow("over 512 MB")
-        << u"large"_s << u"Hash list bad.hsb not loaded: it is larger than 512 MB."_s;
+    QTest::newRow("over 512 MB") << u"large"_s
+                                 << u"Hash list bad.hsb not loaded: it is larger than 512 MB."_s;
     QTest::newRow("a FIFO") << u"fifo"_s
                             << u"Hash list bad.hsb not loaded: it is not a regular file."_s;
     QTest::newRow("a folder") << u"folder"_s
@@ -136,8 +136,9 @@ void SignatureFolderTest::refusesAListWithOneLine()
     QCOMPARE(load.lists.size(), 3);
     QVERIFY(findsEicar(load));
     QFETCH(QString, line);
-    QCOMPARE(load.statusLines(),
-             (QStringList{line, u"Hash list c.hsb: 1 line skipped: 1 not in the list's format."_s}));
+    QCOMPARE(
+        load.statusLines(),
+        (QStringList{line, u"Hash list c.hsb: 1 line skipped: 1 not in the list's format."_s}));
 }
 
 void SignatureFolderTest::aMissingFolderHoldsNoLists()

@@ -88,8 +88,8 @@ void SignatureIndexTest::matchesBySha256AndByMd5_data()
     QTest::newRow("by SHA-256") << kSample << true << u"Sample.A"_s << u"main.hsb"_s
                                 << HashKind::Sha256;
     QTest::newRow("by MD5") << kOldSample << true << u"Old.B"_s << u"old.hdb"_s << HashKind::Md5;
-    QTest::newRow("same size, other content") << kSameSizeOther << false << QString() << QString()
-                                              << HashKind::Sha256;
+    QTest::newRow("same size, other content")
+        << kSameSizeOther << false << QString() << QString() << HashKind::Sha256;
     QTest::newRow("other size") << QByteArray("x") << false << QString() << QString()
                                 << HashKind::Sha256;
 }
@@ -120,8 +120,7 @@ void SignatureIndexTest::matchesBySha256AndByMd5()
 void SignatureIndexTest::asksOnlyForTheHashesASizeNeeds()
 {
     SignatureIndexBuilder builder;
-    QVERIFY(addList(builder, u"a.hsb"_s,
-                    hsbLine(kSample, "A") + hsbLine("12345", "B")));
+    QVERIFY(addList(builder, u"a.hsb"_s, hsbLine(kSample, "A") + hsbLine("12345", "B")));
     QVERIFY(addList(builder, u"b.hdb"_s, hdbLine("12345", "C") + hdbLine("123", "D")));
     const auto index = builder.finish();
     const auto needs = [&index](quint64 size) -> QByteArray {
@@ -171,9 +170,9 @@ void SignatureIndexTest::theFirstListingOfAHashWins()
 void SignatureIndexTest::aListPastTheBudgetIsDroppedWhole()
 {
     // Room for the names' first chunk and a few signatures.
-    SignatureIndexBuilder builder((std::size_t(1) << 20) + 40 * DigestTable<32>::kBytesPerSignature);
-    QVERIFY(addList(builder, u"small.hsb"_s,
-                    hsbLine(kSample, "Small")));
+    SignatureIndexBuilder builder((std::size_t(1) << 20) +
+                                  40 * DigestTable<32>::kBytesPerSignature);
+    QVERIFY(addList(builder, u"small.hsb"_s, hsbLine(kSample, "Small")));
     QByteArray big;
     for (int i = 0; i < 100; ++i) {
         const QByteArray content = "content " + QByteArray::number(i);
