@@ -50,10 +50,9 @@ void BrindleDefsHashTest::itsLinesReadBackAsTheFiles()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QList<QPair<QString, QByteArray>> files{
-        {u"holiday.jpg"_s, eicarTestFile()},
-        {u"odd: name\nhere"_s, QByteArray(70000, '\x01')},
-        {u"ünïcode.bin"_s, QByteArray("\0\xff\0", 3)}};
+    const QList<QPair<QString, QByteArray>> files{{u"holiday.jpg"_s, eicarTestFile()},
+                                                  {u"odd: name\nhere"_s, QByteArray(70000, '\x01')},
+                                                  {u"ünïcode.bin"_s, QByteArray("\0\xff\0", 3)}};
     QStringList paths;
     for (const auto &[name, content] : files) {
         QFile file(dir.filePath(name));
@@ -78,8 +77,7 @@ void BrindleDefsHashTest::itsLinesReadBackAsTheFiles()
     reader.finish();
     QCOMPARE(reader.tally().skipped(), 0);
     QCOMPARE(lines.size(), 4);
-    const QStringList names{u"holiday.jpg"_s, u"odd_ name_here"_s, u"ünïcode.bin"_s,
-                            u"link.jpg"_s};
+    const QStringList names{u"holiday.jpg"_s, u"odd_ name_here"_s, u"ünïcode.bin"_s, u"link.jpg"_s};
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const HashListLine &line = lines.at(i);
         QCOMPARE(QString::fromUtf8(line.nameBytes()), names.at(i));
