@@ -46,9 +46,11 @@ void checkFiles(const ContentCheck &check, const std::vector<QByteArray> &paths,
 {
     for (std::size_t i = next++; i < paths.size(); i = next++) {
         struct stat status {};
-        if (::lstat(paths[i].constData(), &status) != 0 || !check.wantsSize(quint64(status.st_size)))
+        if (::lstat(paths[i].constData(), &status) != 0 ||
+            !check.wantsSize(quint64(status.st_size)))
             continue;
-        const SeenFile seen{quint64(status.st_dev), quint64(status.st_ino), quint64(status.st_size)};
+        const SeenFile seen{quint64(status.st_dev), quint64(status.st_ino),
+                            quint64(status.st_size)};
         const ContentCheck::Result result = check.check(AT_FDCWD, paths[i].constData(), seen);
         if (result.outcome != ContentHasher::Outcome::Hashed)
             continue;
@@ -59,7 +61,8 @@ void checkFiles(const ContentCheck &check, const std::vector<QByteArray> &paths,
             // Only the check's own hash is printed: hash again to show it.
             const auto hashed = ContentHasher::hash(AT_FDCWD, paths[i].constData(), {true, false});
             const QByteArray hex =
-                QByteArray(reinterpret_cast<const char *>(hashed.digests.sha256.data()), 32).toHex();
+                QByteArray(reinterpret_cast<const char *>(hashed.digests.sha256.data()), 32)
+                    .toHex();
             const std::lock_guard lock(tally.printing);
             std::printf("%s  %s\n", hex.constData(), paths[i].constData());
         }
@@ -77,6 +80,8 @@ int main(int argc, char *argv[])
     const int threads = argc > 3 && argv[3][0] != '-' ? std::max(1, std::atoi(argv[3])) : 2;
     const bool print = QByteArray(argv[argc - 1]) == "--print";
     const SignatureLoad load = SignatureFolder::load(QFile::decodeName(argv[2]));
+    for (const QString &line : load.statusLines())
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     RegularFiles files;
     PosixDirectoryWalker walker;
     walker.walk(QByteArray(argv[1]), files);
@@ -89,8 +94,8 @@ int main(int argc, char *argv[])
         workers.emplace_back([&] { checkFiles(check, files.paths, next, print, tally); });
     for (std::thread &worker : workers)
         worker.join();
-    std::fprintf(stderr, "%zu files, %ld hashed, %ld matched, %zu signatures\n",
+    std::fprintf(stderr, "%zu files, %ld hashed, %ld matched, %zu signatures in %zu bytes\n",
                  files.paths.size(), tally.hashed.load(), tally.matched.load(),
-                 load.index->signatureCount());
+                 load.index->signatureCount(), load.index->memoryBytes());
     return 0;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "support/event_deadline.h"
+
 #include <QByteArray>
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTest>
@@ -15,6 +18,16 @@ inline QByteArray eicarTestFile()
         "X5O!P%@AP[4\\PZX54(P^)7CC)7}$EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*");
 }
 
+// Writes a file of the folder; its path.
+inline QString writeTestFile(const QString &folder, const QString &name, const QByteArray &content)
+{
+    QFile file(folder + u'/' + name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(content) != content.size())
+        qFatal("cannot write the test file %s", qPrintable(file.fileName()));
+    return file.fileName();
+}
+
 // What one of coreutils' hash tools (sha256sum, md5sum) prints for the
 // arguments, run in `folder`; empty when it could not run.
 inline QByteArray runHashTool(const QString &tool, const QStringList &arguments,
@@ -23,7 +36,7 @@ inline QByteArray runHashTool(const QString &tool, const QStringList &arguments,
     QProcess process;
     process.setWorkingDirectory(folder);
     process.start(tool, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+    if (!process.waitForFinished(deadlineMs()) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0)
         return {};
     return process.readAllStandardOutput();

@@ -26,7 +26,7 @@ Run brindleDefs(const QStringList &arguments)
     QProcess process;
     process.start(QStringLiteral(BRINDLE_DEFS_PATH), arguments);
     Run run;
-    if (!process.waitForFinished(60000))
+    if (!process.waitForFinished(deadlineMs()))
         return run;
     run.exitCode = process.exitCode();
     run.out = process.readAllStandardOutput();
@@ -54,12 +54,8 @@ void BrindleDefsHashTest::itsLinesReadBackAsTheFiles()
                                                   {u"odd: name\nhere"_s, QByteArray(70000, '\x01')},
                                                   {u"ünïcode.bin"_s, QByteArray("\0\xff\0", 3)}};
     QStringList paths;
-    for (const auto &[name, content] : files) {
-        QFile file(dir.filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        paths.append(file.fileName());
-    }
+    for (const auto &[name, content] : files)
+        paths.append(writeTestFile(dir.path(), name, content));
     // A link given by name hashes what it leads to, under the link's name.
     QFile::link(paths.at(0), dir.filePath(u"link.jpg"_s));
     paths.append(dir.filePath(u"link.jpg"_s));
@@ -96,18 +92,13 @@ void BrindleDefsHashTest::itsLinesReadBackAsTheFiles()
 void BrindleDefsHashTest::filesItCannotHashAreToldAndSkipped()
 {
     QTemporaryDir dir;
-    QFile sample(dir.filePath(u"sample.bin"_s));
-    QVERIFY(sample.open(QIODevice::WriteOnly));
-    sample.write("sample");
-    sample.close();
-    QFile empty(dir.filePath(u"empty.bin"_s));
-    QVERIFY(empty.open(QIODevice::WriteOnly));
-    empty.close();
+    const QString sample = writeTestFile(dir.path(), u"sample.bin"_s, "sample");
+    const QString empty = writeTestFile(dir.path(), u"empty.bin"_s, {});
     const QString fifo = dir.filePath(u"fifo"_s);
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
 
-    const Run run = brindleDefs({u"hash"_s, dir.filePath(u"missing"_s), fifo, empty.fileName(),
-                                 dir.path(), sample.fileName()});
+    const Run run =
+        brindleDefs({u"hash"_s, dir.filePath(u"missing"_s), fifo, empty, dir.path(), sample});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out.count('\n'), 1);
     QVERIFY(run.out.endsWith(":6:sample.bin\n"));

@@ -278,7 +278,7 @@ void ContentHasherTest::severalThreadsAtOnce()
         threads.back()->start();
     }
     for (auto &thread : threads)
-        QVERIFY(thread->wait());
+        QVERIFY(thread->wait(QDeadlineTimer(deadlineMs())));
     QCOMPARE(got, expected);
 }
 

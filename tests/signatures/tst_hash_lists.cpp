@@ -236,11 +236,9 @@ void HashListsTest::readsWhatSha256sumWrites()
     QVERIFY(dir.isValid());
     const QStringList names{u"eicar.com"_s, u"two  blanks "_s, u"new\nline"_s,  u"back\\slash"_s,
                             u"cr\rname"_s,  u"*star"_s,        u"ünïcode.bin"_s};
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        QFile file(dir.filePath(names.at(i)));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(i == 0 ? eicarTestFile() : QByteArray(int(100 * i), char('a' + i)));
-    }
+    for (qsizetype i = 0; i < names.size(); ++i)
+        writeTestFile(dir.path(), names.at(i),
+                      i == 0 ? eicarTestFile() : QByteArray(int(100 * i), char('a' + i)));
     const QByteArray out = runHashTool(u"sha256sum"_s, options + names, dir.path());
     if (out.isEmpty())
         QSKIP("sha256sum did not run");
@@ -260,11 +258,8 @@ void HashListsTest::readsMd5sumHashesAsHdbLines()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QFile file(dir.filePath(u"eicar.com"_s));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(eicarTestFile());
-    file.close();
-    const QByteArray md5 = toolDigest(u"md5sum"_s, file.fileName());
+    const QString sample = writeTestFile(dir.path(), u"eicar.com"_s, eicarTestFile());
+    const QByteArray md5 = toolDigest(u"md5sum"_s, sample);
     if (md5.isEmpty())
         QSKIP("md5sum did not run");
     QCOMPARE(md5, kEicarMd5);

@@ -189,11 +189,8 @@ void SignatureFolderTest::theShippedListFindsTheEicarTestFile()
     QCOMPARE(load.index->signatureCount(), 1u);
     // The hash of the published text, as sha256sum gives it.
     QTemporaryDir dir;
-    QFile sample(dir.filePath(u"innocent-name.txt"_s));
-    QVERIFY(sample.open(QIODevice::WriteOnly));
-    sample.write(eicarTestFile());
-    sample.close();
-    const QByteArray toolHash = toolDigest(u"sha256sum"_s, sample.fileName());
+    const QString sample = writeTestFile(dir.path(), u"innocent-name.txt"_s, eicarTestFile());
+    const QByteArray toolHash = toolDigest(u"sha256sum"_s, sample);
     if (toolHash.isEmpty())
         QSKIP("sha256sum did not run");
     const auto match = load.index->match(68, sha256Of(eicarTestFile()));
