@@ -13,10 +13,10 @@ namespace brindle {
 class ContentCheck {
 public:
     struct Result {
-        // NotRegularFile and the like where the file was not read to its end;
-        // Hashed with no match for a clean file.
-        std::optional<ContentHasher::Outcome> outcome; // none: not read, no signature fits
-        std::optional<ContentSignature> match;
+        // How reading it went; none when no signature is for its size, and
+        // it was not even opened.
+        std::optional<ContentHasher::Outcome> outcome;
+        std::optional<ContentSignature> match; // what its hashes matched
     };
 
     explicit ContentCheck(const SignatureIndex &index) : m_index(index) {}

@@ -122,13 +122,16 @@ SignatureLoad SignatureFolder::load(const QString &folder, std::size_t memoryBud
     SignatureLoad result;
     SignatureIndexBuilder builder(memoryBudget);
     const QFileInfo info(folder);
-    if (info.exists() &&
-        (!info.isDir() || ::access(QFile::encodeName(folder).constData(), R_OK | X_OK) != 0))
-        result.folderError =
-            info.isDir() ? qt_error_string(errno) : QStringLiteral("it is not a folder");
-    else if (info.exists())
+    if (!info.exists()) {
+        // No folder, no lists: the scans detect by name alone.
+    } else if (!info.isDir()) {
+        result.folderError = QStringLiteral("it is not a folder");
+    } else if (::access(QFile::encodeName(folder).constData(), R_OK | X_OK) != 0) {
+        result.folderError = qt_error_string(errno);
+    } else {
         for (const QString &name : listFileNames(folder))
             result.lists.append(loadList(folder, name, builder));
+    }
     result.index = builder.finish();
     return result;
 }
