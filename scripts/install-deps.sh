@@ -27,6 +27,9 @@ packages=(
   pkexec
   # signed definition updates: libsodium verifies, the tests sign with the real minisign
   libsodium-dev minisign
+  # detection by content: OpenSSL's libcrypto hashes the files (the package's libssl3
+  # dependency comes from dpkg-shlibdeps); the tests check against coreutils' sha256sum
+  libssl-dev coreutils
   # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
 )

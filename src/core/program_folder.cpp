@@ -71,6 +71,44 @@ QString completeFromDefaults(const QString &defaults, const QString &folder)
     return {};
 }
 
+// A folder of the default installation (the hash lists) comes whole into a
+// program folder that lacks it: copied beside it under a hidden name, then
+// renamed into place, so that a copy cut short is made afresh at the next
+// start. A folder the user already has is left as it is: what it holds is
+// the user's to keep or remove.
+QString completeFolderFromDefaults(const QString &defaults, const QString &folder,
+                                   const QString &name)
+{
+    const QString target = QDir(folder).filePath(name);
+    const QString staging =
+        QDir(folder).filePath(QLatin1Char('.') + name + QStringLiteral(".partial"));
+    QDir(staging).removeRecursively();
+    if (QFileInfo::exists(target))
+        return {};
+    if (!QDir().mkdir(staging, kPrivateFolder))
+        return QStringLiteral("cannot create the folder %1").arg(staging);
+    const QDir source(QDir(defaults).filePath(name));
+    for (const QString &file : source.entryList(QDir::Files, QDir::Name)) {
+        const QString error = copyDefaultFile(source.filePath(file), QDir(staging).filePath(file));
+        if (!error.isEmpty())
+            return error;
+    }
+    if (!QDir().rename(staging, target))
+        return QStringLiteral("cannot create the folder %1").arg(target);
+    return {};
+}
+
+QString completeFoldersFromDefaults(const QString &defaults, const QString &folder)
+{
+    const QStringList names = QDir(defaults).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const QString error = completeFolderFromDefaults(defaults, folder, name);
+        if (!error.isEmpty())
+            return error;
+    }
+    return {};
+}
+
 ProgramFolder::Choice failure(const QString &error)
 {
     return ProgramFolder::Choice{QString(), error};
@@ -110,6 +148,8 @@ ProgramFolder::Choice ProgramFolder::choose(const Places &places)
     QString error = makeFolder(places.perUserFolder);
     if (error.isEmpty())
         error = completeFromDefaults(places.defaultInstallation, places.perUserFolder);
+    if (error.isEmpty())
+        error = completeFoldersFromDefaults(places.defaultInstallation, places.perUserFolder);
     if (!error.isEmpty())
         return failure(error);
     return Choice{places.perUserFolder, QString()};

@@ -1,5 +1,7 @@
 #include "results/instance_finder.h"
 
+#include "signatures/content_hasher.h"
+
 #include <QFile>
 
 #include <fcntl.h>
@@ -7,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -39,32 +42,53 @@ QByteArray rawNameOf(const FoundName &name)
     return name.rawName.isEmpty() ? QFile::encodeName(name.name) : name.rawName;
 }
 
-// lstat() of a path of any length: one too long for the system's path
-// limit (a tree thousands of folders deep) is reached one folder at a time,
-// never through a symbolic link, as the remover reaches it.
-bool statWithoutFollowing(const QByteArray &path, struct stat *status)
-{
-    if (path.size() < PATH_MAX)
-        return lstat(path.constData(), status) == 0;
-    const qsizetype lastSlash = path.lastIndexOf('/');
-    int folder = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    for (const QByteArray &part : path.left(lastSlash).split('/')) {
-        if (folder < 0)
-            return false;
-        if (part.isEmpty())
-            continue;
-        const int next =
-            openat(folder, part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        close(folder);
-        folder = next;
+// An entry of a path of any length, reached without following a symbolic
+// link in the folders of a path too long for the system's path limit (a tree
+// thousands of folders deep), as the remover reaches it: the folder to look
+// in (AT_FDCWD for a short path) and the name to look for there.
+class EntryPlace {
+public:
+    explicit EntryPlace(const QByteArray &path)
+    {
+        if (path.size() < PATH_MAX) {
+            m_name = path;
+            return;
+        }
+        const qsizetype lastSlash = path.lastIndexOf('/');
+        m_folder = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (const QByteArray &part : path.left(lastSlash).split('/')) {
+            if (m_folder < 0)
+                return;
+            if (part.isEmpty())
+                continue;
+            const int next =
+                openat(m_folder, part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            close(m_folder);
+            m_folder = next;
+        }
+        m_name = path.mid(lastSlash + 1);
     }
-    if (folder < 0)
-        return false;
-    const bool found =
-        fstatat(folder, path.mid(lastSlash + 1).constData(), status, AT_SYMLINK_NOFOLLOW) == 0;
-    close(folder);
-    return found;
-}
+    ~EntryPlace()
+    {
+        if (m_folder >= 0)
+            close(m_folder);
+    }
+    EntryPlace(const EntryPlace &) = delete;
+    EntryPlace &operator=(const EntryPlace &) = delete;
+
+    bool reachable() const { return m_folder != -1; }
+    int folder() const { return m_folder; }
+    const char *name() const { return m_name.constData(); }
+
+    bool statWithoutFollowing(struct stat *status) const
+    {
+        return reachable() && fstatat(m_folder, name(), status, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+
+private:
+    int m_folder = AT_FDCWD;
+    QByteArray m_name;
+};
 
 // A pipe, a socket or a device node is no program, whatever its name, and
 // deleting one would break whoever uses it: only files, links and folders
@@ -74,45 +98,105 @@ bool canBeAnInstance(mode_t mode)
     return S_ISREG(mode) || S_ISLNK(mode) || S_ISDIR(mode);
 }
 
+bool digestMatches(const ContentSignature &signature, const FileDigests &digests)
+{
+    if (signature.kind == HashKind::Sha256)
+        return digests.hasSha256 && signature.digest.size() == qsizetype(digests.sha256.size()) &&
+               std::memcmp(signature.digest.constData(), digests.sha256.data(),
+                           digests.sha256.size()) == 0;
+    return digests.hasMd5 && signature.digest.size() == qsizetype(digests.md5.size()) &&
+           std::memcmp(signature.digest.constData(), digests.md5.data(), digests.md5.size()) == 0;
+}
+
 class InstanceVisitor final : public WalkVisitor {
 public:
-    InstanceVisitor(const QList<FoundName> &names, const ProtectedPaths &protectedPaths,
+    InstanceVisitor(const QList<Detection> &problems, const ProtectedPaths &protectedPaths,
                     const std::atomic<bool> &cancel)
-        : m_protected(protectedPaths), m_cancel(cancel), m_found(std::size_t(names.size()))
+        : m_problems(problems), m_protected(protectedPaths), m_cancel(cancel),
+          m_found(std::size_t(problems.size()))
     {
-        for (qsizetype i = 0; i < names.size(); ++i)
-            m_targets[comparableName(rawNameOf(names.at(i)))].push_back(std::size_t(i));
+        for (qsizetype i = 0; i < problems.size(); ++i) {
+            const Detection &problem = problems.at(i);
+            if (problem.method == DetectionMethod::ByContent)
+                m_bySize[problem.content.size].push_back(std::size_t(i));
+            else
+                m_byName[comparableName(rawNameOf(problem.found))].push_back(std::size_t(i));
+        }
     }
 
     bool stopRequested() const override { return m_cancel.load(std::memory_order_relaxed); }
 
     void visit(const WalkEntry &entry) override
     {
-        const auto target = m_targets.find(comparableName(entry.name));
-        if (target == m_targets.end())
+        if (!m_byName.empty())
+            visitByName(entry);
+        if (!m_bySize.empty() && entry.kind == WalkEntry::Kind::RegularFile)
+            visitByContent(entry);
+    }
+
+    // What this drive gave for each problem, in the order the problems came.
+    std::vector<QList<Instance>> take() { return std::move(m_found); }
+
+private:
+    void visitByName(const WalkEntry &entry)
+    {
+        const auto target = m_byName.find(comparableName(entry.name));
+        if (target == m_byName.end())
             return;
         Instance instance;
         instance.file.path = entry.fullPath();
         if (m_protected.isProtected(instance.file.path))
             return;
         struct stat status {};
-        if (!statWithoutFollowing(instance.file.path, &status) || !canBeAnInstance(status.st_mode))
+        if (!EntryPlace(instance.file.path).statWithoutFollowing(&status) ||
+            !canBeAnInstance(status.st_mode))
             return;
         instance.file.device = quint64(status.st_dev);
         instance.file.inode = quint64(status.st_ino);
         instance.isFolder = S_ISDIR(status.st_mode);
         instance.text = readablePath(instance.file.path);
-        for (std::size_t name : target->second)
-            m_found[name].append(instance);
+        for (std::size_t problem : target->second)
+            m_found[problem].append(instance);
     }
 
-    // What this drive gave for each name, in the order the names came.
-    std::vector<QList<Instance>> take() { return std::move(m_found); }
+    // A file is an instance of a content detection when it has the size the
+    // detected file had and then the same hash: it is read only when the
+    // size fits.
+    void visitByContent(const WalkEntry &entry)
+    {
+        const QByteArray path = entry.fullPath();
+        const EntryPlace place(path);
+        struct stat status {};
+        if (!place.statWithoutFollowing(&status) || !S_ISREG(status.st_mode))
+            return;
+        const auto targets = m_bySize.find(quint64(status.st_size));
+        if (targets == m_bySize.end() || m_protected.isProtected(path))
+            return;
+        HashNeeds needs;
+        for (std::size_t problem : targets->second) {
+            const bool sha256 = m_problems.at(qsizetype(problem)).content.kind == HashKind::Sha256;
+            needs.sha256 = needs.sha256 || sha256;
+            needs.md5 = needs.md5 || !sha256;
+        }
+        const SeenFile seen{quint64(status.st_dev), quint64(status.st_ino),
+                            quint64(status.st_size)};
+        const ContentHasher::Result hashed =
+            ContentHasher::hash(place.folder(), place.name(), needs, &seen, &m_cancel);
+        if (!hashed.hashed())
+            return;
+        const Instance instance{FileIdentity{path, seen.device, seen.inode}, readablePath(path),
+                                false};
+        for (std::size_t problem : targets->second) {
+            if (digestMatches(m_problems.at(qsizetype(problem)).content, hashed.digests))
+                m_found[problem].append(instance);
+        }
+    }
 
-private:
+    const QList<Detection> &m_problems;
     const ProtectedPaths &m_protected;
     const std::atomic<bool> &m_cancel;
-    std::unordered_map<std::string, std::vector<std::size_t>> m_targets;
+    std::unordered_map<std::string, std::vector<std::size_t>> m_byName;
+    std::unordered_map<quint64, std::vector<std::size_t>> m_bySize;
     std::vector<QList<Instance>> m_found;
 };
 
@@ -126,22 +210,32 @@ InstanceFinder::InstanceFinder(DirectoryWalker &walker, const ProtectedPaths &pr
 QList<Instance> InstanceFinder::find(const QStringList &driveRoots, const QList<FoundName> &names,
                                      const std::atomic<bool> &cancel) const
 {
-    if (names.isEmpty())
+    QList<Detection> problems;
+    for (const FoundName &name : names)
+        problems.append(Detection{name, {}, DetectionMethod::ByName, {}});
+    return find(driveRoots, problems, cancel);
+}
+
+QList<Instance> InstanceFinder::find(const QStringList &driveRoots,
+                                     const QList<Detection> &problems,
+                                     const std::atomic<bool> &cancel) const
+{
+    if (problems.isEmpty())
         return {};
-    // byDrive[d][n]: the instances of name n on drive d.
+    // byDrive[d][p]: the instances of problem p on drive d.
     std::vector<std::vector<QList<Instance>>> byDrive;
     for (const QString &root : driveRoots) {
         const QByteArray rawRoot = QFile::encodeName(root);
-        InstanceVisitor visitor(names, m_protected, cancel);
+        InstanceVisitor visitor(problems, m_protected, cancel);
         // A drive that lies wholly in a protected folder has nothing to list.
         if (!m_protected.isProtected(rawRoot))
             m_walker.walk(rawRoot, visitor, WalkOptions{true});
         byDrive.push_back(visitor.take());
     }
     QList<Instance> instances;
-    for (std::size_t name = 0; name < std::size_t(names.size()); ++name) {
+    for (std::size_t problem = 0; problem < std::size_t(problems.size()); ++problem) {
         for (const std::vector<QList<Instance>> &drive : byDrive)
-            instances.append(drive[name]);
+            instances.append(drive[problem]);
     }
     return instances;
 }

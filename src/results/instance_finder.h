@@ -3,7 +3,7 @@
 #include "platform/directory_walker.h"
 #include "results/instance.h"
 #include "results/protected_paths.h"
-#include "scan/location_findings.h"
+#include "scan/detection.h"
 
 #include <QList>
 #include <QStringList>
@@ -12,16 +12,22 @@
 
 namespace brindle {
 
-// The removal search: every entry named like one of the names, on every
-// drive, found in one walk of each drive however many names there are. The
-// list comes out in the order of one search per name and drive (name 1 on
-// every drive in order, then name 2, ...); a name given twice is listed
-// twice. Protected paths are never listed. Safe on a worker thread.
+// The removal search: for each ticked problem, every instance of it on every
+// drive, found in one walk of each drive however many problems there are. A
+// name detection's instances are the entries named like it; a content
+// detection's are the regular files of its size whose hash is its hash, so
+// that another file of the same name is left alone. The list comes out in
+// the order of one search per problem and drive (problem 1 on every drive in
+// order, then problem 2, ...); a problem given twice is listed twice.
+// Protected paths are never listed. Safe on a worker thread.
 class InstanceFinder {
 public:
     InstanceFinder(DirectoryWalker &walker, const ProtectedPaths &protectedPaths);
 
     // cancel: for the program's exit only; the user cannot stop a search.
+    QList<Instance> find(const QStringList &driveRoots, const QList<Detection> &problems,
+                         const std::atomic<bool> &cancel) const;
+    // The search for names alone.
     QList<Instance> find(const QStringList &driveRoots, const QList<FoundName> &names,
                          const std::atomic<bool> &cancel) const;
 

@@ -19,13 +19,13 @@ InstanceSearchRunner::~InstanceSearchRunner()
     }
 }
 
-bool InstanceSearchRunner::start(const QStringList &driveRoots, const QList<FoundName> &names)
+bool InstanceSearchRunner::start(const QStringList &driveRoots, const QList<Detection> &problems)
 {
     if (m_worker)
         return false;
     m_result = std::make_shared<QList<Instance>>();
-    m_worker = QThread::create([this, driveRoots, names, result = m_result] {
-        *result = InstanceFinder(m_walker, m_protected).find(driveRoots, names, m_cancel);
+    m_worker = QThread::create([this, driveRoots, problems, result = m_result] {
+        *result = InstanceFinder(m_walker, m_protected).find(driveRoots, problems, m_cancel);
     });
     connect(m_worker, &QThread::finished, this, &InstanceSearchRunner::onWorkerFinished);
     m_worker->start();

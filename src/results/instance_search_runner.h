@@ -3,7 +3,7 @@
 #include "platform/directory_walker.h"
 #include "results/instance.h"
 #include "results/protected_paths.h"
-#include "scan/location_findings.h"
+#include "scan/detection.h"
 
 #include <QObject>
 #include <QStringList>
@@ -25,7 +25,7 @@ public:
     ~InstanceSearchRunner() override; // ends a running walk and waits for it
 
     // False, and nothing happens, while a search runs.
-    bool start(const QStringList &driveRoots, const QList<FoundName> &names);
+    bool start(const QStringList &driveRoots, const QList<Detection> &problems);
     bool isRunning() const { return m_worker != nullptr; }
 
 Q_SIGNALS:

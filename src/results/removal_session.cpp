@@ -127,12 +127,12 @@ void RemovalSession::startSearch()
     else
         m_driveRoots = roots;
     setInstances({});
-    const QList<FoundName> names = m_services.report.checkedProblems();
-    if (!names.isEmpty()) {
-        const FoundName &last = names.last();
+    const QList<Detection> problems = m_services.report.checkedProblems();
+    if (!problems.isEmpty()) {
+        const FoundName &last = problems.last().found;
         m_currentProblem = last.rawName.isEmpty() ? last.name : readablePath(last.rawName);
     }
-    m_runner.start(m_driveRoots, names);
+    m_runner.start(m_driveRoots, problems);
     Q_EMIT searchingChanged(true);
 }
 

@@ -39,11 +39,15 @@ void SolutionOptions::addCheckedToIgnoreList()
         return;
     }
     m_ignoreList.create(detectionNames());
-    const QStringList moved = m_report.takeCheckedRows();
-    m_ignoreList.appendToIgnoreList(moved);
+    const QList<Detection> moved = m_report.takeCheckedRows();
+    QStringList names;
+    for (const Detection &detection : moved)
+        names.append(detection.found.name);
+    // The ignore list ignores by name, however the file was detected.
+    m_ignoreList.appendToIgnoreList(names);
     // A later deletion must not act on rows that left the report.
-    for (const QString &name : moved)
-        m_report.forgetCheckedProblem(name);
+    for (const Detection &detection : moved)
+        m_report.forgetCheckedProblem(detection);
     Q_EMIT ignoreWindowRequested();
 }
 

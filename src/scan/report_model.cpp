@@ -127,9 +127,9 @@ void ReportModel::setChecked(int row, bool checked)
         return;
     changed.checked = checked;
     if (checked)
-        m_checkedProblems.append(changed.detection.found);
+        m_checkedProblems.append(changed.detection);
     else
-        forgetCheckedProblem(changed.detection.found.name);
+        forgetCheckedProblem(changed.detection);
     const QModelIndex cell = index(row, FileName);
     Q_EMIT dataChanged(cell, cell, {Qt::CheckStateRole});
 }
@@ -142,28 +142,28 @@ bool ReportModel::anyChecked() const
 QStringList ReportModel::checkedNames() const
 {
     QStringList names;
-    for (const FoundName &found : m_checkedProblems)
-        names.append(found.name);
+    for (const Detection &checked : m_checkedProblems)
+        names.append(checked.found.name);
     return names;
 }
 
-void ReportModel::forgetCheckedProblem(const QString &name)
+void ReportModel::forgetCheckedProblem(const Detection &detection)
 {
     for (qsizetype i = 0; i < m_checkedProblems.size(); ++i) {
-        if (m_checkedProblems.at(i).name == name) {
+        if (m_checkedProblems.at(i).isSameProblem(detection)) {
             m_checkedProblems.removeAt(i);
             return;
         }
     }
 }
 
-QStringList ReportModel::takeCheckedRows()
+QList<Detection> ReportModel::takeCheckedRows()
 {
-    QStringList names;
+    QList<Detection> detections;
     QList<int> taken;
     for (int row = 0; row < m_rows.size(); ++row) {
         if (m_rows.at(row).checked) {
-            names.append(m_rows.at(row).detection.found.name);
+            detections.append(m_rows.at(row).detection);
             taken.append(row);
         }
     }
@@ -172,7 +172,7 @@ QStringList ReportModel::takeCheckedRows()
         m_rows.removeAt(*row);
         endRemoveRows();
     }
-    return names;
+    return detections;
 }
 
 } // namespace brindle

@@ -14,10 +14,12 @@ class ScanEngine;
 // the rows were added, never sorted. The same name may stand in two rows when
 // an Active Agent pass adds to a report that still holds rows.
 //
-// It also keeps the CheckedProblemList: the names of the ticked rows in the
-// order they were ticked. Ticking a row adds its name at the end; unticking
-// one removes the first entry of that name (exact, case-sensitive), so two
-// ticked rows of one name stand twice. The removal searches those names.
+// It also keeps the CheckedProblemList: the detections of the ticked rows in
+// the order they were ticked. Ticking a row adds its detection at the end;
+// unticking one removes the first entry of the same problem (the same name,
+// exact and case-sensitive, found the same way), so two ticked rows of one
+// name stand twice. The removal searches for those: a name detection by its
+// name, a content detection by its content.
 class ReportModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -57,16 +59,16 @@ public:
 
     // The CheckedProblemList, each name with the bytes the file system spells
     // it with, in the order ticked.
-    const QList<FoundName> &checkedProblems() const { return m_checkedProblems; }
+    const QList<Detection> &checkedProblems() const { return m_checkedProblems; }
     QStringList checkedNames() const;
-    // Removes the first CheckedProblemList entry of that name; an unknown
-    // name changes nothing.
-    void forgetCheckedProblem(const QString &name);
+    // Removes the first CheckedProblemList entry of the same problem; one
+    // that is not listed changes nothing.
+    void forgetCheckedProblem(const Detection &detection);
 
     // Takes the ticked rows out of the report, from the last one up so that
-    // the unticked rows keep their order, and gives their names in report
-    // order. The CheckedProblemList is left as it is.
-    QStringList takeCheckedRows();
+    // the unticked rows keep their order, and gives their detections in
+    // report order. The CheckedProblemList is left as it is.
+    QList<Detection> takeCheckedRows();
 
 private:
     struct Row {
@@ -75,7 +77,7 @@ private:
     };
 
     QList<Row> m_rows;
-    QList<FoundName> m_checkedProblems;
+    QList<Detection> m_checkedProblems;
 };
 
 } // namespace brindle

@@ -5,6 +5,7 @@
 #include "core/status_box.h"
 #include "scan/scan_engine.h"
 #include "scan/scan_texts.h"
+#include "signatures/signature_folder.h"
 
 namespace brindle {
 
@@ -38,6 +39,12 @@ void ScanNarrator::speakThrough(StatusBox &statusBox, SoundCue &sound, Attention
     });
     connect(this, &ScanNarrator::attention, this,
             [&attention](const QString &message) { attention.showAttention(message); });
+}
+
+void ScanNarrator::tellHashLists(const SignatureLoad &load)
+{
+    for (const QString &line : load.statusLines())
+        Q_EMIT statusLine(line, Caret::Stays);
 }
 
 void ScanNarrator::onStarted(DiskJob job)

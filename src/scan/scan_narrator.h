@@ -9,6 +9,7 @@ namespace brindle {
 
 class AttentionSink;
 class ScanEngine;
+struct SignatureLoad;
 class SoundCue;
 class StatusBox;
 struct ScanResult;
@@ -33,6 +34,11 @@ public:
     // Sends the lines to the scan status box, the cues to the sound cues and
     // the notices to the Attention window, as the program tells its user.
     void speakThrough(StatusBox &statusBox, SoundCue &sound, AttentionSink &attention);
+
+    // What the user must hear of a load of the hash lists: one line for each
+    // list refused or read with lines skipped, nothing for a clean load. Told
+    // when the lists are loaded, not at every scan that uses them.
+    void tellHashLists(const SignatureLoad &load);
 
 Q_SIGNALS:
     void statusLine(const QString &line, brindle::ScanNarrator::Caret caret);

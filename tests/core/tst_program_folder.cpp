@@ -25,6 +25,8 @@ struct InstalledCopy {
         root.write(u"usr/share/brindle/DatabaseMain12.mdb"_s, "jet\0bytes"_ba);
         root.write(u"usr/share/brindle/audio.txt"_s, "\"ONPerm\"\r\n");
         root.write(u"usr/share/brindle/Autodatetype.txt"_s, "\"day\"\r\n");
+        root.makeFolder(u"usr/share/brindle/signatures"_s);
+        root.write(u"usr/share/brindle/signatures/eicar.hsb"_s, "hash:68:EICAR-Test-File\n");
         QFile database(root.filePath(u"usr/share/brindle/DatabaseMain12.mdb"_s));
         const QDateTime released(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
         if (!database.open(QIODevice::ReadWrite) ||
@@ -52,6 +54,7 @@ private Q_SLOTS:
     void programFolderBesideTheExecutableWins();
     void firstUseCopiesTheDefaultsPrivately();
     void userFilesAreKeptAndMissingOnesAdded();
+    void theUsersListsAreTheUsers();
     void failsWithoutAPlaceToKeepFiles_data();
     void failsWithoutAPlaceToKeepFiles();
     void standardPlacesFollowTheInstallLayout();
@@ -90,6 +93,12 @@ void TestProgramFolder::firstUseCopiesTheDefaultsPrivately()
              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(modeOf(choice.folder + u"/audio.txt"_s),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // The hash lists come in their folder.
+    QCOMPARE(QDir(choice.folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{u"signatures"_s});
+    QCOMPARE(copy.userFile(u"signatures/eicar.hsb"_s), "hash:68:EICAR-Test-File\n"_ba);
+    QCOMPARE(modeOf(choice.folder + u"/signatures"_s),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 void TestProgramFolder::userFilesAreKeptAndMissingOnesAdded()
@@ -107,6 +116,25 @@ void TestProgramFolder::userFilesAreKeptAndMissingOnesAdded()
     QCOMPARE(copy.userFile(u"autodatetype.txt"_s), "\"Week\"\r\n"_ba);
     QVERIFY(!QFileInfo::exists(choice.folder + u"/Autodatetype.txt"_s));
     QCOMPARE(copy.userFile(u"DatabaseMain12.mdb"_s), "jet\0bytes"_ba);
+    // A program folder made before there were hash lists gets their folder.
+    QCOMPARE(copy.userFile(u"signatures/eicar.hsb"_s), "hash:68:EICAR-Test-File\n"_ba);
+}
+
+void TestProgramFolder::theUsersListsAreTheUsers()
+{
+    // A user who took the test list out and added a list of their own, and
+    // an earlier copy of the folder that was cut short.
+    InstalledCopy copy;
+    copy.root.makeFolder(u"home/.local/share/brindle/signatures"_s);
+    copy.root.write(u"home/.local/share/brindle/signatures/mine.sha256"_s, "mine\n");
+    copy.root.makeFolder(u"home/.local/share/brindle/.signatures.partial"_s);
+
+    const ProgramFolder::Choice choice = ProgramFolder::choose(copy.places);
+
+    QVERIFY2(choice.ok(), qPrintable(choice.error));
+    QCOMPARE(QDir(choice.folder + u"/signatures"_s).entryList(QDir::Files),
+             QStringList{u"mine.sha256"_s});
+    QVERIFY(!QFileInfo::exists(choice.folder + u"/.signatures.partial"_s));
 }
 
 void TestProgramFolder::failsWithoutAPlaceToKeepFiles_data()

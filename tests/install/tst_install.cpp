@@ -111,6 +111,8 @@ void TestInstall::layout_data()
     QTest::newRow("copyright") << u"share/doc/brindle/copyright"_s << false;
     QTest::newRow("changelog") << u"share/doc/brindle/changelog.Debian.gz"_s << false;
     QTest::newRow("firewall helper") << u"libexec/brindle/brindle-firewall-helper"_s << true;
+    QTest::newRow("the EICAR test file's hash list")
+        << u"share/brindle/signatures/eicar.hsb"_s << false;
     QTest::newRow("polkit policy")
         << u"share/polkit-1/actions/org.example.brindle.firewall.policy"_s << false;
 }
@@ -170,6 +172,8 @@ void TestInstall::installedScanUsesAFreshUsersOwnFolder()
              qPrintable(first.out + first.err));
     const QString userFolder = home.filePath(u".local/share/brindle"_s);
     QCOMPARE(filesIn(userFolder), filesIn(installed(u"share/brindle"_s)));
+    QCOMPARE(bytesOf(userFolder + u"/signatures/eicar.hsb"_s),
+             bytesOf(installed(u"share/brindle/signatures/eicar.hsb"_s)));
 
     // From then on the user's folder is the program folder: its ignore list counts.
     home.write(u".local/share/brindle/AntiIgnore.txt"_s, "msblast.exe\r\n");

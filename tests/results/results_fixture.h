@@ -2,9 +2,11 @@
 
 #include "core/attention_sink.h"
 #include "platform/drives.h"
+#include "scan/content_detection.h"
 #include "scan/detection_list.h"
 #include "scan/report_model.h"
 
+#include <QCryptographicHash>
 #include <QStringList>
 
 namespace brindle::test {
@@ -24,6 +26,22 @@ struct ScanResultsFixture {
     }
     // A ticked row of that name: the name joins the CheckedProblemList.
     void tick(const QString &name, const QByteArray &rawName = {}) { addRow(name, true, rawName); }
+    // A ticked row of a file of that name detected by its content.
+    void tickContent(const QString &name, const QByteArray &content,
+                     HashKind kind = HashKind::Sha256)
+    {
+        ContentSignature signature;
+        signature.name = QStringLiteral("Sample-") + name;
+        signature.listFile =
+            kind == HashKind::Sha256 ? QStringLiteral("test.hsb") : QStringLiteral("test.hdb");
+        signature.kind = kind;
+        signature.digest =
+            QCryptographicHash::hash(content, kind == HashKind::Sha256 ? QCryptographicHash::Sha256
+                                                                       : QCryptographicHash::Md5);
+        signature.size = quint64(content.size());
+        report.appendRow(contentDetection(FoundName{name, name.toUtf8(), {}}, signature));
+        report.setChecked(report.rowCount() - 1, true);
+    }
     void setDetections(const QStringList &names)
     {
         detections.clear();

@@ -196,13 +196,16 @@ void TestIgnoreList::addCheckedMovesTickedRowsInOrder()
     for (int row = 1; row <= 5; ++row)
         f.results.addRow(u"r%1.exe"_s.arg(row), row == 4 || row == 2);
     f.results.addRow(u"r2.exe"_s); // an unticked row of a moved name stays
+    // A row detected by content goes by its name, like any other.
+    f.results.tickContent(u"setup.exe"_s, "sample content");
     QSignalSpy requested(&f.options, &SolutionOptions::ignoreWindowRequested);
 
     f.options.addCheckedToIgnoreList();
 
     QCOMPARE(f.results.rowNames(),
              (QStringList{u"r1.exe"_s, u"r3.exe"_s, u"r5.exe"_s, u"r2.exe"_s}));
-    QCOMPARE(f.editor.ignoreEntries(), (QStringList{u"kept.exe"_s, u"r2.exe"_s, u"r4.exe"_s}));
+    QCOMPARE(f.editor.ignoreEntries(),
+             (QStringList{u"kept.exe"_s, u"r2.exe"_s, u"r4.exe"_s, u"setup.exe"_s}));
     QVERIFY(f.results.checkedNames().isEmpty());
     QCOMPARE(f.editor.lastResultEntries(), detections);
     QCOMPARE(requested.count(), 1);

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void searchWaitsForTheDisks();
     void closedWindowStartsAfresh();
     void deleteAllDeletesUnprotectedAndSearchesAgain();
+    void aContentRowDeletesThatContentOnly_data();
+    void aContentRowDeletesThatContentOnly();
     void deleteAllAnsweredNoChangesNothing();
     void deleteAllOnAnEmptyList();
     void deleteSingleNeedsAPick();
@@ -199,6 +201,48 @@ void TestRemovalSession::deleteAllDeletesUnprotectedAndSearchesAgain()
     QCOMPARE(f.statusLines(), QStringList{kDeleted});
     QCOMPARE(f.session->statusLine(),
              u"All instances of selected problem have been deleted.  :)"_s);
+}
+
+void TestRemovalSession::aContentRowDeletesThatContentOnly_data()
+{
+    QTest::addColumn<HashKind>("kind");
+    QTest::newRow("SHA-256") << HashKind::Sha256;
+    QTest::newRow("MD5") << HashKind::Md5;
+}
+
+void TestRemovalSession::aContentRowDeletesThatContentOnly()
+{
+    QFETCH(HashKind, kind);
+    RemovalFixture f;
+    const QByteArray sample = "the content a hash list names";
+    const QByteArray other = "the content nobody ever named";
+    QCOMPARE(other.size(), sample.size());
+    f.drive1.file("setup.exe", sample);
+    f.drive2.file("setup.exe", other);           // the same name, the same size, other content
+    f.drive2.file("x/renamed.bin", sample);      // the same content under another name
+    f.drive2.file("y/longer.bin", sample + "!"); // the content and more
+    f.drive3.file("program/setup.exe", sample);  // the program folder
+    f.drive1.file("virus.exe", other);           // a name row keeps its name search
+    f.results.tickContent(u"setup.exe"_s, sample, kind);
+    f.results.tick(u"virus.exe"_s);
+    QVERIFY(f.search());
+    QCOMPARE(f.listed(),
+             (QStringList{f.drive1.root() + u"/setup.exe"_s, f.drive2.root() + u"/x/renamed.bin"_s,
+                          f.drive1.root() + u"/virus.exe"_s}));
+    QVERIFY(!f.session->instances().first().isFolder);
+
+    f.prompts.yesNoAnswers.enqueue(true);
+    QSignalSpy finished(f.session.get(), &RemovalSession::searchFinished);
+    f.session->deleteAllInstances();
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
+    QVERIFY(!exists(f.drive1.root() + u"/setup.exe"_s));
+    QVERIFY(!exists(f.drive2.root() + u"/x/renamed.bin"_s));
+    QVERIFY(!exists(f.drive1.root() + u"/virus.exe"_s));
+    QVERIFY(exists(f.drive2.root() + u"/setup.exe"_s));
+    QVERIFY(exists(f.drive2.root() + u"/y/longer.bin"_s));
+    QVERIFY(exists(f.drive3.root() + u"/program/setup.exe"_s));
+    QCOMPARE(f.statusLines(), QStringList{kDeleted});
+    QVERIFY(f.listed().isEmpty());
 }
 
 void TestRemovalSession::deleteAllAnsweredNoChangesNothing()

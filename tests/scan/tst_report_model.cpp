@@ -1,3 +1,4 @@
+#include "scan/content_detection.h"
 #include "scan/report_model.h"
 #include "scan/scan_texts.h"
 #include "support/event_deadline.h"
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void ticksKeepTheirOrder();
     void takingTickedRowsKeepsTheOthers();
     void theRemovalReadsTheBytesOfTickedRows();
+    void contentRowsShowTheirSignatureAndTickApart();
     void followsTheScans();
 };
 
@@ -111,14 +113,17 @@ void ReportModelTest::takingTickedRowsKeepsTheOthers()
     tickAs(report, 1, true);
     QSignalSpy removed(&report, &QAbstractItemModel::rowsRemoved);
     // Report order, not the order ticked.
-    QCOMPARE(report.takeCheckedRows(), (QStringList{u"r2.exe"_s, u"r4.exe"_s}));
+    QStringList taken;
+    for (const Detection &detection : report.takeCheckedRows())
+        taken.append(detection.found.name);
+    QCOMPARE(taken, (QStringList{u"r2.exe"_s, u"r4.exe"_s}));
     QCOMPARE(removed.count(), 2);
     QCOMPARE(report.fileNames(), (QStringList{u"r1.exe"_s, u"r3.exe"_s, u"r5.exe"_s}));
     QVERIFY(!report.anyChecked());
     // The CheckedProblemList is the caller's to trim, one entry per name moved.
     QCOMPARE(report.checkedNames(), (QStringList{u"r4.exe"_s, u"r2.exe"_s}));
-    report.forgetCheckedProblem(u"r2.exe"_s);
-    report.forgetCheckedProblem(u"unknown.exe"_s);
+    report.forgetCheckedProblem(detectionOf(u"r2.exe"_s));
+    report.forgetCheckedProblem(detectionOf(u"unknown.exe"_s));
     QCOMPARE(report.checkedNames(), QStringList{u"r4.exe"_s});
     QVERIFY(report.takeCheckedRows().isEmpty());
 }
@@ -132,9 +137,48 @@ void ReportModelTest::theRemovalReadsTheBytesOfTickedRows()
     tickAs(report, 1, true);
     tickAs(report, 0, true);
     QCOMPARE(report.checkedProblems().size(), 2);
-    QCOMPARE(report.checkedProblems().at(0).rawName, QByteArray("bad\xfe.exe"));
-    QCOMPARE(report.checkedProblems().at(1).rawName, QByteArray("bad\xff.exe"));
+    QCOMPARE(report.checkedProblems().at(0).found.rawName, QByteArray("bad\xfe.exe"));
+    QCOMPARE(report.checkedProblems().at(1).found.rawName, QByteArray("bad\xff.exe"));
     QCOMPARE(report.row(0).found.rawPath, QByteArray("/found/bad\xff.exe"));
+}
+
+void ReportModelTest::contentRowsShowTheirSignatureAndTickApart()
+{
+    ContentSignature signature;
+    signature.name = u"EICAR-Test-File"_s;
+    signature.listFile = u"eicar.hsb"_s;
+    signature.digest =
+        QByteArray::fromHex("275a021bbfb6489e54d471899f7db9d1663fc695ec2fe2a2c4538aabf651fd0f");
+    signature.size = 68;
+    ReportModel report;
+    report.appendRow(detectionOf(u"setup.exe"_s));
+    report.appendRow(
+        contentDetection(FoundName{u"setup.exe"_s, "setup.exe", "/d/setup.exe"}, signature));
+    signature.name.clear();
+    report.appendRow(contentDetection(FoundName{u"a.bin"_s, "a.bin", "/d/a.bin"}, signature));
+    QStringList cells;
+    for (int column = 0; column < report.columnCount(); ++column)
+        cells.append(report.index(1, column).data().toString());
+    QCOMPARE(cells,
+             (QStringList{u"setup.exe"_s, u"EICAR-Test-File"_s, u"Content match"_s, u"High"_s,
+                          u"Its content matches the hash list eicar.hsb: SHA-256 "
+                          u"275a021bbfb6489e54d471899f7db9d1663fc695ec2fe2a2c4538aabf651fd0f"
+                          u", 68 bytes."_s,
+                          QString()}));
+    QCOMPARE(report.index(2, ReportModel::ProblemName).data().toString(), u"Unknown"_s);
+    QCOMPARE(report.row(1).method, DetectionMethod::ByContent);
+
+    // One name, two problems: unticking the content row keeps the name row's.
+    tickAs(report, 0, true);
+    tickAs(report, 1, true);
+    tickAs(report, 1, false);
+    QCOMPARE(report.checkedProblems().size(), 1);
+    QCOMPARE(report.checkedProblems().at(0).method, DetectionMethod::ByName);
+    tickAs(report, 1, true);
+    tickAs(report, 0, false);
+    QCOMPARE(report.checkedProblems().size(), 1);
+    QCOMPARE(report.checkedProblems().at(0).method, DetectionMethod::ByContent);
+    QCOMPARE(report.checkedProblems().at(0).content.size, 68u);
 }
 
 // A manual scan empties the report and its ticks; an Active Agent pass adds

@@ -4,6 +4,7 @@
 //                --table NAME --csv FILE [--table NAME --csv FILE ...]
 //   brindle-defs dump FILE.mdb [password] --table NAME
 //   brindle-defs verify FILE.mdb [password] --key-file KEY [--signature FILE.minisig]
+//   brindle-defs hash FILE...
 //
 // The password is given as --password PW, --password-file FILE or, when
 // neither is given, the environment variable BRINDLE_DB_PASSWORD. Without
@@ -22,6 +23,12 @@
 // program reads its "UpdateKey.txt" setting, so either that file or the
 // publisher's ".pub" file will do. Publishers run it on a signed folder
 // before they put it on the update server.
+//
+// hash prints one hash list line (".hsb": SHA-256, size and the file's bare
+// name) for each file, ready to be added to a list of the program folder's
+// "signatures" folder.
+
+#include "hash_command.h"
 
 #include "core/settings_store.h"
 #include "definitions/csv_codec.h"
@@ -78,7 +85,7 @@ int usage()
             "[--created DATE] --table NAME --csv FILE [--table NAME --csv FILE ...]"
             " | brindle-defs dump FILE.mdb [--password PW | --password-file FILE] --table NAME"
             " | brindle-defs verify FILE.mdb [--password PW | --password-file FILE] --key-file KEY"
-            " [--signature FILE.minisig]"),
+            " [--signature FILE.minisig] | brindle-defs hash FILE..."),
         kExitUsage);
 }
 
@@ -265,7 +272,10 @@ int verify(const Options &options, const QString &password)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const auto options = parseArguments(QCoreApplication::arguments());
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1 && arguments.at(1) == QLatin1String("hash"))
+        return arguments.size() > 2 ? hashFiles(arguments.mid(2)) : usage();
+    const auto options = parseArguments(arguments);
     if (!options)
         return usage();
     QString error;

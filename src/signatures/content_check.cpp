@@ -1,0 +1,19 @@
+#include "signatures/content_check.h"
+
+namespace brindle {
+
+ContentCheck::Result ContentCheck::check(int folderFd, const char *name, const SeenFile &seen,
+                                         const std::atomic<bool> *stop) const
+{
+    Result result;
+    const HashNeeds needs = m_index.needsFor(seen.size);
+    if (!needs.any())
+        return result;
+    const ContentHasher::Result hashed = ContentHasher::hash(folderFd, name, needs, &seen, stop);
+    result.outcome = hashed.outcome;
+    if (hashed.hashed())
+        result.match = m_index.match(hashed.size, hashed.digests);
+    return result;
+}
+
+} // namespace brindle
