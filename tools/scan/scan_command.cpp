@@ -9,53 +9,101 @@
 #include "scan/scan_engine.h"
 #include "scan/scan_narrator.h"
 #include "scan/scan_texts.h"
+#include "scan_output.h"
+#include "terminal_progress.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace brindle {
 
-ScanCommand::ScanCommand(QString programFolder, QStringList locations, QTextStream &out,
-                         QTextStream &err)
-    : m_programFolder(std::move(programFolder)), m_locations(std::move(locations)), m_out(out),
-      m_err(err)
-{
-}
+namespace {
 
-QString ScanCommand::oneLineField(QString field)
-{
-    for (QChar &c : field) {
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
-            c = QLatin1Char(' ');
+// A few updates a second: enough to see the walk move, few enough that
+// writing them costs nothing and a slow terminal keeps up.
+constexpr int kProgressIntervalMs = 250;
+
+// The progress line of a running scan: the engine's counts, the folder of the
+// file it last reported, the time since the start.
+class ProgressLine {
+public:
+    ProgressLine(const ScanEngine &engine, QIODevice &terminal, int terminalFd)
+        : m_engine(engine), m_terminal(terminal), m_terminalFd(terminalFd)
+    {
+        QObject::connect(&engine, &ScanEngine::locationStarted, &m_timer,
+                         [this](DiskJob, const QString &location) { m_folder = location; });
+        QObject::connect(&engine, &ScanEngine::progress, &m_timer,
+                         [this](const QString &currentFile) {
+                             m_folder = currentFile.left(currentFile.lastIndexOf(u'/') + 1);
+                         });
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { show(); });
+        m_timer.setInterval(kProgressIntervalMs);
     }
-    return field;
+
+    // Shows the first line at once, then follows the walk.
+    void start()
+    {
+        m_elapsed.start();
+        show();
+        m_timer.start();
+    }
+    void stop()
+    {
+        m_timer.stop();
+        m_terminal.clear();
+    }
+
+private:
+    void show()
+    {
+        const WalkTally &tally = m_engine.walkTally();
+        m_terminal.show({tally.entriesLookedAt.load(), tally.knownNamesFound.load(), m_folder,
+                         m_elapsed.elapsed()},
+                        terminalColumns(m_terminalFd));
+    }
+
+    const ScanEngine &m_engine;
+    TerminalProgress m_terminal;
+    int m_terminalFd;
+    QTimer m_timer;
+    QElapsedTimer m_elapsed;
+    QString m_folder;
+};
+
+} // namespace
+
+ScanCommand::ScanCommand(ScanOptions options, QIODevice &out, QIODevice &err, int errFd)
+    : m_options(std::move(options)), m_out(out), m_err(err), m_errFd(errFd)
+{
 }
 
 int ScanCommand::fail(const QString &message)
 {
-    m_err << "brindle-scan: " << oneLineField(message) << Qt::endl;
+    m_err.write("brindle-scan: " + scan_output::oneLineField(message).toUtf8() + '\n');
     return 2;
 }
 
 int ScanCommand::run()
 {
-    if (m_locations.isEmpty())
-        return fail(QStringLiteral(
-            "no location given; usage: brindle-scan [--program-folder DIR] LOCATION..."));
+    if (m_options.locations.isEmpty())
+        return fail(
+            QStringLiteral("no location given; usage: brindle-scan [OPTION]... LOCATION..."));
     QStringList scanList;
-    for (const QString &location : std::as_const(m_locations)) {
+    for (const QString &location : std::as_const(m_options.locations)) {
         const QFileInfo info(location);
         if (!info.isDir())
             return fail(QStringLiteral("not a folder: ") + location);
         scanList.append(QDir::cleanPath(info.absoluteFilePath()));
     }
-    if (!QFileInfo(m_programFolder).isDir())
-        return fail(QStringLiteral("program folder not found: ") + m_programFolder);
+    const QString &programFolder = m_options.programFolder;
+    if (!QFileInfo(programFolder).isDir())
+        return fail(QStringLiteral("program folder not found: ") + programFolder);
 
-    SettingsStore settings(m_programFolder);
-    const DefinitionDatabase database(m_programFolder, databasePassword(settings));
+    SettingsStore settings(programFolder);
+    const DefinitionDatabase database(programFolder, databasePassword(settings));
     QStringList definitionList;
     QString error;
     if (!database.loadDefinitionList(definitionList, &error))
@@ -76,35 +124,47 @@ int ScanCommand::run()
     QList<Detection> detections;
     QObject::connect(&engine, &ScanEngine::detected,
                      [&detections](const Detection &detection) { detections.append(detection); });
-    bool refused = false;
-    QObject::connect(&engine, &ScanEngine::refused, [&refused] { refused = true; });
+    ScanResult result;
+    QObject::connect(&engine, &ScanEngine::finished,
+                     [&result](const ScanResult &finished) { result = finished; });
 
+    std::optional<ProgressLine> progress;
+    if (m_options.progress && !m_options.quiet)
+        progress.emplace(engine, m_err, m_errFd);
+    QElapsedTimer elapsed;
+    elapsed.start();
     QEventLoop loop;
     QObject::connect(&engine, &ScanEngine::finished, &loop, &QEventLoop::quit);
     engine.startManualScan(scanList);
+    // Started once the first location is known, so that the first line names it.
+    if (progress)
+        progress->start();
     if (engine.isRunning())
         loop.exec();
+    if (progress)
+        progress->stop();
 
     // A scan that was refused searched nothing: it must not read as clean.
-    if (refused)
-        return fail(scan_texts::autoscanRefusal());
+    const int exitStatus = result.refused ? 2 : detections.isEmpty() ? 0 : 1;
     // Standard output carries only results, so that a script can read it as
     // it is; the status lines are for the person at the terminal.
-    for (const Detection &detection : std::as_const(detections))
-        printDetection(detection);
-    m_out.flush();
-    for (const QString &line : std::as_const(statusLines))
-        m_err << oneLineField(line) << '\n';
-    m_err.flush();
-    return detections.isEmpty() ? 0 : 1;
-}
-
-void ScanCommand::printDetection(const Detection &detection)
-{
-    const ProblemDetail &problem = detection.problem;
-    m_out << oneLineField(detection.fileName()) << '\t' << oneLineField(problem.problemName) << '\t'
-          << oneLineField(problem.problemType) << '\t' << oneLineField(problem.severity) << '\t'
-          << oneLineField(problem.description) << '\n';
+    const bool json = m_options.format == ScanOptions::Format::JsonLines;
+    for (const Detection &detection : std::as_const(detections)) {
+        m_out.write(json ? scan_output::detectionJson(detection)
+                         : scan_output::detectionRow(detection, m_options.withPath));
+    }
+    if (json) {
+        m_out.write(scan_output::summaryJson({scanList, engine.walkTally().entriesLookedAt.load(),
+                                              detections.size(), result.ignoredCount,
+                                              elapsed.elapsed() / 1000.0, exitStatus}));
+    }
+    if (result.refused)
+        return fail(scan_texts::autoscanRefusal());
+    if (!m_options.quiet) {
+        for (const QString &line : std::as_const(statusLines))
+            m_err.write(scan_output::oneLineField(line).toUtf8() + '\n');
+    }
+    return exitStatus;
 }
 
 } // namespace brindle

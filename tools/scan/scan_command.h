@@ -2,32 +2,40 @@
 
 #include <QString>
 #include <QStringList>
-#include <QTextStream>
+
+class QIODevice;
 
 namespace brindle {
 
-struct Detection;
+// What the command line asks of a scan.
+struct ScanOptions {
+    enum class Format { Rows, JsonLines };
+
+    QString programFolder;
+    QStringList locations;
+    Format format = Format::Rows;
+    bool withPath = false; // rows gain the file's absolute path as a sixth column
+    bool quiet = false;    // standard error carries errors alone
+    bool progress = false; // standard error is a terminal: one line follows the walk
+};
 
 // brindle-scan's work: the manual scan of the given locations with the
-// databases and ignore list of a program folder, its report and status lines
-// printed. Gives the exit code: 0 nothing found, 1 something found, 2 error.
+// databases and ignore list of a program folder; the detections printed on
+// standard output, the scan's status lines (and on a terminal its progress)
+// on standard error. Gives the exit code: 0 nothing found, 1 something found,
+// 2 error.
 class ScanCommand {
 public:
-    ScanCommand(QString programFolder, QStringList locations, QTextStream &out, QTextStream &err);
+    ScanCommand(ScanOptions options, QIODevice &out, QIODevice &err, int errFd);
     int run();
-
-    // A report field on one line: tabs and line breaks become blanks.
-    static QString oneLineField(QString field);
 
 private:
     int fail(const QString &message);
-    // One tab-separated line: file name, problem name, type, severity, description.
-    void printDetection(const Detection &detection);
 
-    QString m_programFolder;
-    QStringList m_locations;
-    QTextStream &m_out;
-    QTextStream &m_err;
+    ScanOptions m_options;
+    QIODevice &m_out;
+    QIODevice &m_err;
+    int m_errFd;
 };
 
 } // namespace brindle
