@@ -2,6 +2,7 @@
 #include "core/settings_store.h"
 #include "definitions/database_password.h"
 #include "definitions/definition_database.h"
+#include "platform/linux/dbus/freedesktop_notifications.h"
 #include "platform/linux/instance_beacon.h"
 #include "platform/linux/lock_file_instance.h"
 #include "platform/linux/mount_table_drives.h"
@@ -90,12 +91,14 @@ int main(int argc, char *argv[])
     SdlMusicOutput music;
     NoFollowFileRemover remover;
     NetlinkTcpTable tcpTable;
+    FreedesktopNotifications notifications;
 
     ProgramServices services{settings, database,  drives,    prompts, sound,    clock,
                              shell,    attention, processes, walker,  registry, remover};
     services.instance = &instance;
     services.music = &music;
     services.tcpTable = &tcpTable;
+    services.notifications = &notifications;
     // Without CAP_NET_ADMIN the Firewall ends connections through its helper.
     services.firewallHelper = FirewallHelperCommand::find(QCoreApplication::applicationDirPath());
     // The one program object; the main window shows it and forwards to it.
@@ -103,11 +106,6 @@ int main(int argc, char *argv[])
     MainWindow window(program);
     window.load();
     window.show();
-    QObject::connect(&beacon, &InstanceBeacon::showRequested, &window, [&window] {
-        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
-        window.show();
-        window.raise();
-        window.activateWindow();
-    });
+    QObject::connect(&beacon, &InstanceBeacon::showRequested, &window, &MainWindow::bringToFront);
     return QApplication::exec();
 }
