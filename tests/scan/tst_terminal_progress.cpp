@@ -35,10 +35,10 @@ void TerminalProgressTest::lineFor_data()
     // Each of these takes two columns.
     QTest::newRow("wide characters") << u"/\u6587\u4ef6\u5939/"_s << qint64(0) << 44
                                      << u"0:00  1234 files looked at, 2 found  ...\u5939/"_s;
-    QTest::newRow("no room for the folder") << u"/home/"_s << qint64(0) << 38
-                                            << u"0:00  1234 files looked at, 2 found"_s;
-    QTest::newRow("no room for the counts") << u"/home/"_s << qint64(0) << 20
-                                            << u"...oked at, 2 found"_s;
+    QTest::newRow("no room for the folder")
+        << u"/home/"_s << qint64(0) << 38 << u"0:00  1234 files looked at, 2 found"_s;
+    QTest::newRow("no room for the counts")
+        << u"/home/"_s << qint64(0) << 20 << u"...oked at, 2 found"_s;
 }
 
 void TerminalProgressTest::lineFor()
@@ -65,9 +65,8 @@ void TerminalProgressTest::rewritesInPlace()
     const QByteArray first = "\r0:00  100 files looked at, 0 found  /a/long/folder/";
     const QByteArray second = "\r0:00  200 files looked at, 1 found  /b/";
     // The second line blanks what the first left beyond it; clearing blanks the rest.
-    QCOMPARE(terminal.data(),
-             first + second + QByteArray(first.size() - second.size(), ' ') + '\r' +
-                 QByteArray(second.size() - 1, ' ') + '\r');
+    QCOMPARE(terminal.data(), first + second + QByteArray(first.size() - second.size(), ' ') +
+                                  '\r' + QByteArray(second.size() - 1, ' ') + '\r');
 }
 
 QTEST_GUILESS_MAIN(TerminalProgressTest)

@@ -8,6 +8,7 @@
 #include "support/event_deadline.h"
 #include "support/fake_process_table.h"
 #include "support/fake_registry_hives.h"
+#include "support/recording_notifications.h"
 #include "ui/program.h"
 #include "ui/windows/main_window.h"
 
@@ -89,6 +90,7 @@ protected:
     GatedWalker m_walker;
     FakeRegistryHives m_registry;
     NoFollowFileRemover m_remover;
+    RecordingNotifications m_notifications;
     std::unique_ptr<Program> m_program;
     std::unique_ptr<MainWindow> m_window;
 };
@@ -98,9 +100,22 @@ inline void MainWindowRig::createWindow()
     // The scans' temp folder is one of the test's own, not the machine's /tmp.
     const QString tempFolder = m_folder->makeFolder(QStringLiteral("temp"));
     m_window.reset();
-    m_program = std::make_unique<Program>(ProgramServices{
-        *m_settings, *m_database, m_drives, m_prompts, m_sound, m_clock, m_shell, m_attention,
-        m_processes, m_walker, m_registry, m_remover, QStringLiteral("/"), tempFolder});
+    ProgramServices services{*m_settings,
+                             *m_database,
+                             m_drives,
+                             m_prompts,
+                             m_sound,
+                             m_clock,
+                             m_shell,
+                             m_attention,
+                             m_processes,
+                             m_walker,
+                             m_registry,
+                             m_remover,
+                             QStringLiteral("/"),
+                             tempFolder};
+    services.notifications = &m_notifications;
+    m_program = std::make_unique<Program>(services);
     m_window = std::make_unique<MainWindow>(*m_program);
 }
 
