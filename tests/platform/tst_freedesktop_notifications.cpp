@@ -148,8 +148,7 @@ void FreedesktopNotificationsTest::onlyTheServersChoiceOfOurNoticeCounts()
     // Another program on the bus claims the user chose the notice.
     QDBusConnection intruder = m_bus->connect(u"intruder"_s);
     intruder.send(QDBusMessage::createSignal(u"/org/freedesktop/Notifications"_s,
-                                             u"org.freedesktop.Notifications"_s,
-                                             u"ActionInvoked"_s)
+                                             u"org.freedesktop.Notifications"_s, u"ActionInvoked"_s)
                   << id << u"default"_s);
     QVERIFY(probe.waitForChoices(1));
     server.invokeAction(id, u"other"_s);       // not the notice's action

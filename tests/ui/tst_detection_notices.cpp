@@ -1,7 +1,7 @@
 #include "support/event_deadline.h"
 #include "support/recording_notifications.h"
-#include "support/tree_builder.h"
 #include "support/scan_fixture.h"
+#include "support/tree_builder.h"
 #include "ui/detection_notices.h"
 
 #include <QDir>
