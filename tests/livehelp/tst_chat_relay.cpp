@@ -235,8 +235,8 @@ void TestChatRelay::commandLineServerStopsCleanly()
 
     // Every usage error is status 2, with one line on standard error.
     for (const QStringList &arguments :
-         {QStringList{u"--port"_s, u"70000"_s}, QStringList{u"--bogus"_s},
-          QStringList{u"--port"_s}, QStringList{u"extra"_s}}) {
+         {QStringList{u"--port"_s, u"70000"_s}, QStringList{u"--bogus"_s}, QStringList{u"--port"_s},
+          QStringList{u"extra"_s}}) {
         QProcess wrong;
         wrong.start(program, arguments);
         QVERIFY(wrong.waitForFinished(deadlineMs()));

@@ -47,10 +47,7 @@ private Q_SLOTS:
     void statusBoxLeftWhereTheReaderScrolled();
 
 private:
-    StatusBoxView *statusBoxView() const
-    {
-        return m_page->findChild<StatusBoxView *>(u"Text10"_s);
-    }
+    StatusBoxView *statusBoxView() const { return m_page->findChild<StatusBoxView *>(u"Text10"_s); }
     void appendScanLines(int scan);
 
     StatusBox m_statusBox;
@@ -86,9 +83,9 @@ void ScanPageTest::appendScanLines(int scan)
 
 void ScanPageTest::detailShowsTheWholeDescriptionAboveTheReport()
 {
-    m_report.appendRow(Detection{{u"virus.exe"_s, "virus.exe", "/home/ann/virus.exe"},
-                                 {u"virus.exe"_s, u"Virus"_s, u"Trojan"_s, u"High"_s,
-                                  longestDescription()}});
+    m_report.appendRow(
+        Detection{{u"virus.exe"_s, "virus.exe", "/home/ann/virus.exe"},
+                  {u"virus.exe"_s, u"Virus"_s, u"Trojan"_s, u"High"_s, longestDescription()}});
     ReportView &view = m_page->report();
     view.setCurrentIndex(m_report.index(0, 0));
     auto *description = m_page->findChild<QLabel *>(u"Label36"_s);
@@ -111,7 +108,8 @@ void ScanPageTest::columnTitlesFitOrEndInDots()
         QCOMPARE(header->shownTitle(column),
                  m_report.headerData(column, Qt::Horizontal).toString());
     // A column too narrow for its title shows its start and "...", never a cut letter.
-    header->resizeSection(ReportModel::ProblemType, header->sectionSize(ReportModel::ProblemType) / 2);
+    header->resizeSection(ReportModel::ProblemType,
+                          header->sectionSize(ReportModel::ProblemType) / 2);
     const QString shown = header->shownTitle(ReportModel::ProblemType);
     QVERIFY2(shown.endsWith(u'\u2026') && u"Type of Problem"_s.startsWith(shown.chopped(1)),
              qPrintable(shown));

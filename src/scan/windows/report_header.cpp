@@ -22,8 +22,8 @@ int ReportHeader::labelWidth(int logicalIndex) const
 
 QString ReportHeader::shownTitle(int logicalIndex) const
 {
-    const QString title = model() ? model()->headerData(logicalIndex, orientation()).toString()
-                                  : QString();
+    const QString title =
+        model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
     return fontMetrics().elidedText(title, Qt::ElideRight, labelWidth(logicalIndex));
 }
 
