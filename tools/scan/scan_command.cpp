@@ -86,22 +86,32 @@ int ScanCommand::fail(const QString &message)
     return 2;
 }
 
-int ScanCommand::run()
+std::optional<QStringList> ScanCommand::scanList()
 {
-    if (m_options.locations.isEmpty())
-        return fail(
-            QStringLiteral("no location given; usage: brindle-scan [OPTION]... LOCATION..."));
+    if (m_options.locations.isEmpty()) {
+        fail(QStringLiteral("no location given; usage: brindle-scan [OPTION]... LOCATION..."));
+        return std::nullopt;
+    }
     QStringList scanList;
     for (const QString &location : std::as_const(m_options.locations)) {
         const QFileInfo info(location);
-        if (!info.isDir())
-            return fail(QStringLiteral("not a folder: ") + location);
+        if (!info.isDir()) {
+            fail(QStringLiteral("not a folder: ") + location);
+            return std::nullopt;
+        }
         scanList.append(QDir::cleanPath(info.absoluteFilePath()));
     }
+    return scanList;
+}
+
+int ScanCommand::run()
+{
+    const std::optional<QStringList> locations = scanList();
+    if (!locations)
+        return 2;
     const QString &programFolder = m_options.programFolder;
     if (!QFileInfo(programFolder).isDir())
         return fail(QStringLiteral("program folder not found: ") + programFolder);
-
     SettingsStore settings(programFolder);
     const DefinitionDatabase database(programFolder, databasePassword(settings));
     QStringList definitionList;
@@ -109,6 +119,23 @@ int ScanCommand::run()
     if (!database.loadDefinitionList(definitionList, &error))
         return fail(error);
 
+    const Outcome outcome = scan(*locations, settings, database, definitionList);
+    // A scan that was refused searched nothing: it must not read as clean.
+    const int exitStatus = outcome.result.refused ? 2 : outcome.detections.isEmpty() ? 0 : 1;
+    printResults(outcome, *locations, exitStatus);
+    if (outcome.result.refused)
+        return fail(scan_texts::autoscanRefusal());
+    if (!m_options.quiet) {
+        for (const QString &line : std::as_const(outcome.statusLines))
+            m_err.write(scan_output::oneLineField(line).toUtf8() + '\n');
+    }
+    return exitStatus;
+}
+
+ScanCommand::Outcome ScanCommand::scan(const QStringList &locations, SettingsStore &settings,
+                                       const DefinitionDatabase &database,
+                                       const QStringList &definitionList)
+{
     ProcProcessTable processes;
     PosixDirectoryWalker walker;
     SystemClock clock;
@@ -118,24 +145,24 @@ int ScanCommand::run()
     engine.setAutoscanEngaged(settings.read(settings_schema::autoscan).value_or(OnOff()).isOn());
     // The program's words for the scan, without its sounds and notices.
     const ScanNarrator narrator(engine);
-    QStringList statusLines;
+    Outcome outcome;
     QObject::connect(&narrator, &ScanNarrator::statusLine,
-                     [&statusLines](const QString &line) { statusLines.append(line); });
-    QList<Detection> detections;
-    QObject::connect(&engine, &ScanEngine::detected,
-                     [&detections](const Detection &detection) { detections.append(detection); });
-    ScanResult result;
-    QObject::connect(&engine, &ScanEngine::finished,
-                     [&result](const ScanResult &finished) { result = finished; });
+                     [&outcome](const QString &line) { outcome.statusLines.append(line); });
+    QObject::connect(&engine, &ScanEngine::detected, [&outcome](const Detection &detection) {
+        outcome.detections.append(detection);
+    });
+    QEventLoop loop;
+    QObject::connect(&engine, &ScanEngine::finished, &loop, [&](const ScanResult &result) {
+        outcome.result = result;
+        loop.quit();
+    });
 
     std::optional<ProgressLine> progress;
     if (m_options.progress && !m_options.quiet)
         progress.emplace(engine, m_err, m_errFd);
     QElapsedTimer elapsed;
     elapsed.start();
-    QEventLoop loop;
-    QObject::connect(&engine, &ScanEngine::finished, &loop, &QEventLoop::quit);
-    engine.startManualScan(scanList);
+    engine.startManualScan(locations);
     // Started once the first location is known, so that the first line names it.
     if (progress)
         progress->start();
@@ -143,28 +170,25 @@ int ScanCommand::run()
         loop.exec();
     if (progress)
         progress->stop();
+    outcome.seconds = elapsed.elapsed() / 1000.0;
+    outcome.filesLookedAt = engine.walkTally().entriesLookedAt.load();
+    return outcome;
+}
 
-    // A scan that was refused searched nothing: it must not read as clean.
-    const int exitStatus = result.refused ? 2 : detections.isEmpty() ? 0 : 1;
+void ScanCommand::printResults(const Outcome &outcome, const QStringList &locations, int exitStatus)
+{
     // Standard output carries only results, so that a script can read it as
     // it is; the status lines are for the person at the terminal.
     const bool json = m_options.format == ScanOptions::Format::JsonLines;
-    for (const Detection &detection : std::as_const(detections)) {
+    for (const Detection &detection : outcome.detections) {
         m_out.write(json ? scan_output::detectionJson(detection)
                          : scan_output::detectionRow(detection, m_options.withPath));
     }
     if (json) {
-        m_out.write(scan_output::summaryJson({scanList, engine.walkTally().entriesLookedAt.load(),
-                                              detections.size(), result.ignoredCount,
-                                              elapsed.elapsed() / 1000.0, exitStatus}));
+        m_out.write(
+            scan_output::summaryJson({locations, outcome.filesLookedAt, outcome.detections.size(),
+                                      outcome.result.ignoredCount, outcome.seconds, exitStatus}));
     }
-    if (result.refused)
-        return fail(scan_texts::autoscanRefusal());
-    if (!m_options.quiet) {
-        for (const QString &line : std::as_const(statusLines))
-            m_err.write(scan_output::oneLineField(line).toUtf8() + '\n');
-    }
-    return exitStatus;
 }
 
 } // namespace brindle

@@ -1,11 +1,20 @@
 #pragma once
 
+#include "scan/detection.h"
+#include "scan/scan_engine.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class QIODevice;
 
 namespace brindle {
+
+class DefinitionDatabase;
+class SettingsStore;
 
 // What the command line asks of a scan.
 struct ScanOptions {
@@ -30,7 +39,22 @@ public:
     int run();
 
 private:
+    // What a scan gave: its detections, its status lines and its figures.
+    struct Outcome {
+        ScanResult result;
+        QList<Detection> detections;
+        QStringList statusLines;
+        qint64 filesLookedAt = 0;
+        double seconds = 0;
+    };
+
     int fail(const QString &message);
+    // The locations as absolute folders; none, after an error line, when
+    // one is missing or not a folder.
+    std::optional<QStringList> scanList();
+    Outcome scan(const QStringList &locations, SettingsStore &settings,
+                 const DefinitionDatabase &database, const QStringList &definitionList);
+    void printResults(const Outcome &outcome, const QStringList &locations, int exitStatus);
 
     ScanOptions m_options;
     QIODevice &m_out;
