@@ -22,8 +22,10 @@ namespace brindle::test {
 
 // The real walk, held at its start until the test lets it go, so that a scan
 // is still running while the test looks at the window. The wait is bounded so
-// that a failing test cannot hang the run.
-class GatedWalker final : public DirectoryWalker {
+// that a failing test cannot hang the run. (Not support's GatedWalker, which
+// holds one walk at its first entry: two classes of one name in one test
+// program would share one table of virtual functions.)
+class HeldWalker final : public DirectoryWalker {
 public:
     void walk(const QByteArray &startFolder, WalkVisitor &visitor,
               const WalkOptions &options) override
@@ -87,7 +89,7 @@ protected:
     NullShell m_shell;
     RecordingAttention m_attention;
     brindle::test::FakeProcessTable m_processes;
-    GatedWalker m_walker;
+    HeldWalker m_walker;
     FakeRegistryHives m_registry;
     NoFollowFileRemover m_remover;
     RecordingNotifications m_notifications;
