@@ -2,6 +2,7 @@
 #include "core/settings_store.h"
 #include "definitions/database_password.h"
 #include "definitions/definition_database.h"
+#include "platform/linux/dbus/freedesktop_notifications.h"
 #include "platform/linux/instance_beacon.h"
 #include "platform/linux/lock_file_instance.h"
 #include "platform/linux/mount_table_drives.h"
@@ -23,12 +24,15 @@
 #include <QIcon>
 
 #include <cstdio>
+#include <optional>
+#include <string_view>
 
 using namespace brindle;
 
 namespace {
 
 constexpr int kExitNoStart = 1;
+constexpr const char *kVersion = "3.3.1";
 
 // Tells the user why the program does not start: on the terminal it was
 // started from, if any, and in a message box for a start from the menu.
@@ -39,13 +43,36 @@ int refuseStart(Prompts &prompts, const QString &text, Prompts::Icon icon)
     return kExitNoStart;
 }
 
+// --help and --version, answered before the windows' library starts, so that
+// they need no display. Anything else is the windows' library's own options
+// (-platform, -display, ...), which it takes.
+std::optional<int> answerInformationOption(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            std::printf("Usage: brindle [--help | --version]\n"
+                        "Opens the main window of Brindle Antivirus and Antispyware.\n"
+                        "See brindle(1), and brindle-scan(1) for scans from a terminal.\n");
+            return 0;
+        }
+        if (argument == "--version") {
+            std::printf("brindle %s\n", kVersion);
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> answered = answerInformationOption(argc, argv))
+        return *answered;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brindle Antivirus and Antispyware"));
-    QApplication::setApplicationVersion(QStringLiteral("3.3.1"));
+    QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
     // The menu entry's name and icon, for the window and the task bar.
     QApplication::setDesktopFileName(QStringLiteral("brindle"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("brindle")));
@@ -90,12 +117,14 @@ int main(int argc, char *argv[])
     SdlMusicOutput music;
     NoFollowFileRemover remover;
     NetlinkTcpTable tcpTable;
+    FreedesktopNotifications notifications;
 
     ProgramServices services{settings, database,  drives,    prompts, sound,    clock,
                              shell,    attention, processes, walker,  registry, remover};
     services.instance = &instance;
     services.music = &music;
     services.tcpTable = &tcpTable;
+    services.notifications = &notifications;
     // Without CAP_NET_ADMIN the Firewall ends connections through its helper.
     services.firewallHelper = FirewallHelperCommand::find(QCoreApplication::applicationDirPath());
     // The one program object; the main window shows it and forwards to it.
@@ -103,11 +132,6 @@ int main(int argc, char *argv[])
     MainWindow window(program);
     window.load();
     window.show();
-    QObject::connect(&beacon, &InstanceBeacon::showRequested, &window, [&window] {
-        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
-        window.show();
-        window.raise();
-        window.activateWindow();
-    });
+    QObject::connect(&beacon, &InstanceBeacon::showRequested, &window, &MainWindow::bringToFront);
     return QApplication::exec();
 }

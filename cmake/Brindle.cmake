@@ -51,3 +51,76 @@ function(brindle_add_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;BRINDLE_SOURCE_DIR=${CMAKE_SOURCE_DIR};BRINDLE_PROGRAM_DIR=${BRINDLE_PROGRAM_DIR};${ARG_ENV}"
     TIMEOUT ${timeout})
 endfunction()
+
+# BRINDLE_PRECOMPILED_HEADERS: the Qt and standard headers that most files
+# include are parsed once per build instead of once per file: one
+# precompiled header for the logic (Qt Core), one for the windows (Qt Widgets
+# too), each made once and reused by every target of its kind
+# (brindle_precompile_headers, called last). Reuse needs the same compiler
+# flags everywhere, which brindle_flags gives; the fuzz targets, built with
+# flags of their own, parse their headers as usual.
+option(BRINDLE_PRECOMPILED_HEADERS "Precompile the Qt headers most files include" ON)
+set(BRINDLE_LOGIC_HEADERS
+  <QByteArray> <QByteArrayView> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList>
+  <QObject> <QPointer> <QSet> <QString> <QStringList> <QTimer> <QUrl> <QVariant>
+  <algorithm> <array> <atomic> <functional> <memory> <optional> <string> <vector>)
+set(BRINDLE_WINDOWS_HEADERS ${BRINDLE_LOGIC_HEADERS}
+  <QAbstractButton> <QApplication> <QCloseEvent> <QGridLayout> <QGroupBox> <QHBoxLayout>
+  <QHeaderView> <QLabel> <QLineEdit> <QListView> <QMenuBar> <QPainter> <QPlainTextEdit>
+  <QPushButton> <QScreen> <QScrollBar> <QTextEdit> <QTreeView> <QVBoxLayout> <QWidget>)
+
+# A target that holds one of the two precompiled headers.
+function(brindle_add_precompiled_headers name qt headers)
+  add_library(${name} OBJECT ${CMAKE_SOURCE_DIR}/cmake/precompiled_headers.cpp)
+  target_link_libraries(${name} PRIVATE ${qt} brindle_flags)
+  target_precompile_headers(${name} PRIVATE ${headers})
+endfunction()
+if(BRINDLE_PRECOMPILED_HEADERS)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CCACHE_PROGRAM)
+    # Lets ccache cache what is built on the precompiled headers.
+    target_compile_options(brindle_flags INTERFACE -fpch-preprocess)
+  endif()
+  brindle_add_precompiled_headers(brindle_logic_headers Qt6::Core "${BRINDLE_LOGIC_HEADERS}")
+  brindle_add_precompiled_headers(brindle_windows_headers Qt6::Widgets "${BRINDLE_WINDOWS_HEADERS}")
+endif()
+
+# Every target defined in `dir` and the folders below it.
+function(brindle_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    brindle_targets_below(${subdir} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Call last, from the top folder: every target of ours that compiles against
+# Qt reuses the precompiled header of its kind. Targets without Qt (the
+# firewall helper, the sound generator) and the fuzz targets are left alone.
+function(brindle_precompile_headers)
+  if(NOT BRINDLE_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  brindle_targets_below(${CMAKE_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$" OR target MATCHES "^fuzz_")
+      continue()
+    endif()
+    get_target_property(direct ${target} LINK_LIBRARIES)
+    if(NOT "brindle_flags" IN_LIST direct)
+      continue()
+    endif()
+    brindle_links(${target} Qt6::Core qt)
+    if(NOT qt)
+      continue()
+    endif()
+    brindle_links_widgets(${target} widgets)
+    if(widgets)
+      target_precompile_headers(${target} REUSE_FROM brindle_windows_headers)
+    else()
+      target_precompile_headers(${target} REUSE_FROM brindle_logic_headers)
+    endif()
+  endforeach()
+endfunction()

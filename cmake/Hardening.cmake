@@ -42,17 +42,6 @@ function(brindle_add_fuzzer name)
   target_link_libraries(${name} PRIVATE Qt6::Core brindle_flags ${ARG_LIBS})
 endfunction()
 
-function(brindle_fuzz_targets_below dir out)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  list(FILTER targets INCLUDE REGEX "^fuzz_")
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(subdir IN LISTS subdirs)
-    brindle_fuzz_targets_below(${subdir} below)
-    list(APPEND targets ${below})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
-
 # Call last, from the top folder: the target brindle_fuzzers builds every
 # fuzz_* executable, and <build>/fuzzers.txt names each one with its path and
 # its folder of starting inputs (tests/<subsystem>/corpus/<name>, which may be absent), one
@@ -61,7 +50,8 @@ function(brindle_collect_fuzzers)
   if(NOT BRINDLE_FUZZ)
     return()
   endif()
-  brindle_fuzz_targets_below(${CMAKE_SOURCE_DIR} fuzzers)
+  brindle_targets_below(${CMAKE_SOURCE_DIR} fuzzers)
+  list(FILTER fuzzers INCLUDE REGEX "^fuzz_")
   list(SORT fuzzers)
   set(lines "")
   foreach(fuzzer IN LISTS fuzzers)
@@ -76,9 +66,9 @@ function(brindle_collect_fuzzers)
   message(STATUS "Fuzz targets: ${fuzzers}")
 endfunction()
 
-# True in ${out} when target (or anything it links, however deep) links Qt
-# Widgets.
-function(brindle_links_widgets target out)
+# True in ${out} when target (or anything it links, however deep) links
+# `library`.
+function(brindle_links target library out)
   set(seen "")
   set(pending ${target})
   while(pending)
@@ -87,7 +77,7 @@ function(brindle_links_widgets target out)
       continue()
     endif()
     list(APPEND seen ${current})
-    if(current STREQUAL "Qt6::Widgets")
+    if(current STREQUAL library)
       set(${out} TRUE PARENT_SCOPE)
       return()
     endif()
@@ -112,15 +102,9 @@ function(brindle_links_widgets target out)
   set(${out} FALSE PARENT_SCOPE)
 endfunction()
 
-function(brindle_test_targets_below dir out)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  list(FILTER targets INCLUDE REGEX "^tst_")
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(subdir IN LISTS subdirs)
-    brindle_test_targets_below(${subdir} below)
-    list(APPEND targets ${below})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
+function(brindle_links_widgets target out)
+  brindle_links(${target} Qt6::Widgets links)
+  set(${out} ${links} PARENT_SCOPE)
 endfunction()
 
 # Call last, from the top folder, in a BRINDLE_SANITIZE build: the target
@@ -133,7 +117,8 @@ function(brindle_collect_sanitized_tests)
   if(NOT BRINDLE_SANITIZE OR NOT BRINDLE_BUILD_TESTS)
     return()
   endif()
-  brindle_test_targets_below(${CMAKE_SOURCE_DIR} tests)
+  brindle_targets_below(${CMAKE_SOURCE_DIR} tests)
+  list(FILTER tests INCLUDE REGEX "^tst_")
   # Tests whose work is mostly done by other programs, which are not built
   # with the sanitizers; the code of ours they reach is covered elsewhere.
   set(unsanitized

@@ -31,8 +31,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://forum.example.org/brindle")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2 | fonts-liberation")
 # Ending a connection as a normal user goes through a helper started by
-# pkexec; everything else works without them.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pkexec, polkitd")
+# pkexec; bash-completion loads the tools' completions; everything else
+# works without them.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pkexec, polkitd, bash-completion")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

@@ -63,7 +63,8 @@ shoot_secondary() {
 shoot_window "$main_title" main-page
 press "Scan Setup"; shoot_window "$main_title" scan-setup-page
 press "Firewall"; shoot_window "$main_title" firewall-page
-press "Start Scan"; sleep 3; shoot_window "$main_title" scan-page
+press "Start Scan"; sleep 3
+/usr/bin/python3 "$drive" "$app" click-cell "teekids.exe"; shoot_window "$main_title" scan-page
 shoot_secondary "Scheduled Scanning" "Schedule A Scan" schedule-window
 shoot_secondary "Active Agent" " Active Agent  Realtime Protection Console" active-agent-window
 shoot_secondary "Registry Scanner" "Brindle Antivirus and Antispyware  - Registry Scanner" registry-window

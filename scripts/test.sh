@@ -21,7 +21,12 @@ export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
 jobs="$(nproc)"
 
 build_dir="${BRINDLE_BUILD_DIR:-build-test}"
-BRINDLE_BUILD_DIR="$build_dir" bash scripts/build.sh -DBRINDLE_WERROR=ON -DBRINDLE_BUILD_TESTS=ON
+# Several files to a compiler run, as scripts/run.sh builds: a quicker build
+# from scratch, and two files that give one name to different things fail
+# here, not at a user's first run. The sanitized and fuzz builds below compile
+# each file alone, so a file that leans on another's includes fails there.
+BRINDLE_BUILD_DIR="$build_dir" bash scripts/build.sh -DBRINDLE_WERROR=ON -DBRINDLE_BUILD_TESTS=ON \
+  -DCMAKE_UNITY_BUILD=ON
 ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
 
 if [ "${BRINDLE_SANITIZERS:-1}" != 0 ]; then

@@ -1,5 +1,6 @@
 #include "definitions/jet_table_check.h"
 
+#include "definitions/failure.h"
 #include "definitions/jet_header.h"
 #include "definitions/jet_writer.h"
 
@@ -21,13 +22,6 @@ bool validName(const QString &name)
                         [](QChar c) { return c.unicode() < 0x20 || c.isSurrogate(); });
 }
 
-bool fail(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
-    return false;
-}
-
 } // namespace
 
 QString quoted(const QString &text)
@@ -38,47 +32,49 @@ QString quoted(const QString &text)
 bool checkTables(const QList<JetTable> &tables, const QString &password, QString *error)
 {
     if (password.size() > JetHeader::kMaxPasswordLength)
-        return fail(error, QStringLiteral("a database password has at most %1 characters")
-                               .arg(JetHeader::kMaxPasswordLength));
+        return failWith(error, QStringLiteral("a database password has at most %1 characters")
+                                   .arg(JetHeader::kMaxPasswordLength));
     QSet<QString> tableNames;
     for (const JetTable &table : tables) {
         if (!validName(table.name))
-            return fail(error,
-                        QStringLiteral("%1 is not a usable table name").arg(quoted(table.name)));
+            return failWith(
+                error, QStringLiteral("%1 is not a usable table name").arg(quoted(table.name)));
         if (table.name.startsWith(QStringLiteral("MSys"), Qt::CaseInsensitive))
-            return fail(error, QStringLiteral("table names starting with MSys are reserved"));
+            return failWith(error, QStringLiteral("table names starting with MSys are reserved"));
         if (tableNames.contains(table.name.toCaseFolded()))
-            return fail(error, QStringLiteral("table %1 appears twice").arg(quoted(table.name)));
+            return failWith(error,
+                            QStringLiteral("table %1 appears twice").arg(quoted(table.name)));
         tableNames.insert(table.name.toCaseFolded());
         if (table.columns.isEmpty() || table.columns.size() > JetWriter::kMaxColumns)
-            return fail(error, QStringLiteral("table %1 needs 1 to %2 columns")
-                                   .arg(quoted(table.name))
-                                   .arg(JetWriter::kMaxColumns));
+            return failWith(error, QStringLiteral("table %1 needs 1 to %2 columns")
+                                       .arg(quoted(table.name))
+                                       .arg(JetWriter::kMaxColumns));
         QSet<QString> columnNames;
         for (const QString &column : table.columns) {
             if (!validName(column) || columnNames.contains(column.toCaseFolded()))
-                return fail(error,
-                            QStringLiteral(
-                                "table %1: column name %2 is empty, too long, repeated or holds a "
-                                "character outside the Basic Multilingual Plane")
-                                .arg(quoted(table.name), quoted(column)));
+                return failWith(
+                    error, QStringLiteral(
+                               "table %1: column name %2 is empty, too long, repeated or holds a "
+                               "character outside the Basic Multilingual Plane")
+                               .arg(quoted(table.name), quoted(column)));
             columnNames.insert(column.toCaseFolded());
         }
         for (qsizetype r = 0; r < table.rows.size(); ++r) {
             const QStringList &row = table.rows[r];
             if (row.size() != table.columns.size())
-                return fail(error, QStringLiteral("table %1, row %2: %3 values for %4 columns")
-                                       .arg(quoted(table.name))
-                                       .arg(r + 1)
-                                       .arg(row.size())
-                                       .arg(table.columns.size()));
-            for (const QString &value : row) {
-                if (value.size() > JetWriter::kMaxTextLength)
-                    return fail(error, QStringLiteral(
-                                           "table %1, row %2: a text is longer than %3 characters")
+                return failWith(error, QStringLiteral("table %1, row %2: %3 values for %4 columns")
                                            .arg(quoted(table.name))
                                            .arg(r + 1)
-                                           .arg(JetWriter::kMaxTextLength));
+                                           .arg(row.size())
+                                           .arg(table.columns.size()));
+            for (const QString &value : row) {
+                if (value.size() > JetWriter::kMaxTextLength)
+                    return failWith(
+                        error,
+                        QStringLiteral("table %1, row %2: a text is longer than %3 characters")
+                            .arg(quoted(table.name))
+                            .arg(r + 1)
+                            .arg(JetWriter::kMaxTextLength));
             }
         }
     }

@@ -1,5 +1,6 @@
 #include "definitions/jet_writer.h"
 
+#include "definitions/failure.h"
 #include "definitions/jet_format.h"
 #include "definitions/jet_header.h"
 #include "definitions/jet_rows.h"
@@ -128,13 +129,6 @@ QByteArray catalogRow(const QList<Column> &columns, quint32 definitionPage, cons
                       Cell{true, type}, longCell(flags), Cell{}});
 }
 
-bool fail(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
-    return false;
-}
-
 // Lays the rows of one table onto new pages appended to `pages`.
 bool appendDataPages(TableLayout &table, QList<QByteArray> &pages, QString *error)
 {
@@ -153,7 +147,7 @@ bool appendDataPages(TableLayout &table, QList<QByteArray> &pages, QString *erro
     if (table.dataPageCount == 0)
         table.firstDataPage = 0;
     if (table.dataPageCount > kMaxPagesPerTable)
-        return fail(
+        return failWith(
             error,
             QStringLiteral("table %1 is too large for one file").arg(jet::quoted(table.name)));
     return true;
@@ -256,9 +250,9 @@ QByteArray JetWriter::build(const QList<JetTable> &tables, const QString &passwo
     for (TableLayout &layout : layouts) {
         for (qsizetype r = 0; r < layout.rows.size(); ++r) {
             if (layout.rows[r].size() > kMaxRowSize) {
-                fail(error, QStringLiteral("table %1, row %2 is too long for one page")
-                                .arg(jet::quoted(layout.name))
-                                .arg(r + 1));
+                failWith(error, QStringLiteral("table %1, row %2 is too long for one page")
+                                    .arg(jet::quoted(layout.name))
+                                    .arg(r + 1));
                 return {};
             }
         }
@@ -286,8 +280,8 @@ bool JetWriter::write(const QString &filePath, const QList<JetTable> &tables,
         return false;
     QString problem;
     if (!SafeFileWriter::replace(filePath, contents, &problem))
-        return fail(error, QStringLiteral("%1 cannot be written: %2")
-                               .arg(jet::quoted(QFileInfo(filePath).fileName()), problem));
+        return failWith(error, QStringLiteral("%1 cannot be written: %2")
+                                   .arg(jet::quoted(QFileInfo(filePath).fileName()), problem));
     return true;
 }
 

@@ -45,7 +45,9 @@ AddressRange AddressRange::block(const IpAddress &address, int prefixLength)
 
 std::optional<AddressRange> AddressRange::fromEntry(QStringView entry)
 {
-    if (entry.isEmpty() || entry.size() > kLongestEntry)
+    // Said as a range, not isEmpty(), so that the compiler knows the length
+    // below is positive when it looks into the buffer.
+    if (entry.size() <= 0 || entry.size() > kLongestEntry)
         return std::nullopt;
     char ascii[kLongestEntry] = {};
     for (qsizetype i = 0; i < entry.size(); ++i) {

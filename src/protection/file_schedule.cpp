@@ -6,7 +6,7 @@ namespace brindle {
 
 namespace {
 
-constexpr PeriodWords kWords = PeriodWords::LocationSchedule;
+constexpr PeriodWords kLocationScheduleWords = PeriodWords::LocationSchedule;
 
 } // namespace
 
@@ -31,13 +31,13 @@ FileSchedule::Tick FileSchedule::tick()
 void FileSchedule::finishDueScan()
 {
     // Only a period with a length counts again; TurnOFF and other words stop.
-    m_countdown.restart(m_period.seconds(kWords));
+    m_countdown.restart(m_period.seconds(kLocationScheduleWords));
     applyTurnOff();
 }
 
 void FileSchedule::applyTurnOff()
 {
-    if (m_period.period(kWords) == Period::TurnOff)
+    if (m_period.period(kLocationScheduleWords) == Period::TurnOff)
         m_countdown.setRunning(false);
 }
 
@@ -45,7 +45,7 @@ QStringList FileSchedule::periodMarks() const
 {
     const QString on = QStringLiteral("Selected");
     const QString off = QStringLiteral("Not Selected");
-    const std::optional<Period> period = m_period.period(kWords);
+    const std::optional<Period> period = m_period.period(kLocationScheduleWords);
     if (period == Period::TurnOff)
         return {off, off, off, on};
     if (period == Period::Week)

@@ -6,7 +6,7 @@ namespace brindle {
 
 namespace {
 
-constexpr PeriodWords kWords = PeriodWords::Schedule;
+constexpr PeriodWords kScheduleWords = PeriodWords::Schedule;
 
 const QString kTimerOff = QStringLiteral("Timer is OFF");
 const QString kTimerCurrentlyOff = QStringLiteral("Timer Is Currently OFF");
@@ -45,7 +45,7 @@ QString setToText(Period period)
 
 std::optional<Period> ScanSchedule::knownPeriod() const
 {
-    const std::optional<Period> period = m_period.period(kWords);
+    const std::optional<Period> period = m_period.period(kScheduleWords);
     return period == Period::TurnOff ? std::nullopt : period;
 }
 
@@ -97,11 +97,11 @@ void ScanSchedule::save(SettingsStore &settings) const
 
 void ScanSchedule::choosePeriod(Period period)
 {
-    const PeriodWord word = PeriodWord::of(period, kWords);
-    if (word.seconds(kWords).isEmpty())
+    const PeriodWord word = PeriodWord::of(period, kScheduleWords);
+    if (word.seconds(kScheduleWords).isEmpty())
         return;
     m_period = word;
-    m_countdown.setText(word.seconds(kWords));
+    m_countdown.setText(word.seconds(kScheduleWords));
     m_status = OnOff::on();
     m_countdown.setRunning(true);
     m_switchedOffInWindow = false;
@@ -132,7 +132,7 @@ void ScanSchedule::rearm()
 {
     if (!knownPeriod())
         return;
-    m_countdown.restart(m_period.seconds(kWords));
+    m_countdown.restart(m_period.seconds(kScheduleWords));
 }
 
 QString ScanSchedule::startupLabelText() const

@@ -48,6 +48,12 @@ void LocationRunner::setDefinitionList(const QStringList &definitionList)
     m_definitions = std::make_shared<const DefinitionIndex>(definitionList);
 }
 
+void LocationRunner::resetTally()
+{
+    m_tally.entriesLookedAt = 0;
+    m_tally.knownNamesFound = 0;
+}
+
 bool LocationRunner::start(const QString &location, const QStringList &exclusionList, Repeat repeat)
 {
     if (m_worker)
@@ -67,7 +73,8 @@ bool LocationRunner::start(const QString &location, const QStringList &exclusion
         for (const PassPattern &pass : passPatternTable())
             process_scan::endProcessesByName(m_processes, pass.pattern);
         QueuedProgress progressSink(this);
-        const LocationScan scan(m_walker, *definitions, exclusions);
+        LocationScan scan(m_walker, *definitions, exclusions);
+        scan.setTally(&m_tally);
         *findings = scan.run(location, m_tempFolder, m_stopRequested, &progressSink, memory.get());
     });
     connect(m_worker, &QThread::finished, this, &LocationRunner::onWorkerFinished);

@@ -45,6 +45,10 @@ public:
     void clearStop() { m_stopRequested = false; }
     bool stopRequested() const { return m_stopRequested; }
 
+    // What the walks counted since the last reset, readable while one runs.
+    const WalkTally &tally() const { return m_tally; }
+    void resetTally();
+
 Q_SIGNALS:
     // At most about twenty a second however fast the walk goes.
     void progress(const QString &currentFile, const QString &typeText);
@@ -58,6 +62,7 @@ private:
     QString m_tempFolder;
     std::shared_ptr<const DefinitionIndex> m_definitions;
     std::atomic<bool> m_stopRequested{false};
+    WalkTally m_tally;
     QThread *m_worker = nullptr;
     std::shared_ptr<LocationFindings> m_findings;
     std::shared_ptr<LocationMemory> m_memory; // of the repeated scans

@@ -29,15 +29,40 @@ private:
     QList<FoundName> m_names;
 };
 
+// Counts into a scan's tally, when it has one: every entry, and each known
+// name the first time this walk finds it.
+class TallyCounter {
+public:
+    explicit TallyCounter(WalkTally *tally) : m_tally(tally) {}
+    void entry() const
+    {
+        if (m_tally)
+            m_tally->entriesLookedAt.fetch_add(1, std::memory_order_relaxed);
+    }
+    void knownName(const QString &name)
+    {
+        if (!m_tally)
+            return;
+        const qsizetype before = m_names.size();
+        m_names.insert(name.toCaseFolded());
+        if (m_names.size() != before)
+            m_tally->knownNamesFound.fetch_add(1, std::memory_order_relaxed);
+    }
+
+private:
+    WalkTally *m_tally;
+    QSet<QString> m_names;
+};
+
 class LocationVisitor final : public WalkVisitor {
 public:
     LocationVisitor(const PassMatcher &matcher, const QList<PassPattern> &table,
                     const DefinitionIndex &definitions, const ExclusionFilter &exclusions,
                     const std::atomic<bool> &stopRequested, LocationScan::ProgressSink *progress,
-                    std::chrono::milliseconds progressInterval)
+                    std::chrono::milliseconds progressInterval, WalkTally *tally)
         : m_matcher(matcher), m_table(table), m_definitions(definitions), m_exclusions(exclusions),
           m_stopRequested(stopRequested), m_progress(progress),
-          m_progressInterval(progressInterval), m_passes(table.size())
+          m_progressInterval(progressInterval), m_tally(tally), m_passes(table.size())
     {
     }
 
@@ -52,6 +77,7 @@ public:
 
     void visit(const WalkEntry &entry) override
     {
+        m_tally.entry();
         const std::uint32_t passes = m_matcher.match(entry.name);
         if (passes == 0)
             return;
@@ -64,6 +90,7 @@ public:
         if (m_exclusions.excludes(QFile::decodeName(rawPath)))
             return;
         const QString name = QFile::decodeName(entry.name.toByteArray());
+        m_tally.knownName(name);
         for (qsizetype pass = firstPass; pass < m_passes.size(); ++pass) {
             if (passes & (std::uint32_t(1) << pass))
                 m_passes[pass].add(name, entry.name, rawPath);
@@ -100,6 +127,7 @@ private:
     LocationScan::ProgressSink *m_progress;
     std::chrono::milliseconds m_progressInterval;
     std::optional<std::chrono::steady_clock::time_point> m_lastProgress;
+    TallyCounter m_tally;
     QList<DistinctNames> m_passes;
     mutable bool m_stopped = false;
 };
@@ -108,22 +136,29 @@ private:
 // hidden, known names kept.
 class TempListingVisitor final : public WalkVisitor {
 public:
-    explicit TempListingVisitor(const DefinitionIndex &definitions) : m_definitions(definitions) {}
+    TempListingVisitor(const DefinitionIndex &definitions, WalkTally *tally)
+        : m_definitions(definitions), m_tally(tally)
+    {
+    }
 
     void visit(const WalkEntry &entry) override
     {
+        m_tally.entry();
         if (entry.kind != WalkEntry::Kind::RegularFile || entry.isHidden())
             return;
         if (!m_definitions.containsRaw(entry.name))
             return;
         const QString name = QFile::decodeName(entry.name.toByteArray());
-        if (m_pattern.matches(name))
-            m_names.add(name, entry.name, entry.fullPath());
+        if (!m_pattern.matches(name))
+            return;
+        m_tally.knownName(name);
+        m_names.add(name, entry.name, entry.fullPath());
     }
     QList<FoundName> take() { return m_names.take(); }
 
 private:
     const DefinitionIndex &m_definitions;
+    TallyCounter m_tally;
     const WildcardPattern m_pattern{QStringLiteral("*.txt")};
     DistinctNames m_names;
 };
@@ -152,13 +187,13 @@ LocationFindings LocationScan::run(const QString &location, const QString &tempF
 {
     LocationFindings findings;
     LocationVisitor visitor(m_matcher, m_table, m_definitions, m_exclusions, stopRequested,
-                            progress, m_progressInterval);
+                            progress, m_progressInterval, m_tally);
     m_walker.walk(QFile::encodeName(location), visitor,
                   WalkOptions{true, memory ? &memory->location : nullptr});
     findings.passes = visitor.takePasses();
     findings.stopped = visitor.stopped();
 
-    TempListingVisitor tempVisitor(m_definitions);
+    TempListingVisitor tempVisitor(m_definitions, m_tally);
     m_walker.walk(QFile::encodeName(tempFolder), tempVisitor,
                   WalkOptions{false, memory ? &memory->temp : nullptr});
     findings.tempListing = tempVisitor.take();

@@ -32,6 +32,14 @@ public:
 // separate searches per pass would have found them. Then the temp folder is
 // listed once for "*.txt". Safe to run on a worker thread: it only reads its
 // inputs and reports progress through the sink.
+// Running counts of the walks of a scan, written by the walking thread and
+// read by others while it goes on: every entry looked at, and the known names
+// found (distinct within each location, before the ignore list).
+struct WalkTally {
+    std::atomic<qint64> entriesLookedAt{0};
+    std::atomic<qint64> knownNamesFound{0};
+};
+
 class LocationScan {
 public:
     class ProgressSink {
@@ -48,6 +56,8 @@ public:
     // Progress is handed on at most once per interval, so that a fast walk
     // cannot flood whoever shows it.
     void setProgressInterval(std::chrono::milliseconds interval) { m_progressInterval = interval; }
+    // Counts into `tally` (none: nothing is counted).
+    void setTally(WalkTally *tally) { m_tally = tally; }
 
     // With a memory, folders unchanged since its last scan are not read again
     // (see WalkMemory); the findings are those of a scan without it.
@@ -62,6 +72,7 @@ private:
     QList<PassPattern> m_table;
     PassMatcher m_matcher;
     std::chrono::milliseconds m_progressInterval{50};
+    WalkTally *m_tally = nullptr;
 };
 
 } // namespace brindle

@@ -2,6 +2,8 @@
 
 #include "scan/scan_engine.h"
 
+#include <QFile>
+
 #include <algorithm>
 
 namespace brindle {
@@ -28,6 +30,17 @@ QString columnText(const Detection &detection, int column)
     default:
         return {};
     }
+}
+
+// Where the row's file is, for its tool tip: the whole path as plain text. A
+// tool tip takes a text that looks like markup for markup, and a file name
+// may look like anything.
+QString pathToolTip(const Detection &detection)
+{
+    if (detection.found.rawPath.isEmpty())
+        return {};
+    return QStringLiteral("<p style='white-space:pre'>") +
+           QFile::decodeName(detection.found.rawPath).toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 } // namespace
@@ -64,13 +77,16 @@ QVariant ReportModel::data(const QModelIndex &index, int role) const
         return columnText(row.detection, index.column());
     if (role == Qt::CheckStateRole && index.column() == FileName)
         return row.checked ? Qt::Checked : Qt::Unchecked;
+    if (role == Qt::ToolTipRole)
+        return pathToolTip(row.detection);
     return {};
 }
 
 QVariant ReportModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
-        section >= ColumnCount)
+    // The tool tip holds the whole title where the header has to shorten it.
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::ToolTipRole) ||
+        section < 0 || section >= ColumnCount)
         return {};
     return QString::fromUtf16(kColumnTitles[section]);
 }

@@ -36,6 +36,7 @@ void ScanEngine::begin(DiskJob job)
     m_result = {};
     m_result.job = job;
     m_runner.clearStop();
+    m_runner.resetTally();
 }
 
 bool ScanEngine::startManualScan(const QStringList &scanList, DiskJob job)

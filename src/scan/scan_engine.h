@@ -86,6 +86,8 @@ public:
     const QString &currentLocation() const { return m_currentLocation; }
     const QString &lastScanTime() const { return m_lastScanTime; }
     const DetectionList &detectionList() const { return m_detections; }
+    // The running counts of the scan in progress (or the last one).
+    const WalkTally &walkTally() const { return m_runner.tally(); }
 
 Q_SIGNALS:
     // A scan began. A manual scan's report starts empty.

@@ -8,6 +8,7 @@
 #include "firewall/connection_blocker.h"
 #include "platform/prompts.h"
 #include "registry/registry_scanner.h"
+#include "ui/detection_notices.h"
 #include "update/definition_updater.h"
 
 #include <QFile>
@@ -61,6 +62,11 @@ void Program::connectScans()
 {
     m_report.follow(m_engine);
     m_narrator.speakThrough(m_scanStatusBox, m_soundCue, m_services.attention);
+    // Besides the status box, the cues and the Attention window, which stay
+    // as they are, the automatic scans tell the desktop what they find.
+    if (m_services.notifications)
+        m_detectionNotices =
+            std::make_unique<DetectionNotices>(m_engine, *m_services.notifications);
     // A manual scan, the schedule's included, empties the removal window's list.
     connect(&m_diskJobs, &DiskJobCoordinator::jobStarted, this, [this](DiskJob job) {
         if (isManualScan(job))

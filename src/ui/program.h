@@ -29,6 +29,7 @@ namespace brindle {
 
 class ConnectionBlocker;
 class DefinitionUpdater;
+class DetectionNotices;
 class RegistryScanner;
 class SoundOptions;
 class StatusLog;
@@ -157,6 +158,7 @@ private:
     SolutionOptions m_solutionOptions;
     RemovalSession m_removal;
     AutomaticScans m_automaticScans;
+    std::unique_ptr<DetectionNotices> m_detectionNotices; // with the desktop's notifications
 
     std::unique_ptr<RegistryScanner> m_registryScanner;
     std::unique_ptr<QNetworkAccessManager> m_network;

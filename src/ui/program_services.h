@@ -13,6 +13,7 @@ class FileRemover;
 class ProcessTable;
 class RegistryHives;
 class DefinitionDatabase;
+class DesktopNotifications;
 class Drives;
 class Prompts;
 class SettingsStore;
@@ -48,6 +49,9 @@ struct ProgramServices {
     // The machine's TCP connection table the Firewall reads; none lists no
     // connections (tests of other parts leave it out).
     TcpTable *tcpTable = nullptr;
+    // The desktop's notifications, which tell what the automatic scans find;
+    // none tells nothing.
+    DesktopNotifications *notifications = nullptr;
     // How the Firewall starts the helper that ends connections when the
     // program lacks the right itself; none by default.
     FirewallHelperCommand firewallHelper = {};

@@ -14,7 +14,7 @@ constexpr QByteArrayView kLegacyAlgorithm = "Ed";
 constexpr QByteArrayView kPrehashedAlgorithm = "ED";
 constexpr qsizetype kSignatureLineBytes = 2 + 8 + 64; // algorithm, key id, signature
 
-QString tr(const char *text)
+QString signatureText(const char *text)
 {
     return QCoreApplication::translate("brindle::MinisignSignature", text);
 }
@@ -36,18 +36,19 @@ QString MinisignSignature::fileNameFor(const QString &signedFileName)
 std::optional<MinisignSignature> MinisignSignature::parse(QByteArrayView text, QString *error)
 {
     if (text.isEmpty()) {
-        *error = tr("it is empty");
+        *error = signatureText("it is empty");
         return std::nullopt;
     }
     if (text.size() > kMaxTextBytes) {
-        *error = tr("it is %1 bytes long; a signature file is never longer than %2 bytes")
-                     .arg(text.size())
-                     .arg(kMaxTextBytes);
+        *error =
+            signatureText("it is %1 bytes long; a signature file is never longer than %2 bytes")
+                .arg(text.size())
+                .arg(kMaxTextBytes);
         return std::nullopt;
     }
     const QList<minisign::TextLine> lines = minisign::splitLines(text, 4);
     if (!lines.at(0).text.startsWith(kUntrustedPrefix)) {
-        *error = tr("its first line does not start with \"untrusted comment: \"");
+        *error = signatureText("its first line does not start with \"untrusted comment: \"");
         return std::nullopt;
     }
     // The first three lines must each be whole: a line cut short is a
@@ -59,22 +60,23 @@ std::optional<MinisignSignature> MinisignSignature::parse(QByteArrayView text, Q
         QT_TRANSLATE_NOOP("brindle::MinisignSignature", "comment signature")};
     for (qsizetype i = 0; i < 4; ++i) {
         if (i >= lines.size()) {
-            *error = tr("it ends before its %1 line").arg(tr(names[i]));
+            *error = signatureText("it ends before its %1 line").arg(signatureText(names[i]));
             return std::nullopt;
         }
         const minisign::TextLine &line = lines.at(i);
         if (i < 3 && !line.endedByNewline) {
-            *error = tr("it ends inside its %1 line").arg(tr(names[i]));
+            *error = signatureText("it ends inside its %1 line").arg(signatureText(names[i]));
             return std::nullopt;
         }
         if (i < 3 && line.text.contains('\r')) {
-            *error = tr("its %1 line holds a carriage return").arg(tr(names[i]));
+            *error =
+                signatureText("its %1 line holds a carriage return").arg(signatureText(names[i]));
             return std::nullopt;
         }
     }
     if (lines.at(0).text.size() > kMaxUntrustedLineBytes) {
-        *error =
-            tr("its untrusted comment line is longer than %1 bytes").arg(kMaxUntrustedLineBytes);
+        *error = signatureText("its untrusted comment line is longer than %1 bytes")
+                     .arg(kMaxUntrustedLineBytes);
         return std::nullopt;
     }
     MinisignSignature signature;
@@ -89,7 +91,8 @@ bool MinisignSignature::readSignatureLine(QByteArrayView line, QString *error)
 {
     const std::optional<QByteArray> bytes = minisign::decodeBase64(line, kSignatureLineBytes);
     if (!bytes) {
-        *error = tr("its second line is not the 100 characters of base64 of a minisign signature");
+        *error = signatureText(
+            "its second line is not the 100 characters of base64 of a minisign signature");
         return false;
     }
     const QByteArrayView algorithm = QByteArrayView(*bytes).first(2);
@@ -98,7 +101,7 @@ bool MinisignSignature::readSignatureLine(QByteArrayView line, QString *error)
     } else if (algorithm == kLegacyAlgorithm) {
         m_kind = Kind::Legacy;
     } else {
-        *error = tr("its signature algorithm is neither \"ED\" nor \"Ed\"");
+        *error = signatureText("its signature algorithm is neither \"ED\" nor \"Ed\"");
         return false;
     }
     copyInto(m_keyId, *bytes, 2);
@@ -109,16 +112,17 @@ bool MinisignSignature::readSignatureLine(QByteArrayView line, QString *error)
 bool MinisignSignature::readTrustedComment(QByteArrayView line, QString *error)
 {
     if (!line.startsWith(kTrustedPrefix)) {
-        *error = tr("its third line does not start with \"trusted comment: \"");
+        *error = signatureText("its third line does not start with \"trusted comment: \"");
         return false;
     }
     if (line.size() > kMaxTrustedLineBytes) {
-        *error = tr("its trusted comment line is longer than %1 bytes").arg(kMaxTrustedLineBytes);
+        *error = signatureText("its trusted comment line is longer than %1 bytes")
+                     .arg(kMaxTrustedLineBytes);
         return false;
     }
     const QByteArrayView comment = line.sliced(kTrustedPrefix.size());
     if (!minisign::isPrintableUtf8(comment)) {
-        *error = tr("its trusted comment holds control characters or is not UTF-8");
+        *error = signatureText("its trusted comment holds control characters or is not UTF-8");
         return false;
     }
     m_trustedComment = comment.toByteArray();
@@ -130,7 +134,7 @@ bool MinisignSignature::readCommentSignature(QByteArrayView line, QString *error
     const std::optional<QByteArray> bytes =
         minisign::decodeBase64(line, qsizetype(m_commentSignature.size()));
     if (!bytes) {
-        *error = tr("its fourth line is not the 88 characters of base64 of a signature");
+        *error = signatureText("its fourth line is not the 88 characters of base64 of a signature");
         return false;
     }
     copyInto(m_commentSignature, *bytes, 0);

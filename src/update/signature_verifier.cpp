@@ -11,7 +11,7 @@ namespace {
 
 constexpr qint64 kHashBlockBytes = 64 * 1024;
 
-QString tr(const char *text)
+QString verifierText(const char *text)
 {
     return QCoreApplication::translate("brindle::SignatureVerifier", text);
 }
@@ -96,7 +96,7 @@ SignatureCheck SignatureVerifier::verifyFile(const QString &path,
     QFile file(path);
     const auto unreadable = [&file] {
         return failed(SignatureCheck::Outcome::CannotCheck,
-                      tr("it could not be read (%1)").arg(file.errorString()));
+                      verifierText("it could not be read (%1)").arg(file.errorString()));
     };
     if (!file.open(QIODevice::ReadOnly))
         return unreadable();
@@ -118,25 +118,28 @@ SignatureVerifier::checkWithoutContent(QByteArrayView signatureText,
                                        std::optional<MinisignSignature> &signature) const
 {
     if (sodium_init() < 0)
-        return failed(SignatureCheck::Outcome::CannotCheck,
-                      tr("it could not be checked: the cryptography library would not start"));
+        return failed(
+            SignatureCheck::Outcome::CannotCheck,
+            verifierText("it could not be checked: the cryptography library would not start"));
     QString parseError;
     signature = MinisignSignature::parse(signatureText, &parseError);
     if (!signature)
         return failed(SignatureCheck::Outcome::Malformed,
-                      tr("its signature is malformed (%1)").arg(parseError));
+                      verifierText("its signature is malformed (%1)").arg(parseError));
     if (signature->keyId() != m_key.keyId())
-        return failed(SignatureCheck::Outcome::OtherKey,
-                      tr("it is signed with another key (key id %1) than the update key (key id "
+        return failed(
+            SignatureCheck::Outcome::OtherKey,
+            verifierText("it is signed with another key (key id %1) than the update key (key id "
                          "%2)")
-                          .arg(signature->keyIdText(), m_key.keyIdText()));
+                .arg(signature->keyIdText(), m_key.keyIdText()));
     // The second signature covers the first one and the trusted comment.
     QByteArray signedComment(reinterpret_cast<const char *>(signature->fileSignature().data()),
                              qsizetype(signature->fileSignature().size()));
     signedComment += signature->trustedComment();
     if (!ed25519Verifies(signature->commentSignature(), signedComment, m_key))
-        return failed(SignatureCheck::Outcome::CommentAltered,
-                      tr("the trusted comment of its signature is not the one that was signed"));
+        return failed(
+            SignatureCheck::Outcome::CommentAltered,
+            verifierText("the trusted comment of its signature is not the one that was signed"));
     SignatureCheck check;
     check.outcome = SignatureCheck::Outcome::Verified;
     return check;
@@ -146,8 +149,9 @@ SignatureCheck SignatureVerifier::checkFileSignature(const MinisignSignature &si
                                                      QByteArrayView signedBytes) const
 {
     if (!ed25519Verifies(signature.fileSignature(), signedBytes, m_key))
-        return failed(SignatureCheck::Outcome::Mismatch,
-                      tr("its signature does not match it (the file was changed after it was "
+        return failed(
+            SignatureCheck::Outcome::Mismatch,
+            verifierText("its signature does not match it (the file was changed after it was "
                          "signed, or the signature belongs to another file)"));
     SignatureCheck check;
     check.outcome = SignatureCheck::Outcome::Verified;

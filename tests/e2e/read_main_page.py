@@ -2,6 +2,7 @@
 """Reads the running program's main window through the accessibility tree
 (AT-SPI), the way a screen reader sees it, and presses a button by its name."""
 import os
+import subprocess
 import sys
 import time
 
@@ -93,6 +94,21 @@ def press(app, button_name):
     return False
 
 
+def click_cell(app, cell_text):
+    """Clicks the middle of the first table cell that shows cell_text, with
+    the pointer, as a user picks a row."""
+    for node in walk(app):
+        try:
+            if node.getRoleName() == "table cell" and node.name == cell_text:
+                box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2),
+                                str(box.y + box.height // 2), "click", "1"], check=True)
+                return True
+        except Exception:
+            continue
+    return False
+
+
 def show_end(app, box_name):
     """Puts the caret of the text box of that name at the start of its last
     line, which scrolls its last lines into view from their beginning."""
@@ -144,12 +160,15 @@ def main():
             if time.time() >= deadline:
                 raise SystemExit(f"no button named {sys.argv[3]!r}")
             time.sleep(0.2)
+    elif command == "click-cell":
+        if not click_cell(app, sys.argv[3]):
+            raise SystemExit(f"no table cell showing {sys.argv[3]!r}")
     elif command == "show-end":
         if not show_end(app, sys.argv[3]):
             raise SystemExit(f"no text box named {sys.argv[3]!r} to scroll")
     else:
         raise SystemExit("usage: read_main_page.py APP dump|press NAME|wait TEXT [SECONDS]"
-                         "|waittext BOX TEXT [SECONDS]|show-end BOX")
+                         "|waittext BOX TEXT [SECONDS]|click-cell TEXT|show-end BOX")
 
 
 if __name__ == "__main__":

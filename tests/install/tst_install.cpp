@@ -105,6 +105,8 @@ void TestInstall::layout_data()
         const QString name = QString::fromLatin1(tool);
         QTest::newRow(tool) << u"bin/"_s + name << true;
         QTest::addRow("%s.1.gz", tool) << u"share/man/man1/"_s + name + u".1.gz"_s << false;
+        QTest::addRow("%s completion", tool)
+            << u"share/bash-completion/completions/"_s + name << false;
     }
     QTest::newRow("desktop entry") << u"share/applications/brindle.desktop"_s << false;
     QTest::newRow("icon") << u"share/icons/hicolor/scalable/apps/brindle.svg"_s << false;

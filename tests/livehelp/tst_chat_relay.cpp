@@ -233,10 +233,16 @@ void TestChatRelay::commandLineServerStopsCleanly()
     QVERIFY(rig.waitForText(u"> The connection to the server was lost! Press the [ESC] key to "
                             "re-connect."_s));
 
-    QProcess wrong;
-    wrong.start(program, {u"--port"_s, u"70000"_s});
-    QVERIFY(wrong.waitForFinished(deadlineMs()));
-    QCOMPARE(wrong.exitCode(), 2);
+    // Every usage error is status 2, with one line on standard error.
+    for (const QStringList &arguments :
+         {QStringList{u"--port"_s, u"70000"_s}, QStringList{u"--bogus"_s}, QStringList{u"--port"_s},
+          QStringList{u"extra"_s}}) {
+        QProcess wrong;
+        wrong.start(program, arguments);
+        QVERIFY(wrong.waitForFinished(deadlineMs()));
+        QCOMPARE(wrong.exitCode(), 2);
+        QCOMPARE(wrong.readAllStandardError().count('\n'), 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestChatRelay)

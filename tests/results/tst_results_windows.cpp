@@ -10,6 +10,7 @@
 #include "results/windows/ignore_list_window.h"
 #include "results/windows/removal_window.h"
 #include "results/windows/results_windows.h"
+#include "scan/detection.h"
 #include "scan/windows/problem_detail_panel.h"
 #include "support/temp_program_folder.h"
 
@@ -278,8 +279,16 @@ void TestResultsWindows::detailPanelShowsTheRow()
 {
     ProblemDetailPanel panel;
     QCOMPARE(panel.findChild<QLabel *>(u"Label15"_s)->text(), u"Filename: "_s);
-    panel.showDetail({u"virus.exe"_s, u"Virus One"_s, u"Trojan"_s, u"High"_s, u"Bad program"_s});
-    QCOMPARE(panel.findChild<QLabel *>(u"Label15"_s)->text(), u"Filename: virus.exe"_s);
+    const ProblemDetail problem{u"virus.exe"_s, u"Virus One"_s, u"Trojan"_s, u"High"_s,
+                                u"Bad program"_s};
+    // The file line tells where the file is; its tool tip holds the whole line.
+    panel.showDetail({{u"virus.exe"_s, "virus.exe", "/home/ann/Downloads/virus.exe"}, problem});
+    auto *file = panel.findChild<QLabel *>(u"Label15"_s);
+    QCOMPARE(file->text(), u"Filename: /home/ann/Downloads/virus.exe"_s);
+    QCOMPARE(file->toolTip(), file->text());
+    // A name with no file behind it stands alone.
+    panel.showDetail({{u"virus.exe"_s, "virus.exe", {}}, problem});
+    QCOMPARE(file->text(), u"Filename: virus.exe"_s);
     QCOMPARE(panel.findChild<QLabel *>(u"Label34"_s)->text(), u"Name of Problem: Virus One"_s);
     QCOMPARE(panel.findChild<QLabel *>(u"Label26"_s)->text(), u"Type of Problem: Trojan"_s);
     QCOMPARE(panel.findChild<QLabel *>(u"Label32"_s)->text(), u"Severity of Problem: High"_s);

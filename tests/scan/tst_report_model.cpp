@@ -47,6 +47,8 @@ private Q_SLOTS:
     void theRemovalReadsTheBytesOfTickedRows();
     void contentRowsShowTheirSignatureAndTickApart();
     void followsTheScans();
+    void rowToolTipIsTheWholePath_data();
+    void rowToolTipIsTheWholePath();
 };
 
 void ReportModelTest::columnsAndRows()
@@ -210,6 +212,34 @@ void ReportModelTest::followsTheScans()
     QCOMPARE(report.fileNames(), QStringList{u"virus.exe"_s});
     QVERIFY(report.checkedNames().isEmpty());
     QVERIFY(!report.anyChecked());
+}
+
+void ReportModelTest::rowToolTipIsTheWholePath_data()
+{
+    QTest::addColumn<QByteArray>("rawPath");
+    QTest::addColumn<QString>("toolTip");
+    const QString pre = u"<p style='white-space:pre'>"_s;
+    QTest::newRow("plain") << QByteArray("/home/ann/Downloads/virus.exe")
+                           << pre + u"/home/ann/Downloads/virus.exe</p>"_s;
+    // Markup in a name stays text.
+    QTest::newRow("looks like markup") << QByteArray("/tmp/<img src=x>&amp;.exe")
+                                       << pre + u"/tmp/&lt;img src=x&gt;&amp;amp;.exe</p>"_s;
+    QTest::newRow("not UTF-8") << QByteArray("/tmp/bad\xff.exe")
+                               << pre + u"/tmp/bad\uFFFD.exe</p>"_s;
+    QTest::newRow("no file behind the name") << QByteArray() << QString();
+}
+
+void ReportModelTest::rowToolTipIsTheWholePath()
+{
+    QFETCH(QByteArray, rawPath);
+    QFETCH(QString, toolTip);
+    ReportModel report;
+    report.appendRow(Detection{FoundName{u"virus.exe"_s, "virus.exe", rawPath}, {}, {}});
+    for (int column = 0; column < report.columnCount(); ++column)
+        QCOMPARE(report.index(0, column).data(Qt::ToolTipRole).toString(), toolTip);
+    // The header's tool tips are the whole titles.
+    QCOMPARE(report.headerData(ReportModel::ProblemType, Qt::Horizontal, Qt::ToolTipRole),
+             QVariant(u"Type of Problem"_s));
 }
 
 QTEST_GUILESS_MAIN(ReportModelTest)

@@ -33,7 +33,9 @@ void writeScanDatabases(const QString &programFolder, const QList<DefinitionRow>
 void GatedWalker::walk(const QByteArray &startFolder, WalkVisitor &visitor,
                        const WalkOptions &options)
 {
-    if (m_gateUsed) {
+    if (m_gateUsed || m_walksLetThrough < walksBeforeGate) {
+        if (!m_gateUsed)
+            ++m_walksLetThrough;
         m_walker.walk(startFolder, visitor, options);
         return;
     }

@@ -35,18 +35,21 @@ public:
     QStringList shown;
 };
 
-// A real walker that holds its first walk at the first entry until the test
-// lets it go, so a test can act while a scan is surely in the middle of a walk.
+// A real walker that holds one walk (the first, unless told to let some
+// through before it) at its first entry until the test lets it go, so a test
+// can act while a scan is surely in the middle of a walk.
 class GatedWalker final : public DirectoryWalker {
 public:
     void walk(const QByteArray &startFolder, WalkVisitor &visitor,
               const WalkOptions &options = {}) override;
     QSemaphore reached;
     QSemaphore proceed;
+    int walksBeforeGate = 0; // each location's walk and its temp listing count
 
 private:
     PosixDirectoryWalker m_walker;
     bool m_gateUsed = false;
+    int m_walksLetThrough = 0;
 };
 
 // A program folder, its services and a scan engine over them, with its

@@ -8,6 +8,7 @@
 #include "support/event_deadline.h"
 #include "support/fake_process_table.h"
 #include "support/fake_registry_hives.h"
+#include "support/recording_notifications.h"
 #include "ui/program.h"
 #include "ui/windows/main_window.h"
 
@@ -21,8 +22,10 @@ namespace brindle::test {
 
 // The real walk, held at its start until the test lets it go, so that a scan
 // is still running while the test looks at the window. The wait is bounded so
-// that a failing test cannot hang the run.
-class GatedWalker final : public DirectoryWalker {
+// that a failing test cannot hang the run. (Not support's GatedWalker, which
+// holds one walk at its first entry: two classes of one name in one test
+// program would share one table of virtual functions.)
+class HeldWalker final : public DirectoryWalker {
 public:
     void walk(const QByteArray &startFolder, WalkVisitor &visitor,
               const WalkOptions &options) override
@@ -86,9 +89,10 @@ protected:
     NullShell m_shell;
     RecordingAttention m_attention;
     brindle::test::FakeProcessTable m_processes;
-    GatedWalker m_walker;
+    HeldWalker m_walker;
     FakeRegistryHives m_registry;
     NoFollowFileRemover m_remover;
+    RecordingNotifications m_notifications;
     std::unique_ptr<Program> m_program;
     std::unique_ptr<MainWindow> m_window;
 };
@@ -98,9 +102,22 @@ inline void MainWindowRig::createWindow()
     // The scans' temp folder is one of the test's own, not the machine's /tmp.
     const QString tempFolder = m_folder->makeFolder(QStringLiteral("temp"));
     m_window.reset();
-    m_program = std::make_unique<Program>(ProgramServices{
-        *m_settings, *m_database, m_drives, m_prompts, m_sound, m_clock, m_shell, m_attention,
-        m_processes, m_walker, m_registry, m_remover, QStringLiteral("/"), tempFolder});
+    ProgramServices services{*m_settings,
+                             *m_database,
+                             m_drives,
+                             m_prompts,
+                             m_sound,
+                             m_clock,
+                             m_shell,
+                             m_attention,
+                             m_processes,
+                             m_walker,
+                             m_registry,
+                             m_remover,
+                             QStringLiteral("/"),
+                             tempFolder};
+    services.notifications = &m_notifications;
+    m_program = std::make_unique<Program>(services);
     m_window = std::make_unique<MainWindow>(*m_program);
 }
 

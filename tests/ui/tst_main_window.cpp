@@ -33,6 +33,7 @@ private Q_SLOTS:
     void helpWindowsOpenFromTheirLinks_data();
     void helpWindowsOpenFromTheirLinks();
     void firewallSwitchesAndGrowsTheWindow();
+    void noticeActionBringsTheScanPage();
 };
 
 void TestMainWindow::informationLinesAfterStartup()
@@ -292,6 +293,19 @@ void TestMainWindow::firewallSwitchesAndGrowsTheWindow()
     click(QStringLiteral("Image19"));
     click(QStringLiteral("Label41")); // the Main page's link turns it on again
     QVERIFY(poll->isActive());
+}
+
+void TestMainWindow::noticeActionBringsTheScanPage()
+{
+    window().showMinimized();
+    QVERIFY(waitUntil([&] { return window().isMinimized(); }));
+    m_notifications.chooseAction();
+    QCOMPARE(window().currentPage(), MainWindow::Page::Scan);
+    QVERIFY(!window().isMinimized());
+    QVERIFY(window().isVisible());
+    // The page is shown as its tab shows it; the caption stays.
+    QCOMPARE(window().windowTitle(),
+             QStringLiteral("Brindle Antivirus and Spyware Scanner | Main"));
 }
 
 QTEST_MAIN(TestMainWindow)

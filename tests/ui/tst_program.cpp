@@ -1,5 +1,6 @@
 #include "core/attention_sink.h"
 #include "core/status_box.h"
+#include "platform/linux/dbus/freedesktop_notifications.h"
 #include "platform/linux/nofollow_file_remover.h"
 #include "platform/linux/posix_directory_walker.h"
 #include "platform/shell.h"
@@ -8,8 +9,11 @@
 #include "scan/scan_engine.h"
 #include "scan/scan_texts.h"
 #include "support/event_deadline.h"
+#include "support/fake_notification_server.h"
 #include "support/fake_process_table.h"
 #include "support/fake_registry_hives.h"
+#include "support/private_bus.h"
+#include "support/required_input.h"
 #include "ui/program.h"
 
 #include <QSignalSpy>
@@ -41,6 +45,7 @@ private Q_SLOTS:
     void startScanWhileAnotherJobRunsIsRefusedAndTold();
     void agentPassesOneAtATimeAndKeepTicks();
     void registryScannerReadsRegBaseAndTheGivenRegistry();
+    void agentDetectionIsSeenOnThePrivateBus();
 
 private:
     void start();
@@ -60,6 +65,7 @@ private:
     PosixDirectoryWalker m_walker;
     brindle::test::FakeRegistryHives m_registry;
     NoFollowFileRemover m_remover;
+    DesktopNotifications *m_notifications = nullptr;
     std::unique_ptr<Program> m_program;
 };
 
@@ -87,14 +93,27 @@ void TestProgram::init()
 void TestProgram::cleanup()
 {
     m_program.reset();
+    m_notifications = nullptr;
 }
 
 void TestProgram::start()
 {
-    m_program = std::make_unique<Program>(
-        ProgramServices{*m_settings, *m_database, m_drives, m_prompts, m_sound, m_clock, m_shell,
-                        m_attention, m_processes, m_walker, m_registry, m_remover,
-                        QStringLiteral("/"), m_folder->makeFolder(QStringLiteral("temp"))});
+    ProgramServices services{*m_settings,
+                             *m_database,
+                             m_drives,
+                             m_prompts,
+                             m_sound,
+                             m_clock,
+                             m_shell,
+                             m_attention,
+                             m_processes,
+                             m_walker,
+                             m_registry,
+                             m_remover,
+                             QStringLiteral("/"),
+                             m_folder->makeFolder(QStringLiteral("temp"))};
+    services.notifications = m_notifications;
+    m_program = std::make_unique<Program>(services);
     m_program->load();
 }
 
@@ -454,6 +473,39 @@ void TestProgram::registryScannerReadsRegBaseAndTheGivenRegistry()
     QVERIFY(finished.wait(brindle::test::deadlineMs()));
     QCOMPARE(scanner.results(),
              (QStringList{QStringLiteral("Claria"), QStringLiteral("Zango Toolbar")}));
+}
+
+void TestProgram::agentDetectionIsSeenOnThePrivateBus()
+{
+    if (QStandardPaths::findExecutable(u"dbus-daemon"_s).isEmpty())
+        BRINDLE_SKIP_UNLESS_CI("dbus-daemon is not installed");
+    PrivateBus bus;
+    QVERIFY(bus.isRunning());
+    FakeNotificationServer server(bus.connect(u"desktop"_s), {u"actions"_s, u"body"_s});
+    FreedesktopNotifications notifications(bus.connect(u"program"_s));
+    m_notifications = &notifications;
+    const QString watched = m_folder->makeFolder(u"watched"_s);
+    m_folder->write(u"Scanlocation.txt"_s, "\"" + watched.toUtf8() + "\"\r\n");
+    start();
+    QSignalSpy passes(m_program.get(), &Program::agentPassFinished);
+
+    // A pass that finds nothing shows nothing.
+    m_program->tickActiveAgent();
+    QVERIFY(waitForSignals(passes, 1));
+    // A pass that finds a file shows a notice: the first the server gets.
+    m_folder->write(u"watched/bad2.exe"_s, "x");
+    m_program->tickActiveAgent();
+    QVERIFY(waitForSignals(passes, 2));
+    QVERIFY(server.waitForNotices(1));
+    QCOMPARE(server.received().size(), 1);
+    const FakeNotificationServer::Received &notice = server.received().first();
+    QCOMPARE(notice.summary, u"Brindle found 1 problem"_s);
+    QCOMPARE(notice.body, u"The Active Agent found "_s + watched + u"/bad2.exe."_s);
+    QCOMPARE(notice.actions, (QStringList{u"default"_s, u"Show Scan Results"_s}));
+    // The report and the status box are told as before.
+    QCOMPARE(m_program->report().fileNames(), QStringList{u"bad2.exe"_s});
+    QVERIFY(statusLines().contains(u"Number of Detected Files Found: 1"_s));
+    m_program.reset(); // before the notifications it was given
 }
 
 QTEST_MAIN(TestProgram)

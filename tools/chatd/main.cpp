@@ -50,7 +50,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("brindle-chatd"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("A Live Help chat server for Brindle."));
-    parser.addHelpOption();
+    const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption portOption(
         QStringLiteral("port"),
         QStringLiteral("TCP port to listen on (default 1234, 0: any free port)."),
@@ -62,7 +62,18 @@ int main(int argc, char *argv[])
                                               QStringLiteral("Most clients at once (default 50)."),
                                               QStringLiteral("N"), QStringLiteral("50"));
     parser.addOptions({portOption, listenOption, maxClientsOption});
-    parser.process(app);
+    // Not QCommandLineParser::process: it ends a wrong option with status 1,
+    // and a bad option is status 2 like every other usage error here.
+    if (!parser.parse(QCoreApplication::arguments())) {
+        err() << "brindle-chatd: " << parser.errorText() << " See brindle-chatd --help.\n";
+        return 2;
+    }
+    if (parser.isSet(help))
+        parser.showHelp(0);
+    if (!parser.positionalArguments().isEmpty()) {
+        err() << "brindle-chatd: takes no arguments besides its options\n";
+        return 2;
+    }
 
     int port = 0;
     ChatRelay::Limits limits;

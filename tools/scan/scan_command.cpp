@@ -9,58 +9,133 @@
 #include "scan/scan_engine.h"
 #include "scan/scan_narrator.h"
 #include "scan/scan_texts.h"
+#include "scan_output.h"
+#include "terminal_progress.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace brindle {
 
-ScanCommand::ScanCommand(QString programFolder, QStringList locations, QTextStream &out,
-                         QTextStream &err)
-    : m_programFolder(std::move(programFolder)), m_locations(std::move(locations)), m_out(out),
-      m_err(err)
-{
-}
+namespace {
 
-QString ScanCommand::oneLineField(QString field)
-{
-    for (QChar &c : field) {
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
-            c = QLatin1Char(' ');
+// A few updates a second: enough to see the walk move, few enough that
+// writing them costs nothing and a slow terminal keeps up.
+constexpr int kProgressIntervalMs = 250;
+
+// The progress line of a running scan: the engine's counts, the folder of the
+// file it last reported, the time since the start.
+class ProgressLine {
+public:
+    ProgressLine(const ScanEngine &engine, QIODevice &terminal, int terminalFd)
+        : m_engine(engine), m_terminal(terminal), m_terminalFd(terminalFd)
+    {
+        QObject::connect(&engine, &ScanEngine::locationStarted, &m_timer,
+                         [this](DiskJob, const QString &location) { m_folder = location; });
+        QObject::connect(&engine, &ScanEngine::progress, &m_timer,
+                         [this](const QString &currentFile) {
+                             m_folder = currentFile.left(currentFile.lastIndexOf(u'/') + 1);
+                         });
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { show(); });
+        m_timer.setInterval(kProgressIntervalMs);
     }
-    return field;
+
+    // Shows the first line at once, then follows the walk.
+    void start()
+    {
+        m_elapsed.start();
+        show();
+        m_timer.start();
+    }
+    void stop()
+    {
+        m_timer.stop();
+        m_terminal.clear();
+    }
+
+private:
+    void show()
+    {
+        const WalkTally &tally = m_engine.walkTally();
+        m_terminal.show({tally.entriesLookedAt.load(), tally.knownNamesFound.load(), m_folder,
+                         m_elapsed.elapsed()},
+                        terminalColumns(m_terminalFd));
+    }
+
+    const ScanEngine &m_engine;
+    TerminalProgress m_terminal;
+    int m_terminalFd;
+    QTimer m_timer;
+    QElapsedTimer m_elapsed;
+    QString m_folder;
+};
+
+} // namespace
+
+ScanCommand::ScanCommand(ScanOptions options, QIODevice &out, QIODevice &err, int errFd)
+    : m_options(std::move(options)), m_out(out), m_err(err), m_errFd(errFd)
+{
 }
 
 int ScanCommand::fail(const QString &message)
 {
-    m_err << "brindle-scan: " << oneLineField(message) << Qt::endl;
+    m_err.write("brindle-scan: " + scan_output::oneLineField(message).toUtf8() + '\n');
     return 2;
+}
+
+std::optional<QStringList> ScanCommand::scanList()
+{
+    if (m_options.locations.isEmpty()) {
+        fail(QStringLiteral("no location given; usage: brindle-scan [OPTION]... LOCATION..."));
+        return std::nullopt;
+    }
+    QStringList scanList;
+    for (const QString &location : std::as_const(m_options.locations)) {
+        const QFileInfo info(location);
+        if (!info.isDir()) {
+            fail(QStringLiteral("not a folder: ") + location);
+            return std::nullopt;
+        }
+        scanList.append(QDir::cleanPath(info.absoluteFilePath()));
+    }
+    return scanList;
 }
 
 int ScanCommand::run()
 {
-    if (m_locations.isEmpty())
-        return fail(QStringLiteral(
-            "no location given; usage: brindle-scan [--program-folder DIR] LOCATION..."));
-    QStringList scanList;
-    for (const QString &location : std::as_const(m_locations)) {
-        const QFileInfo info(location);
-        if (!info.isDir())
-            return fail(QStringLiteral("not a folder: ") + location);
-        scanList.append(QDir::cleanPath(info.absoluteFilePath()));
-    }
-    if (!QFileInfo(m_programFolder).isDir())
-        return fail(QStringLiteral("program folder not found: ") + m_programFolder);
-
-    SettingsStore settings(m_programFolder);
-    const DefinitionDatabase database(m_programFolder, databasePassword(settings));
+    const std::optional<QStringList> locations = scanList();
+    if (!locations)
+        return 2;
+    const QString &programFolder = m_options.programFolder;
+    if (!QFileInfo(programFolder).isDir())
+        return fail(QStringLiteral("program folder not found: ") + programFolder);
+    SettingsStore settings(programFolder);
+    const DefinitionDatabase database(programFolder, databasePassword(settings));
     QStringList definitionList;
     QString error;
     if (!database.loadDefinitionList(definitionList, &error))
         return fail(error);
 
+    const Outcome outcome = scan(*locations, settings, database, definitionList);
+    // A scan that was refused searched nothing: it must not read as clean.
+    const int exitStatus = outcome.result.refused ? 2 : outcome.detections.isEmpty() ? 0 : 1;
+    printResults(outcome, *locations, exitStatus);
+    if (outcome.result.refused)
+        return fail(scan_texts::autoscanRefusal());
+    if (!m_options.quiet) {
+        for (const QString &line : std::as_const(outcome.statusLines))
+            m_err.write(scan_output::oneLineField(line).toUtf8() + '\n');
+    }
+    return exitStatus;
+}
+
+ScanCommand::Outcome ScanCommand::scan(const QStringList &locations, SettingsStore &settings,
+                                       const DefinitionDatabase &database,
+                                       const QStringList &definitionList)
+{
     ProcProcessTable processes;
     PosixDirectoryWalker walker;
     SystemClock clock;
@@ -70,41 +145,50 @@ int ScanCommand::run()
     engine.setAutoscanEngaged(settings.read(settings_schema::autoscan).value_or(OnOff()).isOn());
     // The program's words for the scan, without its sounds and notices.
     const ScanNarrator narrator(engine);
-    QStringList statusLines;
+    Outcome outcome;
     QObject::connect(&narrator, &ScanNarrator::statusLine,
-                     [&statusLines](const QString &line) { statusLines.append(line); });
-    QList<Detection> detections;
-    QObject::connect(&engine, &ScanEngine::detected,
-                     [&detections](const Detection &detection) { detections.append(detection); });
-    bool refused = false;
-    QObject::connect(&engine, &ScanEngine::refused, [&refused] { refused = true; });
-
+                     [&outcome](const QString &line) { outcome.statusLines.append(line); });
+    QObject::connect(&engine, &ScanEngine::detected, [&outcome](const Detection &detection) {
+        outcome.detections.append(detection);
+    });
     QEventLoop loop;
-    QObject::connect(&engine, &ScanEngine::finished, &loop, &QEventLoop::quit);
-    engine.startManualScan(scanList);
+    QObject::connect(&engine, &ScanEngine::finished, &loop, [&](const ScanResult &result) {
+        outcome.result = result;
+        loop.quit();
+    });
+
+    std::optional<ProgressLine> progress;
+    if (m_options.progress && !m_options.quiet)
+        progress.emplace(engine, m_err, m_errFd);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    engine.startManualScan(locations);
+    // Started once the first location is known, so that the first line names it.
+    if (progress)
+        progress->start();
     if (engine.isRunning())
         loop.exec();
-
-    // A scan that was refused searched nothing: it must not read as clean.
-    if (refused)
-        return fail(scan_texts::autoscanRefusal());
-    // Standard output carries only results, so that a script can read it as
-    // it is; the status lines are for the person at the terminal.
-    for (const Detection &detection : std::as_const(detections))
-        printDetection(detection);
-    m_out.flush();
-    for (const QString &line : std::as_const(statusLines))
-        m_err << oneLineField(line) << '\n';
-    m_err.flush();
-    return detections.isEmpty() ? 0 : 1;
+    if (progress)
+        progress->stop();
+    outcome.seconds = elapsed.elapsed() / 1000.0;
+    outcome.filesLookedAt = engine.walkTally().entriesLookedAt.load();
+    return outcome;
 }
 
-void ScanCommand::printDetection(const Detection &detection)
+void ScanCommand::printResults(const Outcome &outcome, const QStringList &locations, int exitStatus)
 {
-    const ProblemDetail &problem = detection.problem;
-    m_out << oneLineField(detection.fileName()) << '\t' << oneLineField(problem.problemName) << '\t'
-          << oneLineField(problem.problemType) << '\t' << oneLineField(problem.severity) << '\t'
-          << oneLineField(problem.description) << '\n';
+    // Standard output carries only results, so that a script can read it as
+    // it is; the status lines are for the person at the terminal.
+    const bool json = m_options.format == ScanOptions::Format::JsonLines;
+    for (const Detection &detection : outcome.detections) {
+        m_out.write(json ? scan_output::detectionJson(detection)
+                         : scan_output::detectionRow(detection, m_options.withPath));
+    }
+    if (json) {
+        m_out.write(
+            scan_output::summaryJson({locations, outcome.filesLookedAt, outcome.detections.size(),
+                                      outcome.result.ignoredCount, outcome.seconds, exitStatus}));
+    }
 }
 
 } // namespace brindle

@@ -37,10 +37,13 @@ void StatusBoxView::showWholeText(const QString &text)
 
 void StatusBoxView::appendLine(const QString &line, bool scrollToEnd)
 {
-    // Append keeps the caret and the view where the user left them;
-    // appendAndScroll brings the last line into view.
+    // Append keeps the caret where the user left it, and the view too, unless
+    // the view showed the end: then it follows the end, as a log does, so
+    // that each scan's lines come into view. appendAndScroll also brings the
+    // caret to the end.
     QScrollBar *bar = verticalScrollBar();
     const int keptPosition = bar->value();
+    const bool followingTheEnd = keptPosition >= bar->maximum();
     const QTextCursor keptCursor = textCursor();
 
     QTextCursor end(document());
@@ -55,7 +58,7 @@ void StatusBoxView::appendLine(const QString &line, bool scrollToEnd)
         ensureCursorVisible();
     } else {
         setTextCursor(keptCursor);
-        bar->setValue(keptPosition);
+        bar->setValue(followingTheEnd ? bar->maximum() : keptPosition);
     }
 }
 

@@ -26,7 +26,7 @@ const char16_t kLastResultsText[] =
     u"Below are the search results from your last scan, if you would like to add a item to your "
     u"ignore list , double click on one of the search results and it will go to the ignore list.";
 
-constexpr int kWidth = 460;
+constexpr int kIgnoreWindowWidth = 460;
 
 } // namespace
 
@@ -46,7 +46,7 @@ IgnoreListWindow::IgnoreListWindow(IgnoreListEditor &editor, QWidget *parent)
     auto *disclaimerLayout = new QVBoxLayout(disclaimer);
     QLabel *disclaimerText =
         text(QStringLiteral("Label1"), QString::fromUtf16(kDisclaimer), disclaimer);
-    disclaimerText->setFixedWidth(kWidth);
+    disclaimerText->setFixedWidth(kIgnoreWindowWidth);
     disclaimerLayout->addWidget(disclaimerText);
     layout->addWidget(disclaimer);
 

@@ -19,7 +19,7 @@ namespace brindle {
 
 namespace {
 
-constexpr int kWidth = 560;
+constexpr int kRemovalWindowWidth = 560;
 
 // The widget of a top-level window of this program, or null.
 QWidget *widgetOf(QWindow *window)
@@ -51,11 +51,11 @@ RemovalWindow::RemovalWindow(RemovalSession &session, QWidget *parent)
                                         "individual instances by clicking on one and click delete "
                                         "individual infection. "),
                          this);
-    intro->setFixedWidth(kWidth);
+    intro->setFixedWidth(kRemovalWindowWidth);
     layout->addWidget(intro);
     m_instances = list(QStringLiteral("List1"), QStringLiteral("Instances found"), this);
     m_instances->setModel(&session.instanceModel());
-    m_instances->setFixedSize(kWidth, 170);
+    m_instances->setFixedSize(kRemovalWindowWidth, 170);
     m_instances->viewport()->installEventFilter(this);
     layout->addWidget(m_instances);
 

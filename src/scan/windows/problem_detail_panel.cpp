@@ -1,7 +1,9 @@
 #include "scan/windows/problem_detail_panel.h"
 
-#include "definitions/problem_detail.h"
+#include "core/windows/elided_label.h"
+#include "scan/detection.h"
 
+#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 
@@ -9,25 +11,36 @@ namespace brindle {
 
 namespace {
 
-struct Caption {
-    const char16_t *objectName;
-    const char16_t *text;
-};
+const QString kFileCaption = QStringLiteral("Filename: ");
+const QString kNameCaption = QStringLiteral("Name of Problem:");
+const QString kTypeCaption = QStringLiteral("Type of Problem: ");
+const QString kSeverityCaption = QStringLiteral("Severity of Problem:");
+const QString kDescriptionCaption = QStringLiteral("Description of Problem:");
 
-// Each label keeps its caption in its accessible name and shows the caption
-// followed by the value.
-const Caption kCaptions[] = {{u"Label15", u"Filename: "},
-                             {u"Label34", u"Name of Problem:"},
-                             {u"Label26", u"Type of Problem: "},
-                             {u"Label32", u"Severity of Problem:"},
-                             {u"Label36", u"Description of Problem:"}};
-
-void setValue(QLabel *label, const QString &value)
+// A caption followed by its value, with a blank between them unless the
+// caption ends in one.
+QString captioned(const QString &caption, const QString &value)
 {
-    const QString caption = label->accessibleName();
     const QString separator =
         caption.endsWith(u' ') || value.isEmpty() ? QString() : QStringLiteral(" ");
-    label->setText(caption + separator + value);
+    return caption + separator + value;
+}
+
+QLabel *makeDetailLabel(const QString &objectName, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+// Where the file is: its whole path; a name with no file behind it, alone.
+QString fileText(const Detection &detection)
+{
+    if (detection.found.rawPath.isEmpty())
+        return detection.problem.fileName;
+    return QFile::decodeName(detection.found.rawPath);
 }
 
 } // namespace
@@ -35,42 +48,48 @@ void setValue(QLabel *label, const QString &value)
 ProblemDetailPanel::ProblemDetailPanel(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ProblemDetail"));
-    // File name and problem name, then type and severity, side by side; the
+    QFont detailFont(QStringLiteral("Arial"));
+    detailFont.setPointSizeF(8.25);
+    setFont(detailFont);
+    // The file across the whole width; name, type and severity under it; the
     // description, often long, across the whole width below them.
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setHorizontalSpacing(16);
     layout->setVerticalSpacing(1);
-    QLabel **labels[] = {&m_fileName, &m_problemName, &m_problemType, &m_severity, &m_description};
-    for (std::size_t i = 0; i < std::size(kCaptions); ++i) {
-        auto *label = new QLabel(this);
-        label->setObjectName(QString::fromUtf16(kCaptions[i].objectName));
-        label->setAccessibleName(QString::fromUtf16(kCaptions[i].text));
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(i == 4);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        const int row = int(i) / 2;
-        layout->addWidget(label, row, int(i) % 2, 1, i == 4 ? 2 : 1);
-        *labels[i] = label;
-    }
-    layout->setColumnStretch(0, 1);
+    m_file = new ElidedLabel(QStringLiteral("Label15"), this);
+    layout->addWidget(m_file, 0, 0, 1, 3);
+    m_problemName = makeDetailLabel(QStringLiteral("Label34"), this);
+    layout->addWidget(m_problemName, 1, 0);
+    m_problemType = makeDetailLabel(QStringLiteral("Label26"), this);
+    layout->addWidget(m_problemType, 1, 1);
+    m_severity = makeDetailLabel(QStringLiteral("Label32"), this);
+    layout->addWidget(m_severity, 1, 2);
+    m_description = makeDetailLabel(QStringLiteral("Label36"), this);
+    m_description->setWordWrap(true);
+    layout->addWidget(m_description, 2, 0, 1, 3);
+    layout->setColumnStretch(0, 2);
     layout->setColumnStretch(1, 1);
+    layout->setColumnStretch(2, 1);
     layout->setRowStretch(2, 1);
     clear();
 }
 
-void ProblemDetailPanel::showDetail(const ProblemDetail &detail)
+void ProblemDetailPanel::showDetail(const Detection &detection)
 {
-    setValue(m_fileName, detail.fileName);
-    setValue(m_problemName, detail.problemName);
-    setValue(m_problemType, detail.problemType);
-    setValue(m_severity, detail.severity);
-    setValue(m_description, detail.description);
+    const ProblemDetail &problem = detection.problem;
+    m_file->setFullText(captioned(kFileCaption, fileText(detection)));
+    m_problemName->setText(captioned(kNameCaption, problem.problemName));
+    m_problemType->setText(captioned(kTypeCaption, problem.problemType));
+    m_severity->setText(captioned(kSeverityCaption, problem.severity));
+    m_description->setText(captioned(kDescriptionCaption, problem.description));
+    // A description longer than the three lines it has room for is whole here.
+    m_description->setToolTip(problem.description);
 }
 
 void ProblemDetailPanel::clear()
 {
-    showDetail(ProblemDetail{});
+    showDetail(Detection{});
 }
 
 } // namespace brindle

@@ -2,6 +2,7 @@
 
 #include "core/twips.h"
 #include "scan/report_model.h"
+#include "scan/windows/report_header.h"
 
 #include <QHeaderView>
 
@@ -24,6 +25,12 @@ ReportView::ReportView(ReportModel &report, qreal logicalDpi, QWidget *parent) :
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The face the column widths were chosen for (fontconfig stands in
+    // Liberation Sans for Arial), so that the titles fit their columns.
+    QFont reportFont(QStringLiteral("Arial"));
+    reportFont.setPointSizeF(8.25);
+    setFont(reportFont);
+    setHeader(new ReportHeader(this));
     header()->setStretchLastSection(false);
     setModel(&report);
     for (int column = 0; column < ReportModel::ColumnCount; ++column)

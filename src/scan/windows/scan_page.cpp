@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kFrameHeight = 3540;
 constexpr int kDetailTop = kFrameHeight + 60;
-constexpr int kDetailHeight = 900;
+constexpr int kDetailHeight = 1080; // five lines: the file, the problem, three of description
 constexpr int kReportTop = kDetailTop + kDetailHeight + 60;
 constexpr int kSideLeft = 5200;
 constexpr int kSideWidth = 3600;
@@ -123,7 +123,7 @@ void ScanPage::buildDetailPanel(const TwipsLayout &layout)
                     detail->clear();
                     return;
                 }
-                detail->showDetail(report->row(current.row()).problem);
+                detail->showDetail(report->row(current.row()));
             });
     // A report emptied by a new scan shows no detail.
     connect(report, &QAbstractItemModel::modelReset, detail, &ProblemDetailPanel::clear);

@@ -5,6 +5,7 @@
 #include "firewall/connection_blocker.h"
 #include "firewall/windows/blacklist_options_panel.h"
 #include "firewall/windows/firewall_page.h"
+#include "platform/desktop_notifications.h"
 #include "results/windows/scan_setup_page.h"
 #include "scan/windows/scan_page.h"
 #include "scan/windows/scan_progress_presenter.h"
@@ -92,6 +93,21 @@ void MainWindow::connectProgram()
     });
     connect(program, &Program::unloadRequested, this, [this] { m_windows.unloadAll(this); });
     connect(program, &Program::closeRequested, this, &QWidget::close);
+    // The action of a notice about the automatic scans' detections.
+    if (DesktopNotifications *notifications = m_program.services().notifications) {
+        connect(notifications, &DesktopNotifications::actionChosen, this, [this] {
+            bringToFront();
+            showScanPage();
+        });
+    }
+}
+
+void MainWindow::bringToFront()
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
 }
 
 void MainWindow::connectScan()

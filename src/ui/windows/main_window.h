@@ -37,6 +37,8 @@ public:
     void showFirewallPage();
     // The chat's nickname window switched Live Help off.
     void showLiveHelpOff();
+    // Un-minimises the window and brings it in front of the others.
+    void bringToFront();
 
     Program &program() { return m_program; }
     WindowManager &windows() { return m_windows; }

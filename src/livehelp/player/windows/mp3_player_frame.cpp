@@ -1,7 +1,7 @@
 #include "livehelp/player/windows/mp3_player_frame.h"
 
+#include "core/windows/elided_label.h"
 #include "livehelp/player/mp3_player.h"
-#include "livehelp/player/windows/elided_label.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

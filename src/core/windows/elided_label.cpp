@@ -1,4 +1,4 @@
-#include "livehelp/player/windows/elided_label.h"
+#include "core/windows/elided_label.h"
 
 #include <QPainter>
 

@@ -1,0 +1,111 @@
+#include "scan_output.h"
+
+#include "scan/detection.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringDecoder>
+
+#include <cmath>
+
+namespace brindle::scan_output {
+
+namespace {
+
+QByteArray oneLineBytes(QByteArray bytes)
+{
+    for (char &c : bytes) {
+        if (c == '\t' || c == '\n' || c == '\r')
+            c = ' ';
+    }
+    return bytes;
+}
+
+// Sets `key` to the bytes as text when they are UTF-8, else to null with the
+// exact bytes in base64 under key_base64.
+void putFileSystemText(QJsonObject &object, const QString &key, const QByteArray &bytes)
+{
+    // A byte order mark at the start is part of the name, not to be dropped.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) {
+        object.insert(key, text);
+        return;
+    }
+    object.insert(key, QJsonValue::Null);
+    object.insert(key + QStringLiteral("_base64"), QString::fromLatin1(bytes.toBase64()));
+}
+
+QString detectionMethodName(DetectionMethod method)
+{
+    switch (method) {
+    case DetectionMethod::ByName:
+        return QStringLiteral("name");
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+QByteArray jsonLine(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+} // namespace
+
+QString oneLineField(QString field)
+{
+    for (QChar &c : field) {
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            c = QLatin1Char(' ');
+    }
+    return field;
+}
+
+QByteArray detectionRow(const Detection &detection, bool withPath)
+{
+    const ProblemDetail &problem = detection.problem;
+    const QStringList fields{detection.fileName(), problem.problemName, problem.problemType,
+                             problem.severity, problem.description};
+    QByteArray row;
+    for (const QString &field : fields) {
+        if (!row.isEmpty())
+            row += '\t';
+        row += oneLineField(field).toUtf8();
+    }
+    if (withPath)
+        row += '\t' + oneLineBytes(detection.found.rawPath);
+    return row + '\n';
+}
+
+QByteArray detectionJson(const Detection &detection)
+{
+    const ProblemDetail &problem = detection.problem;
+    QJsonObject object{{QStringLiteral("type"), QStringLiteral("detection")}};
+    putFileSystemText(object, QStringLiteral("path"), detection.found.rawPath);
+    putFileSystemText(object, QStringLiteral("name"), detection.found.rawName);
+    object.insert(QStringLiteral("problem_name"), problem.problemName);
+    object.insert(QStringLiteral("problem_type"), problem.problemType);
+    object.insert(QStringLiteral("severity"), problem.severity);
+    object.insert(QStringLiteral("description"), problem.description);
+    object.insert(QStringLiteral("detected_by"), detectionMethodName(detection.method));
+    return jsonLine(object);
+}
+
+QByteArray summaryJson(const Summary &summary)
+{
+    const QJsonObject object{
+        {QStringLiteral("type"), QStringLiteral("summary")},
+        {QStringLiteral("locations"), QJsonArray::fromStringList(summary.locations)},
+        {QStringLiteral("files_looked_at"), summary.filesLookedAt},
+        {QStringLiteral("detections"), qint64(summary.detections)},
+        {QStringLiteral("ignored"), summary.ignored},
+        {QStringLiteral("seconds"), std::round(summary.seconds * 1000) / 1000},
+        {QStringLiteral("exit_status"), summary.exitStatus},
+    };
+    return jsonLine(object);
+}
+
+} // namespace brindle::scan_output
