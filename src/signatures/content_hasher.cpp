@@ -80,18 +80,18 @@ Scratch &threadScratch()
     return scratch;
 }
 
-using Outcome = ContentHasher::Outcome;
+using HashOutcome = ContentHasher::Outcome;
 
-ContentHasher::Result outcome(Outcome kind)
+ContentHasher::Result outcome(HashOutcome kind)
 {
     ContentHasher::Result result;
     result.outcome = kind;
     return result;
 }
 
-Outcome openFailure(int error)
+HashOutcome openFailure(int error)
 {
-    return error == ENOENT || error == ENOTDIR ? Outcome::Vanished : Outcome::Unreadable;
+    return error == ENOENT || error == ENOTDIR ? HashOutcome::Vanished : HashOutcome::Unreadable;
 }
 
 bool sameFile(const struct stat &a, const struct stat &b)
@@ -124,23 +124,23 @@ int reopenForReading(int pathFd, int folderFd, const char *name)
 }
 
 // Reads the open file to its end into the hash contexts.
-Outcome readInto(int fd, const struct stat &opened, HashNeeds needs, const std::atomic<bool> *stop,
+HashOutcome readInto(int fd, const struct stat &opened, HashNeeds needs, const std::atomic<bool> *stop,
                  Scratch &scratch, quint64 &total)
 {
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     for (;;) {
         if (stop && stop->load(std::memory_order_relaxed))
-            return Outcome::Stopped;
+            return HashOutcome::Stopped;
         const ssize_t got = ::read(fd, scratch.buffer.get(), kBlockBytes);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return Outcome::Unreadable;
+            return HashOutcome::Unreadable;
         if (got == 0)
-            return Outcome::Hashed;
+            return HashOutcome::Hashed;
         total += quint64(got);
         if (total > quint64(opened.st_size))
-            return Outcome::Changed; // it grew while it was read
+            return HashOutcome::Changed; // it grew while it was read
         if (needs.sha256)
             EVP_DigestUpdate(scratch.sha256, scratch.buffer.get(), std::size_t(got));
         if (needs.md5)
@@ -155,7 +155,7 @@ ContentHasher::Result hashOpenFile(int fd, const struct stat &opened, HashNeeds 
     const Algorithms &use = algorithms();
     if ((needs.sha256 && !EVP_DigestInit_ex2(scratch.sha256, use.sha256, nullptr)) ||
         (needs.md5 && !EVP_DigestInit_ex2(scratch.md5, use.md5, nullptr)))
-        return outcome(Outcome::Unreadable);
+        return outcome(HashOutcome::Unreadable);
     ContentHasher::Result result;
     result.outcome = readInto(fd, opened, needs, stop, scratch, result.size);
     if (!result.hashed())
@@ -163,7 +163,7 @@ ContentHasher::Result hashOpenFile(int fd, const struct stat &opened, HashNeeds 
     struct stat after {};
     if (::fstat(fd, &after) != 0 || !unchanged(opened, after) ||
         result.size != quint64(opened.st_size))
-        return outcome(Outcome::Changed);
+        return outcome(HashOutcome::Changed);
     if (needs.sha256) {
         EVP_DigestFinal_ex(scratch.sha256, result.digests.sha256.data(), nullptr);
         result.digests.hasSha256 = true;
@@ -185,22 +185,22 @@ ContentHasher::Result ContentHasher::hash(int folderFd, const char *name, HashNe
         return outcome(openFailure(errno));
     struct stat status {};
     if (::fstat(entry.get(), &status) != 0)
-        return outcome(Outcome::Unreadable);
+        return outcome(HashOutcome::Unreadable);
     if (!S_ISREG(status.st_mode))
-        return outcome(Outcome::NotRegularFile);
+        return outcome(HashOutcome::NotRegularFile);
     if (seen && (quint64(status.st_dev) != seen->device || quint64(status.st_ino) != seen->inode))
-        return outcome(Outcome::NotTheFileSeen);
+        return outcome(HashOutcome::NotTheFileSeen);
     if (seen && quint64(status.st_size) != seen->size)
-        return outcome(Outcome::Changed);
+        return outcome(HashOutcome::Changed);
 
     const FileDescriptor file(reopenForReading(entry.get(), folderFd, name));
     if (file.get() < 0)
         return outcome(openFailure(errno));
     struct stat opened {};
     if (::fstat(file.get(), &opened) != 0 || !sameFile(status, opened))
-        return outcome(Outcome::NotTheFileSeen);
+        return outcome(HashOutcome::NotTheFileSeen);
     if (!unchanged(status, opened))
-        return outcome(Outcome::Changed);
+        return outcome(HashOutcome::Changed);
     return hashOpenFile(file.get(), opened, needs, stop);
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 constexpr qsizetype kReadBytes = qsizetype(1) << 20;
 
-using Outcome = ListLoad::Outcome;
+using LoadOutcome = ListLoad::Outcome;
 
 // The list files of the folder in name order, hidden ones left out; special
 // files and dangling links are listed too, so that they can be refused aloud.
@@ -33,7 +33,7 @@ QStringList listFileNames(const QString &folder)
     return names;
 }
 
-ListLoad refused(const QString &name, Outcome outcome, const QString &error = {})
+ListLoad refused(const QString &name, LoadOutcome outcome, const QString &error = {})
 {
     ListLoad load;
     load.fileName = name;
@@ -46,14 +46,14 @@ ListLoad refused(const QString &name, Outcome outcome, const QString &error = {}
 std::optional<ListLoad> refusalOf(const QString &name, const struct stat &status)
 {
     if (!S_ISREG(status.st_mode))
-        return refused(name, Outcome::NotRegularFile);
+        return refused(name, LoadOutcome::NotRegularFile);
     if (status.st_size > SignatureFolder::kMaxListBytes)
-        return refused(name, Outcome::TooLarge);
+        return refused(name, LoadOutcome::TooLarge);
     return std::nullopt;
 }
 
 // Feeds the open list to the reader; the outcome of the reading.
-Outcome readList(int fd, HashListReader &reader, QString *error)
+LoadOutcome readList(int fd, HashListReader &reader, QString *error)
 {
     const auto buffer = std::make_unique_for_overwrite<char[]>(std::size_t(kReadBytes));
     qint64 total = 0;
@@ -63,15 +63,15 @@ Outcome readList(int fd, HashListReader &reader, QString *error)
             continue;
         if (got < 0) {
             *error = qt_error_string(errno);
-            return Outcome::Unreadable;
+            return LoadOutcome::Unreadable;
         }
         if (got == 0)
-            return reader.finish() ? Outcome::Loaded : Outcome::OverBudget;
+            return reader.finish() ? LoadOutcome::Loaded : LoadOutcome::OverBudget;
         total += got;
         if (total > SignatureFolder::kMaxListBytes)
-            return Outcome::TooLarge; // it grew while it was read
+            return LoadOutcome::TooLarge; // it grew while it was read
         if (!reader.feed(QByteArrayView(buffer.get(), qsizetype(got))))
-            return Outcome::OverBudget;
+            return LoadOutcome::OverBudget;
     }
 }
 
@@ -80,25 +80,25 @@ ListLoad loadList(const QString &folder, const QString &name, SignatureIndexBuil
     const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
     struct stat status {};
     if (::stat(path.constData(), &status) != 0)
-        return refused(name, Outcome::Unreadable, qt_error_string(errno));
+        return refused(name, LoadOutcome::Unreadable, qt_error_string(errno));
     if (auto refusal = refusalOf(name, status))
         return *refusal;
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return refused(name, Outcome::Unreadable, qt_error_string(errno));
+        return refused(name, LoadOutcome::Unreadable, qt_error_string(errno));
     std::optional<ListLoad> load;
     if (::fstat(fd, &status) != 0)
-        load = refused(name, Outcome::Unreadable, qt_error_string(errno));
+        load = refused(name, LoadOutcome::Unreadable, qt_error_string(errno));
     else
         load = refusalOf(name, status); // another file was put there meanwhile
     if (!load) {
         builder.beginList(name);
         HashListReader reader(*hashListFormatOf(name),
                               [&builder](const HashListLine &line) { return builder.add(line); });
-        load = ListLoad{name, Outcome::Loaded, QString(), {}};
+        load = ListLoad{name, LoadOutcome::Loaded, QString(), {}};
         load->outcome = readList(fd, reader, &load->error);
         load->tally = reader.tally();
-        if (load->outcome != Outcome::Loaded)
+        if (load->outcome != LoadOutcome::Loaded)
             builder.abandonList();
     }
     ::close(fd);

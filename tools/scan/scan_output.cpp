@@ -43,6 +43,8 @@ QString detectionMethodName(DetectionMethod method)
     switch (method) {
     case DetectionMethod::ByName:
         return QStringLiteral("name");
+    case DetectionMethod::ByContent:
+        return QStringLiteral("content");
     }
     Q_UNREACHABLE();
     return {};
