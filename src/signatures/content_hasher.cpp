@@ -124,8 +124,8 @@ int reopenForReading(int pathFd, int folderFd, const char *name)
 }
 
 // Reads the open file to its end into the hash contexts.
-HashOutcome readInto(int fd, const struct stat &opened, HashNeeds needs, const std::atomic<bool> *stop,
-                 Scratch &scratch, quint64 &total)
+HashOutcome readInto(int fd, const struct stat &opened, HashNeeds needs,
+                     const std::atomic<bool> *stop, Scratch &scratch, quint64 &total)
 {
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     for (;;) {
