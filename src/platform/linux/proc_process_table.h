@@ -11,12 +11,16 @@ namespace brindle {
 // user's process, a kernel thread). Zombies are already ended and not listed.
 // Ending sends SIGTERM through a pidfd (so a recycled pid is never hit), waits
 // up to the grace time for the process to go, then sends SIGKILL.
+//
+// A look-up costs one listing of /proc and one read of a link per process:
+// the "comm" file only where the link cannot be read, and the process's state
+// only for a process whose name is looked for.
 class ProcProcessTable final : public ProcessTable {
 public:
     explicit ProcProcessTable(
         QString procFolder = QStringLiteral("/proc"),
         std::chrono::milliseconds graceTime = std::chrono::milliseconds(2000));
-    QList<Process> processes() const override;
+    QList<Process> processesNamed(const ExecutableNames &names) const override;
     bool end(qint64 pid) override;
 
 private:
