@@ -94,8 +94,8 @@ void onPassFinished(Run &run, Program &program)
         std::printf("%d passes after the first: %.3f s of CPU in %.1f s (%.2f %% of one core)\n",
                     run.passes, cpu, wall, 100 * cpu / wall);
         if (run.mode == Run::Mode::Memory)
-            std::printf("resident memory: %.1f MB, %+.1f MB since pass 100\n",
-                        residentMegabytes(), residentMegabytes() - run.memoryAfter100);
+            std::printf("resident memory: %.1f MB, %+.1f MB since pass 100\n", residentMegabytes(),
+                        residentMegabytes() - run.memoryAfter100);
         QCoreApplication::quit();
         return;
     }

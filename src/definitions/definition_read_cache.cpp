@@ -15,8 +15,7 @@ qint64 nanoseconds(const struct timespec &time)
 
 } // namespace
 
-DefinitionReadCache::DefinitionReadCache(const DefinitionDatabase &database)
-    : m_database(database)
+DefinitionReadCache::DefinitionReadCache(const DefinitionDatabase &database) : m_database(database)
 {
 }
 

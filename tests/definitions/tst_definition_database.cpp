@@ -436,8 +436,9 @@ void TestDefinitionDatabase::cachedReadsFollowTheFiles()
              QStringLiteral("W32.Blaster"));
     QCOMPARE(&cache.exclusionList(), &cache.exclusionList());
 
-    writeDatabase(QStringLiteral("badname.mdb"),
-                  {QStringLiteral("badname"), {QStringLiteral("field1")}, {{QStringLiteral("/x/")}}});
+    writeDatabase(
+        QStringLiteral("badname.mdb"),
+        {QStringLiteral("badname"), {QStringLiteral("field1")}, {{QStringLiteral("/x/")}}});
     QList<QStringList> updated = kDefinitionRows;
     updated[0][1] = QStringLiteral("Blaster, updated");
     writeDatabase(QStringLiteral("DatabaseMain12.mdb"),

@@ -61,14 +61,13 @@ void ProcProcessTableTest::namesComeFromTheLinkOrTheCommand_data()
 {
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QList<qint64>>("pids");
-    QTest::newRow("the link's file name, any case") << QStringList{u"bad.exe"_s}
-                                                    << QList<qint64>{100, 104};
+    QTest::newRow("the link's file name, any case")
+        << QStringList{u"bad.exe"_s} << QList<qint64>{100, 104};
     QTest::newRow("a replaced executable") << QStringList{u"gone"_s} << QList<qint64>{101};
     QTest::newRow("the command where the link cannot be read")
         << QStringList{u"kthread"_s} << QList<qint64>{102};
     QTest::newRow("a zombie is not listed") << QStringList{u"undead"_s} << QList<qint64>{};
-    QTest::newRow("the link wins over the command") << QStringList{u"other"_s}
-                                                    << QList<qint64>{};
+    QTest::newRow("the link wins over the command") << QStringList{u"other"_s} << QList<qint64>{};
     QTest::newRow("a name like a pattern") << QStringList{u"*.EXE*"_s} << QList<qint64>{105};
     QTest::newRow("several names at once")
         << QStringList{u"kthread"_s, u"gone"_s} << QList<qint64>{101, 102};

@@ -35,8 +35,8 @@ public:
     QList<Process> running;
     QSet<qint64> endable;
     QList<qint64> endCalls;
-    mutable int reads = 0;                // reads of the whole table
-    mutable qsizetype entriesRead = 0;    // process entries looked at, over all reads
+    mutable int reads = 0;             // reads of the whole table
+    mutable qsizetype entriesRead = 0; // process entries looked at, over all reads
 };
 
 } // namespace brindle::test
