@@ -90,8 +90,24 @@ bool InotifyWatch::watch(int folderFd, const QByteArray &path)
     const int watchFd = inotify_add_watch(m_inotify, byDescriptor, kWatchedChanges);
     if (watchFd < 0)
         return false;
+    const std::lock_guard lock(m_mutex);
+    const auto earlier = m_paths.constFind(watchFd);
+    if (earlier != m_paths.cend() && *earlier != path)
+        m_watchOf.remove(*earlier); // the folder moved here
     m_paths.insert(watchFd, path);
+    m_watchOf.insert(path, watchFd);
     return true;
+}
+
+void InotifyWatch::unwatch(const QByteArray &path)
+{
+    const std::lock_guard lock(m_mutex);
+    const auto watchFd = m_watchOf.constFind(path);
+    if (watchFd == m_watchOf.cend())
+        return;
+    inotify_rm_watch(m_inotify, *watchFd);
+    m_paths.remove(*watchFd);
+    m_watchOf.erase(watchFd);
 }
 
 bool InotifyWatch::takeChanges(QList<QByteArray> &changedPaths)
@@ -99,6 +115,7 @@ bool InotifyWatch::takeChanges(QList<QByteArray> &changedPaths)
     if (m_inotify < 0 || m_mounts < 0)
         return false;
     bool complete = !mountsChanged();
+    const std::lock_guard lock(m_mutex);
     alignas(inotify_event) char buffer[64 * 1024];
     for (;;) {
         const ssize_t filled = read(m_inotify, buffer, sizeof buffer);
@@ -112,10 +129,14 @@ bool InotifyWatch::takeChanges(QList<QByteArray> &changedPaths)
                 continue;
             }
             const auto path = m_paths.constFind(event->wd);
-            if (path != m_paths.cend())
-                changedPaths.append(*path);
-            if (event->mask & IN_IGNORED)
-                m_paths.remove(event->wd);
+            if (path == m_paths.cend())
+                continue;
+            changedPaths.append(*path);
+            if (event->mask & IN_IGNORED) {
+                // The folder is gone, or its file system was unmounted.
+                m_watchOf.remove(*path);
+                m_paths.erase(path);
+            }
         }
     }
     return complete;

@@ -3,6 +3,7 @@
 #include "platform/walk_memory.h"
 
 #include <functional>
+#include <mutex>
 #include <optional>
 
 namespace brindle {
@@ -13,6 +14,10 @@ namespace brindle {
 // folder's content without touching it, trusts nothing for one pass. When the
 // watches run out (fs.inotify.max_user_watches), the folders without one are
 // looked at again on every pass instead.
+//
+// A folder moved keeps its watch, which then tells under its old path until
+// the folder is watched at the new one (the kernel gives the same descriptor
+// again); a folder no longer kept gives its watch up.
 //
 // inotify hears only the changes made through this machine's kernel. On a
 // network file system (NFS, SMB, sshfs and other FUSE file systems, 9p, ...)
@@ -35,6 +40,7 @@ public:
     InotifyWatch &operator=(const InotifyWatch &) = delete;
 
     bool watch(int folderFd, const QByteArray &path) override;
+    void unwatch(const QByteArray &path) override;
     bool takeChanges(QList<QByteArray> &changedPaths) override;
 
 private:
@@ -43,7 +49,9 @@ private:
     FileSystemTypeOf m_typeOf;
     int m_inotify = -1;
     int m_mounts = -1;
-    QHash<int, QByteArray> m_paths; // by watch descriptor
+    std::mutex m_mutex;               // watch() is called from the walk's threads
+    QHash<int, QByteArray> m_paths;   // by watch descriptor
+    QHash<QByteArray, int> m_watchOf; // the watch descriptor of each path
 };
 
 } // namespace brindle
