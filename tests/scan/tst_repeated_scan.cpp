@@ -279,7 +279,9 @@ void RepeatedScanTest::recentChangesAreNotTrusted()
     if (changesLost)
         memory.location.setChangeWatch(std::make_unique<LosingWatch>());
     const QStringList definitions{u"new.exe"_s, u"old.exe"_s};
-    const LocationFindings first = scan(dir.path(), temp.path(), definitions, {}, &memory);
+    // The first scan reads everything; the second sets the watches.
+    for (int i = 0; i < 2; ++i)
+        scan(dir.path(), temp.path(), definitions, {}, &memory);
     tree.file("sub/new.exe");
     const LocationFindings second = scan(dir.path(), temp.path(), definitions, {}, &memory);
     compareFindings(second, scan(dir.path(), temp.path(), definitions, {}, nullptr));

@@ -29,10 +29,10 @@ WalkMemory::Stamp stampOf(const struct stat &status)
 }
 
 std::optional<FolderFacts> factsBeforeListing(int folderFd, const QByteArray &path,
-                                              const WalkMemory &memory, bool watched)
+                                              const WalkMemory &memory, bool watched, bool setWatch)
 {
     WalkMemory::ChangeWatch *watch = memory.changeWatch();
-    const bool tried = !watched && watch;
+    const bool tried = setWatch && !watched && watch;
     const bool watchedNow = tried && watch->watch(folderFd, path);
     const qint64 now = realTimeNs();
     struct stat status {};

@@ -17,10 +17,11 @@ inline constexpr qsizetype kLongestKeptPath = 4096;
 
 // Makes ready an open folder at `path` for a listing that a memory will
 // keep: sets the memory's change watch on it first (unless `watched` says it
-// has one already), so that no change after the stamp goes unseen, then
-// stamps it. Nothing when the folder cannot be stamped.
+// has one already, or `setWatch` is false), so that no change after the stamp
+// goes unseen, then stamps it. Nothing when the folder cannot be stamped.
 std::optional<FolderFacts> factsBeforeListing(int folderFd, const QByteArray &path,
-                                              const WalkMemory &memory, bool watched);
+                                              const WalkMemory &memory, bool watched,
+                                              bool setWatch = true);
 
 // The stamp of a folder from its status.
 WalkMemory::Stamp stampOf(const struct stat &status);

@@ -3,8 +3,10 @@
 #include "platform/walk_memory.h"
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace brindle {
 
@@ -13,7 +15,8 @@ namespace brindle {
 // kernel's queue overflowed) or a change of the mounts, which can hide a
 // folder's content without touching it, trusts nothing for one pass. When the
 // watches run out (fs.inotify.max_user_watches), the folders without one are
-// looked at again on every pass instead.
+// looked at again on every pass instead. watch() may be called from several
+// threads at once.
 //
 // A folder moved keeps its watch, which then tells under its old path until
 // the folder is watched at the new one (the kernel gives the same descriptor
@@ -44,14 +47,21 @@ public:
     bool takeChanges(QList<QByteArray> &changedPaths) override;
 
 private:
+    // Watches are spread over a few inotify instances, by path, so that the
+    // threads of a first walk do not all wait for the one lock the kernel
+    // keeps per instance.
+    struct Shard {
+        int fd = -1;
+        std::mutex mutex;
+        QHash<int, QByteArray> paths;   // by watch descriptor
+        QHash<QByteArray, int> watchOf; // the watch descriptor of each path
+    };
+    Shard *shardOf(const QByteArray &path) const;
     bool mountsChanged();
 
     FileSystemTypeOf m_typeOf;
-    int m_inotify = -1;
+    std::vector<std::unique_ptr<Shard>> m_shards;
     int m_mounts = -1;
-    std::mutex m_mutex;               // watch() is called from the walk's threads
-    QHash<int, QByteArray> m_paths;   // by watch descriptor
-    QHash<QByteArray, int> m_watchOf; // the watch descriptor of each path
 };
 
 } // namespace brindle

@@ -89,15 +89,16 @@ bool MemoryGuide::readAfresh(int folderFd, const QByteArray &path, const FolderF
         m_visitor.folderEntered(path, previous.get());
     WalkEntry entry;
     entry.folderPath = path;
-    const bool complete = m_reader.forEach(folderFd, [&](QByteArrayView name, WalkEntry::Kind kind) {
-        if (m_visitor.stopRequested())
-            return false;
-        entry.name = name;
-        entry.kind = kind;
-        m_visitor.visit(entry);
-        m_memory.keep(fresh, name, kind);
-        return true;
-    });
+    const bool complete =
+        m_reader.forEach(folderFd, [&](QByteArrayView name, WalkEntry::Kind kind) {
+            if (m_visitor.stopRequested())
+                return false;
+            entry.name = name;
+            entry.kind = kind;
+            m_visitor.visit(entry);
+            m_memory.keep(fresh, name, kind);
+            return true;
+        });
     m_memory.endListing(path, complete);
     return complete;
 }
@@ -119,9 +120,9 @@ MemoryGuide::Recall MemoryGuide::replaySubfolder(int parentFd, bool parentTruste
         return Recall::NotKept;
     const WalkMemory::Stamp stamp = stampOf(status);
     if (unchanged)
-        return unchanged->stamp == stamp ? (giveSubtree(path, *unchanged) ? Recall::Replayed
-                                                                          : Recall::Stopped)
-                                         : Recall::NotKept;
+        return unchanged->stamp == stamp
+                   ? (giveSubtree(path, *unchanged) ? Recall::Replayed : Recall::Stopped)
+                   : Recall::NotKept;
     // A kept folder without subfolders of its own, looked at by its times:
     // one whose watch told a change is listed again instead, so that it is
     // watched again.

@@ -82,10 +82,14 @@ bool SubtreeWalk::list(Level &level)
 bool SubtreeWalk::listPlainly(Level &level)
 {
     const QByteArrayView folderPath(m_path.constData(), level.pathLength);
-    // A walk that records learns who the folder is before it reads it.
+    // A walk that records learns who the folder is before it reads it. It
+    // sets no change watch: the kernel sets watches one at a time, however
+    // many threads ask, and would make the first walk take twice as long.
+    // The next walk through the memory sets them as it checks each folder's
+    // stamp, trusting a folder's watch only from then on.
     std::optional<FolderFacts> facts;
     if (m_options.memory && !m_guide && m_path.size() <= kLongestKeptPath)
-        facts = factsBeforeListing(level.fd, m_path, *m_options.memory, false);
+        facts = factsBeforeListing(level.fd, m_path, *m_options.memory, false, false);
     m_sink.folderStarted(folderPath, facts ? &*facts : nullptr);
     WalkEntry entry;
     entry.folderPath = folderPath;

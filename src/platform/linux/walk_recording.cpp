@@ -15,9 +15,8 @@ void WalkRecording::folderStarted(const QByteArray &path, const FolderFacts *fac
         return; // its entries count for the kept folder it lies in
     const WalkMemory::Folder *before = m_memory.find(path);
     const std::shared_ptr<const WalkSummary> previous = before ? before->summary : nullptr;
-    m_listing =
-        &m_memory.beginListing(path, facts->stamp, facts->settled, facts->watched,
-                               facts->watchRefused);
+    m_listing = &m_memory.beginListing(path, facts->stamp, facts->settled, facts->watched,
+                                       facts->watchRefused);
     m_listingPath = path;
     m_entered.push_back(path);
     if (m_summaryKey != 0)
