@@ -38,15 +38,23 @@ void ProcProcessTableTest::listsItselfByExecutableName()
 
 namespace {
 
-// A process folder of a /proc made of plain files: the link "exe" when
-// `executable` is given, "comm" and "stat" with the name and state letter.
-void addProcess(const QString &proc, qint64 pid, const QByteArray &executable,
+// How a process's "exe" link reads in a /proc made of plain files.
+enum class Exe { Link, Unreadable, None };
+
+// A process folder of such a /proc: "exe" a link to `executable`, or a plain
+// file, which cannot be read as a link, as another user's process's link
+// cannot; "comm" and "stat" with the name and state letter.
+void addProcess(const QString &proc, qint64 pid, Exe exe, const QByteArray &executable,
                 const QByteArray &comm, char state = 'S')
 {
     const QString folder = proc + u'/' + QString::number(pid);
     QVERIFY(QDir().mkpath(folder));
-    if (!executable.isEmpty())
+    if (exe == Exe::Link)
         QVERIFY(QFile::link(QFile::decodeName(executable), folder + u"/exe"_s));
+    if (exe == Exe::Unreadable) {
+        QFile plain(folder + u"/exe"_s);
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+    }
     QFile commFile(folder + u"/comm"_s);
     QVERIFY(commFile.open(QIODevice::WriteOnly));
     commFile.write(comm + '\n');
@@ -64,13 +72,15 @@ void ProcProcessTableTest::namesComeFromTheLinkOrTheCommand_data()
     QTest::newRow("the link's file name, any case")
         << QStringList{u"bad.exe"_s} << QList<qint64>{100, 104};
     QTest::newRow("a replaced executable") << QStringList{u"gone"_s} << QList<qint64>{101};
-    QTest::newRow("the command where the link cannot be read")
-        << QStringList{u"kthread"_s} << QList<qint64>{102};
+    QTest::newRow("the command where the link may not be read")
+        << QStringList{u"someone-else"_s} << QList<qint64>{106};
+    QTest::newRow("a kernel thread has no executable")
+        << QStringList{u"kthread"_s} << QList<qint64>{};
     QTest::newRow("a zombie is not listed") << QStringList{u"undead"_s} << QList<qint64>{};
     QTest::newRow("the link wins over the command") << QStringList{u"other"_s} << QList<qint64>{};
     QTest::newRow("a name like a pattern") << QStringList{u"*.EXE*"_s} << QList<qint64>{105};
     QTest::newRow("several names at once")
-        << QStringList{u"kthread"_s, u"gone"_s} << QList<qint64>{101, 102};
+        << QStringList{u"someone-else"_s, u"gone"_s} << QList<qint64>{101, 106};
     QTest::newRow("no names") << QStringList{} << QList<qint64>{};
 }
 
@@ -80,12 +90,13 @@ void ProcProcessTableTest::namesComeFromTheLinkOrTheCommand()
     QFETCH(QList<qint64>, pids);
     QTemporaryDir proc;
     QVERIFY(proc.isValid());
-    addProcess(proc.path(), 100, "/usr/bin/BAD.EXE", "other");
-    addProcess(proc.path(), 101, "/opt/tool/gone (deleted)", "gone");
-    addProcess(proc.path(), 102, {}, "kthread");
-    addProcess(proc.path(), 103, {}, "undead", 'Z');
-    addProcess(proc.path(), 104, "/home/u/bad.exe", "bad.exe");
-    addProcess(proc.path(), 105, "/tmp/*.exe*", "*.exe*");
+    addProcess(proc.path(), 100, Exe::Link, "/usr/bin/BAD.EXE", "other");
+    addProcess(proc.path(), 101, Exe::Link, "/opt/tool/gone (deleted)", "gone");
+    addProcess(proc.path(), 102, Exe::None, {}, "kthread");
+    addProcess(proc.path(), 103, Exe::Unreadable, {}, "undead", 'Z');
+    addProcess(proc.path(), 104, Exe::Link, "/home/u/bad.exe", "bad.exe");
+    addProcess(proc.path(), 105, Exe::Link, "/tmp/*.exe*", "*.exe*");
+    addProcess(proc.path(), 106, Exe::Unreadable, {}, "someone-else");
     QVERIFY(QDir(proc.path()).mkdir(u"self"_s)); // not a process folder
 
     const ProcProcessTable table(proc.path());

@@ -66,21 +66,26 @@ ssize_t readProcessFile(int procFd, qint64 pid, const char *file, char *buffer, 
     return length;
 }
 
-// The file name of the process's executable; empty when its link cannot be read.
-QString executableName(int procFd, qint64 pid)
+enum class Link { Read, Unreadable, None };
+
+// The file name of the process's executable, when its link can be read. A
+// kernel thread has none, and neither has a process that has ended (a
+// zombie); another user's process has one we may not read.
+Link executableName(int procFd, qint64 pid, QString &name)
 {
     char path[48];
     std::snprintf(path, sizeof path, "%lld/exe", static_cast<long long>(pid));
     char target[4096];
     const ssize_t length = readlinkat(procFd, path, target, sizeof target);
     if (length <= 0)
-        return {};
+        return errno == ENOENT ? Link::None : Link::Unreadable;
     QByteArrayView link(target, length);
     // A replaced executable reads "/path/name (deleted)".
     if (link.endsWith(" (deleted)"))
         link.chop(10);
     const qsizetype slash = link.lastIndexOf('/');
-    return QFile::decodeName(link.sliced(slash + 1).toByteArray());
+    name = QFile::decodeName(link.sliced(slash + 1).toByteArray());
+    return Link::Read;
 }
 
 // The name the kernel keeps for the process, without its line end.
@@ -130,13 +135,17 @@ QList<ProcessTable::Process> ProcProcessTable::processesNamed(const ExecutableNa
         const qint64 pid = pidOf(entryName);
         if (pid <= 0 || kind != WalkEntry::Kind::Folder)
             return true;
-        // A zombie has no executable left, so only a name read from "comm"
-        // can belong to one.
-        QString name = executableName(procFd, pid);
-        const bool fromLink = !name.isEmpty();
-        if (!fromLink)
+        // A process without an executable (a kernel thread, a zombie) cannot
+        // be ended by any signal: it has no name to look for. One whose
+        // link we may not read goes by its "comm", and may have ended since.
+        QString name;
+        const Link link = executableName(procFd, pid, name);
+        if (link == Link::None)
+            return true;
+        if (link == Link::Unreadable)
             name = commandName(procFd, pid);
-        if (!name.isEmpty() && names.contains(name) && (fromLink || !isZombie(procFd, pid)))
+        if (!name.isEmpty() && names.contains(name) &&
+            (link == Link::Read || !isZombie(procFd, pid)))
             found.append(Process{pid, name});
         return true;
     });
