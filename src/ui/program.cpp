@@ -60,6 +60,8 @@ Program::~Program() = default;
 void Program::connectScans()
 {
     m_report.follow(m_engine);
+    connect(&m_report, &ReportModel::repeatsHeldBack, this,
+            [this] { m_scanStatusBox.append(ReportModel::repeatsHeldBackLine()); });
     m_narrator.speakThrough(m_scanStatusBox, m_soundCue, m_services.attention);
     // A manual scan, the schedule's included, empties the removal window's list.
     connect(&m_diskJobs, &DiskJobCoordinator::jobStarted, this, [this](DiskJob job) {
@@ -89,8 +91,7 @@ void Program::offerReportToIgnoreList()
 {
     // Every row of the report, in order, joins the ignore window's last results.
     const QStringList names = m_report.fileNames();
-    for (const QString &name : names)
-        m_solutionOptions.offerToIgnoreList(name);
+    m_solutionOptions.offerToIgnoreList(names);
     Q_EMIT agentPassFinished(names);
 }
 
