@@ -247,8 +247,10 @@ void RepeatedScanTest::changesBetweenScansAreFollowed()
         if (QTest::currentTestFailed())
             return;
         // Nothing changed, nothing read again.
-        if (quiet && location == lastLocation && !changesLost)
+        if (quiet && location == lastLocation && !changesLost) {
             QCOMPARE(memory.location.foldersRead(), 0);
+            QCOMPARE(memory.temp.foldersRead(), 0);
+        }
         lastLocation = location;
     }
 }
