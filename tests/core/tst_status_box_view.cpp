@@ -2,6 +2,7 @@
 // trims too.
 #include "core/status_box.h"
 #include "core/windows/status_box_view.h"
+#include "support/event_deadline.h"
 
 #include <QScrollBar>
 #include <QTextBlock>
@@ -54,7 +55,7 @@ void TestStatusBoxView::aReaderScrolledBackKeepsHisPlace()
     StatusBoxView view(u"Text10"_s, box, Qt::AlignHCenter);
     view.resize(400, 200);
     view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(QTest::qWaitForWindowExposed(&view, brindle::test::deadlineMs()));
     for (int i = 0; i < StatusBox::kScrollback + StatusBox::kTrimBatch - 1; ++i)
         box.append(u"line %1"_s.arg(i));
     QScrollBar *bar = view.verticalScrollBar();
