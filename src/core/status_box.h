@@ -18,7 +18,7 @@ namespace brindle {
 class StatusBox : public QObject {
     Q_OBJECT
 public:
-    static constexpr qsizetype kScrollback = 10000;
+    static constexpr qsizetype kScrollback = 5000;
     static constexpr qsizetype kTrimBatch = 100;
 
     static QString header(); // "++----STATUS BOX----++"

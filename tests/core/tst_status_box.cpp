@@ -141,9 +141,9 @@ void TestStatusBox::theOldestLinesGoPastTheScrollback()
     QStringList lines = box.text().split(u"\r\n"_s);
     QCOMPARE(lines.mid(0, header.size()), header);
     QCOMPARE(lines.at(header.size()),
-             u"(100 earlier lines were removed: this status box keeps its last 10000 lines.)"_s);
+             u"(100 earlier lines were removed: this status box keeps its last 5000 lines.)"_s);
     QCOMPARE(lines.at(header.size() + 1), u"line 101"_s);
-    QCOMPARE(lines.last(), u"line 10100"_s);
+    QCOMPARE(lines.last(), u"line 5100"_s);
     QCOMPARE(lines.size(), header.size() + 1 + StatusBox::kScrollback);
     if (!byText) {
         QCOMPARE(trims.count(), 1);
