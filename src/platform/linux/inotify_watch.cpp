@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <thread>
 
 namespace brindle {
 
@@ -64,37 +63,23 @@ bool InotifyWatch::isLocalFileSystem(qint64 type)
 }
 
 InotifyWatch::InotifyWatch(FileSystemTypeOf typeOf)
-    : m_typeOf(std::move(typeOf)), m_mounts(open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC))
+    : m_typeOf(std::move(typeOf)), m_inotify(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+      m_mounts(open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC))
 {
-    const int shards = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
-    for (int i = 0; i < shards; ++i) {
-        auto shard = std::make_unique<Shard>();
-        shard->fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (shard->fd >= 0)
-            m_shards.push_back(std::move(shard));
-    }
     mountsChanged(); // reads the table once, so that only later changes count
 }
 
 InotifyWatch::~InotifyWatch()
 {
-    for (const std::unique_ptr<Shard> &shard : m_shards)
-        close(shard->fd);
+    if (m_inotify >= 0)
+        close(m_inotify);
     if (m_mounts >= 0)
         close(m_mounts);
 }
 
-InotifyWatch::Shard *InotifyWatch::shardOf(const QByteArray &path) const
-{
-    if (m_shards.empty())
-        return nullptr;
-    return m_shards[qHash(path) % m_shards.size()].get();
-}
-
 bool InotifyWatch::watch(int folderFd, const QByteArray &path)
 {
-    Shard *shard = shardOf(path);
-    if (!shard)
+    if (m_inotify < 0)
         return false;
     const std::optional<qint64> type = m_typeOf(folderFd);
     if (!type || !isLocalFileSystem(*type))
@@ -102,60 +87,55 @@ bool InotifyWatch::watch(int folderFd, const QByteArray &path)
     // The descriptor names the folder however long its path is.
     char byDescriptor[40];
     std::snprintf(byDescriptor, sizeof byDescriptor, "/proc/self/fd/%d", folderFd);
-    const int watchFd = inotify_add_watch(shard->fd, byDescriptor, kWatchedChanges);
+    const int watchFd = inotify_add_watch(m_inotify, byDescriptor, kWatchedChanges);
     if (watchFd < 0)
         return false;
-    const std::lock_guard lock(shard->mutex);
-    const auto earlier = shard->paths.constFind(watchFd);
-    if (earlier != shard->paths.cend() && *earlier != path)
-        shard->watchOf.remove(*earlier); // the folder moved here
-    shard->paths.insert(watchFd, path);
-    shard->watchOf.insert(path, watchFd);
+    const std::lock_guard lock(m_mutex);
+    const auto earlier = m_paths.constFind(watchFd);
+    if (earlier != m_paths.cend() && *earlier != path)
+        m_watchOf.remove(*earlier); // the folder moved here
+    m_paths.insert(watchFd, path);
+    m_watchOf.insert(path, watchFd);
     return true;
 }
 
 void InotifyWatch::unwatch(const QByteArray &path)
 {
-    Shard *shard = shardOf(path);
-    if (!shard)
+    const std::lock_guard lock(m_mutex);
+    const auto watchFd = m_watchOf.constFind(path);
+    if (watchFd == m_watchOf.cend())
         return;
-    const std::lock_guard lock(shard->mutex);
-    const auto watchFd = shard->watchOf.constFind(path);
-    if (watchFd == shard->watchOf.cend())
-        return;
-    inotify_rm_watch(shard->fd, *watchFd);
-    shard->paths.remove(*watchFd);
-    shard->watchOf.erase(watchFd);
+    inotify_rm_watch(m_inotify, *watchFd);
+    m_paths.remove(*watchFd);
+    m_watchOf.erase(watchFd);
 }
 
 bool InotifyWatch::takeChanges(QList<QByteArray> &changedPaths)
 {
-    if (m_shards.empty() || m_mounts < 0)
+    if (m_inotify < 0 || m_mounts < 0)
         return false;
     bool complete = !mountsChanged();
+    const std::lock_guard lock(m_mutex);
     alignas(inotify_event) char buffer[64 * 1024];
-    for (const std::unique_ptr<Shard> &shard : m_shards) {
-        const std::lock_guard lock(shard->mutex);
-        for (;;) {
-            const ssize_t filled = read(shard->fd, buffer, sizeof buffer);
-            if (filled <= 0)
-                break;
-            for (ssize_t offset = 0; offset < filled;) {
-                const auto *event = reinterpret_cast<const inotify_event *>(buffer + offset);
-                offset += ssize_t(sizeof(inotify_event) + event->len);
-                if (event->mask & IN_Q_OVERFLOW) {
-                    complete = false;
-                    continue;
-                }
-                const auto path = shard->paths.constFind(event->wd);
-                if (path == shard->paths.cend())
-                    continue;
-                changedPaths.append(*path);
-                if (event->mask & IN_IGNORED) {
-                    // The folder is gone, or its file system was unmounted.
-                    shard->watchOf.remove(*path);
-                    shard->paths.erase(path);
-                }
+    for (;;) {
+        const ssize_t filled = read(m_inotify, buffer, sizeof buffer);
+        if (filled <= 0)
+            break;
+        for (ssize_t offset = 0; offset < filled;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + offset);
+            offset += ssize_t(sizeof(inotify_event) + event->len);
+            if (event->mask & IN_Q_OVERFLOW) {
+                complete = false;
+                continue;
+            }
+            const auto path = m_paths.constFind(event->wd);
+            if (path == m_paths.cend())
+                continue;
+            changedPaths.append(*path);
+            if (event->mask & IN_IGNORED) {
+                // The folder is gone, or its file system was unmounted.
+                m_watchOf.remove(*path);
+                m_paths.erase(path);
             }
         }
     }

@@ -47,21 +47,14 @@ public:
     bool takeChanges(QList<QByteArray> &changedPaths) override;
 
 private:
-    // Watches are spread over a few inotify instances, by path, so that the
-    // threads of a first walk do not all wait for the one lock the kernel
-    // keeps per instance.
-    struct Shard {
-        int fd = -1;
-        std::mutex mutex;
-        QHash<int, QByteArray> paths;   // by watch descriptor
-        QHash<QByteArray, int> watchOf; // the watch descriptor of each path
-    };
-    Shard *shardOf(const QByteArray &path) const;
     bool mountsChanged();
 
     FileSystemTypeOf m_typeOf;
-    std::vector<std::unique_ptr<Shard>> m_shards;
+    int m_inotify = -1;
     int m_mounts = -1;
+    std::mutex m_mutex;               // watch() is called from the walk's threads
+    QHash<int, QByteArray> m_paths;   // by watch descriptor
+    QHash<QByteArray, int> m_watchOf; // the watch descriptor of each path
 };
 
 } // namespace brindle
