@@ -285,6 +285,30 @@ QStringList agentPassFinds(DirectoryWalker &walker, const QByteArray &root,
     return namesOf(findings);
 }
 
+QStringList repeatedAgentPassFinds(DirectoryWalker &walker, const QByteArray &root,
+                                   const QStringList &definitions, int passes)
+{
+    FakeProcessTable processes;
+    const QTemporaryDir emptyTemp;
+    LocationRunner runner(walker, processes, emptyTemp.path());
+    runner.setDefinitionList(definitions);
+    LocationFindings findings;
+    QObject::connect(&runner, &LocationRunner::finished,
+                     [&findings](const LocationFindings &found) { findings = found; });
+    QSignalSpy finished(&runner, &LocationRunner::finished);
+    QStringList first;
+    for (int pass = 1; pass <= passes; ++pass) {
+        if (!runner.start(QFile::decodeName(root), {}, LocationRunner::Repeat::Yes) ||
+            !finished.wait(brindle::test::deadlineMs(120000)))
+            return {QStringLiteral("(pass %1 did not end)").arg(pass)};
+        if (pass == 1)
+            first = namesOf(findings);
+        else if (namesOf(findings) != first)
+            return {QStringLiteral("(pass %1 found otherwise than the first)").arg(pass)};
+    }
+    return first;
+}
+
 QList<Instance> removalFinds(DirectoryWalker &walker, const QByteArray &root,
                              const QList<QByteArray> &rawNames)
 {
