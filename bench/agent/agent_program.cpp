@@ -5,9 +5,11 @@
 //     the real one-second timer; CPU time of the process (every thread) from
 //     the end of the first pass to the end of pass 1 + PASSES, as a share of
 //     one core, and the first pass's wall time;
-//   bench_agent_program memory PROGRAM_FOLDER PASSES
+//   bench_agent_program memory PROGRAM_FOLDER PASSES [stay]
 //     each pass ticked as soon as the last one ended (a faster tick); the
-//     resident memory after pass 100 and then every tenth of the way.
+//     resident memory after pass 100 and then every tenth of the way. With
+//     "stay" the program goes on after the passes, its agent at the usual
+//     tick, for a look at what a user sees after a day.
 // The program folder holds the settings: "realtime.txt" ON and
 // "Scanlocation.txt" naming the location (agent_bench.sh prepares it).
 #include "core/settings_store.h"
@@ -60,6 +62,7 @@ struct Run {
     enum class Mode { Cpu, Memory } mode;
     int passes = 0;
     int done = 0;
+    bool stay = false;
     QElapsedTimer wall;
     double firstPassWall = 0;
     double cpuAfterFirst = 0;
@@ -69,7 +72,8 @@ struct Run {
 
 void onPassFinished(Run &run, Program &program)
 {
-    ++run.done;
+    if (++run.done > run.passes + 1)
+        return; // staying on
     if (run.done == 1) {
         run.firstPassWall = double(run.wall.elapsed()) / 1000;
         run.cpuAfterFirst = cpuSeconds();
@@ -96,7 +100,9 @@ void onPassFinished(Run &run, Program &program)
         if (run.mode == Run::Mode::Memory)
             std::printf("resident memory: %.1f MB, %+.1f MB since pass 100\n", residentMegabytes(),
                         residentMegabytes() - run.memoryAfter100);
-        QCoreApplication::quit();
+        std::fflush(stdout);
+        if (!run.stay)
+            QCoreApplication::quit();
         return;
     }
     // The faster tick: the next pass as soon as this one is over.
@@ -110,13 +116,15 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     if (argc < 4) {
-        std::fprintf(stderr, "usage: bench_agent_program cpu|memory PROGRAM_FOLDER PASSES\n");
+        std::fprintf(stderr,
+                     "usage: bench_agent_program cpu|memory PROGRAM_FOLDER PASSES [stay]\n");
         return 2;
     }
     Run run;
     run.mode = qstrcmp(argv[1], "memory") == 0 ? Run::Mode::Memory : Run::Mode::Cpu;
     const QString programFolder = QString::fromLocal8Bit(argv[2]);
     run.passes = QByteArray(argv[3]).toInt();
+    run.stay = argc > 4 && qstrcmp(argv[4], "stay") == 0;
 
     QtPrompts prompts;
     SettingsStore settings(programFolder);

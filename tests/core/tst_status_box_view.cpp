@@ -26,6 +26,7 @@ class TestStatusBoxView : public QObject {
 private Q_SLOTS:
     void showsWhatTheBoxHolds();
     void aReaderScrolledBackKeepsHisPlace();
+    void aReaderAtTheTopSeesTheHeaderAndTheNote();
 };
 
 void TestStatusBoxView::showsWhatTheBoxHolds()
@@ -64,6 +65,19 @@ void TestStatusBoxView::aReaderScrolledBackKeepsHisPlace()
     box.append(u"the line that makes the box trim"_s);
     QCOMPARE(box.trimmedCount(), StatusBox::kTrimBatch);
     QCOMPARE(view.cursorForPosition(QPoint(10, 10)).block().text(), read);
+}
+
+void TestStatusBoxView::aReaderAtTheTopSeesTheHeaderAndTheNote()
+{
+    StatusBox box;
+    StatusBoxView view(u"Text10"_s, box, Qt::AlignHCenter);
+    view.resize(400, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view, brindle::test::deadlineMs()));
+    for (int i = 0; i < 3 * StatusBox::kScrollback; ++i)
+        box.append(u"line %1"_s.arg(i));
+    QCOMPARE(view.verticalScrollBar()->value(), 0);
+    QCOMPARE(view.cursorForPosition(QPoint(10, 5)).block().text(), StatusBox::header());
 }
 
 QTEST_MAIN(TestStatusBoxView)
