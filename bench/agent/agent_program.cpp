@@ -12,22 +12,12 @@
 //     tick, for a look at what a user sees after a day.
 // The program folder holds the settings: "realtime.txt" ON and
 // "Scanlocation.txt" naming the location (agent_bench.sh prepares it).
-#include "core/settings_store.h"
-#include "definitions/database_password.h"
-#include "definitions/definition_database.h"
-#include "platform/linux/mount_table_drives.h"
-#include "platform/linux/netlink_tcp_table.h"
-#include "platform/linux/nofollow_file_remover.h"
-#include "platform/linux/posix_directory_walker.h"
-#include "platform/linux/proc_process_table.h"
-#include "platform/linux/sdl_sound_output.h"
-#include "platform/linux/system_clock.h"
-#include "platform/linux/windows/desktop_shell.h"
 #include "platform/linux/windows/qt_prompts.h"
-#include "platform/linux/wine_prefix_hives.h"
-#include "results/windows/attention_window_sink.h"
+#include "real_services.h"
 #include "ui/program.h"
 #include "ui/windows/main_window.h"
+
+#include "process_clock.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -35,19 +25,11 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <ctime>
 #include <unistd.h>
 
 using namespace brindle;
 
 namespace {
-
-double cpuSeconds()
-{
-    struct timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 double residentMegabytes()
 {
@@ -76,7 +58,7 @@ void onPassFinished(Run &run, Program &program)
         return; // staying on
     if (run.done == 1) {
         run.firstPassWall = double(run.wall.elapsed()) / 1000;
-        run.cpuAfterFirst = cpuSeconds();
+        run.cpuAfterFirst = processCpuSeconds();
         run.wallAfterFirstMs = run.wall.elapsed();
         std::printf("first pass: %.3f s of wall time; %.3f s of CPU since the start\n",
                     run.firstPassWall, run.cpuAfterFirst);
@@ -93,7 +75,7 @@ void onPassFinished(Run &run, Program &program)
         }
     }
     if (run.done == run.passes + 1) {
-        const double cpu = cpuSeconds() - run.cpuAfterFirst;
+        const double cpu = processCpuSeconds() - run.cpuAfterFirst;
         const double wall = double(run.wall.elapsed() - run.wallAfterFirstMs) / 1000;
         std::printf("%d passes after the first: %.3f s of CPU in %.1f s (%.2f %% of one core)\n",
                     run.passes, cpu, wall, 100 * cpu / wall);
@@ -127,21 +109,8 @@ int main(int argc, char *argv[])
     run.stay = argc > 4 && qstrcmp(argv[4], "stay") == 0;
 
     QtPrompts prompts;
-    SettingsStore settings(programFolder);
-    const DefinitionDatabase database(programFolder, databasePassword(settings));
-    const MountTableDrives drives;
-    SdlSoundOutput sound;
-    SystemClock clock;
-    DesktopShell shell;
-    AttentionWindowSink attention;
-    ProcProcessTable processes;
-    PosixDirectoryWalker walker;
-    WinePrefixHives registry(WinePrefixHives::prefixFromEnvironment());
-    NoFollowFileRemover remover;
-    NetlinkTcpTable tcpTable;
-    ProgramServices services{settings, database,  drives,    prompts, sound,    clock,
-                             shell,    attention, processes, walker,  registry, remover};
-    services.tcpTable = &tcpTable;
+    RealServices real(programFolder);
+    const ProgramServices services = real.services(prompts);
 
     run.wall.start();
     Program program(services);
