@@ -28,29 +28,32 @@ DefinitionReadCache::FileStamp DefinitionReadCache::stampOf(const QString &path)
                      nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
 }
 
+template <typename Value, typename Read>
+const Value &DefinitionReadCache::freshFrom(const QString &fileName,
+                                            std::optional<FileStamp> &stamp, Value &value,
+                                            Read &&read) const
+{
+    const FileStamp now = stampOf(m_database.databasePath(fileName));
+    if (stamp != now) {
+        read(value);
+        stamp = now;
+    }
+    return value;
+}
+
 const QStringList &DefinitionReadCache::exclusionList()
 {
-    const FileStamp stamp =
-        stampOf(m_database.databasePath(DefinitionDatabase::exclusionDatabaseName()));
-    if (m_exclusionStamp != stamp) {
-        // A missing or damaged database excludes nothing.
-        m_database.readExclusionList(m_exclusionList);
-        m_exclusionStamp = stamp;
-    }
-    return m_exclusionList;
+    // A missing or damaged database excludes nothing.
+    return freshFrom(DefinitionDatabase::exclusionDatabaseName(), m_exclusionStamp, m_exclusionList,
+                     [this](QStringList &list) { m_database.readExclusionList(list); });
 }
 
 const DefinitionTable &DefinitionReadCache::definitionTable()
 {
-    const FileStamp stamp =
-        stampOf(m_database.databasePath(DefinitionDatabase::mainDatabaseName()));
-    if (m_definitionStamp != stamp) {
-        // A database that cannot be read leaves the table empty, and every
-        // detail reads "Unknown".
-        m_database.loadDefinitionTable(m_definitionTable);
-        m_definitionStamp = stamp;
-    }
-    return m_definitionTable;
+    // A database that cannot be read leaves the table empty, and every detail
+    // reads "Unknown".
+    return freshFrom(DefinitionDatabase::mainDatabaseName(), m_definitionStamp, m_definitionTable,
+                     [this](DefinitionTable &table) { m_database.loadDefinitionTable(table); });
 }
 
 } // namespace brindle

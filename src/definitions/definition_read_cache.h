@@ -34,6 +34,11 @@ private:
         friend bool operator==(const FileStamp &, const FileStamp &) = default;
     };
     static FileStamp stampOf(const QString &path);
+    // Reads `value` again through `read` when the database `fileName` is no
+    // longer as `stamp` says.
+    template <typename Value, typename Read>
+    const Value &freshFrom(const QString &fileName, std::optional<FileStamp> &stamp, Value &value,
+                           Read &&read) const;
 
     const DefinitionDatabase &m_database;
     std::optional<FileStamp> m_exclusionStamp;

@@ -26,15 +26,15 @@ void addWithAncestors(QSet<QByteArray> &paths, const QByteArray &path)
     }
 }
 
-QByteArray childPath(const QByteArray &folderPath, QByteArrayView name)
+} // namespace
+
+QByteArray WalkMemory::childPath(const QByteArray &folderPath, QByteArrayView name)
 {
     QByteArray path;
     path.reserve(folderPath.size() + name.size() + 1);
     path.append(folderPath).append(name).append('/');
     return path;
 }
-
-} // namespace
 
 bool WalkMemory::isSettled(const Stamp &stamp, qint64 listingStartNs) const
 {

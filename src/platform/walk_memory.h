@@ -128,6 +128,9 @@ public:
     // The folder at `path` could not be entered: it and everything below it go.
     void forgetSubtree(const QByteArray &path);
 
+    // The path of the subfolder `name` of the folder at `folderPath`.
+    static QByteArray childPath(const QByteArray &folderPath, QByteArrayView name);
+
     bool wants(QByteArrayView name) const { return m_wanted(name); }
     static void appendEntry(QByteArray &entries, QByteArrayView name, WalkEntry::Kind kind);
     // Calls `onEntry(name, kind)` for each kept entry until it returns false.

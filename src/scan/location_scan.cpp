@@ -62,15 +62,39 @@ private:
     std::vector<FolderFindings> m_open; // the walk's own at the bottom
 };
 
-class LocationVisitor final : public WalkVisitor {
+// A visitor whose findings a memory keeps folder by folder, under a key.
+class FindingsVisitor : public WalkVisitor {
+public:
+    explicit FindingsVisitor(quint64 findingsKey) : m_findingsKey(findingsKey) {}
+
+    quint64 summaryKey() const override { return m_findingsKey; }
+    void folderEntered(QByteArrayView, const WalkSummary *) override { m_findings.enter(); }
+    void ownEntriesUnchanged(const WalkSummary &kept) override { m_findings.ownUnchanged(kept); }
+    void subtreeUnchanged(QByteArrayView, const WalkSummary &kept) override
+    {
+        m_findings.subtreeUnchanged(kept);
+    }
+    std::shared_ptr<const WalkSummary> folderLeft(QByteArrayView) override
+    {
+        return m_findings.leave();
+    }
+
+protected:
+    FindingsStack m_findings;
+
+private:
+    const quint64 m_findingsKey;
+};
+
+class LocationVisitor final : public FindingsVisitor {
 public:
     LocationVisitor(const PassMatcher &matcher, const QList<PassPattern> &table,
                     const DefinitionIndex &definitions, const ExclusionFilter &exclusions,
                     const std::atomic<bool> &stopRequested, LocationScan::ProgressSink *progress,
                     std::chrono::milliseconds progressInterval, quint64 findingsKey)
-        : m_matcher(matcher), m_table(table), m_definitions(definitions), m_exclusions(exclusions),
-          m_stopRequested(stopRequested), m_progress(progress),
-          m_progressInterval(progressInterval), m_findingsKey(findingsKey)
+        : FindingsVisitor(findingsKey), m_matcher(matcher), m_table(table),
+          m_definitions(definitions), m_exclusions(exclusions), m_stopRequested(stopRequested),
+          m_progress(progress), m_progressInterval(progressInterval)
     {
     }
 
@@ -100,18 +124,6 @@ public:
                                name.toCaseFolded(), passes});
     }
 
-    quint64 summaryKey() const override { return m_findingsKey; }
-    void folderEntered(QByteArrayView, const WalkSummary *) override { m_findings.enter(); }
-    void ownEntriesUnchanged(const WalkSummary &kept) override { m_findings.ownUnchanged(kept); }
-    void subtreeUnchanged(QByteArrayView, const WalkSummary &kept) override
-    {
-        m_findings.subtreeUnchanged(kept);
-    }
-    std::shared_ptr<const WalkSummary> folderLeft(QByteArrayView) override
-    {
-        return m_findings.leave();
-    }
-
     QList<QList<FoundName>> takePasses() { return m_findings.take().byPass(m_table.size()); }
     bool stopped() const { return m_stopped; }
 
@@ -136,17 +148,15 @@ private:
     LocationScan::ProgressSink *m_progress;
     std::chrono::milliseconds m_progressInterval;
     std::optional<std::chrono::steady_clock::time_point> m_lastProgress;
-    const quint64 m_findingsKey;
-    FindingsStack m_findings;
     mutable bool m_stopped = false;
 };
 
 // The temp folder's listing: plain text files only, in folders that are not
 // hidden, known names kept.
-class TempListingVisitor final : public WalkVisitor {
+class TempListingVisitor final : public FindingsVisitor {
 public:
     TempListingVisitor(const DefinitionIndex &definitions, quint64 findingsKey)
-        : m_definitions(definitions), m_findingsKey(findingsKey)
+        : FindingsVisitor(findingsKey), m_definitions(definitions)
     {
     }
 
@@ -162,25 +172,11 @@ public:
                                    name.toCaseFolded(), 1});
     }
 
-    quint64 summaryKey() const override { return m_findingsKey; }
-    void folderEntered(QByteArrayView, const WalkSummary *) override { m_findings.enter(); }
-    void ownEntriesUnchanged(const WalkSummary &kept) override { m_findings.ownUnchanged(kept); }
-    void subtreeUnchanged(QByteArrayView, const WalkSummary &kept) override
-    {
-        m_findings.subtreeUnchanged(kept);
-    }
-    std::shared_ptr<const WalkSummary> folderLeft(QByteArrayView) override
-    {
-        return m_findings.leave();
-    }
-
     QList<FoundName> take() { return m_findings.take().byPass(1).first(); }
 
 private:
     const DefinitionIndex &m_definitions;
     const WildcardPattern m_pattern{QStringLiteral("*.txt")};
-    const quint64 m_findingsKey;
-    FindingsStack m_findings;
 };
 
 } // namespace

@@ -19,6 +19,19 @@ QString shown(const StatusBoxView &view)
     return view.toPlainText().replace(u'\n', u"\r\n"_s);
 }
 
+// A box with lines enough to be trimmed once more by the next one, in a view
+// on screen.
+bool fillShown(StatusBox &box, StatusBoxView &view, qsizetype lines)
+{
+    view.resize(400, 200);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view, brindle::test::deadlineMs()))
+        return false;
+    for (qsizetype i = 0; i < lines; ++i)
+        box.append(u"line %1"_s.arg(i));
+    return true;
+}
+
 } // namespace
 
 class TestStatusBoxView : public QObject {
@@ -54,11 +67,7 @@ void TestStatusBoxView::aReaderScrolledBackKeepsHisPlace()
 {
     StatusBox box;
     StatusBoxView view(u"Text10"_s, box, Qt::AlignHCenter);
-    view.resize(400, 200);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view, brindle::test::deadlineMs()));
-    for (int i = 0; i < StatusBox::kScrollback + StatusBox::kTrimBatch - 1; ++i)
-        box.append(u"line %1"_s.arg(i));
+    QVERIFY(fillShown(box, view, StatusBox::kScrollback + StatusBox::kTrimBatch - 1));
     QScrollBar *bar = view.verticalScrollBar();
     bar->setValue(bar->maximum() / 2);
     const QString read = view.cursorForPosition(QPoint(10, 10)).block().text();
@@ -71,11 +80,7 @@ void TestStatusBoxView::aReaderAtTheTopSeesTheHeaderAndTheNote()
 {
     StatusBox box;
     StatusBoxView view(u"Text10"_s, box, Qt::AlignHCenter);
-    view.resize(400, 200);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view, brindle::test::deadlineMs()));
-    for (int i = 0; i < 3 * StatusBox::kScrollback; ++i)
-        box.append(u"line %1"_s.arg(i));
+    QVERIFY(fillShown(box, view, 3 * StatusBox::kScrollback));
     QCOMPARE(view.verticalScrollBar()->value(), 0);
     QCOMPARE(view.cursorForPosition(QPoint(10, 5)).block().text(), StatusBox::header());
 }

@@ -9,18 +9,6 @@
 
 namespace brindle {
 
-namespace {
-
-QByteArray childPath(const QByteArray &folderPath, QByteArrayView name)
-{
-    QByteArray path;
-    path.reserve(folderPath.size() + name.size() + 1);
-    path.append(folderPath).append(name).append('/');
-    return path;
-}
-
-} // namespace
-
 MemoryGuide::MemoryGuide(WalkMemory &memory, WalkVisitor &visitor, FolderReader &reader)
     : m_memory(memory), m_visitor(visitor), m_reader(reader), m_summaryKey(visitor.summaryKey())
 {
@@ -216,7 +204,7 @@ bool MemoryGuide::replayKeptSubtree(const QByteArray &root)
         const qsizetype end = top.subfolderNames.indexOf('\0', top.next);
         const QByteArrayView name(top.subfolderNames.constData() + top.next, end - top.next);
         top.next = end + 1;
-        if (!enter(childPath(top.path, name)))
+        if (!enter(WalkMemory::childPath(top.path, name)))
             return false;
     }
     return true;
