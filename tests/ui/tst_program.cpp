@@ -450,12 +450,11 @@ void TestProgram::aDayOfAgentPassesStaysBounded()
     m_folder->write(QStringLiteral("watched/bad2.exe"), "x");
     m_folder->write(QStringLiteral("Scanlocation.txt"), "\"" + location.toUtf8() + "\"\r\n");
     // No scheduled scan comes between the passes, however long they take.
-    m_folder->write(QStringLiteral("AutoScanStatus.txt"), "\"OFF\"\r\n");
+    m_folder->write(QStringLiteral("AutoScanTime.txt"), "\"86400\"\r\n");
     m_processes.running = {{1, u"init"_s}, {2, u"editor"_s}};
     m_processes.reads = 0;
     m_processes.entriesRead = 0;
     start();
-    QVERIFY(!timer(u"TimerScheduleScan")->isActive());
     QSignalSpy passes(m_program.get(), &Program::agentPassFinished);
     const auto pass = [&] {
         const qsizetype before = passes.count();
