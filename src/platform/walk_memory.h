@@ -28,11 +28,11 @@ namespace brindle {
 // therefore never given back by its times.
 //
 // Where the system can tell which folders changed (a change watch), a folder
-// watched since before its listing was read, with no change told since, is
-// trusted without looking at it; a subtree of such folders, every one of them
-// kept, is given back whole, by its summary: an unchanged subtree costs
-// nothing. A change told marks the folder and every folder above it until a
-// walk has been through them all.
+// watched since before its listing was read, with no change told since, gives
+// its listing back however recent it is; and a subtree of such folders, every
+// one of them kept, is given back whole without looking at it, by its
+// summary: an unchanged subtree costs nothing. A change told marks the folder
+// and every folder above it until a walk has been through them all.
 //
 // A memory serves one start folder and one set of walk options; a walk with
 // others forgets everything first. Not thread-safe: one walk at a time, whose
