@@ -71,9 +71,10 @@ public:
     class ChangeWatch {
     public:
         virtual ~ChangeWatch() = default;
-        // Starts watching the open folder kept at `path`; false when it cannot.
-        // Walks on several threads call it from each of them.
-        virtual bool watch(int folderFd, const QByteArray &path) = 0;
+        // Starts watching the open folder kept at `path`, on the file system
+        // `device` (its st_dev); false when it cannot. Walks on several threads
+        // call it from each of them.
+        virtual bool watch(int folderFd, quint64 device, const QByteArray &path) = 0;
         // The folder kept at `path` is no longer kept.
         virtual void unwatch(const QByteArray &path) = 0;
         // Appends the paths of the watched folders that changed since the last

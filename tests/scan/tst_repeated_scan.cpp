@@ -197,7 +197,7 @@ private Q_SLOTS:
 // every folder must then be looked at again.
 class LosingWatch final : public WalkMemory::ChangeWatch {
 public:
-    bool watch(int, const QByteArray &) override { return true; }
+    bool watch(int, quint64, const QByteArray &) override { return true; }
     void unwatch(const QByteArray &) override {}
     bool takeChanges(QList<QByteArray> &) override { return false; }
 };

@@ -28,12 +28,12 @@ WalkMemory::Stamp stampOf(const struct stat &status)
                              nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
 }
 
-std::optional<FolderFacts> factsBeforeListing(int folderFd, const QByteArray &path,
+std::optional<FolderFacts> factsBeforeListing(int folderFd, quint64 device, const QByteArray &path,
                                               const WalkMemory &memory, bool watched, bool setWatch)
 {
     WalkMemory::ChangeWatch *watch = memory.changeWatch();
     const bool tried = setWatch && !watched && watch;
-    const bool watchedNow = tried && watch->watch(folderFd, path);
+    const bool watchedNow = tried && watch->watch(folderFd, device, path);
     const qint64 now = realTimeNs();
     struct stat status {};
     if (fstat(folderFd, &status) != 0)

@@ -15,11 +15,11 @@ namespace brindle {
 // cannot make the memory grow with the square of its depth.
 inline constexpr qsizetype kLongestKeptPath = 4096;
 
-// Makes ready an open folder at `path` for a listing that a memory will
+// Makes ready an open folder at `path`, on `device`, for a listing that a memory will
 // keep: sets the memory's change watch on it first (unless `watched` says it
 // has one already, or `setWatch` is false), so that no change after the stamp
 // goes unseen, then stamps it. Nothing when the folder cannot be stamped.
-std::optional<FolderFacts> factsBeforeListing(int folderFd, const QByteArray &path,
+std::optional<FolderFacts> factsBeforeListing(int folderFd, quint64 device, const QByteArray &path,
                                               const WalkMemory &memory, bool watched,
                                               bool setWatch = true);
 

@@ -77,12 +77,9 @@ InotifyWatch::~InotifyWatch()
         close(m_mounts);
 }
 
-bool InotifyWatch::watch(int folderFd, const QByteArray &path)
+bool InotifyWatch::watch(int folderFd, quint64 device, const QByteArray &path)
 {
-    if (m_inotify < 0)
-        return false;
-    const std::optional<qint64> type = m_typeOf(folderFd);
-    if (!type || !isLocalFileSystem(*type))
+    if (m_inotify < 0 || !isLocal(folderFd, device))
         return false;
     // The descriptor names the folder however long its path is.
     char byDescriptor[40];
@@ -97,6 +94,22 @@ bool InotifyWatch::watch(int folderFd, const QByteArray &path)
     m_paths.insert(watchFd, path);
     m_watchOf.insert(path, watchFd);
     return true;
+}
+
+// Every folder of a file system is local or none is: its type is asked once.
+bool InotifyWatch::isLocal(int folderFd, quint64 device)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto known = m_localDevices.constFind(device);
+        if (known != m_localDevices.cend())
+            return *known;
+    }
+    const std::optional<qint64> type = m_typeOf(folderFd);
+    const bool local = type && isLocalFileSystem(*type);
+    const std::lock_guard lock(m_mutex);
+    m_localDevices.insert(device, local);
+    return local;
 }
 
 void InotifyWatch::unwatch(const QByteArray &path)
@@ -116,6 +129,9 @@ bool InotifyWatch::takeChanges(QList<QByteArray> &changedPaths)
         return false;
     bool complete = !mountsChanged();
     const std::lock_guard lock(m_mutex);
+    // A device number of a file system unmounted may come back for another.
+    if (!complete)
+        m_localDevices.clear();
     alignas(inotify_event) char buffer[64 * 1024];
     for (;;) {
         const ssize_t filled = read(m_inotify, buffer, sizeof buffer);

@@ -42,19 +42,21 @@ public:
     InotifyWatch(const InotifyWatch &) = delete;
     InotifyWatch &operator=(const InotifyWatch &) = delete;
 
-    bool watch(int folderFd, const QByteArray &path) override;
+    bool watch(int folderFd, quint64 device, const QByteArray &path) override;
     void unwatch(const QByteArray &path) override;
     bool takeChanges(QList<QByteArray> &changedPaths) override;
 
 private:
+    bool isLocal(int folderFd, quint64 device);
     bool mountsChanged();
 
     FileSystemTypeOf m_typeOf;
     int m_inotify = -1;
     int m_mounts = -1;
-    std::mutex m_mutex;               // watch() is called from the walk's threads
-    QHash<int, QByteArray> m_paths;   // by watch descriptor
-    QHash<QByteArray, int> m_watchOf; // the watch descriptor of each path
+    std::mutex m_mutex;                  // watch() is called from the walk's threads
+    QHash<int, QByteArray> m_paths;      // by watch descriptor
+    QHash<QByteArray, int> m_watchOf;    // the watch descriptor of each path
+    QHash<quint64, bool> m_localDevices; // whether each file system seen is local
 };
 
 } // namespace brindle

@@ -30,12 +30,12 @@ MemoryGuide::Recall MemoryGuide::replayStart(int folderFd, const QByteArray &pat
     return giveSubtree(path, *kept) ? Recall::Replayed : Recall::Stopped;
 }
 
-bool MemoryGuide::list(int folderFd, const QByteArray &path, QByteArray &subfolderNames,
-                       bool &trusted, bool &entered)
+bool MemoryGuide::list(int folderFd, dev_t device, const QByteArray &path,
+                       QByteArray &subfolderNames, bool &trusted, bool &entered)
 {
     const bool wasWatched = m_memory.isWatched(path);
     const std::optional<FolderFacts> facts =
-        factsBeforeListing(folderFd, path, m_memory, wasWatched);
+        factsBeforeListing(folderFd, device, path, m_memory, wasWatched);
     if (!facts) {
         // A folder that cannot even be stamped gives nothing, as an unreadable one.
         m_memory.forgetSubtree(path);
@@ -51,14 +51,14 @@ bool MemoryGuide::list(int folderFd, const QByteArray &path, QByteArray &subfold
             m_visitor.folderEntered(path, kept->summary.get());
         return replayOwnEntries(path, *kept);
     }
-    if (!readAfresh(folderFd, path, *facts, wasWatched))
+    if (!readAfresh(folderFd, device, path, *facts, wasWatched))
         return false;
     subfolderNames = m_memory.find(path)->subfolderNames;
     return true;
 }
 
-bool MemoryGuide::readAfresh(int folderFd, const QByteArray &path, const FolderFacts &facts,
-                             bool wasWatched)
+bool MemoryGuide::readAfresh(int folderFd, dev_t device, const QByteArray &path,
+                             const FolderFacts &facts, bool wasWatched)
 {
     bool watched = facts.watched;
     bool watchRefused = facts.watchRefused;
@@ -66,7 +66,7 @@ bool MemoryGuide::readAfresh(int folderFd, const QByteArray &path, const FolderF
         // Another folder under this name, or changed: the watch kept from
         // before vouched for the old listing, so it is set again for this one.
         WalkMemory::ChangeWatch *watch = m_memory.changeWatch();
-        watched = watch && watch->watch(folderFd, path);
+        watched = watch && watch->watch(folderFd, device, path);
         watchRefused = !watched;
     }
     const WalkMemory::Folder *before = m_memory.find(path);
@@ -100,8 +100,16 @@ MemoryGuide::Recall MemoryGuide::replaySubfolder(int parentFd, bool parentTruste
     const WalkMemory::Folder *unchanged = m_memory.unchangedSubtree(path);
     if (unchanged && parentTrusted)
         return giveSubtree(path, *unchanged) ? Recall::Replayed : Recall::Stopped;
-    // Otherwise the folder under this name must still be the one kept: one
-    // status call tells.
+    // A kept folder without subfolders of its own may be looked at by its
+    // times; one whose watch told a change, or that has no watch yet, is
+    // listed instead, so that it is watched.
+    const WalkMemory::Folder *kept = m_memory.find(path);
+    const bool keptLeaf = kept && kept->subfolderNames.isEmpty() &&
+                          (kept->watched || kept->watchRefused || !m_memory.changeWatch());
+    if (!unchanged && !keptLeaf)
+        return Recall::NotKept;
+    // The folder under this name must still be the one kept: one status
+    // call tells.
     struct stat status {};
     if (fstatat(parentFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(status.st_mode) ||
         status.st_dev != device || AncestorLink::contains(ancestors, status.st_dev, status.st_ino))
@@ -111,16 +119,12 @@ MemoryGuide::Recall MemoryGuide::replaySubfolder(int parentFd, bool parentTruste
         return unchanged->stamp == stamp
                    ? (giveSubtree(path, *unchanged) ? Recall::Replayed : Recall::Stopped)
                    : Recall::NotKept;
-    // A kept folder without subfolders of its own, looked at by its times:
-    // one whose watch told a change is listed again instead, so that it is
-    // watched again.
-    WalkMemory::Folder *kept = m_memory.recall(path, stamp);
-    if (!kept || !kept->subfolderNames.isEmpty() ||
-        (!kept->watched && !kept->watchRefused && m_memory.changeWatch()))
+    const WalkMemory::Folder *leaf = m_memory.recall(path, stamp);
+    if (!leaf)
         return Recall::NotKept;
     if (m_summaryKey != 0)
-        m_visitor.folderEntered(path, kept->summary.get());
-    if (!replayOwnEntries(path, *kept))
+        m_visitor.folderEntered(path, leaf->summary.get());
+    if (!replayOwnEntries(path, *leaf))
         return Recall::Stopped;
     folderLeft(path);
     return Recall::Replayed;

@@ -27,8 +27,8 @@ public:
     // else afresh and kept. Gives the subfolders to enter, whether the
     // listing came from the memory, and whether the folder was entered (one
     // that cannot be stamped gives nothing). False when a stop was requested.
-    bool list(int folderFd, const QByteArray &path, QByteArray &subfolderNames, bool &trusted,
-              bool &entered);
+    bool list(int folderFd, dev_t device, const QByteArray &path, QByteArray &subfolderNames,
+              bool &trusted, bool &entered);
     // The subfolder `name` of an open folder, at `path`, about to be entered:
     // given back from the memory where that is sound. The parent's listing
     // was trusted, or the subfolder's stamp must be as kept.
@@ -44,7 +44,7 @@ private:
     bool giveSubtree(const QByteArray &path, const WalkMemory::Folder &kept);
     bool replayKeptSubtree(const QByteArray &path);
     bool replayOwnEntries(const QByteArray &path, const WalkMemory::Folder &kept);
-    bool readAfresh(int folderFd, const QByteArray &path, const FolderFacts &facts,
+    bool readAfresh(int folderFd, dev_t device, const QByteArray &path, const FolderFacts &facts,
                     bool wasWatched);
     bool summaryHolds(const WalkMemory::Folder &kept) const;
 

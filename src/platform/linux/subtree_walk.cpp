@@ -75,7 +75,8 @@ void SubtreeWalk::runFrom(int folderFd, const QByteArray &folderPath,
 bool SubtreeWalk::list(Level &level)
 {
     if (m_guide && m_path.size() <= kLongestKeptPath)
-        return m_guide->list(level.fd, m_path, level.subfolderNames, level.trusted, level.guided);
+        return m_guide->list(level.fd, m_device, m_path, level.subfolderNames, level.trusted,
+                             level.guided);
     return listPlainly(level);
 }
 
@@ -89,7 +90,7 @@ bool SubtreeWalk::listPlainly(Level &level)
     // stamp, trusting a folder's watch only from then on.
     std::optional<FolderFacts> facts;
     if (m_options.memory && !m_guide && m_path.size() <= kLongestKeptPath)
-        facts = factsBeforeListing(level.fd, m_path, *m_options.memory, false, false);
+        facts = factsBeforeListing(level.fd, m_device, m_path, *m_options.memory, false, false);
     m_sink.folderStarted(folderPath, facts ? &*facts : nullptr);
     WalkEntry entry;
     entry.folderPath = folderPath;
