@@ -1,22 +1,8 @@
 #include "core/program_folder.h"
-#include "core/settings_store.h"
-#include "definitions/database_password.h"
-#include "definitions/definition_database.h"
-#include "platform/linux/dbus/freedesktop_notifications.h"
 #include "platform/linux/instance_beacon.h"
 #include "platform/linux/lock_file_instance.h"
-#include "platform/linux/mount_table_drives.h"
-#include "platform/linux/netlink_tcp_table.h"
-#include "platform/linux/nofollow_file_remover.h"
-#include "platform/linux/posix_directory_walker.h"
-#include "platform/linux/proc_process_table.h"
-#include "platform/linux/sdl_music_output.h"
-#include "platform/linux/sdl_sound_output.h"
-#include "platform/linux/system_clock.h"
-#include "platform/linux/windows/desktop_shell.h"
 #include "platform/linux/windows/qt_prompts.h"
-#include "platform/linux/wine_prefix_hives.h"
-#include "results/windows/attention_window_sink.h"
+#include "real_services.h"
 #include "ui/program.h"
 #include "ui/windows/main_window.h"
 
@@ -103,28 +89,9 @@ int main(int argc, char *argv[])
     }
     beacon.listen();
 
-    SettingsStore settings(programFolder);
-    const DefinitionDatabase database(programFolder, databasePassword(settings));
-    const MountTableDrives drives;
-    SdlSoundOutput sound;
-    SystemClock clock;
-    DesktopShell shell;
-    AttentionWindowSink attention;
-    ProcProcessTable processes;
-    PosixDirectoryWalker walker;
-    // The registry the registry scanner searches: the Wine prefix's.
-    WinePrefixHives registry(WinePrefixHives::prefixFromEnvironment());
-    SdlMusicOutput music;
-    NoFollowFileRemover remover;
-    NetlinkTcpTable tcpTable;
-    FreedesktopNotifications notifications;
-
-    ProgramServices services{settings, database,  drives,    prompts, sound,    clock,
-                             shell,    attention, processes, walker,  registry, remover};
+    RealServices real(programFolder);
+    ProgramServices services = real.services(prompts);
     services.instance = &instance;
-    services.music = &music;
-    services.tcpTable = &tcpTable;
-    services.notifications = &notifications;
     // Without CAP_NET_ADMIN the Firewall ends connections through its helper.
     services.firewallHelper = FirewallHelperCommand::find(QCoreApplication::applicationDirPath());
     // The one program object; the main window shows it and forwards to it.

@@ -4,6 +4,7 @@
 // finds.
 //   bench_agent_passes LOCATION [PASSES] [PAUSE_MS]
 #include "platform/linux/posix_directory_walker.h"
+#include "process_clock.h"
 #include "scan/location_scan.h"
 
 #include <QCoreApplication>
@@ -14,18 +15,10 @@
 #include <QThread>
 
 #include <cstdio>
-#include <ctime>
 
 using namespace brindle;
 
 namespace {
-
-double cpuSeconds()
-{
-    struct timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 // Adds two files, renames one and removes one, in folders picked at random.
 class Changer {
@@ -99,12 +92,12 @@ int main(int argc, char *argv[])
     for (int pass = 0; pass < passes; ++pass) {
         changer.change(pass);
         QThread::msleep(quint64(pauseMs));
-        double start = cpuSeconds();
+        double start = processCpuSeconds();
         const LocationFindings full = scan.run(location, temp.path(), stop);
-        fullCpu += cpuSeconds() - start;
-        start = cpuSeconds();
+        fullCpu += processCpuSeconds() - start;
+        start = processCpuSeconds();
         const LocationFindings agent = scan.run(location, temp.path(), stop, nullptr, &memory);
-        const double agentPass = cpuSeconds() - start;
+        const double agentPass = processCpuSeconds() - start;
         agentCpu += agentPass;
         if (pass == 0)
             firstAgentCpu = agentPass;

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <memory>
+
 namespace brindle {
 
 // One entry of a folder, as the walk lists it. Names and paths are the raw
@@ -24,6 +26,15 @@ struct WalkEntry {
     }
 };
 
+// What a visitor made of the entries of a folder and of everything below it.
+// A memory keeps it beside the folder's listing and hands it back to the next
+// walk while nothing in that subtree changed, so that an unchanged subtree is
+// neither read nor visited again. Each visitor keeps its own kind in it.
+class WalkSummary {
+public:
+    virtual ~WalkSummary() = default;
+};
+
 class WalkVisitor {
 public:
     virtual ~WalkVisitor() = default;
@@ -31,6 +42,39 @@ public:
     // the whole walk at once.
     virtual bool stopRequested() const { return false; }
     virtual void visit(const WalkEntry &entry) = 0;
+
+    // Summaries, in walks through a memory only. A visitor that gives a key
+    // other than 0 is told where each kept folder's entries begin and end and
+    // gives a summary of each such folder as it is left. The key names what
+    // the summaries depend on (such as the names looked for): a summary made
+    // under another key is never handed back.
+    virtual quint64 summaryKey() const { return 0; }
+    // The entries of the folder at `folderPath` follow, then its subfolders,
+    // each entered and left in turn or given whole. `kept` is what the visitor
+    // made of this folder in an earlier walk, if anything: the entries of a
+    // folder read again are often mostly the same.
+    virtual void folderEntered(QByteArrayView folderPath, const WalkSummary *kept)
+    {
+        Q_UNUSED(folderPath);
+        Q_UNUSED(kept);
+    }
+    // The folder just entered lists what it listed when `kept` was made: its
+    // own entries are not visited again; `kept` stands for them.
+    virtual void ownEntriesUnchanged(const WalkSummary &kept) { Q_UNUSED(kept); }
+    // The subtree at `folderPath` did not change since `kept` was made: it is
+    // not entered, and `kept` stands for everything in it.
+    virtual void subtreeUnchanged(QByteArrayView folderPath, const WalkSummary &kept)
+    {
+        Q_UNUSED(folderPath);
+        Q_UNUSED(kept);
+    }
+    // The folder entered last is left, everything below it done: its summary,
+    // for the memory to keep.
+    virtual std::shared_ptr<const WalkSummary> folderLeft(QByteArrayView folderPath)
+    {
+        Q_UNUSED(folderPath);
+        return {};
+    }
 };
 
 class WalkMemory;
@@ -40,8 +84,9 @@ struct WalkOptions {
     // whether the walk goes into them.
     bool enterHiddenFolders = true;
     // When given, folders that have not changed since the memory's last walk
-    // are not read again, and only the entries the memory keeps of them are
-    // visited (see WalkMemory). A walker may walk everything instead.
+    // are not read again: the entries the memory keeps of them are visited,
+    // or the summaries it keeps stand for them (see WalkMemory). A walker may
+    // walk everything instead.
     WalkMemory *memory = nullptr;
 };
 

@@ -1,5 +1,8 @@
 #include "platform/walk_memory.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace brindle {
 
 WalkMemory::WalkMemory(Filter wanted) : m_wanted(std::move(wanted))
@@ -25,100 +28,160 @@ void addWithAncestors(QSet<QByteArray> &paths, const QByteArray &path)
 
 } // namespace
 
+QByteArray WalkMemory::childPath(const QByteArray &folderPath, QByteArrayView name)
+{
+    QByteArray path;
+    path.reserve(folderPath.size() + name.size() + 1);
+    path.append(folderPath).append(name).append('/');
+    return path;
+}
+
+bool WalkMemory::isSettled(const Stamp &stamp, qint64 listingStartNs) const
+{
+    // A change after the listing then gives the folder a time that differs;
+    // a time in the future is never settled.
+    const qint64 newest = std::max(stamp.modifiedNs, stamp.changedNs);
+    return newest <= listingStartNs - qint64(m_settleTime.count());
+}
+
 void WalkMemory::beginPass(const QByteArray &startFolder, const WalkOptions &options)
 {
     if (startFolder != m_startFolder || options.enterHiddenFolders != m_enterHiddenFolders) {
+        if (m_watch) {
+            for (auto folder = m_folders.cbegin(); folder != m_folders.cend(); ++folder)
+                m_watch->unwatch(folder.key());
+        }
         m_folders.clear();
-        m_watch.reset();
+        m_changedWithin.clear();
+        m_trustNothing = false;
         m_startFolder = startFolder;
         m_enterHiddenFolders = options.enterHiddenFolders;
     }
-    ++m_pass;
     m_foldersRead = 0;
     QList<QByteArray> changed;
-    const bool complete = !m_watch || m_watch->takeChanges(changed);
-    m_unwatchedWithin.clear();
-    for (auto folder = m_folders.begin(); folder != m_folders.end(); ++folder) {
-        if (!complete)
-            folder->watched = false;
-        if (!folder->watched)
-            addWithAncestors(m_unwatchedWithin, folder.key());
+    if (m_watch && !m_watch->takeChanges(changed)) {
+        // Looked at again by their times, and watched afresh as they are.
+        m_trustNothing = true;
+        for (Folder &folder : m_folders)
+            folder.watched = false;
     }
     for (const QByteArray &path : std::as_const(changed)) {
         const auto folder = m_folders.find(path);
         if (folder != m_folders.end())
             folder->watched = false;
-        addWithAncestors(m_unwatchedWithin, path);
+        addWithAncestors(m_changedWithin, path);
     }
-}
-
-bool WalkMemory::isWatched(const QByteArray &path) const
-{
-    const auto folder = m_folders.constFind(path);
-    return folder != m_folders.cend() && folder->watched;
-}
-
-bool WalkMemory::canReplaySubtree(const QByteArray &path) const
-{
-    if (!m_watch || m_unwatchedWithin.contains(path))
-        return false;
-    // Every folder below must be kept: one that could not be read, or was
-    // not entered, is not, and must be looked at again.
-    QList<QByteArray> pending{path};
-    while (!pending.isEmpty()) {
-        const QByteArray folderPath = pending.takeLast();
-        const auto folder = m_folders.constFind(folderPath);
-        if (folder == m_folders.cend() || !folder->watched) {
-            // Remembered for the rest of the pass, so that the folders below
-            // `path` on the way down do not search for it again.
-            addWithAncestors(
-                m_unwatchedWithin,
-                folderPath.left(folderPath.lastIndexOf('/', folderPath.size() - 2) + 1));
-            return false;
-        }
-        const QByteArray &names = folder->subfolderNames;
-        for (qsizetype start = 0; start < names.size();) {
-            const qsizetype end = names.indexOf('\0', start);
-            pending.append(folderPath + names.mid(start, end - start) + '/');
-            start = end + 1;
-        }
-    }
-    return true;
-}
-
-const WalkMemory::Folder *WalkMemory::take(const QByteArray &path)
-{
-    const auto found = m_folders.find(path);
-    if (found == m_folders.end())
-        return nullptr;
-    found->pass = m_pass;
-    return &*found;
 }
 
 void WalkMemory::endPass(bool complete)
 {
     if (!complete)
         return;
-    m_folders.removeIf([this](const QHash<QByteArray, Folder>::iterator &folder) {
-        return folder->pass != m_pass;
-    });
+    m_changedWithin.clear();
+    m_trustNothing = false;
+}
+
+const WalkMemory::Folder *WalkMemory::find(const QByteArray &path) const
+{
+    const auto found = m_folders.constFind(path);
+    return found == m_folders.cend() ? nullptr : &*found;
 }
 
 WalkMemory::Folder *WalkMemory::recall(const QByteArray &path, const Stamp &stamp)
 {
     const auto found = m_folders.find(path);
-    if (found == m_folders.end() || !found->settled || found->stamp != stamp)
+    // A watched folder with no change told is as listed, however recent the
+    // listing; one without is trusted by its times only once they settled.
+    if (found == m_folders.end() || !(found->settled || found->watched) || found->stamp != stamp)
         return nullptr;
-    found->pass = m_pass;
     return &*found;
 }
 
-WalkMemory::Folder &WalkMemory::remember(const QByteArray &path, const Stamp &stamp, bool settled)
+bool WalkMemory::isWatched(const QByteArray &path) const
+{
+    const Folder *folder = find(path);
+    return folder && folder->watched;
+}
+
+const WalkMemory::Folder *WalkMemory::unchangedSubtree(const QByteArray &path) const
+{
+    if (!m_watch || m_trustNothing || m_changedWithin.contains(path))
+        return nullptr;
+    const Folder *folder = find(path);
+    return folder && folder->untrustedBelow == 0 ? folder : nullptr;
+}
+
+WalkMemory::Folder &WalkMemory::beginListing(const QByteArray &path, const Stamp &stamp,
+                                             bool settled, bool watched, bool watchRefused)
 {
     ++m_foldersRead;
     Folder &folder = m_folders[path];
-    folder = Folder{stamp, settled, false, m_pass, {}, {}};
+    m_listingPath = path;
+    m_previousSubfolderNames = std::exchange(folder.subfolderNames, {});
+    folder = Folder{stamp, settled, watched, watchRefused, {}, {}, {}, 0, 1};
     return folder;
+}
+
+void WalkMemory::keep(Folder &folder, QByteArrayView name, WalkEntry::Kind kind) const
+{
+    if (m_wanted(name))
+        appendEntry(folder.entries, name, kind);
+    const bool hidden = !name.isEmpty() && name.front() == '.';
+    if (kind == WalkEntry::Kind::Folder && (m_enterHiddenFolders || !hidden))
+        folder.subfolderNames.append(name).append('\0');
+}
+
+void WalkMemory::endListing(const QByteArray &path, bool complete)
+{
+    Q_ASSERT(path == m_listingPath);
+    const QByteArray previous = std::exchange(m_previousSubfolderNames, {});
+    m_listingPath.clear();
+    QSet<QByteArrayView> listed;
+    if (complete) {
+        const Folder *folder = find(path);
+        if (!folder)
+            return;
+        forEachSubfolder(folder->subfolderNames, [&](QByteArrayView name) { listed.insert(name); });
+    } else {
+        forgetSubtree(path);
+    }
+    forEachSubfolder(previous, [&](QByteArrayView name) {
+        if (!listed.contains(name))
+            forgetSubtree(childPath(path, name));
+    });
+}
+
+void WalkMemory::folderDone(const QByteArray &path, std::shared_ptr<const WalkSummary> summary,
+                            quint64 summaryKey)
+{
+    const auto folder = m_folders.find(path);
+    if (folder == m_folders.end())
+        return;
+    quint64 untrusted = folder->watched ? 0 : 1;
+    forEachSubfolder(folder->subfolderNames, [&](QByteArrayView name) {
+        const Folder *child = find(childPath(path, name));
+        untrusted += child ? child->untrustedBelow : 1;
+    });
+    folder->untrustedBelow =
+        quint32(std::min<quint64>(untrusted, std::numeric_limits<quint32>::max()));
+    folder->summaryKey = summary ? summaryKey : 0;
+    folder->summary = std::move(summary);
+}
+
+void WalkMemory::forgetSubtree(const QByteArray &path)
+{
+    QList<QByteArray> pending{path};
+    while (!pending.isEmpty()) {
+        const QByteArray folderPath = pending.takeLast();
+        const auto folder = m_folders.constFind(folderPath);
+        if (folder == m_folders.cend())
+            continue;
+        forEachSubfolder(folder->subfolderNames,
+                         [&](QByteArrayView name) { pending.append(childPath(folderPath, name)); });
+        m_folders.erase(folder);
+        if (m_watch)
+            m_watch->unwatch(folderPath);
+    }
 }
 
 void WalkMemory::appendEntry(QByteArray &entries, QByteArrayView name, WalkEntry::Kind kind)

@@ -13,24 +13,30 @@
 
 namespace brindle {
 
-// What walks of one tree keep of each folder's listing, so that the next walk
-// of the same tree reads again only the folders that changed. A folder's
-// listing changes only with its modification time (an entry added, removed or
-// renamed) or its status-change time (its access rights), so a folder whose
-// identity and both times are as they were gives back what was kept of it.
-// Only the entries the filter wants are kept, with every subfolder's name.
+// What walks of one tree keep of each folder, so that the next walk of the
+// same tree reads again only the folders that changed, and does not even
+// visit a subtree in which nothing changed.
 //
-// File times are coarse: a change in the same clock tick as the listing could
-// leave both times as they were. A listing read while its folder's newest time
-// was less than the settle time old is therefore never given back.
+// Of each folder it keeps the listing (only the entries the filter wants, and
+// every subfolder's name) and, from a visitor that summarizes, the summary of
+// its subtree. A folder's listing changes only with its modification time (an
+// entry added, removed or renamed) or its status-change time (its access
+// rights), so a folder whose identity and both times are as they were gives
+// back the listing kept of it. File times are coarse: a change in the same
+// clock tick as the listing could leave both times as they were. A listing
+// read while its folder's newest time was less than the settle time old is
+// therefore never given back by its times.
 //
 // Where the system can tell which folders changed (a change watch), a folder
-// watched since before its listing was read, with no change told since, is
-// trusted without looking at it, and so is a whole subtree of such folders
-// under a folder that was itself trusted: an unchanged subtree costs nothing.
+// watched since before its listing was read, with no change told since, gives
+// its listing back however recent it is; and a subtree of such folders, every
+// one of them kept, is given back whole without looking at it, by its
+// summary: an unchanged subtree costs nothing. A change told marks the folder
+// and every folder above it until a walk has been through them all.
 //
 // A memory serves one start folder and one set of walk options; a walk with
-// others forgets everything first. Not thread-safe: one walk at a time.
+// others forgets everything first. Not thread-safe: one walk at a time, whose
+// memory work happens on one thread (only the change watch is shared).
 class WalkMemory {
 public:
     using Filter = std::function<bool(QByteArrayView name)>;
@@ -47,17 +53,30 @@ public:
         Stamp stamp;
         bool settled = false;
         bool watched = false;      // since before it was stamped, with no change told since
-        quint64 pass = 0;          // the last pass that saw it
+        bool watchRefused = false; // the change watch cannot watch it: it is looked at by its times
         QByteArray entries;        // the wanted entries: kind, length, name
         QByteArray subfolderNames; // each name ended by a NUL, in listing order
+        // What the visitor made of the subtree when it was last walked
+        // through, under that visitor's summary key.
+        std::shared_ptr<const WalkSummary> summary;
+        quint64 summaryKey = 0;
+        // The folders of the subtree that must be looked at on every walk:
+        // those without a watch, and subfolders that are listed but not kept
+        // (unreadable, on another file system). Unknown, so at least one,
+        // until the subtree has been walked through.
+        quint32 untrustedBelow = 1;
     };
 
     // Tells which watched folders changed since it was last asked.
     class ChangeWatch {
     public:
         virtual ~ChangeWatch() = default;
-        // Starts watching the open folder kept at `path`; false when it cannot.
-        virtual bool watch(int folderFd, const QByteArray &path) = 0;
+        // Starts watching the open folder kept at `path`, on the file system
+        // `device` (its st_dev); false when it cannot. Walks on several threads
+        // call it from each of them.
+        virtual bool watch(int folderFd, quint64 device, const QByteArray &path) = 0;
+        // The folder kept at `path` is no longer kept.
+        virtual void unwatch(const QByteArray &path) = 0;
         // Appends the paths of the watched folders that changed since the last
         // call; false when changes may have been lost.
         virtual bool takeChanges(QList<QByteArray> &changedPaths) = 0;
@@ -72,24 +91,46 @@ public:
 
     void setSettleTime(std::chrono::nanoseconds settleTime) { m_settleTime = settleTime; }
     std::chrono::nanoseconds settleTime() const { return m_settleTime; }
+    // Whether a listing begun at `listingStartNs` may later be trusted by the
+    // folder's times.
+    bool isSettled(const Stamp &stamp, qint64 listingStartNs) const;
 
     void beginPass(const QByteArray &startFolder, const WalkOptions &options);
-    // After a complete pass the folders it did not see are forgotten; a
-    // stopped pass forgets nothing.
+    // After a complete pass the changes told are all followed; a stopped
+    // pass leaves them for the next one.
     void endPass(bool complete);
+    bool isEmpty() const { return m_folders.isEmpty(); }
 
-    // The folder at `path` when it is kept, settled and still as stamped.
+    const Folder *find(const QByteArray &path) const;
+    // The folder at `path` when it is kept, still as stamped, and settled or
+    // watched with no change told.
     Folder *recall(const QByteArray &path, const Stamp &stamp);
     // Whether the folder at `path` is kept and watched since before its stamp.
     bool isWatched(const QByteArray &path) const;
-    // Whether the subtree at `path` is kept whole, every folder in it watched
-    // with no change told; its parent's listing must have been trusted too.
-    bool canReplaySubtree(const QByteArray &path) const;
-    // The folder at `path` as kept, marked as seen by this pass; null when not kept.
-    const Folder *take(const QByteArray &path);
-    // Starts keeping the folder at `path` afresh.
-    Folder &remember(const QByteArray &path, const Stamp &stamp, bool settled);
-    void forget(const QByteArray &path) { m_folders.remove(path); }
+    // The folder at `path` when its whole subtree may be given back without
+    // looking at it: kept, every folder in it kept and watched, no change
+    // told in it. The caller vouches that the path still leads to the folder
+    // kept there (its parent's listing was trusted, or its stamp is as kept).
+    const Folder *unchangedSubtree(const QByteArray &path) const;
+
+    // Reading the folder at `path` afresh: what was kept of it is replaced by
+    // what keep() is given, and at endListing() the subfolders it no longer
+    // lists are forgotten, with everything below them. The reference is good
+    // until the next call that adds or forgets a folder.
+    Folder &beginListing(const QByteArray &path, const Stamp &stamp, bool settled, bool watched,
+                         bool watchRefused);
+    void keep(Folder &folder, QByteArrayView name, WalkEntry::Kind kind) const;
+    // An incomplete listing forgets the folder and everything below it.
+    void endListing(const QByteArray &path, bool complete);
+    // The walk has been through the folder at `path` and everything below it:
+    // keeps `summary` for it, made under `summaryKey`.
+    void folderDone(const QByteArray &path, std::shared_ptr<const WalkSummary> summary,
+                    quint64 summaryKey);
+    // The folder at `path` could not be entered: it and everything below it go.
+    void forgetSubtree(const QByteArray &path);
+
+    // The path of the subfolder `name` of the folder at `folderPath`.
+    static QByteArray childPath(const QByteArray &folderPath, QByteArrayView name);
 
     bool wants(QByteArrayView name) const { return m_wanted(name); }
     static void appendEntry(QByteArray &entries, QByteArrayView name, WalkEntry::Kind kind);
@@ -107,6 +148,16 @@ public:
         }
         return true;
     }
+    // Calls `onName(name)` for each name of a folder's subfolder list.
+    template <typename OnName>
+    static void forEachSubfolder(const QByteArray &names, OnName &&onName)
+    {
+        for (qsizetype start = 0; start < names.size();) {
+            const qsizetype end = names.indexOf('\0', start);
+            onName(QByteArrayView(names.constData() + start, end - start));
+            start = end + 1;
+        }
+    }
 
     qsizetype folderCount() const { return m_folders.size(); }
     // How many folders the last pass had to read again.
@@ -117,12 +168,17 @@ private:
     std::chrono::nanoseconds m_settleTime = std::chrono::seconds(2);
     QByteArray m_startFolder;
     bool m_enterHiddenFolders = true;
-    quint64 m_pass = 0;
     qsizetype m_foldersRead = 0;
     QHash<QByteArray, Folder> m_folders;
     std::unique_ptr<ChangeWatch> m_watch;
-    // Folders with an unwatched or unkept folder in their subtree, this pass.
-    mutable QSet<QByteArray> m_unwatchedWithin;
+    // Folders with a change told in their subtree that no complete pass has
+    // been through yet.
+    QSet<QByteArray> m_changedWithin;
+    // Changes were lost: nothing is trusted by its watch until a complete pass.
+    bool m_trustNothing = false;
+    // The folder being read afresh and the subfolders it listed before.
+    QByteArray m_listingPath;
+    QByteArray m_previousSubfolderNames;
 };
 
 } // namespace brindle

@@ -42,7 +42,22 @@ void IgnoreListEditor::create(const QStringList &detectionList)
         return;
     m_exists = true;
     m_ignoreList.setStringList(m_settings.read(settings_schema::ignoreList));
-    m_lastResults.setStringList(detectionList);
+    setLastResults(detectionList);
+}
+
+void IgnoreListEditor::setLastResults(const QStringList &names)
+{
+    m_lastResults.setStringList(names);
+    m_lastResultCounts.clear();
+    for (const QString &name : names)
+        ++m_lastResultCounts[name];
+}
+
+void IgnoreListEditor::appendLastResults(const QStringList &names)
+{
+    appendTo(m_lastResults, names);
+    for (const QString &name : names)
+        ++m_lastResultCounts[name];
 }
 
 void IgnoreListEditor::moveLastResult(int row)
@@ -52,6 +67,9 @@ void IgnoreListEditor::moveLastResult(int row)
     const QString name = m_lastResults.index(row).data().toString();
     appendTo(m_ignoreList, {name});
     m_lastResults.removeRows(row, 1);
+    const auto count = m_lastResultCounts.find(name);
+    if (count != m_lastResultCounts.end() && --*count == 0)
+        m_lastResultCounts.erase(count);
 }
 
 void IgnoreListEditor::empty()
@@ -59,10 +77,19 @@ void IgnoreListEditor::empty()
     m_ignoreList.setStringList({});
 }
 
-void IgnoreListEditor::appendLastResult(const QString &name, const QStringList &detectionList)
+void IgnoreListEditor::offerLastResults(const QStringList &names, const QStringList &detectionList)
 {
     create(detectionList);
-    appendTo(m_lastResults, {name});
+    QStringList added;
+    qsizetype size = m_lastResults.rowCount();
+    for (const QString &name : names) {
+        if (size >= kLastResultsBound &&
+            (m_lastResultCounts.contains(name) || added.contains(name)))
+            continue;
+        added.append(name);
+        ++size;
+    }
+    appendLastResults(added);
 }
 
 void IgnoreListEditor::appendToIgnoreList(const QStringList &names)
@@ -79,7 +106,7 @@ bool IgnoreListEditor::saveAndDiscard()
     m_statusBox.append(savedLine());
     m_exists = false;
     m_ignoreList.setStringList({});
-    m_lastResults.setStringList({});
+    setLastResults({});
     Q_EMIT discarded();
     return true;
 }

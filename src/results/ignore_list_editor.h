@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QStringListModel>
@@ -14,9 +15,15 @@ class StatusBox;
 // offered for ignoring. The file is the only lasting copy: it is read when the
 // window is created and written when it closes, so edits reach scans only
 // after closing.
+//
+// The Active Agent offers every report row's name after each pass, so the
+// LastResultsList is bounded: once it holds kLastResultsBound names, a name
+// it holds already is not added again; a name it does not hold always is.
 class IgnoreListEditor : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kLastResultsBound = 1000;
+
     static QString savedLine();  // the status line of a save
     static QString noneTicked(); // the notice when no report row is ticked
 
@@ -38,8 +45,9 @@ public:
     void moveLastResult(int row);
     // "Empty Ignore List": the file changes only when the window closes.
     void empty();
-    // For the Active Agent: creates the lists first when absent.
-    void appendLastResult(const QString &name, const QStringList &detectionList);
+    // For the Active Agent: the names join the LastResultsList, in order, as
+    // the bound lets them; the lists are created first when absent.
+    void offerLastResults(const QStringList &names, const QStringList &detectionList);
     // Appends names at the end of the ignore list.
     void appendToIgnoreList(const QStringList &names);
 
@@ -54,9 +62,13 @@ Q_SIGNALS:
 private:
     SettingsStore &m_settings;
     StatusBox &m_statusBox;
+    void setLastResults(const QStringList &names);
+    void appendLastResults(const QStringList &names);
+
     bool m_exists = false;
     QStringListModel m_ignoreList;
     QStringListModel m_lastResults;
+    QHash<QString, int> m_lastResultCounts; // how often each name stands in m_lastResults
 };
 
 } // namespace brindle

@@ -60,9 +60,9 @@ void SolutionOptions::deleteCheckedProblems()
     Q_EMIT deleteConfirmationRequested();
 }
 
-void SolutionOptions::offerToIgnoreList(const QString &name)
+void SolutionOptions::offerToIgnoreList(const QStringList &names)
 {
-    m_ignoreList.appendLastResult(name, detectionNames());
+    m_ignoreList.offerLastResults(names, detectionNames());
 }
 
 } // namespace brindle

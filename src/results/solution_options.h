@@ -30,9 +30,9 @@ public:
     void addCheckedToIgnoreList();
     // "Delete Checked Problem('s)": asks for confirmation first.
     void deleteCheckedProblems();
-    // The Active Agent offers a detected name to the ignore window; its lists
+    // The Active Agent offers detected names to the ignore window; its lists
     // are made first when they do not exist.
-    void offerToIgnoreList(const QString &name);
+    void offerToIgnoreList(const QStringList &names);
 
 Q_SIGNALS:
     void ignoreWindowRequested();

@@ -2,9 +2,13 @@
 
 #include <QFile>
 
+#include <atomic>
+
 namespace brindle {
 
 namespace {
+
+std::atomic<quint64> lastSerial{0};
 
 std::string foldedUtf8(const QString &name)
 {
@@ -13,7 +17,7 @@ std::string foldedUtf8(const QString &name)
 
 } // namespace
 
-DefinitionIndex::DefinitionIndex(const QStringList &definitionList)
+DefinitionIndex::DefinitionIndex(const QStringList &definitionList) : m_serial(++lastSerial)
 {
     m_folded.reserve(std::size_t(definitionList.size()));
     for (const QString &name : definitionList)

@@ -22,6 +22,9 @@ public:
     // The same test on a name as the file system gave it.
     bool containsRaw(QByteArrayView rawName) const;
     bool isEmpty() const { return m_folded.empty(); }
+    // Tells indexes apart without comparing them: each index made from a
+    // list has a number of its own; a copy keeps it.
+    quint64 serial() const { return m_serial; }
 
 private:
     struct Hash {
@@ -32,6 +35,7 @@ private:
         }
     };
     std::unordered_set<std::string, Hash, std::equal_to<>> m_folded;
+    quint64 m_serial = 0;
 };
 
 } // namespace brindle

@@ -16,6 +16,7 @@ public:
 
     bool excludes(const QString &path) const;
     bool isEmpty() const { return m_texts.isEmpty(); }
+    friend bool operator==(const ExclusionFilter &, const ExclusionFilter &) = default;
 
 private:
     QStringList m_texts;

@@ -9,6 +9,14 @@ namespace brindle {
 
 namespace {
 
+QStringList processCheckNames()
+{
+    QStringList names;
+    for (const PassPattern &pass : passPatternTable())
+        names.append(pass.pattern);
+    return names;
+}
+
 // Hands progress from the worker to the runner's thread as queued calls.
 class QueuedProgress final : public LocationScan::ProgressSink {
 public:
@@ -69,9 +77,8 @@ bool LocationRunner::start(const QString &location, const QStringList &exclusion
                                 exclusions = ExclusionFilter(exclusionList), memory] {
         // Each pass hands its pattern to the process check first. No
         // executable is named like a pattern in practice, but the check is
-        // part of every pass.
-        for (const PassPattern &pass : passPatternTable())
-            process_scan::endProcessesByName(m_processes, pass.pattern);
+        // part of every pass; the eleven checks share one read of the table.
+        process_scan::endProcessesByNames(m_processes, processCheckNames());
         QueuedProgress progressSink(this);
         LocationScan scan(m_walker, *definitions, exclusions);
         scan.setTally(&m_tally);

@@ -1,32 +1,65 @@
 #include "scan/location_scan.h"
 
+#include "scan/folder_findings.h"
 #include "scan/wildcard_pattern.h"
 
 #include <QFile>
-#include <QSet>
 
 #include <bit>
+#include <vector>
 
 namespace brindle {
 
 namespace {
 
-// Keeps the first spelling of each name, without regard to case.
-class DistinctNames {
+// Gathers the hits of a walk folder by folder: each folder entered gets its
+// own findings, which join those of the folder it lies in when it is left,
+// and which the memory keeps for the next walk. Walked without a memory, every
+// hit goes straight to the walk's own findings at the bottom.
+class FindingsStack {
 public:
-    void add(const QString &name, QByteArrayView rawName, const QByteArray &rawPath)
+    FindingsStack() : m_open(1) {}
+
+    void add(const PassHit &hit)
     {
-        const QString folded = name.toCaseFolded();
-        if (m_seen.contains(folded))
-            return;
-        m_seen.insert(folded);
-        m_names.append(FoundName{name, rawName.toByteArray(), rawPath});
+        FolderFindings &top = m_open.back();
+        if (m_open.size() > 1)
+            top.own.add(hit);
+        top.subtree.add(hit);
     }
-    QList<FoundName> take() { return std::move(m_names); }
+    void enter() { m_open.emplace_back(); }
+    void ownUnchanged(const WalkSummary &kept)
+    {
+        const auto &findings = static_cast<const FolderFindings &>(kept);
+        m_open.back().own.addAll(findings.own);
+        m_open.back().subtree.addAll(findings.own);
+    }
+    void subtreeUnchanged(const WalkSummary &kept)
+    {
+        m_open.back().subtree.addAll(static_cast<const FolderFindings &>(kept).subtree);
+    }
+    std::shared_ptr<const WalkSummary> leave()
+    {
+        Q_ASSERT(m_open.size() > 1);
+        FolderFindings left = std::move(m_open.back());
+        m_open.pop_back();
+        m_open.back().subtree.addAll(left.subtree);
+        // Most folders find nothing: they share one empty summary.
+        static const auto nothing = std::make_shared<const FolderFindings>();
+        if (left.own.isEmpty() && left.subtree.isEmpty())
+            return nothing;
+        return std::make_shared<const FolderFindings>(std::move(left));
+    }
+    // Everything found, also in the folders a stopped walk did not leave.
+    PassHits take()
+    {
+        while (m_open.size() > 1)
+            leave();
+        return std::move(m_open.back().subtree);
+    }
 
 private:
-    QSet<QString> m_seen;
-    QList<FoundName> m_names;
+    std::vector<FolderFindings> m_open; // the walk's own at the bottom
 };
 
 // Counts into a scan's tally, when it has one: every entry, and each known
@@ -54,15 +87,40 @@ private:
     QSet<QString> m_names;
 };
 
-class LocationVisitor final : public WalkVisitor {
+// A visitor whose findings a memory keeps folder by folder, under a key.
+class FindingsVisitor : public WalkVisitor {
+public:
+    explicit FindingsVisitor(quint64 findingsKey) : m_findingsKey(findingsKey) {}
+
+    quint64 summaryKey() const override { return m_findingsKey; }
+    void folderEntered(QByteArrayView, const WalkSummary *) override { m_findings.enter(); }
+    void ownEntriesUnchanged(const WalkSummary &kept) override { m_findings.ownUnchanged(kept); }
+    void subtreeUnchanged(QByteArrayView, const WalkSummary &kept) override
+    {
+        m_findings.subtreeUnchanged(kept);
+    }
+    std::shared_ptr<const WalkSummary> folderLeft(QByteArrayView) override
+    {
+        return m_findings.leave();
+    }
+
+protected:
+    FindingsStack m_findings;
+
+private:
+    const quint64 m_findingsKey;
+};
+
+class LocationVisitor final : public FindingsVisitor {
 public:
     LocationVisitor(const PassMatcher &matcher, const QList<PassPattern> &table,
                     const DefinitionIndex &definitions, const ExclusionFilter &exclusions,
                     const std::atomic<bool> &stopRequested, LocationScan::ProgressSink *progress,
-                    std::chrono::milliseconds progressInterval, WalkTally *tally)
-        : m_matcher(matcher), m_table(table), m_definitions(definitions), m_exclusions(exclusions),
-          m_stopRequested(stopRequested), m_progress(progress),
-          m_progressInterval(progressInterval), m_tally(tally), m_passes(table.size())
+                    std::chrono::milliseconds progressInterval, quint64 findingsKey,
+                    WalkTally *tally)
+        : FindingsVisitor(findingsKey), m_matcher(matcher), m_table(table),
+          m_definitions(definitions), m_exclusions(exclusions), m_stopRequested(stopRequested),
+          m_progress(progress), m_progressInterval(progressInterval), m_tally(tally)
     {
     }
 
@@ -81,9 +139,8 @@ public:
         const std::uint32_t passes = m_matcher.match(entry.name);
         if (passes == 0)
             return;
-        const int firstPass = std::countr_zero(passes);
         if (m_progress)
-            showProgress(entry, firstPass);
+            showProgress(entry, std::countr_zero(passes));
         if (!m_definitions.containsRaw(entry.name))
             return;
         const QByteArray rawPath = entry.fullPath();
@@ -91,19 +148,11 @@ public:
             return;
         const QString name = QFile::decodeName(entry.name.toByteArray());
         m_tally.knownName(name);
-        for (qsizetype pass = firstPass; pass < m_passes.size(); ++pass) {
-            if (passes & (std::uint32_t(1) << pass))
-                m_passes[pass].add(name, entry.name, rawPath);
-        }
+        m_findings.add(PassHit{FoundName{name, entry.name.toByteArray(), rawPath},
+                               name.toCaseFolded(), passes});
     }
 
-    QList<QList<FoundName>> takePasses()
-    {
-        QList<QList<FoundName>> result;
-        for (DistinctNames &names : m_passes)
-            result.append(names.take());
-        return result;
-    }
+    QList<QList<FoundName>> takePasses() { return m_findings.take().byPass(m_table.size()); }
     bool stopped() const { return m_stopped; }
 
 private:
@@ -128,16 +177,15 @@ private:
     std::chrono::milliseconds m_progressInterval;
     std::optional<std::chrono::steady_clock::time_point> m_lastProgress;
     TallyCounter m_tally;
-    QList<DistinctNames> m_passes;
     mutable bool m_stopped = false;
 };
 
 // The temp folder's listing: plain text files only, in folders that are not
 // hidden, known names kept.
-class TempListingVisitor final : public WalkVisitor {
+class TempListingVisitor final : public FindingsVisitor {
 public:
-    TempListingVisitor(const DefinitionIndex &definitions, WalkTally *tally)
-        : m_definitions(definitions), m_tally(tally)
+    TempListingVisitor(const DefinitionIndex &definitions, quint64 findingsKey, WalkTally *tally)
+        : FindingsVisitor(findingsKey), m_definitions(definitions), m_tally(tally)
     {
     }
 
@@ -152,15 +200,16 @@ public:
         if (!m_pattern.matches(name))
             return;
         m_tally.knownName(name);
-        m_names.add(name, entry.name, entry.fullPath());
+        m_findings.add(PassHit{FoundName{name, entry.name.toByteArray(), entry.fullPath()},
+                               name.toCaseFolded(), 1});
     }
-    QList<FoundName> take() { return m_names.take(); }
+
+    QList<FoundName> take() { return m_findings.take().byPass(1).first(); }
 
 private:
     const DefinitionIndex &m_definitions;
     TallyCounter m_tally;
     const WildcardPattern m_pattern{QStringLiteral("*.txt")};
-    DistinctNames m_names;
 };
 
 } // namespace
@@ -174,6 +223,18 @@ LocationMemory::LocationMemory(const QList<PassPattern> &table)
 {
 }
 
+quint64 LocationMemory::findingsKey(const DefinitionIndex &definitions,
+                                    const ExclusionFilter &exclusions)
+{
+    if (m_key == 0 || definitions.serial() != m_definitionsSerial ||
+        !(exclusions == m_exclusions)) {
+        ++m_key;
+        m_definitionsSerial = definitions.serial();
+        m_exclusions = exclusions;
+    }
+    return m_key;
+}
+
 LocationScan::LocationScan(DirectoryWalker &walker, const DefinitionIndex &definitions,
                            const ExclusionFilter &exclusions, const QList<PassPattern> &table)
     : m_walker(walker), m_definitions(definitions), m_exclusions(exclusions), m_table(table),
@@ -185,15 +246,16 @@ LocationFindings LocationScan::run(const QString &location, const QString &tempF
                                    const std::atomic<bool> &stopRequested, ProgressSink *progress,
                                    LocationMemory *memory) const
 {
+    const quint64 findingsKey = memory ? memory->findingsKey(m_definitions, m_exclusions) : 0;
     LocationFindings findings;
     LocationVisitor visitor(m_matcher, m_table, m_definitions, m_exclusions, stopRequested,
-                            progress, m_progressInterval, m_tally);
+                            progress, m_progressInterval, findingsKey, m_tally);
     m_walker.walk(QFile::encodeName(location), visitor,
                   WalkOptions{true, memory ? &memory->location : nullptr});
     findings.passes = visitor.takePasses();
     findings.stopped = visitor.stopped();
 
-    TempListingVisitor tempVisitor(m_definitions, m_tally);
+    TempListingVisitor tempVisitor(m_definitions, findingsKey, m_tally);
     m_walker.walk(QFile::encodeName(tempFolder), tempVisitor,
                   WalkOptions{false, memory ? &memory->temp : nullptr});
     findings.tempListing = tempVisitor.take();

@@ -16,14 +16,26 @@ namespace brindle {
 
 // What repeated scans of one location keep between them: the listings of the
 // location's folders, only the entries some pass matches, and those of the
-// temp folder, only its ".txt" names. Nothing that depends on the definitions,
-// the exclusions or the ignore list is kept, so those may change freely
-// between scans; a scan of another location starts afresh.
+// temp folder, only its ".txt" names; and, beside each folder, its findings
+// (FolderFindings) under the definitions and exclusions they were made with.
+// When those change, the findings are made again from the listings kept; the
+// ignore list is applied after the walk and may change freely. A scan of
+// another location starts afresh. A memory serves scans with the pass table
+// it was made for.
 class LocationMemory {
 public:
     explicit LocationMemory(const QList<PassPattern> &table = passPatternTable());
     WalkMemory location;
     WalkMemory temp;
+
+    // The key of the findings made with these definitions and exclusions:
+    // the last scan's while neither changed.
+    quint64 findingsKey(const DefinitionIndex &definitions, const ExclusionFilter &exclusions);
+
+private:
+    quint64 m_definitionsSerial = 0;
+    ExclusionFilter m_exclusions;
+    quint64 m_key = 0;
 };
 
 // The search of one location for every pass of the table at once: a single
@@ -60,7 +72,8 @@ public:
     void setTally(WalkTally *tally) { m_tally = tally; }
 
     // With a memory, folders unchanged since its last scan are not read again
-    // (see WalkMemory); the findings are those of a scan without it.
+    // and subtrees unchanged not even entered (see WalkMemory); the findings
+    // are those of a scan without it.
     LocationFindings run(const QString &location, const QString &tempFolder,
                          const std::atomic<bool> &stopRequested, ProgressSink *progress = nullptr,
                          LocationMemory *memory = nullptr) const;

@@ -9,35 +9,48 @@ namespace {
 // Bounds the ending of processes that keep starting new ones of the same name.
 constexpr int kMaxProcessesEnded = 4096;
 
-qint64 firstUntried(const ProcessTable &table, const QString &name, const QSet<qint64> &tried)
+// The processes of `found` not tried yet, those of the first name first.
+QList<qint64> untriedInNameOrder(const QList<ProcessTable::Process> &found,
+                                 const QStringList &names, const QSet<qint64> &tried)
 {
-    const QList<ProcessTable::Process> processes = table.processes();
-    for (const ProcessTable::Process &process : processes) {
-        if (!tried.contains(process.pid) &&
-            process.executableName.compare(name, Qt::CaseInsensitive) == 0)
-            return process.pid;
+    QList<qint64> order;
+    for (const QString &name : names) {
+        // The comparison of ExecutableNames: whole names, case-folded.
+        const QString folded = name.toCaseFolded();
+        for (const ProcessTable::Process &process : found) {
+            if (!tried.contains(process.pid) && !order.contains(process.pid) &&
+                process.executableName.toCaseFolded() == folded)
+                order.append(process.pid);
+        }
     }
-    return 0;
+    return order;
 }
 
 } // namespace
 
 qint64 findProcessByName(const ProcessTable &table, const QString &name)
 {
-    return firstUntried(table, name, {});
+    const QList<ProcessTable::Process> found = table.processesNamed(ExecutableNames({name}));
+    return found.isEmpty() ? 0 : found.first().pid;
 }
 
-bool endProcessesByName(ProcessTable &table, const QString &name)
+bool endProcessesByNames(ProcessTable &table, const QStringList &names)
 {
+    const ExecutableNames wanted(names);
     QSet<qint64> tried;
     bool allEnded = true;
     while (tried.size() < kMaxProcessesEnded) {
-        const qint64 pid = firstUntried(table, name, tried);
-        if (pid == 0)
+        const QList<qint64> untried =
+            untriedInNameOrder(table.processesNamed(wanted), names, tried);
+        if (untried.isEmpty())
             return allEnded;
-        tried.insert(pid);
-        if (!table.end(pid))
-            allEnded = false;
+        for (const qint64 pid : untried) {
+            if (tried.size() >= kMaxProcessesEnded)
+                return false;
+            tried.insert(pid);
+            if (!table.end(pid))
+                allEnded = false;
+        }
     }
     return false;
 }

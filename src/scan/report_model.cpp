@@ -45,8 +45,27 @@ QString pathToolTip(const Detection &detection)
 
 } // namespace
 
+QString ReportModel::repeatsHeldBackLine()
+{
+    return QStringLiteral("The scan report holds %1 rows: from now on the Active Agent adds a row "
+                          "only for a file that is not in the report yet. A new scan empties the "
+                          "report.")
+        .arg(kRowBound);
+}
+
 ReportModel::ReportModel(QObject *parent) : QAbstractTableModel(parent)
 {
+}
+
+QByteArray ReportModel::detectionKey(const Detection &detection)
+{
+    // A name without a file behind it stands for itself.
+    QByteArray key(1, char(detection.method));
+    if (detection.found.rawPath.isEmpty())
+        key.append('\0').append(detection.found.name.toUtf8());
+    else
+        key.append(detection.found.rawPath);
+    return key;
 }
 
 void ReportModel::follow(const ScanEngine &scan)
@@ -55,7 +74,8 @@ void ReportModel::follow(const ScanEngine &scan)
         if (isManualScan(job))
             clear();
     });
-    connect(&scan, &ScanEngine::detected, this, &ReportModel::appendRow);
+    connect(&scan, &ScanEngine::detected, this,
+            [this](const Detection &detection) { appendRow(detection); });
 }
 
 int ReportModel::rowCount(const QModelIndex &parent) const
@@ -110,18 +130,28 @@ bool ReportModel::setData(const QModelIndex &index, const QVariant &value, int r
     return true;
 }
 
-void ReportModel::appendRow(const Detection &detection)
+bool ReportModel::appendRow(const Detection &detection)
 {
+    const QByteArray key = detectionKey(detection);
+    if (m_rows.size() >= kRowBound && m_rowsOfDetection.contains(key)) {
+        if (!std::exchange(m_heldBack, true))
+            Q_EMIT repeatsHeldBack();
+        return false;
+    }
     const int position = int(m_rows.size());
     beginInsertRows({}, position, position);
     m_rows.append(Row{detection, false});
+    ++m_rowsOfDetection[key];
     endInsertRows();
+    return true;
 }
 
 void ReportModel::clear()
 {
     beginResetModel();
     m_rows.clear();
+    m_rowsOfDetection.clear();
+    m_heldBack = false;
     m_checkedProblems.clear();
     endResetModel();
 }
@@ -185,6 +215,9 @@ QList<Detection> ReportModel::takeCheckedRows()
     }
     for (auto row = taken.crbegin(); row != taken.crend(); ++row) {
         beginRemoveRows({}, *row, *row);
+        const auto count = m_rowsOfDetection.find(detectionKey(m_rows.at(*row).detection));
+        if (--*count == 0)
+            m_rowsOfDetection.erase(count);
         m_rows.removeAt(*row);
         endRemoveRows();
     }

@@ -3,6 +3,7 @@
 #include "scan/detection.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -13,6 +14,12 @@ class ScanEngine;
 // The scan report: one row per detected file with a check box, in the order
 // the rows were added, never sorted. The same name may stand in two rows when
 // an Active Agent pass adds to a report that still holds rows.
+//
+// The agent adds its rows again on every pass for as long as a detected file
+// stays, so the report is bounded: once it holds kRowBound rows, a row for a
+// detection it already holds (the same file, found the same way) is not added
+// again, and the report tells so once (repeatsHeldBack). A row for anything
+// else, such as a file found anew, is always added.
 //
 // It also keeps the CheckedProblemList: the detections of the ticked rows in
 // the order they were ticked. Ticking a row adds its detection at the end;
@@ -33,6 +40,10 @@ public:
         ColumnCount
     };
 
+    static constexpr int kRowBound = 1000;
+    // The scan status box's line when the report first holds a row back.
+    static QString repeatsHeldBackLine();
+
     explicit ReportModel(QObject *parent = nullptr);
 
     // Follows a scan engine: a manual scan empties the report when it starts,
@@ -48,7 +59,9 @@ public:
     // Qt::CheckStateRole on the first column ticks or unticks the row.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
-    void appendRow(const Detection &detection);
+    // Adds the detection's row, unless the report is at its bound and holds
+    // that detection already; true when it was added.
+    bool appendRow(const Detection &detection);
     void clear(); // the rows and the CheckedProblemList
     const Detection &row(int row) const { return m_rows.at(row).detection; }
     QStringList fileNames() const;
@@ -70,13 +83,22 @@ public:
     // report order. The CheckedProblemList is left as it is.
     QList<Detection> takeCheckedRows();
 
+Q_SIGNALS:
+    // A repeated row was held back, the first time since the report was emptied.
+    void repeatsHeldBack();
+
 private:
+    // What tells one detection from another: the file, and how it was found.
+    static QByteArray detectionKey(const Detection &detection);
+
     struct Row {
         Detection detection;
         bool checked = false;
     };
 
     QList<Row> m_rows;
+    QHash<QByteArray, int> m_rowsOfDetection; // by detectionKey
+    bool m_heldBack = false;
     QList<Detection> m_checkedProblems;
 };
 

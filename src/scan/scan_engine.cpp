@@ -2,7 +2,6 @@
 
 #include "core/settings_store.h"
 #include "definitions/definition_database.h"
-#include "definitions/definition_table.h"
 #include "platform/clock.h"
 #include "scan/pass_pattern_table.h"
 
@@ -15,7 +14,8 @@ QString ScanEngine::systemTempFolder()
 
 ScanEngine::ScanEngine(Services services, QObject *parent)
     : QObject(parent), m_services(std::move(services)),
-      m_runner(m_services.walker, m_services.processes, m_services.tempFolder)
+      m_runner(m_services.walker, m_services.processes, m_services.tempFolder),
+      m_definitionReads(m_services.database)
 {
     connect(&m_runner, &LocationRunner::progress, this, &ScanEngine::progress);
     connect(&m_runner, &LocationRunner::finished, this, &ScanEngine::onLocationFinished);
@@ -91,8 +91,7 @@ void ScanEngine::startWalk(const QString &location)
 {
     // The exclusion texts are read once per location: they cannot change
     // during its walk. A missing exclusion database excludes nothing.
-    QStringList exclusions;
-    m_services.database.readExclusionList(exclusions);
+    const QStringList &exclusions = m_definitionReads.exclusionList();
     // The agent scans the same location every second: its walk reads again
     // only what changed since its last pass.
     m_runner.start(location, exclusions,
@@ -182,11 +181,10 @@ void ScanEngine::finishAgentPass()
 void ScanEngine::reportDetections()
 {
     // One read of the definitions for all detections: a look-up per name would
-    // read the whole database again for every row. A database that cannot be
-    // read leaves the table empty, and every detail reads "Unknown".
-    DefinitionTable definitions;
-    if (!m_detections.isEmpty())
-        m_services.database.loadDefinitionTable(definitions);
+    // read the whole database again for every row.
+    static const DefinitionTable noDefinitions;
+    const DefinitionTable &definitions =
+        m_detections.isEmpty() ? noDefinitions : m_definitionReads.definitionTable();
     for (const FoundName &found : m_detections.entries()) {
         Detection detection{found, definitions.detailFor(found.name), DetectionMethod::ByName};
         detection.problem.fileName = found.name;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "definitions/definition_read_cache.h"
 #include "scan/detection.h"
 #include "scan/detection_list.h"
 #include "scan/disk_job.h"
@@ -29,7 +30,6 @@ struct ScanResult {
 };
 
 class Clock;
-class DefinitionDatabase;
 class SettingsStore;
 
 // The scan engine. It runs the manual scan (every location of a scan list
@@ -127,6 +127,7 @@ private:
 
     Services m_services;
     LocationRunner m_runner;
+    DefinitionReadCache m_definitionReads;
     bool m_autoscanEngaged = false;
     bool m_running = false;
     DiskJob m_job = DiskJob::ManualScan;

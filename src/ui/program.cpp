@@ -61,6 +61,8 @@ Program::~Program() = default;
 void Program::connectScans()
 {
     m_report.follow(m_engine);
+    connect(&m_report, &ReportModel::repeatsHeldBack, this,
+            [this] { m_scanStatusBox.append(ReportModel::repeatsHeldBackLine()); });
     m_narrator.speakThrough(m_scanStatusBox, m_soundCue, m_services.attention);
     // Besides the status box, the cues and the Attention window, which stay
     // as they are, the automatic scans tell the desktop what they find.
@@ -95,8 +97,7 @@ void Program::offerReportToIgnoreList()
 {
     // Every row of the report, in order, joins the ignore window's last results.
     const QStringList names = m_report.fileNames();
-    for (const QString &name : names)
-        m_solutionOptions.offerToIgnoreList(name);
+    m_solutionOptions.offerToIgnoreList(names);
     Q_EMIT agentPassFinished(names);
 }
 

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void cueReachesTheDevice();
     void badFileKeepsTheOutputWorking();
     void newCueCutsOffTheOnePlaying();
+    void theDeviceIsGivenBackOnceTheCuesAreOver();
 
 private:
     TempProgramFolder m_folder;
@@ -115,6 +116,23 @@ void TestSdlSoundOutput::newCueCutsOffTheOnePlaying()
     BRINDLE_TRY_VERIFY(deviceOutput(m_diskFile).size() > 2 * bytesPerSecond);
     const double sounding = soundingSeconds(deviceOutput(m_diskFile), bytesPerSecond);
     QVERIFY2(sounding > 0.1 && sounding < 0.6, qPrintable(QString::number(sounding)));
+}
+
+// An open device mixes on a thread of its own, silence too: it is closed
+// after the last cue, and opened again for the next.
+void TestSdlSoundOutput::theDeviceIsGivenBackOnceTheCuesAreOver()
+{
+    SdlSoundOutput output(std::chrono::milliseconds(50));
+    output.playWav(programFolder() + u"/sysmessage.WAV"_s);
+    QVERIFY(output.isOpen());
+    QVERIFY(Mix_Playing(-1));
+    BRINDLE_TRY_VERIFY(!output.isOpen());
+    QCOMPARE(Mix_QuerySpec(nullptr, nullptr, nullptr), 0); // the device is closed
+
+    QFile::remove(m_diskFile);
+    output.playWav(programFolder() + u"/Attnetion.WAV"_s);
+    QVERIFY(output.isOpen());
+    BRINDLE_TRY_VERIFY(hasNonSilentSamples(m_diskFile));
 }
 
 QTEST_GUILESS_MAIN(TestSdlSoundOutput)

@@ -13,6 +13,8 @@ private Q_SLOTS:
     void texts_data();
     void texts();
     void signalsTellTheViewWhatChanged();
+    void theOldestLinesGoPastTheScrollback_data();
+    void theOldestLinesGoPastTheScrollback();
 };
 
 void TestStatusBox::startsWithHeader()
@@ -97,6 +99,69 @@ void TestStatusBox::signalsTellTheViewWhatChanged()
     QCOMPARE(continued.count(), 1);
     QCOMPARE(continued.at(0).at(0).toString(), u"y"_s);
     QCOMPARE(resets.count(), 1);
+}
+
+void TestStatusBox::theOldestLinesGoPastTheScrollback_data()
+{
+    QTest::addColumn<bool>("firewall");
+    QTest::addColumn<bool>("byText"); // lines that come as text continuing the last one
+    QTest::newRow("scan box") << false << false;
+    QTest::newRow("firewall box after a clear") << true << false;
+    QTest::newRow("lines given as text") << true << true;
+}
+
+// A box keeps its header and its last lines; the line after the header says
+// how many went, and the text (what a saved status log holds) is what the box
+// shows.
+void TestStatusBox::theOldestLinesGoPastTheScrollback()
+{
+    QFETCH(bool, firewall);
+    QFETCH(bool, byText);
+    StatusBox box;
+    if (firewall)
+        box.clearToFirewallHeader();
+    const QStringList header = box.text().split(u"\r\n"_s);
+    QSignalSpy trims(&box, &StatusBox::linesTrimmed);
+    auto add = [&](int number) {
+        const QString line = u"line %1"_s.arg(number);
+        if (byText)
+            box.appendText(u"\r\n"_s + line);
+        else
+            box.append(line);
+    };
+    const qsizetype full = StatusBox::kScrollback + StatusBox::kTrimBatch - 1;
+    for (int number = 1; number <= full; ++number)
+        add(number);
+    QCOMPARE(box.lineCount(), full);
+    QCOMPARE(box.trimmedCount(), 0);
+
+    add(int(full) + 1);
+    QCOMPARE(box.lineCount(), StatusBox::kScrollback);
+    QCOMPARE(box.trimmedCount(), StatusBox::kTrimBatch);
+    QStringList lines = box.text().split(u"\r\n"_s);
+    QCOMPARE(lines.mid(0, header.size()), header);
+    QCOMPARE(lines.at(header.size()),
+             u"(100 earlier lines were removed: this status box keeps its last 5000 lines.)"_s);
+    QCOMPARE(lines.at(header.size() + 1), u"line 101"_s);
+    QCOMPARE(lines.last(), u"line 5100"_s);
+    QCOMPARE(lines.size(), header.size() + 1 + StatusBox::kScrollback);
+    if (!byText) {
+        QCOMPARE(trims.count(), 1);
+        QCOMPARE(trims.at(0).at(0).toInt(), int(StatusBox::kTrimBatch));
+        QCOMPARE(trims.at(0).at(2).toBool(), false);
+    }
+
+    // The next batch: the note counts all that went.
+    for (int number = int(full) + 2; number <= int(full) + 1 + int(StatusBox::kTrimBatch); ++number)
+        add(number);
+    lines = box.text().split(u"\r\n"_s);
+    QCOMPARE(lines.at(header.size()), StatusBox::trimmedLine(200));
+    QCOMPARE(lines.at(header.size() + 1), u"line 201"_s);
+
+    // A reset starts a box afresh, with nothing gone.
+    box.reset();
+    QCOMPARE(box.text(), StatusBox::header());
+    QCOMPARE(box.trimmedCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestStatusBox)

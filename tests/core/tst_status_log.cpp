@@ -24,6 +24,7 @@ private Q_SLOTS:
     void fileName_data();
     void fileName();
     void savesTheBoxAndRemembersTheFolder();
+    void aTrimmedBoxIsSavedAsItShows();
     void cancelForgetsTheFolder();
     void unwritableFolderIsReported();
 };
@@ -135,6 +136,28 @@ void TestStatusLog::savesTheBoxAndRemembersTheFolder()
     QVERIFY(temp.read(u"Logs/2008-08-12log.txt"_s)
                 .endsWith(QByteArray(expectedPath.toUtf8() + "\r\n")));
     QCOMPARE(QDir(logs).entryList(QDir::Files | QDir::Hidden), QStringList{u"2008-08-12log.txt"_s});
+}
+
+// The log holds what the box shows: its header, the line that says how many
+// earlier lines went, and the lines it keeps.
+void TestStatusLog::aTrimmedBoxIsSavedAsItShows()
+{
+    TempProgramFolder temp;
+    ScriptedPrompts prompts;
+    prompts.folderAnswers.enqueue(temp.path());
+    FakeClock clock;
+    StatusBox box;
+    for (int i = 1; i <= StatusBox::kScrollback + StatusBox::kTrimBatch; ++i)
+        box.append(u"line %1"_s.arg(i));
+    StatusLog log(prompts, clock, box);
+    QVERIFY(!log.save().isEmpty());
+    const QList<QByteArray> lines = temp.read(u"2008-08-12log.txt"_s).split('\n');
+    QCOMPARE(lines.at(0), "++----STATUS BOX----++\r");
+    QCOMPARE(lines.at(1), StatusBox::trimmedLine(StatusBox::kTrimBatch).toUtf8() + '\r');
+    QCOMPARE(lines.at(2),
+             QByteArray("line ") + QByteArray::number(StatusBox::kTrimBatch + 1) + '\r');
+    QCOMPARE(lines.size(),
+             2 + StatusBox::kScrollback + 1); // and the empty rest after the last CR LF
 }
 
 void TestStatusLog::cancelForgetsTheFolder()

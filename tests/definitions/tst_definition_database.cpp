@@ -4,6 +4,7 @@
 #include "core/settings_store.h"
 #include "definitions/database_password.h"
 #include "definitions/definition_database.h"
+#include "definitions/definition_read_cache.h"
 #include "definitions/jet_writer.h"
 
 #include <QDir>
@@ -67,6 +68,7 @@ private Q_SLOTS:
     void definitionsFromMemory();
     void passwordFromTheSetting_data();
     void passwordFromTheSetting();
+    void cachedReadsFollowTheFiles();
 
 private:
     void writeDatabase(const QString &fileName, const JetTable &table,
@@ -420,6 +422,35 @@ void TestDefinitionDatabase::passwordFromTheSetting()
         file.write(setting);
     }
     QCOMPARE(databasePassword(SettingsStore(m_folder->path())), password);
+}
+
+// The scans' reads of every location are served from memory while the files
+// stay as they are, and follow them when they are replaced or removed.
+void TestDefinitionDatabase::cachedReadsFollowTheFiles()
+{
+    writeStandardFolder();
+    const DefinitionDatabase database(m_folder->path(), kPassword);
+    DefinitionReadCache cache(database);
+    QCOMPARE(cache.exclusionList(), strings({"/proc/", "/sys/"}));
+    QCOMPARE(cache.definitionTable().detailFor(QStringLiteral("MSBLAST.EXE")).problemName,
+             QStringLiteral("W32.Blaster"));
+    QCOMPARE(&cache.exclusionList(), &cache.exclusionList());
+
+    writeDatabase(
+        QStringLiteral("badname.mdb"),
+        {QStringLiteral("badname"), {QStringLiteral("field1")}, {{QStringLiteral("/x/")}}});
+    QList<QStringList> updated = kDefinitionRows;
+    updated[0][1] = QStringLiteral("Blaster, updated");
+    writeDatabase(QStringLiteral("DatabaseMain12.mdb"),
+                  {QStringLiteral("Table1"), kDefinitionColumns, updated});
+    QCOMPARE(cache.exclusionList(), strings({"/x/"}));
+    QCOMPARE(cache.definitionTable().detailFor(QStringLiteral("msblast.exe")).problemName,
+             QStringLiteral("Blaster, updated"));
+
+    QVERIFY(QFile::remove(m_folder->filePath(QStringLiteral("badname.mdb"))));
+    QVERIFY(QFile::remove(m_folder->filePath(QStringLiteral("DatabaseMain12.mdb"))));
+    QVERIFY(cache.exclusionList().isEmpty());
+    QCOMPARE(cache.definitionTable().size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDefinitionDatabase)

@@ -91,6 +91,8 @@ void TestHostileTrees::symlinkLoopsEnd()
     QCOMPARE(scanFinds(walker, tree.root(), kDefinitions), kDefinitions);
     QCOMPARE(walker.visited, 6); // a, self, absolute, a/b, a/virus.exe, a/b/up
     QCOMPARE(agentPassFinds(walker, tree.root(), kDefinitions), kDefinitions);
+    PosixDirectoryWalker remembering;
+    QCOMPARE(repeatedAgentPassFinds(remembering, tree.root(), kDefinitions), kDefinitions);
     QCOMPARE(pathsOf(removalFinds(walker, tree.root(), {"virus.exe"})),
              QList<QByteArray>{tree.path("a/virus.exe")});
 }
@@ -119,6 +121,9 @@ void TestHostileTrees::namesWithEveryByte()
     QCOMPARE(scanFinds(walker, tree.root(), definitions).size(), 2);
     QCOMPARE(walker.visited, 1 + 254 + 3);
     QCOMPARE(agentPassFinds(walker, tree.root(), definitions).size(), 2);
+    PosixDirectoryWalker remembering;
+    QCOMPARE(repeatedAgentPassFinds(remembering, tree.root(), definitions),
+             scanFinds(walker, tree.root(), definitions));
 
     const QList<Instance> found = removalFinds(walker, tree.root(), {oddName, everyByte});
     QCOMPARE(found.size(), 2);

@@ -54,6 +54,8 @@ void TestHostileTreesBig::millionEntriesInOneFolder()
     walker.visited = 0;
     QCOMPARE(agentPassFinds(walker, tree.root(), kDefinitions), kDefinitions);
     QCOMPARE(walker.visited, kEntries + 2);
+    PosixDirectoryWalker remembering;
+    QCOMPARE(repeatedAgentPassFinds(remembering, tree.root(), kDefinitions), kDefinitions);
 
     walker.visited = 0;
     const QList<Instance> found = removalFinds(walker, tree.root(), {"virus.exe"});
@@ -82,6 +84,9 @@ void TestHostileTreesBig::tenThousandLevelsDeep()
     walker.visited = 0;
     QCOMPARE(agentPassFinds(walker, tree.root(), kDefinitions), kDefinitions);
     QCOMPARE(walker.visited, 1 + 1 + kDepth + 1);
+    // Deeper than a memory keeps: the deep part is read on every pass.
+    PosixDirectoryWalker remembering;
+    QCOMPARE(repeatedAgentPassFinds(remembering, tree.root(), kDefinitions), kDefinitions);
 
     const QList<Instance> found = removalFinds(walker, tree.root(), {"virus.exe"});
     QCOMPARE(found.size(), 2);

@@ -51,6 +51,7 @@ private Q_SLOTS:
     void addCheckedMovesTickedRowsInOrder();
     void addCheckedWithNoTickedRowOnlyTells();
     void activeAgentAppendCreatesTheListsFirst();
+    void lastResultsStopRepeatingAtTheirBound();
     void deleteCheckedProblemsNeedsATickedRow();
 };
 
@@ -231,11 +232,35 @@ void TestIgnoreList::activeAgentAppendCreatesTheListsFirst()
 {
     IgnoreFixture f;
     f.folder.write(u"AntiIgnore.txt"_s, "a.exe\r\n");
-    f.editor.appendLastResult(u"new.exe"_s, {u"scan.exe"_s});
+    f.editor.offerLastResults({u"new.exe"_s}, {u"scan.exe"_s});
     QCOMPARE(f.editor.ignoreEntries(), QStringList{u"a.exe"_s});
     QCOMPARE(f.editor.lastResultEntries(), (QStringList{u"scan.exe"_s, u"new.exe"_s}));
-    f.editor.appendLastResult(u"new.exe"_s, {u"scan.exe"_s});
+    f.editor.offerLastResults({u"new.exe"_s}, {u"scan.exe"_s});
     QCOMPARE(f.editor.lastResultEntries().size(), 3);
+}
+
+// The agent offers every report row after every pass: up to the bound the
+// names stand as often as offered, beyond it only names not there yet join.
+void TestIgnoreList::lastResultsStopRepeatingAtTheirBound()
+{
+    IgnoreFixture f;
+    const int bound = IgnoreListEditor::kLastResultsBound;
+    for (int pass = 0; pass < bound / 2; ++pass)
+        f.editor.offerLastResults({u"a.exe"_s, u"b.exe"_s}, {});
+    QCOMPARE(f.editor.lastResultEntries().size(), bound);
+    f.editor.offerLastResults({u"a.exe"_s, u"new.exe"_s, u"b.exe"_s, u"new.exe"_s}, {});
+    QCOMPARE(f.editor.lastResultEntries().size(), bound + 1);
+    QCOMPARE(f.editor.lastResultEntries().last(), u"new.exe"_s);
+    f.editor.offerLastResults({u"new.exe"_s, u"a.exe"_s}, {});
+    QCOMPARE(f.editor.lastResultEntries().size(), bound + 1);
+
+    // Below the bound again (a.exe, b.exe and a.exe moved to the ignore
+    // list), a name may repeat until the bound is reached.
+    for (int moved = 0; moved < 3; ++moved)
+        f.editor.moveLastResult(0);
+    f.editor.offerLastResults({u"b.exe"_s, u"b.exe"_s, u"b.exe"_s}, {});
+    QCOMPARE(f.editor.lastResultEntries().size(), bound);
+    QCOMPARE(f.editor.lastResultEntries().count(u"b.exe"_s), bound / 2 - 1 + 2);
 }
 
 void TestIgnoreList::deleteCheckedProblemsNeedsATickedRow()

@@ -1,4 +1,5 @@
 #include "platform/linux/proc_process_table.h"
+#include "scan/pass_pattern_table.h"
 #include "scan/process_scan.h"
 #include "support/event_deadline.h"
 #include "support/fake_process_table.h"
@@ -19,7 +20,9 @@ private Q_SLOTS:
     void findByName();
     void endsEveryProcessOfTheNameInListOrder();
     void processThatCannotBeEndedIsTriedOnce();
+    void severalNamesShareOneReadOfTheTable();
     void realProcessesOfOneNameAreBothEnded();
+    void aRealProcessNamedLikeAPassPatternIsEnded();
 };
 
 void ProcessScanTest::findByName_data()
@@ -62,6 +65,24 @@ void ProcessScanTest::processThatCannotBeEndedIsTriedOnce()
     QCOMPARE(table.endCalls, (QList<qint64>{3, 4}));
 }
 
+void ProcessScanTest::severalNamesShareOneReadOfTheTable()
+{
+    FakeProcessTable table;
+    table.running = {{1, u"init"_s}, {2, u"second"_s}, {3, u"FIRST"_s}, {4, u"first"_s}};
+    table.endable = {2, 3, 4};
+    // None of the names runs: one read of the table, nothing ended.
+    QVERIFY(process_scan::endProcessesByNames(table, {u"*.exe*"_s, u"*.dll*"_s, u"none"_s}));
+    QCOMPARE(table.reads, 1);
+    QCOMPARE(table.entriesRead, 4);
+    QVERIFY(table.endCalls.isEmpty());
+    // Those of the first name first, each name's in list order; one more read
+    // finds that none is left.
+    table.reads = 0;
+    QVERIFY(process_scan::endProcessesByNames(table, {u"first"_s, u"Second"_s}));
+    QCOMPARE(table.endCalls, (QList<qint64>{3, 4, 2}));
+    QCOMPARE(table.reads, 2);
+}
+
 void ProcessScanTest::realProcessesOfOneNameAreBothEnded()
 {
     QTemporaryDir dir;
@@ -86,6 +107,27 @@ void ProcessScanTest::realProcessesOfOneNameAreBothEnded()
         QCOMPARE(process->exitStatus(), QProcess::CrashExit);
     }
     QCOMPARE(process_scan::findProcessByName(table, name), qint64(0));
+}
+
+void ProcessScanTest::aRealProcessNamedLikeAPassPatternIsEnded()
+{
+    // No program is named like a pattern in practice, but a file name may
+    // hold "*": the check of every pass still ends such a process.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString program = dir.filePath(u"*.DAT*"_s);
+    QVERIFY(QFile::copy(u"/bin/sleep"_s, program));
+    QProcess sleeper;
+    sleeper.start(program, {u"300"_s});
+    QVERIFY(sleeper.waitForStarted(brindle::test::deadlineMs()));
+    QStringList patterns;
+    for (const PassPattern &pass : passPatternTable())
+        patterns.append(pass.pattern);
+
+    ProcProcessTable table;
+    QVERIFY(process_scan::endProcessesByNames(table, patterns));
+    QVERIFY(sleeper.waitForFinished(brindle::test::deadlineMs()));
+    QCOMPARE(sleeper.exitStatus(), QProcess::CrashExit);
 }
 
 QTEST_GUILESS_MAIN(ProcessScanTest)

@@ -188,6 +188,7 @@ class RepeatedScanTest : public QObject {
 private Q_SLOTS:
     void changesBetweenScansAreFollowed_data();
     void changesBetweenScansAreFollowed();
+    void recentChangesAreNotTrusted_data();
     void recentChangesAreNotTrusted();
     void stoppedScanLeavesNothingStale();
 };
@@ -196,7 +197,8 @@ private Q_SLOTS:
 // every folder must then be looked at again.
 class LosingWatch final : public WalkMemory::ChangeWatch {
 public:
-    bool watch(int, const QByteArray &) override { return true; }
+    bool watch(int, quint64, const QByteArray &) override { return true; }
+    void unwatch(const QByteArray &) override {}
     bool takeChanges(QList<QByteArray> &) override { return false; }
 };
 
@@ -245,10 +247,24 @@ void RepeatedScanTest::changesBetweenScansAreFollowed()
         if (QTest::currentTestFailed())
             return;
         // Nothing changed, nothing read again.
-        if (quiet && location == lastLocation && !changesLost)
+        if (quiet && location == lastLocation && !changesLost) {
             QCOMPARE(memory.location.foldersRead(), 0);
+            QCOMPARE(memory.temp.foldersRead(), 0);
+        }
         lastLocation = location;
     }
+}
+
+void RepeatedScanTest::recentChangesAreNotTrusted_data()
+{
+    QTest::addColumn<bool>("changesLost");
+    QTest::addColumn<int>("foldersRead");
+    // The folder the file went into tells the change; the other one is
+    // trusted by its watch.
+    QTest::newRow("watched") << false << 1;
+    // Without the watch both listings were read moments after their folders
+    // changed: neither is trusted by its times.
+    QTest::newRow("changes lost") << true << 2;
 }
 
 void RepeatedScanTest::recentChangesAreNotTrusted()
@@ -256,18 +272,23 @@ void RepeatedScanTest::recentChangesAreNotTrusted()
     // With the standard settle time, a listing read moments after its folder
     // changed is read again, however coarse the file times: a change made
     // right after the scan, in the same clock tick, is still found.
+    QFETCH(bool, changesLost);
     QTemporaryDir dir;
     QTemporaryDir temp;
     test::TreeBuilder tree(dir.path());
     tree.file("sub/old.exe");
     LocationMemory memory;
+    if (changesLost)
+        memory.location.setChangeWatch(std::make_unique<LosingWatch>());
     const QStringList definitions{u"new.exe"_s, u"old.exe"_s};
-    const LocationFindings first = scan(dir.path(), temp.path(), definitions, {}, &memory);
+    // The first scan reads everything; the second sets the watches.
+    for (int i = 0; i < 2; ++i)
+        scan(dir.path(), temp.path(), definitions, {}, &memory);
     tree.file("sub/new.exe");
     const LocationFindings second = scan(dir.path(), temp.path(), definitions, {}, &memory);
     compareFindings(second, scan(dir.path(), temp.path(), definitions, {}, nullptr));
     QCOMPARE(second.passes.first().size(), 2);
-    QCOMPARE(memory.location.foldersRead(), 2);
+    QTEST(int(memory.location.foldersRead()), "foldersRead");
 }
 
 void RepeatedScanTest::stoppedScanLeavesNothingStale()

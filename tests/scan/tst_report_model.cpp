@@ -49,6 +49,7 @@ private Q_SLOTS:
     void followsTheScans();
     void rowToolTipIsTheWholePath_data();
     void rowToolTipIsTheWholePath();
+    void repeatedRowsStopAtTheBound();
 };
 
 void ReportModelTest::columnsAndRows()
@@ -240,6 +241,46 @@ void ReportModelTest::rowToolTipIsTheWholePath()
     // The header's tool tips are the whole titles.
     QCOMPARE(report.headerData(ReportModel::ProblemType, Qt::Horizontal, Qt::ToolTipRole),
              QVariant(u"Type of Problem"_s));
+}
+
+// Up to the bound the report takes a row for every detection it is given, as
+// the agent's passes give them; beyond it only rows for detections it does not
+// hold, and it says so once.
+void ReportModelTest::repeatedRowsStopAtTheBound()
+{
+    ReportModel report;
+    QSignalSpy heldBack(&report, &ReportModel::repeatsHeldBack);
+    const Detection repeated = detectionOf(u"virus.exe"_s);
+    for (int pass = 0; pass < ReportModel::kRowBound; ++pass)
+        QVERIFY(report.appendRow(repeated));
+    QCOMPARE(report.rowCount(), ReportModel::kRowBound);
+    QCOMPARE(heldBack.count(), 0);
+
+    QVERIFY(!report.appendRow(repeated));
+    QVERIFY(!report.appendRow(repeated));
+    QCOMPARE(report.rowCount(), ReportModel::kRowBound);
+    QCOMPARE(heldBack.count(), 1);
+    // A file found anew is reported, also one of a known name elsewhere.
+    QVERIFY(report.appendRow(detectionOf(u"worm.exe"_s)));
+    Detection elsewhere = repeated;
+    elsewhere.found.rawPath = "/other/virus.exe";
+    QVERIFY(report.appendRow(elsewhere));
+    QVERIFY(!report.appendRow(elsewhere));
+    QCOMPARE(report.rowCount(), ReportModel::kRowBound + 2);
+
+    // Rows that leave the report make room for repeats again, up to the bound.
+    for (int row = 0; row < 3; ++row)
+        tickAs(report, row, true);
+    QCOMPARE(report.takeCheckedRows().size(), 3);
+    QVERIFY(report.appendRow(repeated));
+    QVERIFY(!report.appendRow(repeated));
+    QCOMPARE(report.rowCount(), ReportModel::kRowBound);
+    QCOMPARE(heldBack.count(), 1);
+    // An emptied report tells again when it next holds rows back.
+    report.clear();
+    for (int pass = 0; pass <= ReportModel::kRowBound; ++pass)
+        report.appendRow(repeated);
+    QCOMPARE(heldBack.count(), 2);
 }
 
 QTEST_GUILESS_MAIN(ReportModelTest)

@@ -1,4 +1,5 @@
 #include "scan/scan_texts.h"
+#include "support/counting_walker.h"
 #include "support/event_deadline.h"
 #include "support/scan_fixture.h"
 #include "support/tree_builder.h"
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void stopDuringFirstOfThreeLocations();
     void secondStartWhileRunningDoesNothing();
     void secondScanStartsAfresh();
+    void anUnchangedAgentPassReadsNothingAgain();
 };
 
 void ScanEngineTest::twoLocationsGiveOneReport()
@@ -240,6 +242,44 @@ void ScanEngineTest::secondScanStartsAfresh()
     QVERIFY(runToEnd(*fixture.engine, {location}));
     QCOMPARE(fixture.reportNames(), QStringList{u"virus.exe"_s});
     QCOMPARE(fixture.folder.read(u"timestamp.txt"_s), QByteArray("09:31:15\r\n"));
+}
+
+// The agent's pass over a location and the temp folder, through the
+// platform's interfaces: the process table is read once a pass, every
+// listing at most once; once the watches are set (the second pass), a pass
+// over what did not change reads no listing at all, and still reports.
+void ScanEngineTest::anUnchangedAgentPassReadsNothingAgain()
+{
+    CountingWalker walker;
+    ScanFixture fixture(&walker);
+    writeScanDatabases(fixture.folder.path(), standardDefinitions(), {}, kPassword);
+    fixture.engine->setDefinitionList(definitionNames());
+    fixture.processes.running = {{1, u"init"_s}, {20, u"editor"_s}, {30, u"shell"_s}};
+    const QString location = fixture.makeLocation(
+        u"watched"_s, {"a/virus.exe", "a/b/readme.txt", "c/spy.dll", "c/d/e/photo.jpg"});
+    TreeBuilder(fixture.tempFolder).file("notes.txt");
+    QSignalSpy finished(fixture.engine.get(), &ScanEngine::finished);
+    for (int pass = 1; pass <= 3; ++pass) {
+        const qsizetype walksBefore = walker.walks.size();
+        QVERIFY(fixture.engine->startAgentPass(location));
+        QVERIFY(finished.wait(brindle::test::deadlineMs()));
+        QCOMPARE(fixture.processes.reads, pass);
+        QCOMPARE(fixture.processes.entriesRead, 3 * pass);
+        // The location, then the temp folder: one walk each.
+        QCOMPARE(walker.walks.size(), walksBefore + 2);
+        for (qsizetype walk = walksBefore; walk < walker.walks.size(); ++walk) {
+            QVERIFY(walker.walks.at(walk).mostVisitsOfOneEntry() <= 1);
+            QVERIFY(walker.walks.at(walk).mostEntriesOfOneFolder() <= 1);
+        }
+        QCOMPARE(fixture.engine->detectionList().names(),
+                 (QStringList{u"virus.exe"_s, u"notes.txt"_s, u"spy.dll"_s}));
+    }
+    for (const CountingWalker::Walk &walk : walker.walks.mid(4)) {
+        QVERIFY(walk.entriesVisited.isEmpty());
+        QVERIFY(walk.foldersEntered.isEmpty());
+        QCOMPARE(walk.subtreesGiven, 1);
+    }
+    QCOMPARE(fixture.reportNames().size(), 9);
 }
 
 QTEST_GUILESS_MAIN(ScanEngineTest)

@@ -12,10 +12,16 @@ namespace brindle::test {
 // Empty unless the test lists processes; `endable` says which pids give way.
 class FakeProcessTable final : public ProcessTable {
 public:
-    QList<Process> processes() const override
+    QList<Process> processesNamed(const ExecutableNames &names) const override
     {
         ++reads;
-        return running;
+        entriesRead += running.size();
+        QList<Process> found;
+        for (const Process &process : running) {
+            if (names.contains(process.executableName))
+                found.append(process);
+        }
+        return found;
     }
     bool end(qint64 pid) override
     {
@@ -29,7 +35,8 @@ public:
     QList<Process> running;
     QSet<qint64> endable;
     QList<qint64> endCalls;
-    mutable int reads = 0;
+    mutable int reads = 0;             // reads of the whole table
+    mutable qsizetype entriesRead = 0; // process entries looked at, over all reads
 };
 
 } // namespace brindle::test

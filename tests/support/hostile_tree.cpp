@@ -268,8 +268,13 @@ QStringList scanFinds(DirectoryWalker &walker, const QByteArray &root,
     return namesOf(scan.run(QFile::decodeName(root), emptyTemp.path(), noStop));
 }
 
-QStringList agentPassFinds(DirectoryWalker &walker, const QByteArray &root,
-                           const QStringList &definitions)
+namespace {
+
+// The LocationRunner's passes one after another: what each found, or a note
+// of the pass that did not end.
+QList<QStringList> runnerPassFinds(DirectoryWalker &walker, const QByteArray &root,
+                                   const QStringList &definitions, LocationRunner::Repeat repeat,
+                                   int passes)
 {
     FakeProcessTable processes;
     const QTemporaryDir emptyTemp;
@@ -279,10 +284,34 @@ QStringList agentPassFinds(DirectoryWalker &walker, const QByteArray &root,
     QObject::connect(&runner, &LocationRunner::finished,
                      [&findings](const LocationFindings &found) { findings = found; });
     QSignalSpy finished(&runner, &LocationRunner::finished);
-    if (!runner.start(QFile::decodeName(root), {}) ||
-        !finished.wait(brindle::test::deadlineMs(120000)))
-        return {QStringLiteral("(the pass did not end)")};
-    return namesOf(findings);
+    QList<QStringList> found;
+    for (int pass = 1; pass <= passes; ++pass) {
+        if (!runner.start(QFile::decodeName(root), {}, repeat) ||
+            !finished.wait(brindle::test::deadlineMs(120000)))
+            return {{QStringLiteral("(pass %1 did not end)").arg(pass)}};
+        found.append(namesOf(findings));
+    }
+    return found;
+}
+
+} // namespace
+
+QStringList agentPassFinds(DirectoryWalker &walker, const QByteArray &root,
+                           const QStringList &definitions)
+{
+    return runnerPassFinds(walker, root, definitions, LocationRunner::Repeat::No, 1).first();
+}
+
+QStringList repeatedAgentPassFinds(DirectoryWalker &walker, const QByteArray &root,
+                                   const QStringList &definitions, int passes)
+{
+    const QList<QStringList> found =
+        runnerPassFinds(walker, root, definitions, LocationRunner::Repeat::Yes, passes);
+    for (qsizetype pass = 1; pass < found.size(); ++pass) {
+        if (found.at(pass) != found.first())
+            return {QStringLiteral("(pass %1 found otherwise than the first)").arg(pass + 1)};
+    }
+    return found.first();
 }
 
 QList<Instance> removalFinds(DirectoryWalker &walker, const QByteArray &root,

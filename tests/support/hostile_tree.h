@@ -89,6 +89,11 @@ QStringList scanFinds(DirectoryWalker &walker, const QByteArray &root,
 // their worker thread (LocationRunner).
 QStringList agentPassFinds(DirectoryWalker &walker, const QByteArray &root,
                            const QStringList &definitions);
+// The Active Agent's passes one after another through their memory: the
+// detected names of the last, or a note of the first pass that found
+// otherwise than the first.
+QStringList repeatedAgentPassFinds(DirectoryWalker &walker, const QByteArray &root,
+                                   const QStringList &definitions, int passes = 3);
 // The removal search of one drive.
 QList<Instance> removalFinds(DirectoryWalker &walker, const QByteArray &root,
                              const QList<QByteArray> &rawNames);

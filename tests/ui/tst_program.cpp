@@ -44,6 +44,7 @@ private Q_SLOTS:
     void locationScheduleRunsAtZero();
     void startScanWhileAnotherJobRunsIsRefusedAndTold();
     void agentPassesOneAtATimeAndKeepTicks();
+    void aDayOfAgentPassesStaysBounded();
     void registryScannerReadsRegBaseAndTheGivenRegistry();
     void agentDetectionIsSeenOnThePrivateBus();
 
@@ -456,6 +457,48 @@ void TestProgram::agentPassesOneAtATimeAndKeepTicks()
     QCOMPARE(statusLines().count(DiskJobCoordinator::heldBackLine(DiskJob::AgentPass)), 1);
     QCOMPARE(passes.count(), 2);
     QCOMPARE(statusLines().count(u"Scanning Sequence Interupted."_s), 0);
+}
+
+// An agent left on over a detected file: the report stops repeating its row
+// at the bound and says so once, the ignore window's last results likewise,
+// the process table is read once a pass, and a file found after the bound is
+// still reported.
+void TestProgram::aDayOfAgentPassesStaysBounded()
+{
+    const QString location = m_folder->makeFolder(QStringLiteral("watched"));
+    m_folder->write(QStringLiteral("watched/bad2.exe"), "x");
+    m_folder->write(QStringLiteral("Scanlocation.txt"), "\"" + location.toUtf8() + "\"\r\n");
+    // No scheduled scan comes between the passes, however long they take.
+    m_folder->write(QStringLiteral("AutoScanTime.txt"), "\"86400\"\r\n");
+    m_processes.running = {{1, u"init"_s}, {2, u"editor"_s}};
+    m_processes.reads = 0;
+    m_processes.entriesRead = 0;
+    start();
+    QSignalSpy passes(m_program.get(), &Program::agentPassFinished);
+    const auto pass = [&] {
+        const qsizetype before = passes.count();
+        m_program->tickActiveAgent();
+        QVERIFY(passes.count() > before || passes.wait(brindle::test::deadlineMs()));
+    };
+    const int passCount = ReportModel::kRowBound + 20;
+    for (int i = 0; i < passCount && !QTest::currentTestFailed(); ++i)
+        pass();
+    QCOMPARE(m_program->report().rowCount(), ReportModel::kRowBound);
+    QCOMPARE(statusLines().count(ReportModel::repeatsHeldBackLine()), 1);
+    QCOMPARE(statusLines().count(u"Number of Detected Files Found: 1"_s), passCount);
+    QCOMPARE(m_processes.reads, passCount);
+    QCOMPARE(m_processes.entriesRead, 2 * passCount);
+    QCOMPARE(m_program->ignoreList().lastResultEntries().size(),
+             IgnoreListEditor::kLastResultsBound);
+
+    m_folder->write(QStringLiteral("watched/new/bad1.exe"), "x");
+    pass();
+    QCOMPARE(m_program->report().rowCount(), ReportModel::kRowBound + 1);
+    QCOMPARE(m_program->report().fileNames().last(), u"bad1.exe"_s);
+    QCOMPARE(statusLines().count(u"Number of Detected Files Found: 2"_s), 1);
+    QCOMPARE(m_program->ignoreList().lastResultEntries().size(),
+             IgnoreListEditor::kLastResultsBound + 1);
+    QCOMPARE(m_program->ignoreList().lastResultEntries().last(), u"bad1.exe"_s);
 }
 
 void TestProgram::registryScannerReadsRegBaseAndTheGivenRegistry()

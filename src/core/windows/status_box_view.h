@@ -16,7 +16,11 @@ public:
 private:
     void showWholeText(const QString &text);
     void appendLine(const QString &line, bool scrollToEnd);
+    void continueLastLine(const QString &text);
+    void trimLines(int count, const QString &note, bool hadNote);
+    QTextBlockFormat lineFormat() const;
 
+    const StatusBox &m_box;
     Qt::Alignment m_alignment;
 };
 

@@ -77,12 +77,9 @@ InotifyWatch::~InotifyWatch()
         close(m_mounts);
 }
 
-bool InotifyWatch::watch(int folderFd, const QByteArray &path)
+bool InotifyWatch::watch(int folderFd, quint64 device, const QByteArray &path)
 {
-    if (m_inotify < 0)
-        return false;
-    const std::optional<qint64> type = m_typeOf(folderFd);
-    if (!type || !isLocalFileSystem(*type))
+    if (m_inotify < 0 || !isLocal(folderFd, device))
         return false;
     // The descriptor names the folder however long its path is.
     char byDescriptor[40];
@@ -90,8 +87,40 @@ bool InotifyWatch::watch(int folderFd, const QByteArray &path)
     const int watchFd = inotify_add_watch(m_inotify, byDescriptor, kWatchedChanges);
     if (watchFd < 0)
         return false;
+    const std::lock_guard lock(m_mutex);
+    const auto earlier = m_paths.constFind(watchFd);
+    if (earlier != m_paths.cend() && *earlier != path)
+        m_watchOf.remove(*earlier); // the folder moved here
     m_paths.insert(watchFd, path);
+    m_watchOf.insert(path, watchFd);
     return true;
+}
+
+// Every folder of a file system is local or none is: its type is asked once.
+bool InotifyWatch::isLocal(int folderFd, quint64 device)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto known = m_localDevices.constFind(device);
+        if (known != m_localDevices.cend())
+            return *known;
+    }
+    const std::optional<qint64> type = m_typeOf(folderFd);
+    const bool local = type && isLocalFileSystem(*type);
+    const std::lock_guard lock(m_mutex);
+    m_localDevices.insert(device, local);
+    return local;
+}
+
+void InotifyWatch::unwatch(const QByteArray &path)
+{
+    const std::lock_guard lock(m_mutex);
+    const auto watchFd = m_watchOf.constFind(path);
+    if (watchFd == m_watchOf.cend())
+        return;
+    inotify_rm_watch(m_inotify, *watchFd);
+    m_paths.remove(*watchFd);
+    m_watchOf.erase(watchFd);
 }
 
 bool InotifyWatch::takeChanges(QList<QByteArray> &changedPaths)
@@ -99,6 +128,10 @@ bool InotifyWatch::takeChanges(QList<QByteArray> &changedPaths)
     if (m_inotify < 0 || m_mounts < 0)
         return false;
     bool complete = !mountsChanged();
+    const std::lock_guard lock(m_mutex);
+    // A device number of a file system unmounted may come back for another.
+    if (!complete)
+        m_localDevices.clear();
     alignas(inotify_event) char buffer[64 * 1024];
     for (;;) {
         const ssize_t filled = read(m_inotify, buffer, sizeof buffer);
@@ -112,10 +145,14 @@ bool InotifyWatch::takeChanges(QList<QByteArray> &changedPaths)
                 continue;
             }
             const auto path = m_paths.constFind(event->wd);
-            if (path != m_paths.cend())
-                changedPaths.append(*path);
-            if (event->mask & IN_IGNORED)
-                m_paths.remove(event->wd);
+            if (path == m_paths.cend())
+                continue;
+            changedPaths.append(*path);
+            if (event->mask & IN_IGNORED) {
+                // The folder is gone, or its file system was unmounted.
+                m_watchOf.remove(*path);
+                m_paths.erase(path);
+            }
         }
     }
     return complete;

@@ -3,7 +3,10 @@
 #include "platform/walk_memory.h"
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 namespace brindle {
 
@@ -12,7 +15,12 @@ namespace brindle {
 // kernel's queue overflowed) or a change of the mounts, which can hide a
 // folder's content without touching it, trusts nothing for one pass. When the
 // watches run out (fs.inotify.max_user_watches), the folders without one are
-// looked at again on every pass instead.
+// looked at again on every pass instead. watch() may be called from several
+// threads at once.
+//
+// A folder moved keeps its watch, which then tells under its old path until
+// the folder is watched at the new one (the kernel gives the same descriptor
+// again); a folder no longer kept gives its watch up.
 //
 // inotify hears only the changes made through this machine's kernel. On a
 // network file system (NFS, SMB, sshfs and other FUSE file systems, 9p, ...)
@@ -34,16 +42,21 @@ public:
     InotifyWatch(const InotifyWatch &) = delete;
     InotifyWatch &operator=(const InotifyWatch &) = delete;
 
-    bool watch(int folderFd, const QByteArray &path) override;
+    bool watch(int folderFd, quint64 device, const QByteArray &path) override;
+    void unwatch(const QByteArray &path) override;
     bool takeChanges(QList<QByteArray> &changedPaths) override;
 
 private:
+    bool isLocal(int folderFd, quint64 device);
     bool mountsChanged();
 
     FileSystemTypeOf m_typeOf;
     int m_inotify = -1;
     int m_mounts = -1;
-    QHash<int, QByteArray> m_paths; // by watch descriptor
+    std::mutex m_mutex;                  // watch() is called from the walk's threads
+    QHash<int, QByteArray> m_paths;      // by watch descriptor
+    QHash<QByteArray, int> m_watchOf;    // the watch descriptor of each path
+    QHash<quint64, bool> m_localDevices; // whether each file system seen is local
 };
 
 } // namespace brindle

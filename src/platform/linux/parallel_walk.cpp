@@ -1,6 +1,7 @@
 #include "platform/linux/parallel_walk.h"
 
 #include "platform/linux/subtree_walk.h"
+#include "platform/linux/walk_recording.h"
 
 #include <unistd.h>
 
@@ -8,7 +9,9 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 
 namespace brindle {
@@ -18,7 +21,8 @@ namespace {
 // A stream is a series of chunks of records, each a tag byte and its data:
 enum Tag : char {
     kStopCheck = 'C', // the walk asked whether to stop
-    kFolder = 'F',    // a folder's listing begins: u32 length, then the path
+    kFolder = 'F',    // a folder's listing begins: u32 length, the path, then u8 1 and
+                      // its FolderFacts when the walk records them, else u8 0
     kEntry = 'E',     // an entry: kind byte, u16 length, then the name
     kSubtree = 'S',   // a subtree walked by another task comes here: its Task*
 };
@@ -38,6 +42,7 @@ struct Task {
 
 template <typename T> void appendRaw(QByteArray &chunk, T value)
 {
+    static_assert(std::is_trivially_copyable_v<T>);
     chunk.append(reinterpret_cast<const char *>(&value), qsizetype(sizeof value));
 }
 
@@ -73,7 +78,7 @@ public:
             thread.join();
     }
 
-    void run(const QByteArray &startFolder)
+    bool run(const QByteArray &startFolder)
     {
         Task *root = nullptr;
         {
@@ -82,7 +87,13 @@ public:
             --m_freeWorkers;
         }
         m_taskWaiting.notify_one();
-        consume(root);
+        std::optional<WalkRecording> recording;
+        if (m_options.memory)
+            recording.emplace(*m_options.memory, m_visitor);
+        const bool complete = consume(root, recording ? &*recording : nullptr);
+        if (recording)
+            recording->finish(complete);
+        return complete;
     }
 
     // Called by a worker's walk: hands the subtree to an idle worker, or
@@ -135,7 +146,7 @@ private:
 
     void workerLoop();
     void runTask(Task &task, FolderReader &reader);
-    void consume(Task *root);
+    bool consume(Task *root, WalkRecording *recording);
     bool popChunk(Task &task, QByteArray &chunk);
     void release(Task *task);
 
@@ -167,11 +178,14 @@ public:
         m_chunk.append(kStopCheck);
         return m_coordinator.cancelled();
     }
-    void folderStarted(QByteArrayView folderPath) override
+    void folderStarted(QByteArrayView folderPath, const FolderFacts *facts) override
     {
         m_chunk.append(kFolder);
         appendRaw(m_chunk, quint32(folderPath.size()));
         m_chunk.append(folderPath);
+        appendRaw(m_chunk, quint8(facts ? 1 : 0));
+        if (facts)
+            appendRaw(m_chunk, *facts);
     }
     void visit(const WalkEntry &entry) override
     {
@@ -252,8 +266,9 @@ void Coordinator::release(Task *task)
 }
 
 // Reads the streams in the order of the one-thread walk and hands every
-// entry to the visitor.
-void Coordinator::consume(Task *root)
+// entry to the visitor, through the recording when there is one. False when
+// the visitor asked to stop.
+bool Coordinator::consume(Task *root, WalkRecording *recording)
 {
     struct Reader {
         Task *task;
@@ -278,13 +293,18 @@ void Coordinator::consume(Task *root)
         switch (chunk.at(offset++)) {
         case kStopCheck:
             if (m_visitor.stopRequested())
-                return;
+                return false;
             break;
         case kFolder: {
             const auto length = qsizetype(readRaw<quint32>(chunk, offset));
             folderPath = chunk.mid(offset, length);
             offset += length;
             entry.folderPath = folderPath;
+            std::optional<FolderFacts> facts;
+            if (readRaw<quint8>(chunk, offset) != 0)
+                facts = readRaw<FolderFacts>(chunk, offset);
+            if (recording)
+                recording->folderStarted(folderPath, facts ? &*facts : nullptr);
             break;
         }
         case kEntry: {
@@ -292,7 +312,10 @@ void Coordinator::consume(Task *root)
             const auto length = qsizetype(readRaw<quint16>(chunk, offset));
             entry.name = QByteArrayView(chunk.constData() + offset, length);
             offset += length;
-            m_visitor.visit(entry);
+            if (recording)
+                recording->visit(entry);
+            else
+                m_visitor.visit(entry);
             break;
         }
         case kSubtree:
@@ -302,14 +325,15 @@ void Coordinator::consume(Task *root)
             Q_UNREACHABLE();
         }
     }
+    return true;
 }
 
 } // namespace
 
-void walkInParallel(const QByteArray &startFolder, WalkVisitor &visitor, const WalkOptions &options,
+bool walkInParallel(const QByteArray &startFolder, WalkVisitor &visitor, const WalkOptions &options,
                     int openFolderLimit, int workerCount)
 {
-    Coordinator(visitor, options, openFolderLimit, workerCount).run(startFolder);
+    return Coordinator(visitor, options, openFolderLimit, workerCount).run(startFolder);
 }
 
 } // namespace brindle

@@ -14,7 +14,11 @@ namespace brindle {
 // Each stream holds at most a few chunks of entries and only a few subtrees
 // are handed out and not yet read, so the memory is flat in the tree's size;
 // each worker keeps the walk's window of open descriptors.
-void walkInParallel(const QByteArray &startFolder, WalkVisitor &visitor, const WalkOptions &options,
+//
+// With a memory in the options, the walk records into it (see WalkRecording)
+// what it reads, as a first walk through that memory: it reads everything.
+// False when the visitor asked to stop.
+bool walkInParallel(const QByteArray &startFolder, WalkVisitor &visitor, const WalkOptions &options,
                     int openFolderLimit, int workerCount);
 
 } // namespace brindle

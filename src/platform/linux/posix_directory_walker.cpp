@@ -1,6 +1,7 @@
 #include "platform/linux/posix_directory_walker.h"
 
 #include "platform/linux/inotify_watch.h"
+#include "platform/linux/memory_guide.h"
 #include "platform/linux/parallel_walk.h"
 #include "platform/linux/subtree_walk.h"
 #include "platform/walk_memory.h"
@@ -40,15 +41,23 @@ void PosixDirectoryWalker::walk(const QByteArray &startFolder, WalkVisitor &visi
                                 const WalkOptions &options)
 {
     if (options.memory) {
-        // A walk through a memory reads little; it stays on this thread.
-        options.memory->beginPass(startFolder, options);
-        if (!options.memory->changeWatch())
-            options.memory->setChangeWatch(std::make_unique<InotifyWatch>(m_fileSystemTypeOf));
+        WalkMemory &memory = *options.memory;
+        memory.beginPass(startFolder, options);
+        if (!memory.changeWatch())
+            memory.setChangeWatch(std::make_unique<InotifyWatch>(m_fileSystemTypeOf));
+        if (memory.isEmpty() && m_listingThreads > 0) {
+            // The first walk reads everything, on every listing thread.
+            memory.endPass(
+                walkInParallel(startFolder, visitor, options, m_openFolderLimit, m_listingThreads));
+            return;
+        }
+        // A later walk reads little; it stays on this thread.
         FolderReader reader;
         VisitorSink sink(visitor);
-        SubtreeWalk walk(sink, options, m_openFolderLimit, reader);
+        MemoryGuide guide(memory, visitor, reader);
+        SubtreeWalk walk(sink, options, m_openFolderLimit, reader, &guide);
         walk.run(startFolder);
-        options.memory->endPass(!walk.stopped());
+        memory.endPass(!walk.stopped());
         return;
     }
     if (m_listingThreads > 0) {

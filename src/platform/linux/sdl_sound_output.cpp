@@ -14,6 +14,12 @@ namespace {
 constexpr int kCueChannel = 0;
 } // namespace
 
+SdlSoundOutput::SdlSoundOutput(std::chrono::milliseconds linger) : m_linger(linger)
+{
+    m_closeTimer.setSingleShot(true);
+    QObject::connect(&m_closeTimer, &QTimer::timeout, [this] { closeOnceQuiet(); });
+}
+
 SdlSoundOutput::~SdlSoundOutput()
 {
     if (m_state != State::Open)
@@ -26,8 +32,8 @@ SdlSoundOutput::~SdlSoundOutput()
 bool SdlSoundOutput::ensureOpen()
 {
     if (m_state == State::Closed) {
-        // Tried once only: a machine without a device stays silent without
-        // paying for the attempt again on every cue.
+        // A machine without a device stays silent without paying for the
+        // attempt again on every cue.
         m_state = State::Unavailable;
         if (!SdlAudioDevice::acquire())
             return false;
@@ -35,6 +41,30 @@ bool SdlSoundOutput::ensureOpen()
         m_state = State::Open;
     }
     return m_state == State::Open;
+}
+
+std::chrono::milliseconds SdlSoundOutput::lengthOf(const Mix_Chunk &chunk)
+{
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    if (!Mix_QuerySpec(&frequency, &format, &channels))
+        return {};
+    const qint64 bytesPerSecond = qint64(frequency) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
+    return std::chrono::milliseconds(bytesPerSecond > 0 ? qint64(chunk.alen) * 1000 / bytesPerSecond
+                                                        : 0);
+}
+
+void SdlSoundOutput::closeOnceQuiet()
+{
+    if (m_state != State::Open)
+        return;
+    if (Mix_Playing(kCueChannel)) {
+        m_closeTimer.start(m_linger);
+        return;
+    }
+    releaseChunk();
+    SdlAudioDevice::release();
+    m_state = State::Closed;
 }
 
 void SdlSoundOutput::releaseChunk()
@@ -57,6 +87,7 @@ void SdlSoundOutput::playWav(const QString &filePath)
     releaseChunk();
     m_chunk = next;
     Mix_PlayChannel(kCueChannel, m_chunk, 0);
+    m_closeTimer.start(lengthOf(*m_chunk) + m_linger);
 }
 
 } // namespace brindle

@@ -1,53 +1,26 @@
 #include "platform/linux/subtree_walk.h"
 
+#include "platform/linux/folder_facts.h"
+#include "platform/linux/memory_guide.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <climits>
-#include <ctime>
+#include <optional>
 
 namespace brindle {
 
 namespace {
 
 constexpr int kFolderOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-constexpr qsizetype kLongestKeptPath = PATH_MAX;
-
-qint64 nanoseconds(const struct timespec &time)
-{
-    return qint64(time.tv_sec) * 1'000'000'000 + qint64(time.tv_nsec);
-}
-
-qint64 realTimeNs()
-{
-    struct timespec now {};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return nanoseconds(now);
-}
-
-WalkMemory::Stamp stampOf(const struct stat &status)
-{
-    return WalkMemory::Stamp{quint64(status.st_dev), quint64(status.st_ino),
-                             nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
-}
 
 } // namespace
 
-// A listing may be trusted later only when the folder's newest time was
-// already older than the settle time when the listing began (and not in the
-// future): a change after it then gives the folder a time that differs.
-bool SubtreeWalk::isSettled(const WalkMemory::Stamp &stamp, qint64 listingStartNs) const
-{
-    const qint64 newest = std::max(stamp.modifiedNs, stamp.changedNs);
-    return newest <= listingStartNs - qint64(m_memory->settleTime().count());
-}
-
 SubtreeWalk::SubtreeWalk(WalkSink &sink, const WalkOptions &options, int openFolderLimit,
-                         FolderReader &reader)
+                         FolderReader &reader, MemoryGuide *guide)
     : m_sink(sink), m_options(options), m_openFolderLimit(openFolderLimit), m_reader(reader),
-      m_memory(options.memory)
+      m_guide(guide)
 {
 }
 
@@ -71,6 +44,14 @@ void SubtreeWalk::run(QByteArray startFolder)
         close(fd);
         return;
     }
+    if (m_guide) {
+        const MemoryGuide::Recall recall = m_guide->replayStart(fd, startFolder);
+        if (recall != MemoryGuide::Recall::NotKept) {
+            m_stopped = recall == MemoryGuide::Recall::Stopped;
+            close(fd);
+            return;
+        }
+    }
     runFrom(fd, startFolder,
             std::make_shared<const AncestorLink>(AncestorLink{status.st_dev, status.st_ino, {}}));
 }
@@ -80,7 +61,8 @@ void SubtreeWalk::runFrom(int folderFd, const QByteArray &folderPath,
 {
     m_device = ancestors->device;
     m_path = folderPath;
-    m_levels.push_back(Level{folderFd, m_path.size(), std::move(ancestors), {}, 0, false});
+    m_levels.push_back(
+        Level{folderFd, m_path.size(), std::move(ancestors), {}, 0, false, false, false});
     if (!list(m_levels.back())) {
         m_stopped = true;
         return;
@@ -92,13 +74,24 @@ void SubtreeWalk::runFrom(int folderFd, const QByteArray &folderPath,
 // False when a stop was requested.
 bool SubtreeWalk::list(Level &level)
 {
-    // The memory is keyed by path; folders deeper than a path's usual length
-    // are read every time rather than kept, so that a very deep tree cannot
-    // make it grow with the square of its depth.
-    if (m_memory && m_path.size() <= kLongestKeptPath)
-        return listRemembering(level);
+    if (m_guide && m_path.size() <= kLongestKeptPath)
+        return m_guide->list(level.fd, m_device, m_path, level.subfolderNames, level.trusted,
+                             level.guided);
+    return listPlainly(level);
+}
+
+bool SubtreeWalk::listPlainly(Level &level)
+{
     const QByteArrayView folderPath(m_path.constData(), level.pathLength);
-    m_sink.folderStarted(folderPath);
+    // A walk that records learns who the folder is before it reads it. It
+    // sets no change watch: the kernel sets watches one at a time, however
+    // many threads ask, and would make the first walk take twice as long.
+    // The next walk through the memory sets them as it checks each folder's
+    // stamp, trusting a folder's watch only from then on.
+    std::optional<FolderFacts> facts;
+    if (m_options.memory && !m_guide && m_path.size() <= kLongestKeptPath)
+        facts = factsBeforeListing(level.fd, m_device, m_path, *m_options.memory, false, false);
+    m_sink.folderStarted(folderPath, facts ? &*facts : nullptr);
     WalkEntry entry;
     entry.folderPath = folderPath;
     const bool enterHidden = m_options.enterHiddenFolders;
@@ -129,159 +122,36 @@ void SubtreeWalk::descend()
         const char *name = top.subfolderNames.constData() + top.nextSubfolder;
         const auto nameLength = qsizetype(qstrlen(name));
         top.nextSubfolder += nameLength + 1;
-        if (m_memory) {
-            const Recall recall = replayKept(top, name, nameLength);
-            if (recall == Recall::Stopped) {
+        m_path.truncate(top.pathLength);
+        m_path.append(name, nameLength).append('/');
+        if (m_guide) {
+            const MemoryGuide::Recall recall = m_guide->replaySubfolder(
+                top.fd, top.trusted, top.link.get(), m_device, m_path, name);
+            if (recall == MemoryGuide::Recall::Stopped) {
                 m_stopped = true;
                 return;
             }
-            if (recall == Recall::Replayed)
+            if (recall == MemoryGuide::Recall::Replayed)
                 continue;
         }
         struct stat status {};
         const int fd = openSubfolder(top, name, status);
-        if (fd < 0)
+        if (fd < 0) {
+            if (m_guide)
+                m_guide->subfolderSkipped(m_path);
             continue;
-        m_path.truncate(top.pathLength);
-        m_path.append(name, nameLength).append('/');
+        }
         auto link = std::make_shared<const AncestorLink>(
             AncestorLink{status.st_dev, status.st_ino, top.link});
         if (m_sink.takeOver(fd, m_path, link))
             continue;
-        m_levels.push_back(Level{fd, m_path.size(), std::move(link), {}, 0, false});
+        m_levels.push_back(Level{fd, m_path.size(), std::move(link), {}, 0, false, false, false});
         releaseFarAncestor();
         if (!list(m_levels.back())) {
             m_stopped = true;
             return;
         }
     }
-}
-
-// Like list(), through the memory: a folder as it was when it was kept is
-// replayed from it; any other is read and kept afresh.
-bool SubtreeWalk::listRemembering(Level &level)
-{
-    // A watch set before the folder is stamped misses no change after it.
-    WalkMemory::ChangeWatch *watch = m_memory->changeWatch();
-    const bool wasWatched = m_memory->isWatched(m_path);
-    const bool watchedNow = !wasWatched && watch && watch->watch(level.fd, m_path);
-    const qint64 now = realTimeNs();
-    struct stat status {};
-    if (fstat(level.fd, &status) != 0)
-        return true;
-    const WalkMemory::Stamp stamp = stampOf(status);
-    if (WalkMemory::Folder *kept = m_memory->recall(m_path, stamp)) {
-        kept->watched = wasWatched || watchedNow;
-        level.trusted = true;
-        level.subfolderNames = kept->subfolderNames;
-        return replay(*kept);
-    }
-    const QByteArray path = m_path;
-    WalkMemory::Folder &fresh = m_memory->remember(path, stamp, isSettled(stamp, now));
-    // Another folder under this name, or changed: a watch kept from before
-    // does not vouch for this listing.
-    fresh.watched = watchedNow;
-    m_sink.folderStarted(path);
-    WalkEntry entry;
-    entry.folderPath = path;
-    const bool enterHidden = m_options.enterHiddenFolders;
-    const bool complete =
-        m_reader.forEach(level.fd, [&](QByteArrayView name, WalkEntry::Kind kind) {
-            if (m_sink.stopRequested())
-                return false;
-            entry.name = name;
-            entry.kind = kind;
-            m_sink.visit(entry);
-            if (m_memory->wants(name))
-                WalkMemory::appendEntry(fresh.entries, name, kind);
-            if (kind == WalkEntry::Kind::Folder && (enterHidden || !entry.isHidden()))
-                level.subfolderNames.append(name).append('\0');
-            return true;
-        });
-    if (!complete) {
-        m_memory->forget(path);
-        return false;
-    }
-    fresh.subfolderNames = level.subfolderNames;
-    return true;
-}
-
-// Replays a kept subfolder without opening it where that is sound: a whole
-// watched subtree under a trusted folder, or a folder without subfolders
-// that is still as stamped.
-SubtreeWalk::Recall SubtreeWalk::replayKept(const Level &parent, const char *name,
-                                            qsizetype nameLength)
-{
-    m_path.truncate(parent.pathLength);
-    m_path.append(name, nameLength).append('/');
-    if (parent.trusted && m_memory->canReplaySubtree(m_path))
-        return replaySubtree() ? Recall::Replayed : Recall::Stopped;
-    return replayKeptLeaf(parent, name);
-}
-
-// A kept subfolder without subfolders of its own costs one status call.
-SubtreeWalk::Recall SubtreeWalk::replayKeptLeaf(const Level &parent, const char *name)
-{
-    struct stat status {};
-    if (fstatat(parent.fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(status.st_mode) ||
-        status.st_dev != m_device ||
-        AncestorLink::contains(parent.link.get(), status.st_dev, status.st_ino))
-        return Recall::NotKept;
-    const WalkMemory::Folder *kept = m_memory->recall(m_path, stampOf(status));
-    if (!kept || !kept->subfolderNames.isEmpty())
-        return Recall::NotKept;
-    return replay(*kept) ? Recall::Replayed : Recall::Stopped;
-}
-
-// Replays the kept subtree at m_path, folder by folder in the walk's order,
-// without a system call.
-bool SubtreeWalk::replaySubtree()
-{
-    struct Pending {
-        qsizetype pathLength;
-        const QByteArray *subfolderNames;
-        qsizetype next;
-    };
-    const WalkMemory::Folder *start = m_memory->take(m_path);
-    if (!start || !replay(*start))
-        return start == nullptr;
-    std::vector<Pending> pending{Pending{m_path.size(), &start->subfolderNames, 0}};
-    while (!pending.empty()) {
-        Pending &top = pending.back();
-        if (top.next >= top.subfolderNames->size()) {
-            pending.pop_back();
-            continue;
-        }
-        if (m_sink.stopRequested())
-            return false;
-        const char *name = top.subfolderNames->constData() + top.next;
-        const auto nameLength = qsizetype(qstrlen(name));
-        top.next += nameLength + 1;
-        m_path.truncate(top.pathLength);
-        m_path.append(name, nameLength).append('/');
-        const WalkMemory::Folder *folder = m_memory->take(m_path);
-        if (!folder)
-            continue;
-        if (!replay(*folder))
-            return false;
-        pending.push_back(Pending{m_path.size(), &folder->subfolderNames, 0});
-    }
-    return true;
-}
-
-bool SubtreeWalk::replay(const WalkMemory::Folder &kept)
-{
-    WalkEntry entry;
-    entry.folderPath = QByteArrayView(m_path);
-    m_sink.folderStarted(entry.folderPath);
-    return WalkMemory::forEachEntry(kept.entries, [&](QByteArrayView name, WalkEntry::Kind kind) {
-        if (m_sink.stopRequested())
-            return false;
-        entry.name = name;
-        entry.kind = kind;
-        m_sink.visit(entry);
-        return true;
-    });
 }
 
 // Opens a subfolder of `parent` when it is a folder on the walk's file system
@@ -312,6 +182,8 @@ void SubtreeWalk::releaseFarAncestor()
 void SubtreeWalk::leave()
 {
     Level &finished = m_levels.back();
+    if (finished.guided)
+        m_guide->folderLeft(m_path.left(finished.pathLength), !finished.cutShort);
     if (m_levels.size() > 1) {
         Level &parent = m_levels[m_levels.size() - 2];
         if (parent.fd < 0)
@@ -338,6 +210,7 @@ void SubtreeWalk::reopenParent(const Level &child, Level &parent)
     }
     // The folder was moved or removed meanwhile: the rest of it is skipped.
     parent.nextSubfolder = parent.subfolderNames.size();
+    parent.cutShort = true;
 }
 
 void SubtreeWalk::closeLevel(Level &level)

@@ -2,7 +2,6 @@
 
 #include "platform/linux/folder_reader.h"
 #include "platform/linux/walk_sink.h"
-#include "platform/walk_memory.h"
 
 #include <QByteArray>
 
@@ -12,16 +11,22 @@
 
 namespace brindle {
 
+class MemoryGuide;
+
 // The depth-first walk of one folder tree on one thread. Each level is opened
 // relative to its parent's descriptor, so the depth of a tree is not limited
 // by PATH_MAX. At most a window of ancestors keeps its descriptor open; an
 // ancestor whose descriptor was given up is opened again through ".." on the
 // way back and must still be the same folder (device and inode), or the rest
 // of it is skipped.
+//
+// Three ways: a plain walk; a walk that records, for a memory (the options
+// carry it), what it learns of each folder before listing it, and tells the
+// sink; and a walk through a memory, which asks its guide at every folder.
 class SubtreeWalk {
 public:
     SubtreeWalk(WalkSink &sink, const WalkOptions &options, int openFolderLimit,
-                FolderReader &reader);
+                FolderReader &reader, MemoryGuide *guide = nullptr);
     ~SubtreeWalk();
     SubtreeWalk(const SubtreeWalk &) = delete;
     SubtreeWalk &operator=(const SubtreeWalk &) = delete;
@@ -42,18 +47,14 @@ private:
         std::shared_ptr<const AncestorLink> link;
         QByteArray subfolderNames; // each name ended by a NUL, in listing order
         qsizetype nextSubfolder = 0;
-        bool trusted = false; // its listing came from the memory in this pass
+        bool trusted = false;  // its listing came from the memory in this pass
+        bool guided = false;   // listed by the guide, which is told when it is left
+        bool cutShort = false; // moved away during the walk: the rest of it was skipped
     };
 
-    enum class Recall { NotKept, Replayed, Stopped };
-
     bool list(Level &level);
-    bool listRemembering(Level &level);
-    Recall replayKept(const Level &parent, const char *name, qsizetype nameLength);
-    Recall replayKeptLeaf(const Level &parent, const char *name);
-    bool replaySubtree();
-    bool replay(const WalkMemory::Folder &kept);
-    bool isSettled(const WalkMemory::Stamp &stamp, qint64 listingStartNs) const;
+    bool listPlainly(Level &level);
+    bool guideToNextSubfolder(const Level &top, const char *name, bool &replayed);
     void descend();
     int openSubfolder(const Level &parent, const char *name, struct stat &status);
     void releaseFarAncestor();
@@ -65,7 +66,7 @@ private:
     const WalkOptions &m_options;
     const int m_openFolderLimit;
     FolderReader &m_reader;
-    WalkMemory *m_memory;
+    MemoryGuide *m_guide;
     bool m_stopped = false;
     dev_t m_device = 0;
     QByteArray m_path;

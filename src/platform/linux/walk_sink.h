@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/directory_walker.h"
+#include "platform/walk_memory.h"
 
 #include <sys/types.h>
 
@@ -26,6 +27,17 @@ struct AncestorLink {
     }
 };
 
+// What a walk that records into a memory learns of a folder before it reads
+// its listing: who the folder is and when it last changed, whether that
+// listing may later be trusted by those times, and whether a change watch
+// was set on it for this listing.
+struct FolderFacts {
+    WalkMemory::Stamp stamp;
+    bool settled = false;
+    bool watched = false;
+    bool watchRefused = false;
+};
+
 // Where a SubtreeWalk delivers what it finds: to a visitor directly, or into
 // a stream that an ordered consumer reads on another thread.
 class WalkSink {
@@ -34,8 +46,14 @@ public:
     // Asked where the visitor is asked: before every entry and before every
     // subfolder is entered.
     virtual bool stopRequested() = 0;
-    // A folder's listing begins; its entries follow with this folder path.
-    virtual void folderStarted(QByteArrayView folderPath) { Q_UNUSED(folderPath); }
+    // A folder's listing begins; its entries follow with this folder path. A
+    // walk that records tells what it learnt of the folder; null for a folder
+    // it does not keep.
+    virtual void folderStarted(QByteArrayView folderPath, const FolderFacts *facts)
+    {
+        Q_UNUSED(folderPath);
+        Q_UNUSED(facts);
+    }
     virtual void visit(const WalkEntry &entry) = 0;
     // A subfolder about to be entered, already opened and checked. True when
     // the sink takes it over, descriptor and all, to walk it elsewhere; its

@@ -1,0 +1,43 @@
+#include "scan/folder_findings.h"
+
+#include <bit>
+
+namespace brindle {
+
+void PassHits::add(const PassHit &hit)
+{
+    std::uint32_t &given = m_passesGiven[hit.folded];
+    const std::uint32_t fresh = hit.passes & ~given;
+    if (fresh == 0)
+        return;
+    given |= fresh;
+    PassHit kept = hit;
+    kept.passes = fresh;
+    m_hits.append(std::move(kept));
+}
+
+void PassHits::addAll(const PassHits &other)
+{
+    if (m_hits.isEmpty() && m_passesGiven.isEmpty()) {
+        // Nothing given yet: the other's hits stand as they are.
+        *this = other;
+        return;
+    }
+    for (const PassHit &hit : other.m_hits)
+        add(hit);
+}
+
+QList<QList<FoundName>> PassHits::byPass(qsizetype passCount) const
+{
+    QList<QList<FoundName>> passes(passCount);
+    for (const PassHit &hit : m_hits) {
+        for (std::uint32_t bits = hit.passes; bits != 0; bits &= bits - 1) {
+            const int pass = std::countr_zero(bits);
+            if (pass < passCount)
+                passes[pass].append(hit.found);
+        }
+    }
+    return passes;
+}
+
+} // namespace brindle
