@@ -1,7 +1,13 @@
 #include "terminal_progress.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QtTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 using namespace brindle;
 using namespace Qt::StringLiterals;
@@ -12,6 +18,8 @@ private Q_SLOTS:
     void lineFor_data();
     void lineFor();
     void rewritesInPlace();
+    void anInterruptBlanksTheLine_data();
+    void anInterruptBlanksTheLine();
 };
 
 void TerminalProgressTest::lineFor_data()
@@ -67,6 +75,47 @@ void TerminalProgressTest::rewritesInPlace()
     // The second line blanks what the first left beyond it; clearing blanks the rest.
     QCOMPARE(terminal.data(), first + second + QByteArray(first.size() - second.size(), ' ') +
                                   '\r' + QByteArray(second.size() - 1, ' ') + '\r');
+}
+
+void TerminalProgressTest::anInterruptBlanksTheLine_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("Ctrl-C") << SIGINT;
+    QTest::newRow("terminated") << SIGTERM;
+}
+
+// A child shows a line, then gets the signal: the line is blanked and the
+// signal still ends the child, so its parent sees why it ended.
+void TerminalProgressTest::anInterruptBlanksTheLine()
+{
+    QFETCH(int, signalNumber);
+    int ends[2];
+    QCOMPARE(::pipe(ends), 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::close(ends[0]);
+        QFile terminal;
+        if (!terminal.open(ends[1], QIODevice::WriteOnly | QIODevice::Unbuffered))
+            ::_exit(3);
+        TerminalProgress progress(terminal);
+        TerminalProgress::blankOnInterrupt(ends[1]);
+        progress.show({100, 0, u"/home/"_s, 0}, 80);
+        ::raise(signalNumber);
+        ::_exit(4); // not reached: the signal ends the child
+    }
+    ::close(ends[1]);
+    QByteArray written;
+    char chunk[256];
+    for (ssize_t got; (got = ::read(ends[0], chunk, sizeof chunk)) > 0;)
+        written.append(chunk, got);
+    ::close(ends[0]);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(WTERMSIG(status), signalNumber);
+    const QByteArray line = "\r0:00  100 files looked at, 0 found  /home/";
+    QCOMPARE(written, line + '\r' + QByteArray(line.size() - 1, ' ') + '\r');
 }
 
 QTEST_GUILESS_MAIN(TerminalProgressTest)

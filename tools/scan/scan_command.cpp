@@ -47,6 +47,7 @@ public:
     void start()
     {
         m_elapsed.start();
+        TerminalProgress::blankOnInterrupt(m_terminalFd);
         show();
         m_timer.start();
     }

@@ -2,8 +2,12 @@
 
 #include <QIODevice>
 
+#include <signal.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cwchar>
 
 namespace brindle {
@@ -63,7 +67,55 @@ QString elapsedText(qint64 elapsedMs)
            twoDigits(seconds % 60);
 }
 
+// What the signal handler reads of the line on the terminal: plain values,
+// safe to read at any moment.
+std::atomic<int> shownWidthForSignal{0};
+std::atomic<int> terminalFdForSignal{-1};
+
+void writeAll(int fd, const char *bytes, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written <= 0)
+            return;
+        bytes += written;
+        size -= std::size_t(written);
+    }
+}
+
+// Only what a signal handler may call: write, sigaction, raise.
+extern "C" void blankLineThenEnd(int signalNumber)
+{
+    static constexpr std::array<char, 64> blanks = [] {
+        std::array<char, 64> spaces{};
+        spaces.fill(' ');
+        return spaces;
+    }();
+    const int fd = terminalFdForSignal.load();
+    int width = shownWidthForSignal.load();
+    if (fd >= 0 && width > 0) {
+        writeAll(fd, "\r", 1);
+        for (; width > 0; width -= int(blanks.size()))
+            writeAll(fd, blanks.data(), std::size_t(qMin(width, int(blanks.size()))));
+        writeAll(fd, "\r", 1);
+    }
+    struct sigaction usual {};
+    usual.sa_handler = SIG_DFL;
+    ::sigaction(signalNumber, &usual, nullptr);
+    ::raise(signalNumber);
+}
+
 } // namespace
+
+void TerminalProgress::blankOnInterrupt(int fd)
+{
+    terminalFdForSignal = fd;
+    struct sigaction blanking {};
+    blanking.sa_handler = blankLineThenEnd;
+    sigemptyset(&blanking.sa_mask);
+    for (const int signalNumber : {SIGINT, SIGTERM})
+        ::sigaction(signalNumber, &blanking, nullptr);
+}
 
 int TerminalProgress::displayWidth(const QString &text)
 {
@@ -96,6 +148,7 @@ void TerminalProgress::show(const ScanProgressFigures &figures, int columns)
     // then holds only blanks.
     write(u'\r' + line + QString(qMax(0, m_shownWidth - width), u' '));
     m_shownWidth = width;
+    shownWidthForSignal = width;
 }
 
 void TerminalProgress::clear()
@@ -104,6 +157,7 @@ void TerminalProgress::clear()
         return;
     write(u'\r' + QString(m_shownWidth, u' ') + u'\r');
     m_shownWidth = 0;
+    shownWidthForSignal = 0;
 }
 
 void TerminalProgress::write(const QString &text)

@@ -33,6 +33,12 @@ public:
     // Blanks the line and puts the cursor back at its start.
     void clear();
 
+    // From now on an interrupt (Ctrl-C) or a termination blanks the line last
+    // shown on `fd` before the signal ends the process, as it would have ended
+    // it anyway: the shell's prompt then starts on a clean line. A process
+    // shows one progress line, so one line is followed.
+    static void blankOnInterrupt(int fd);
+
 private:
     void write(const QString &text);
 
