@@ -14,8 +14,13 @@ namespace brindle {
 
 namespace {
 
+// Entries added, removed or renamed, the folder's rights and those of its
+// files, and writes to its files: a file's content can change while the
+// folder's listing stays the same, and a scan that reads contents must hear
+// of it. The kernel folds a run of writes to one file into one event.
 constexpr uint32_t kWatchedChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                     IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+                                     IN_ATTRIB | IN_MODIFY | IN_CLOSE_WRITE | IN_DELETE_SELF |
+                                     IN_MOVE_SELF | IN_ONLYDIR;
 
 // Disk and memory file systems, whose every change goes through this kernel.
 // A type not listed here (a network, cluster or FUSE file system, or one we do

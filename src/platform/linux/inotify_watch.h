@@ -11,7 +11,9 @@
 namespace brindle {
 
 // The change watch over inotify: a watch per kept folder, for entries added,
-// removed or renamed in it and changes of its own rights. A lost event (the
+// removed or renamed in it, changes of its own rights and of its files', and
+// writes to its files (a write through a hard link in another folder, or
+// into a file mapped in memory, is not heard here). A lost event (the
 // kernel's queue overflowed) or a change of the mounts, which can hide a
 // folder's content without touching it, trusts nothing for one pass. When the
 // watches run out (fs.inotify.max_user_watches), the folders without one are

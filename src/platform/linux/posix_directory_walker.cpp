@@ -54,7 +54,7 @@ void PosixDirectoryWalker::walk(const QByteArray &startFolder, WalkVisitor &visi
         // A later walk reads little; it stays on this thread.
         FolderReader reader;
         VisitorSink sink(visitor);
-        MemoryGuide guide(memory, visitor, reader);
+        MemoryGuide guide(memory, visitor, reader, options.inspector);
         SubtreeWalk walk(sink, options, m_openFolderLimit, reader, &guide);
         walk.run(startFolder);
         memory.endPass(!walk.stopped());
