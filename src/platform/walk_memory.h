@@ -94,6 +94,9 @@ public:
         // Appends the paths of the watched folders that changed since the last
         // call; false when changes may have been lost.
         virtual bool takeChanges(QList<QByteArray> &changedPaths) = 0;
+        // Whether a write to a watched folder's file counts as a change of
+        // the folder. Only then may the looks of its files stand unlooked at.
+        virtual bool hearsFileWrites() const { return false; }
     };
 
     explicit WalkMemory(Filter wanted);
@@ -102,6 +105,12 @@ public:
     // A walker that can watch folders gives the memory its watch once.
     ChangeWatch *changeWatch() const { return m_watch.get(); }
     void setChangeWatch(std::unique_ptr<ChangeWatch> watch) { m_watch = std::move(watch); }
+    // Whether the watch a walker gives is to hear writes to the files as
+    // well: a memory of walks that read contents needs it (and has it unless
+    // told otherwise); one of names alone is spared the events.
+    void setFileWritesMatter(bool matter) { m_fileWritesMatter = matter; }
+    bool fileWritesMatter() const { return m_fileWritesMatter; }
+    bool hearsFileWrites() const { return m_watch && m_watch->hearsFileWrites(); }
 
     void setSettleTime(std::chrono::nanoseconds settleTime) { m_settleTime = settleTime; }
     std::chrono::nanoseconds settleTime() const { return m_settleTime; }
@@ -202,6 +211,7 @@ private:
     qsizetype m_foldersRead = 0;
     QHash<QByteArray, Folder> m_folders;
     std::unique_ptr<ChangeWatch> m_watch;
+    bool m_fileWritesMatter = true;
     // Folders with a change told in their subtree that no complete pass has
     // been through yet.
     QSet<QByteArray> m_changedWithin;

@@ -242,6 +242,9 @@ LocationMemory::LocationMemory(const QList<PassPattern> &table)
           return pattern.matches(QFile::decodeName(name.toByteArray()));
       })
 {
+    // The temp folder's listing reads names alone: a write to a file there
+    // changes nothing it finds.
+    temp.setFileWritesMatter(false);
 }
 
 LocationMemory::Keys LocationMemory::keysFor(const DefinitionIndex &definitions,

@@ -39,7 +39,11 @@ public:
     // machine's kernel, where inotify hears it.
     static bool isLocalFileSystem(qint64 type);
 
-    explicit InotifyWatch(FileSystemTypeOf typeOf = &InotifyWatch::fileSystemTypeOf);
+    // Whether a write to a folder's file counts as a change of the folder.
+    enum class FileWrites { Heard, Unheard };
+
+    explicit InotifyWatch(FileSystemTypeOf typeOf = &InotifyWatch::fileSystemTypeOf,
+                          FileWrites fileWrites = FileWrites::Heard);
     ~InotifyWatch() override;
     InotifyWatch(const InotifyWatch &) = delete;
     InotifyWatch &operator=(const InotifyWatch &) = delete;
@@ -47,12 +51,14 @@ public:
     bool watch(int folderFd, quint64 device, const QByteArray &path) override;
     void unwatch(const QByteArray &path) override;
     bool takeChanges(QList<QByteArray> &changedPaths) override;
+    bool hearsFileWrites() const override { return m_fileWrites == FileWrites::Heard; }
 
 private:
     bool isLocal(int folderFd, quint64 device);
     bool mountsChanged();
 
     FileSystemTypeOf m_typeOf;
+    FileWrites m_fileWrites;
     int m_inotify = -1;
     int m_mounts = -1;
     std::mutex m_mutex;                  // watch() is called from the walk's threads

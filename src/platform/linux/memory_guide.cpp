@@ -29,7 +29,8 @@ bool MemoryGuide::summaryHolds(const WalkMemory::Folder &kept) const
 // again.
 bool MemoryGuide::looksHold(const WalkMemory::Folder &kept, bool watchedSinceKept) const
 {
-    return !m_inspector || (watchedSinceKept && kept.lookKey == m_lookKey);
+    return !m_inspector ||
+           (watchedSinceKept && m_memory.hearsFileWrites() && kept.lookKey == m_lookKey);
 }
 
 // A kept look goes to the visitor only when made for this walk's inspector.

@@ -44,7 +44,9 @@ void PosixDirectoryWalker::walk(const QByteArray &startFolder, WalkVisitor &visi
         WalkMemory &memory = *options.memory;
         memory.beginPass(startFolder, options);
         if (!memory.changeWatch())
-            memory.setChangeWatch(std::make_unique<InotifyWatch>(m_fileSystemTypeOf));
+            memory.setChangeWatch(std::make_unique<InotifyWatch>(
+                m_fileSystemTypeOf, memory.fileWritesMatter() ? InotifyWatch::FileWrites::Heard
+                                                              : InotifyWatch::FileWrites::Unheard));
         if (memory.isEmpty() && m_listingThreads > 0) {
             // The first walk reads everything, on every listing thread.
             memory.endPass(
