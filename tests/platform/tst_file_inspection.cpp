@@ -101,6 +101,7 @@ private Q_SLOTS:
     void everyRegularFileOfAWantedSizeIsReadOnce();
     void aMemoryReadsAgainOnlyWhatChanged_data();
     void aMemoryReadsAgainOnlyWhatChanged();
+    void aFileChangedMomentsBeforeItWasReadIsReadAgain();
 
 private:
     QHash<QByteArray, quint32> plainFindings(quint64 key) const;
@@ -159,8 +160,8 @@ void FileInspectionTest::everyRegularFileOfAWantedSizeIsReadOnce()
         .walk(m_root, visitor, WalkOptions{true, throughMemory ? &memory : nullptr, &inspector});
 
     const QHash<QByteArray, quint32> expected{
-        {path("a.bin"), 'a' + 1},           {path("sub/b.bin"), 'x' + 1},
-        {path("sub/empty"), 1},             {path("sub/deeper/d.bin"), 'd' + 1},
+        {path("a.bin"), 'a' + 1},         {path("sub/b.bin"), 'x' + 1},
+        {path("sub/empty"), 1},           {path("sub/deeper/d.bin"), 'd' + 1},
         {path(".hidden/e.bin"), 'g' + 1},
     };
     QCOMPARE(visitor.findings, expected);
@@ -193,7 +194,8 @@ void FileInspectionTest::aMemoryReadsAgainOnlyWhatChanged()
     memory.setSettleTime(settle);
     PosixDirectoryWalker watchingWalker(64, 2);
     PosixDirectoryWalker timesWalker = walkerWithoutWatches();
-    DirectoryWalker &walker = watched ? static_cast<DirectoryWalker &>(watchingWalker) : timesWalker;
+    DirectoryWalker &walker =
+        watched ? static_cast<DirectoryWalker &>(watchingWalker) : timesWalker;
     RecordingInspector inspector(m_wanted, 1);
     // One walk through the memory: the files it read, sorted; "?" when it
     // found otherwise than a walk without the memory.
@@ -233,6 +235,29 @@ void FileInspectionTest::aMemoryReadsAgainOnlyWhatChanged()
     RecordingInspector another(m_wanted, 2);
     QCOMPARE(passWith(another).size(), 7);
     QCOMPARE(passWith(another), QList<QByteArray>{});
+}
+
+// File times are coarse: a write in the same clock tick as the reading can
+// leave the file's status as it was read. A look taken while the file's times
+// were recent is therefore never given back by its status: by the folder's
+// times, the file is read at every walk until its times have settled.
+void FileInspectionTest::aFileChangedMomentsBeforeItWasReadIsReadAgain()
+{
+    WalkMemory memory([](QByteArrayView) { return false; });
+    PosixDirectoryWalker walker = walkerWithoutWatches();
+    RecordingInspector inspector(m_wanted, 1);
+    const QString file = m_dir->filePath(u"sub/b.bin"_s);
+    // Each walk follows a rewrite of the file in place, but the last, which
+    // follows nothing and still reads the file whose times are recent.
+    for (const char *content : {"new", "two", "one", ""}) {
+        if (*content)
+            writeInPlace(file, content);
+        LookVisitor visitor;
+        walker.walk(m_root, visitor, WalkOptions{true, &memory, &inspector});
+        QCOMPARE(inspector.takeReads().value(path("sub/b.bin")), 1);
+        const char firstByte = *content ? *content : 'o';
+        QCOMPARE(visitor.findings.value(path("sub/b.bin")), quint32(firstByte) + 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(FileInspectionTest)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/event_deadline.h"
+#include "support/hash_list_files.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -9,14 +10,6 @@
 #include <QTest>
 
 namespace brindle::test {
-
-// The published 68 bytes of the EICAR anti-virus test file, which every
-// scanner is expected to detect; harmless by design.
-inline QByteArray eicarTestFile()
-{
-    return QByteArrayLiteral(
-        "X5O!P%@AP[4\\PZX54(P^)7CC)7}$EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*");
-}
 
 // Writes a file of the folder; its path.
 inline QString writeTestFile(const QString &folder, const QString &name, const QByteArray &content)

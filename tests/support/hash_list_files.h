@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <cstdio>
+
+namespace brindle::test {
+
+// The published 68 bytes of the EICAR anti-virus test file, which every
+// scanner is expected to detect; harmless by design.
+inline QByteArray eicarTestFile()
+{
+    return QByteArrayLiteral(
+        "X5O!P%@AP[4\\PZX54(P^)7CC)7}$EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*");
+}
+
+// The line of an .hsb (SHA-256) or .hdb (MD5) list for a file of this content.
+inline QByteArray hsbLine(const QByteArray &content, const QByteArray &name)
+{
+    return QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex() + ':' +
+           QByteArray::number(content.size()) + ':' + name + '\n';
+}
+inline QByteArray hdbLine(const QByteArray &content, const QByteArray &name)
+{
+    return QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex() + ':' +
+           QByteArray::number(content.size()) + ':' + name + '\n';
+}
+
+// Writes a list file into a signatures folder, made when missing, through a
+// new file renamed into place as an editor saves.
+inline void writeHashList(const QString &signaturesFolder, const QString &fileName,
+                          const QByteArray &lines)
+{
+    QDir().mkpath(signaturesFolder);
+    const QString path = signaturesFolder + u'/' + fileName;
+    QFile file(path + QStringLiteral(".new"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(lines) != lines.size())
+        qFatal("cannot write the hash list %s", qPrintable(path));
+    file.close();
+    if (std::rename(QFile::encodeName(file.fileName()).constData(),
+                    QFile::encodeName(path).constData()) != 0)
+        qFatal("cannot rename the hash list into %s", qPrintable(path));
+}
+
+} // namespace brindle::test
