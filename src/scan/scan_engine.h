@@ -52,7 +52,7 @@ public:
         QString tempFolder; // the fixed temp folder every pass lists
         // The hash lists' folder, whose signatures every file of a location
         // is checked against; empty: names alone.
-        QString signatureFolder = {};
+        QString signatureFolder;
     };
 
     // The temp folder every pass lists: this system's stand-in for "C:\temp".
