@@ -114,8 +114,8 @@ void ContentScansTest::aContentMatchIsAReportRowLikeAnyOther()
     QStringList detected = f.detected();
     QCOMPARE(detected.takeFirst(), u"VIRUS.EXE"_s);
     detected.sort();
-    QCOMPARE(detected, (QStringList{u"NeroCheck.exe"_s, u"VIRUS.EXE"_s, u"holiday.txt"_s,
-                                    u"report.pdf"_s}));
+    QCOMPARE(detected,
+             (QStringList{u"NeroCheck.exe"_s, u"VIRUS.EXE"_s, u"holiday.txt"_s, u"report.pdf"_s}));
     const ReportModel &report = f.scan.report;
     QCOMPARE(report.rowCount(), 5);
     QHash<QString, QList<Detection>> rows;
