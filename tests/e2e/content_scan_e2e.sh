@@ -13,9 +13,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/e2e_session.sh"
 e2e_begin content-e2e
 
-cp -r "$program_dir"/. "$work/program/"
-# A copy running from the source folder must not make this one look already running.
-rm -f "$work/program/brindle.lock"
+e2e_copy_program "$program_dir" "$work/program"
 mkdir -p "$work/tree/downloads"
 printf '%s' 'X5O!P%@AP[4\PZX54(P^)7CC)7}$EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*' \
   > "$work/tree/downloads/holiday-notes.txt"
@@ -30,13 +28,8 @@ cat > "$work/session.sh" <<'SESSION'
 set -euo pipefail
 # shellcheck source=e2e_session.sh
 source "$E2E_SESSION"
-app="Brindle Antivirus and Antispyware"
-drive() { /usr/bin/python3 "$here/read_main_page.py" "$app" "$@"; }
-/usr/libexec/at-spi-bus-launcher --launch-immediately &
-launcher=$!
-e2e_wait_for_a11y_bus
-"$work/program/brindle" > "$work/program.log" 2>&1 &
-program=$!
+e2e_start_a11y_bus
+e2e_start_program "$work/program"
 drive dump > /dev/null
 drive press "Start Scan"
 drive wait "Number of Detected Files Found: 2" 60

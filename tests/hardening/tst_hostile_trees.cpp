@@ -19,19 +19,6 @@ namespace {
 
 const QStringList kDefinitions{QStringLiteral("virus.exe")};
 
-// A signatures folder holding the list of the EICAR test file.
-class EicarList {
-public:
-    EicarList()
-    {
-        writeHashList(m_dir.path(), QStringLiteral("eicar.hsb"), hsbLine(eicarTestFile(), "EICAR"));
-    }
-    QString folder() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-};
-
 QString byContent(const QByteArray &name)
 {
     return QFile::decodeName(name) + QStringLiteral(" (by content)");
@@ -111,14 +98,14 @@ void TestHostileTrees::symlinkLoopsEnd()
     tree.link("a/b/letter link", "letter");
 
     HookedWalker walker;
-    const EicarList eicar;
+    const EicarListFolder eicar;
     const QStringList found = kDefinitions + QStringList{byContent("letter")};
-    QCOMPARE(scanFinds(walker, tree.root(), kDefinitions, eicar.folder()), found);
+    QCOMPARE(scanFinds(walker, tree.root(), kDefinitions, eicar.path()), found);
     // a, self, absolute, a/b, a/virus.exe, a/b/up, a/b/letter, a/b/letter link
     QCOMPARE(walker.visited, 8);
-    QCOMPARE(agentPassFinds(walker, tree.root(), kDefinitions, eicar.folder()), found);
+    QCOMPARE(agentPassFinds(walker, tree.root(), kDefinitions, eicar.path()), found);
     PosixDirectoryWalker remembering;
-    QCOMPARE(repeatedAgentPassFinds(remembering, tree.root(), kDefinitions, eicar.folder()), found);
+    QCOMPARE(repeatedAgentPassFinds(remembering, tree.root(), kDefinitions, eicar.path()), found);
     QCOMPARE(pathsOf(removalFinds(walker, tree.root(), {"virus.exe"})),
              QList<QByteArray>{tree.path("a/virus.exe")});
 }
@@ -143,15 +130,15 @@ void TestHostileTrees::namesWithEveryByte()
     tree.file("bytes/" + oddName);
 
     HookedWalker walker;
-    const EicarList eicar;
+    const EicarListFolder eicar;
     const QStringList definitions{QStringLiteral("virus.exe"), QStringLiteral("n\x01.exe")};
-    const QStringList detected = scanFinds(walker, tree.root(), definitions, eicar.folder());
+    const QStringList detected = scanFinds(walker, tree.root(), definitions, eicar.path());
     QCOMPARE(detected.size(), 3);
     QCOMPARE(detected.last(), byContent(everyByte));
     QCOMPARE(walker.visited, 1 + 254 + 3);
-    QCOMPARE(agentPassFinds(walker, tree.root(), definitions, eicar.folder()), detected);
+    QCOMPARE(agentPassFinds(walker, tree.root(), definitions, eicar.path()), detected);
     PosixDirectoryWalker remembering;
-    QCOMPARE(repeatedAgentPassFinds(remembering, tree.root(), definitions, eicar.folder()),
+    QCOMPARE(repeatedAgentPassFinds(remembering, tree.root(), definitions, eicar.path()),
              detected);
 
     const QList<Instance> found = removalFinds(walker, tree.root(), {oddName, everyByte});
@@ -187,9 +174,9 @@ void TestHostileTrees::pipeSocketAndDeviceAreNeverOpenedNorDeleted()
         QVERIFY(opened.watch(tree.path("device/virus.exe")));
 
     HookedWalker walker;
-    const EicarList eicar;
-    QCOMPARE(scanFinds(walker, tree.root(), kDefinitions, eicar.folder()), kDefinitions);
-    QCOMPARE(agentPassFinds(walker, tree.root(), kDefinitions, eicar.folder()), kDefinitions);
+    const EicarListFolder eicar;
+    QCOMPARE(scanFinds(walker, tree.root(), kDefinitions, eicar.path()), kDefinitions);
+    QCOMPARE(agentPassFinds(walker, tree.root(), kDefinitions, eicar.path()), kDefinitions);
     const QList<Instance> found = removalFinds(walker, tree.root(), {"virus.exe"});
     QVERIFY(!opened.anythingOpened());
 
@@ -379,7 +366,7 @@ void TestHostileTrees::aSampleChangedAsItIsReadIsNotReported()
             if (special)
                 opened.watch(sample);
         };
-        const EicarList eicar;
+        const EicarListFolder eicar;
         PosixDirectoryWalker plain;
         const QStringList expected{byContent("later"), byContent("original")};
         auto sorted = [](QStringList names) {
@@ -388,14 +375,14 @@ void TestHostileTrees::aSampleChangedAsItIsReadIsNotReported()
         };
         switch (walk) {
         case Scan:
-            QCOMPARE(sorted(scanFinds(walker, tree.root(), {}, eicar.folder())), expected);
+            QCOMPARE(sorted(scanFinds(walker, tree.root(), {}, eicar.path())), expected);
             break;
         case AgentPass:
-            QCOMPARE(sorted(agentPassFinds(walker, tree.root(), {}, eicar.folder())), expected);
+            QCOMPARE(sorted(agentPassFinds(walker, tree.root(), {}, eicar.path())), expected);
             break;
         case AgentPasses:
             // The first pass is hooked; the next ones find the tree as it is now.
-            QCOMPARE(sorted(repeatedAgentPassFinds(walker, tree.root(), {}, eicar.folder())),
+            QCOMPARE(sorted(repeatedAgentPassFinds(walker, tree.root(), {}, eicar.path())),
                      expected);
             break;
         }

@@ -5,7 +5,6 @@
 #include "support/hash_list_files.h"
 
 #include <QCryptographicHash>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <unistd.h>
@@ -28,19 +27,6 @@ QByteArray fastBase(const PrivateTmpfs &tmpfs)
     qWarning("No tmpfs of our own (it needs root): the trees go on the disk, slowly.");
     return "/tmp";
 }
-
-// A signatures folder holding the list of the EICAR test file.
-class EicarList {
-public:
-    EicarList()
-    {
-        writeHashList(m_dir.path(), QStringLiteral("eicar.hsb"), hsbLine(eicarTestFile(), "EICAR"));
-    }
-    QString folder() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-};
 
 // What a scan reports of a file of the EICAR test file's content named `name`.
 Detection eicarDetection(const QByteArray &name)
@@ -79,15 +65,15 @@ void TestHostileTreesBig::millionEntriesInOneFolder()
 
     // Every one of the million files has its size looked up.
     HookedWalker walker;
-    const EicarList eicar;
+    const EicarListFolder eicar;
     const QStringList detected = kDefinitions + QStringList{QStringLiteral("letter (by content)")};
-    QCOMPARE(scanFinds(walker, tree.root(), kDefinitions, eicar.folder()), detected);
+    QCOMPARE(scanFinds(walker, tree.root(), kDefinitions, eicar.path()), detected);
     QCOMPARE(walker.visited, kEntries + 3);
     walker.visited = 0;
-    QCOMPARE(agentPassFinds(walker, tree.root(), kDefinitions, eicar.folder()), detected);
+    QCOMPARE(agentPassFinds(walker, tree.root(), kDefinitions, eicar.path()), detected);
     QCOMPARE(walker.visited, kEntries + 3);
     PosixDirectoryWalker remembering;
-    QCOMPARE(repeatedAgentPassFinds(remembering, tree.root(), kDefinitions, eicar.folder()),
+    QCOMPARE(repeatedAgentPassFinds(remembering, tree.root(), kDefinitions, eicar.path()),
              detected);
 
     walker.visited = 0;
@@ -115,17 +101,17 @@ void TestHostileTreesBig::tenThousandLevelsDeep()
     QVERIFY(!letter.isEmpty());
 
     HookedWalker walker;
-    const EicarList eicar;
+    const EicarListFolder eicar;
     const QStringList detected = kDefinitions + QStringList{QStringLiteral("letter (by content)")};
-    QCOMPARE(scanFinds(walker, tree.root(), kDefinitions, eicar.folder()), detected);
+    QCOMPARE(scanFinds(walker, tree.root(), kDefinitions, eicar.path()), detected);
     // deep, deep/virus.exe, the chain, the two leaves
     QCOMPARE(walker.visited, 1 + 1 + kDepth + 2);
     walker.visited = 0;
-    QCOMPARE(agentPassFinds(walker, tree.root(), kDefinitions, eicar.folder()), detected);
+    QCOMPARE(agentPassFinds(walker, tree.root(), kDefinitions, eicar.path()), detected);
     QCOMPARE(walker.visited, 1 + 1 + kDepth + 2);
     // Deeper than a memory keeps: the deep part is read on every pass.
     PosixDirectoryWalker remembering;
-    QCOMPARE(repeatedAgentPassFinds(remembering, tree.root(), kDefinitions, eicar.folder()),
+    QCOMPARE(repeatedAgentPassFinds(remembering, tree.root(), kDefinitions, eicar.path()),
              detected);
     const QList<Instance> letters = removalFinds(walker, tree.root(), {eicarDetection("letter")});
     QCOMPARE(letters.size(), 1);

@@ -122,7 +122,7 @@ void ContentScansTest::aContentMatchIsAReportRowLikeAnyOther()
     for (int i = 0; i < report.rowCount(); ++i)
         rows[report.row(i).fileName()].append(report.row(i));
     QCOMPARE(rows.value(u"holiday.txt"_s).size(), 1);
-    const Detection &holiday = rows.value(u"holiday.txt"_s).first();
+    const Detection holiday = rows.value(u"holiday.txt"_s).first();
     QCOMPARE(holiday.method, DetectionMethod::ByContent);
     QCOMPARE(holiday.problem.problemName, u"EICAR-Test-File"_s);
     QCOMPARE(holiday.problem.problemType, u"Content match"_s);
@@ -130,7 +130,7 @@ void ContentScansTest::aContentMatchIsAReportRowLikeAnyOther()
     QCOMPARE(holiday.problem.description,
              u"Its content matches the hash list eicar.hsb: SHA-256 "
              "275a021bbfb6489e54d471899f7db9d1663fc695ec2fe2a2c4538aabf651fd0f, 68 bytes."_s);
-    const Detection &sample = rows.value(u"report.pdf"_s).first();
+    const Detection sample = rows.value(u"report.pdf"_s).first();
     QCOMPARE(sample.problem.problemName, u"Feed.Sample"_s);
     QCOMPARE(sample.content.kind, HashKind::Md5);
     QCOMPARE(sample.content.listFile, u"feed.hdb"_s);

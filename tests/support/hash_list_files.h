@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -49,6 +50,20 @@ inline void writeHashList(const QString &signaturesFolder, const QString &fileNa
                     QFile::encodeName(path).constData()) != 0)
         qFatal("cannot rename the hash list into %s", qPrintable(path));
 }
+
+// A signatures folder of its own holding one list, eicar.hsb, with the EICAR
+// test file's line under `name`; removed with the object.
+class EicarListFolder {
+public:
+    explicit EicarListFolder(const QByteArray &name = "EICAR")
+    {
+        writeHashList(m_dir.path(), QStringLiteral("eicar.hsb"), hsbLine(eicarTestFile(), name));
+    }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
 
 // Writes a file of the folder; its path.
 inline QString writeTestFile(const QString &folder, const QString &name, const QByteArray &content)
