@@ -138,8 +138,7 @@ void TestHostileTrees::namesWithEveryByte()
     QCOMPARE(walker.visited, 1 + 254 + 3);
     QCOMPARE(agentPassFinds(walker, tree.root(), definitions, eicar.path()), detected);
     PosixDirectoryWalker remembering;
-    QCOMPARE(repeatedAgentPassFinds(remembering, tree.root(), definitions, eicar.path()),
-             detected);
+    QCOMPARE(repeatedAgentPassFinds(remembering, tree.root(), definitions, eicar.path()), detected);
 
     const QList<Instance> found = removalFinds(walker, tree.root(), {oddName, everyByte});
     QCOMPARE(found.size(), 2);
