@@ -19,6 +19,9 @@ cp -r "$program_dir"/. "$work/program/"
 rm -f "$work/program/brindle.lock"
 mkdir -p "$work/tree/downloads"
 touch "$work/tree/downloads/MSBLAST.EXE" "$work/tree/downloads/teekids.exe" "$work/tree/notes.txt"
+# The EICAR test file under an innocent name: a detection by content.
+printf '%s' 'X5O!P%@AP[4\PZX54(P^)7CC)7}$EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*' \
+  > "$work/tree/downloads/holiday-notes.txt"
 printf '%s\r\n' "$work/tree" > "$work/program/scanlist.txt"
 printf '08:15:00\r\n' > "$work/program/timestamp.txt"
 printf '"OFFPerm"\r\n' > "$work/program/audio.txt"
@@ -65,6 +68,8 @@ press "Scan Setup"; shoot_window "$main_title" scan-setup-page
 press "Firewall"; shoot_window "$main_title" firewall-page
 press "Start Scan"; sleep 3
 /usr/bin/python3 "$drive" "$app" click-cell "teekids.exe"; shoot_window "$main_title" scan-page
+/usr/bin/python3 "$drive" "$app" click-cell "holiday-notes.txt"
+shoot_window "$main_title" scan-page-content
 shoot_secondary "Scheduled Scanning" "Schedule A Scan" schedule-window
 shoot_secondary "Active Agent" " Active Agent  Realtime Protection Console" active-agent-window
 shoot_secondary "Registry Scanner" "Brindle Antivirus and Antispyware  - Registry Scanner" registry-window

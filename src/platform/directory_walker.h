@@ -4,8 +4,30 @@
 #include <QByteArrayView>
 
 #include <memory>
+#include <optional>
 
 namespace brindle {
+
+// The status of a regular file as a walk saw it for its inspector: who the
+// file is, how long it is, and when its content and its status last changed.
+struct FileStatus {
+    quint64 inode = 0;
+    quint64 size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    friend bool operator==(const FileStatus &, const FileStatus &) = default;
+};
+
+// What the walk's inspector made of one regular file: the status the file
+// had when it was read, and the inspector's finding (0: nothing). A look is
+// `settled` when the file's times were old enough, as it was looked at, that
+// any later change moves them: only such a look may stand for the file again
+// while its status stays as it was.
+struct FileLook {
+    FileStatus status;
+    quint32 finding = 0;
+    bool settled = false;
+};
 
 // One entry of a folder, as the walk lists it. Names and paths are the raw
 // bytes the file system gave; they need not be valid UTF-8.
@@ -15,6 +37,8 @@ struct WalkEntry {
     QByteArrayView folderPath; // the folder listed, always ending with "/"
     QByteArrayView name;       // the bare name, never "." or ".."
     Kind kind = Kind::Other;
+    // A regular file that the walk's inspector read: what it made of it.
+    const FileLook *look = nullptr;
 
     bool isHidden() const { return !name.isEmpty() && name.front() == '.'; }
     QByteArray fullPath() const
@@ -77,6 +101,29 @@ public:
     }
 };
 
+// Reads the regular files of a walk for what their names cannot tell (their
+// content), on the threads that list their folders, so that the reading goes
+// on beside the listing and never on the visitor's thread. Called from
+// several threads at once.
+class FileInspector {
+public:
+    virtual ~FileInspector() = default;
+    // Names what the findings depend on: a look made under another key is
+    // never given back.
+    virtual quint64 key() const = 0;
+    // Whether a file of this size is read at all; asked of every regular
+    // file, so it must be cheap.
+    virtual bool wantsSize(quint64 size) const = 0;
+    // Reads the file `name` of the open folder `folderFd` (at `folderPath`,
+    // on the file system `device`), which the walk saw with `status`: its
+    // finding, 0 for nothing. Nothing when it could not tell (the file
+    // changed or went while it was read, cannot be read, or the walk is
+    // stopping): nothing is kept of it, and it is read again the next time.
+    virtual std::optional<quint32> inspect(int folderFd, QByteArrayView folderPath,
+                                           const char *name, quint64 device,
+                                           const FileStatus &status) const = 0;
+};
+
 class WalkMemory;
 
 struct WalkOptions {
@@ -88,6 +135,13 @@ struct WalkOptions {
     // or the summaries it keeps stand for them (see WalkMemory). A walker may
     // walk everything instead.
     WalkMemory *memory = nullptr;
+    // When given, the size of every regular file is looked up (one status
+    // call, on the thread that lists its folder, never following a link nor
+    // crossing into another file system) and a file of a size it wants is
+    // read by it; the look comes with the entry. Through a memory, a file
+    // whose status stayed as it was is not read again (see WalkMemory). A
+    // walker may leave it out, as the fakes of the tests do.
+    const FileInspector *inspector = nullptr;
 };
 
 // Walks a folder tree depth first: every entry of a folder is visited, in the

@@ -58,6 +58,11 @@ void WalkMemory::beginPass(const QByteArray &startFolder, const WalkOptions &opt
         m_enterHiddenFolders = options.enterHiddenFolders;
     }
     m_foldersRead = 0;
+    const quint64 lookKey = options.inspector ? options.inspector->key() : 0;
+    if (lookKey != m_lookKey) {
+        m_lookKey = lookKey;
+        m_looksStale = true;
+    }
     QList<QByteArray> changed;
     if (m_watch && !m_watch->takeChanges(changed)) {
         // Looked at again by their times, and watched afresh as they are.
@@ -79,6 +84,7 @@ void WalkMemory::endPass(bool complete)
         return;
     m_changedWithin.clear();
     m_trustNothing = false;
+    m_looksStale = false;
 }
 
 const WalkMemory::Folder *WalkMemory::find(const QByteArray &path) const
@@ -105,36 +111,60 @@ bool WalkMemory::isWatched(const QByteArray &path) const
 
 const WalkMemory::Folder *WalkMemory::unchangedSubtree(const QByteArray &path) const
 {
-    if (!m_watch || m_trustNothing || m_changedWithin.contains(path))
+    if (!m_watch || m_trustNothing || m_looksStale || m_changedWithin.contains(path))
         return nullptr;
     const Folder *folder = find(path);
     return folder && folder->untrustedBelow == 0 ? folder : nullptr;
 }
 
 WalkMemory::Folder &WalkMemory::beginListing(const QByteArray &path, const Stamp &stamp,
-                                             bool settled, bool watched, bool watchRefused)
+                                             bool settled, bool watched, bool watchRefused,
+                                             quint64 lookKey)
 {
     ++m_foldersRead;
     Folder &folder = m_folders[path];
     m_listingPath = path;
     m_previousSubfolderNames = std::exchange(folder.subfolderNames, {});
-    folder = Folder{stamp, settled, watched, watchRefused, {}, {}, {}, 0, 1};
+    m_previousEntries = std::exchange(folder.entries, {});
+    m_previousLookKey = folder.lookKey;
+    m_previousLooks.reset();
+    folder = Folder{stamp, settled, watched, watchRefused, {}, {}, {}, 0, 1, lookKey};
     return folder;
 }
 
-void WalkMemory::keep(Folder &folder, QByteArrayView name, WalkEntry::Kind kind) const
+void WalkMemory::keep(Folder &folder, QByteArrayView name, WalkEntry::Kind kind,
+                      const FileLook *look) const
 {
-    if (m_wanted(name))
-        appendEntry(folder.entries, name, kind);
+    if (look || m_wanted(name))
+        appendEntry(folder.entries, name, kind, look);
     const bool hidden = !name.isEmpty() && name.front() == '.';
     if (kind == WalkEntry::Kind::Folder && (m_enterHiddenFolders || !hidden))
         folder.subfolderNames.append(name).append('\0');
+}
+
+const FileLook *WalkMemory::previousLook(QByteArrayView name)
+{
+    if (m_previousLookKey == 0 || m_previousLookKey != m_lookKey)
+        return nullptr;
+    if (!m_previousLooks) {
+        m_previousLooks.emplace();
+        forEachEntry(m_previousEntries,
+                     [this](QByteArrayView entryName, WalkEntry::Kind, const FileLook *look) {
+                         if (look)
+                             m_previousLooks->insert(entryName, *look);
+                         return true;
+                     });
+    }
+    const auto found = m_previousLooks->constFind(name);
+    return found == m_previousLooks->cend() ? nullptr : &*found;
 }
 
 void WalkMemory::endListing(const QByteArray &path, bool complete)
 {
     Q_ASSERT(path == m_listingPath);
     const QByteArray previous = std::exchange(m_previousSubfolderNames, {});
+    m_previousLooks.reset();
+    m_previousEntries.clear();
     m_listingPath.clear();
     QSet<QByteArrayView> listed;
     if (complete) {
@@ -184,11 +214,15 @@ void WalkMemory::forgetSubtree(const QByteArray &path)
     }
 }
 
-void WalkMemory::appendEntry(QByteArray &entries, QByteArrayView name, WalkEntry::Kind kind)
+void WalkMemory::appendEntry(QByteArray &entries, QByteArrayView name, WalkEntry::Kind kind,
+                             const FileLook *look)
 {
     // A name of a folder listing is at most 255 bytes long.
     Q_ASSERT(name.size() <= 255);
-    entries.append(char(kind)).append(char(static_cast<unsigned char>(name.size()))).append(name);
+    const auto tag = static_cast<unsigned char>(int(kind) | (look ? kEntryHasLook : 0));
+    entries.append(char(tag)).append(char(static_cast<unsigned char>(name.size()))).append(name);
+    if (look)
+        entries.append(reinterpret_cast<const char *>(look), qsizetype(sizeof *look));
 }
 
 } // namespace brindle

@@ -8,8 +8,10 @@
 #include <QSet>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace brindle {
 
@@ -34,6 +36,16 @@ namespace brindle {
 // summary: an unchanged subtree costs nothing. A change told marks the folder
 // and every folder above it until a walk has been through them all.
 //
+// With an inspector in the walk options, the memory also keeps the looks of
+// the files the inspector read, beside their names. A file's content can
+// change while its folder's listing stays as it was, so such a folder's
+// files are trusted only where a watch that also hears writes to them has
+// been on since they were looked at, with nothing told since; a folder
+// looked at by its times is read again on every walk, and a file whose
+// status (identity, size and times) is as its settled look recorded keeps
+// that look without being read. A change of the inspector's key trusts no
+// kept subtree until a complete walk has looked at every file again.
+//
 // A memory serves one start folder and one set of walk options; a walk with
 // others forgets everything first. Not thread-safe: one walk at a time, whose
 // memory work happens on one thread (only the change watch is shared).
@@ -54,7 +66,7 @@ public:
         bool settled = false;
         bool watched = false;      // since before it was stamped, with no change told since
         bool watchRefused = false; // the change watch cannot watch it: it is looked at by its times
-        QByteArray entries;        // the wanted entries: kind, length, name
+        QByteArray entries;        // the wanted entries: kind, length, name, look
         QByteArray subfolderNames; // each name ended by a NUL, in listing order
         // What the visitor made of the subtree when it was last walked
         // through, under that visitor's summary key.
@@ -65,6 +77,8 @@ public:
         // (unreadable, on another file system). Unknown, so at least one,
         // until the subtree has been walked through.
         quint32 untrustedBelow = 1;
+        // The key of the inspector its files were looked at for; 0: none.
+        quint64 lookKey = 0;
     };
 
     // Tells which watched folders changed since it was last asked.
@@ -80,6 +94,9 @@ public:
         // Appends the paths of the watched folders that changed since the last
         // call; false when changes may have been lost.
         virtual bool takeChanges(QList<QByteArray> &changedPaths) = 0;
+        // Whether a write to a watched folder's file counts as a change of
+        // the folder. Only then may the looks of its files stand unlooked at.
+        virtual bool hearsFileWrites() const { return false; }
     };
 
     explicit WalkMemory(Filter wanted);
@@ -88,6 +105,12 @@ public:
     // A walker that can watch folders gives the memory its watch once.
     ChangeWatch *changeWatch() const { return m_watch.get(); }
     void setChangeWatch(std::unique_ptr<ChangeWatch> watch) { m_watch = std::move(watch); }
+    // Whether the watch a walker gives is to hear writes to the files as
+    // well: a memory of walks that read contents needs it (and has it unless
+    // told otherwise); one of names alone is spared the events.
+    void setFileWritesMatter(bool matter) { m_fileWritesMatter = matter; }
+    bool fileWritesMatter() const { return m_fileWritesMatter; }
+    bool hearsFileWrites() const { return m_watch && m_watch->hearsFileWrites(); }
 
     void setSettleTime(std::chrono::nanoseconds settleTime) { m_settleTime = settleTime; }
     std::chrono::nanoseconds settleTime() const { return m_settleTime; }
@@ -113,13 +136,19 @@ public:
     // kept there (its parent's listing was trusted, or its stamp is as kept).
     const Folder *unchangedSubtree(const QByteArray &path) const;
 
-    // Reading the folder at `path` afresh: what was kept of it is replaced by
+    // Reading the folder at `path` afresh, its files looked at for the
+    // inspector of `lookKey` (0: none): what was kept of it is replaced by
     // what keep() is given, and at endListing() the subfolders it no longer
     // lists are forgotten, with everything below them. The reference is good
     // until the next call that adds or forgets a folder.
     Folder &beginListing(const QByteArray &path, const Stamp &stamp, bool settled, bool watched,
-                         bool watchRefused);
-    void keep(Folder &folder, QByteArrayView name, WalkEntry::Kind kind) const;
+                         bool watchRefused, quint64 lookKey = 0);
+    // Keeps an entry the filter wants, and every file with a look.
+    void keep(Folder &folder, QByteArrayView name, WalkEntry::Kind kind,
+              const FileLook *look = nullptr) const;
+    // During a listing: the look kept of the file `name` when the folder was
+    // listed before, for the same inspector; null when there is none.
+    const FileLook *previousLook(QByteArrayView name);
     // An incomplete listing forgets the folder and everything below it.
     void endListing(const QByteArray &path, bool complete);
     // The walk has been through the folder at `path` and everything below it:
@@ -133,17 +162,26 @@ public:
     static QByteArray childPath(const QByteArray &folderPath, QByteArrayView name);
 
     bool wants(QByteArrayView name) const { return m_wanted(name); }
-    static void appendEntry(QByteArray &entries, QByteArrayView name, WalkEntry::Kind kind);
-    // Calls `onEntry(name, kind)` for each kept entry until it returns false.
+    static void appendEntry(QByteArray &entries, QByteArrayView name, WalkEntry::Kind kind,
+                            const FileLook *look = nullptr);
+    // Calls `onEntry(name, kind, look)` for each kept entry until it returns
+    // false; `look` is null for an entry kept without one.
     template <typename OnEntry>
     static bool forEachEntry(const QByteArray &entries, OnEntry &&onEntry)
     {
+        FileLook look;
         for (qsizetype offset = 0; offset < entries.size();) {
-            const auto kind = WalkEntry::Kind(entries.at(offset));
+            const auto tag = static_cast<unsigned char>(entries.at(offset));
             const auto length = qsizetype(static_cast<unsigned char>(entries.at(offset + 1)));
             const QByteArrayView name(entries.constData() + offset + 2, length);
             offset += 2 + length;
-            if (!onEntry(name, kind))
+            const FileLook *kept = nullptr;
+            if (tag & kEntryHasLook) {
+                std::memcpy(&look, entries.constData() + offset, sizeof look);
+                offset += qsizetype(sizeof look);
+                kept = &look;
+            }
+            if (!onEntry(name, WalkEntry::Kind(tag & ~kEntryHasLook), kept))
                 return false;
         }
         return true;
@@ -164,6 +202,8 @@ public:
     qsizetype foldersRead() const { return m_foldersRead; }
 
 private:
+    static constexpr unsigned char kEntryHasLook = 0x80;
+
     Filter m_wanted;
     std::chrono::nanoseconds m_settleTime = std::chrono::seconds(2);
     QByteArray m_startFolder;
@@ -171,14 +211,24 @@ private:
     qsizetype m_foldersRead = 0;
     QHash<QByteArray, Folder> m_folders;
     std::unique_ptr<ChangeWatch> m_watch;
+    bool m_fileWritesMatter = true;
     // Folders with a change told in their subtree that no complete pass has
     // been through yet.
     QSet<QByteArray> m_changedWithin;
     // Changes were lost: nothing is trusted by its watch until a complete pass.
     bool m_trustNothing = false;
-    // The folder being read afresh and the subfolders it listed before.
+    // The inspector's key of the last walk, and whether a complete walk has
+    // looked at every file under it since it changed.
+    quint64 m_lookKey = 0;
+    bool m_looksStale = false;
+    // The folder being read afresh, the subfolders and entries it listed
+    // before, and an index of the looks among those entries, made when
+    // first asked.
     QByteArray m_listingPath;
     QByteArray m_previousSubfolderNames;
+    QByteArray m_previousEntries;
+    quint64 m_previousLookKey = 0;
+    std::optional<QHash<QByteArrayView, FileLook>> m_previousLooks;
 };
 
 } // namespace brindle

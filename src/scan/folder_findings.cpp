@@ -6,6 +6,14 @@ namespace brindle {
 
 void PassHits::add(const PassHit &hit)
 {
+    if (hit.method == DetectionMethod::ByContent) {
+        const QString key = hit.folded + QChar(0) + QString::number(hit.signature);
+        if (m_contentGiven.contains(key))
+            return;
+        m_contentGiven.insert(key);
+        m_hits.append(hit);
+        return;
+    }
     std::uint32_t &given = m_passesGiven[hit.folded];
     const std::uint32_t fresh = hit.passes & ~given;
     if (fresh == 0)
@@ -18,7 +26,7 @@ void PassHits::add(const PassHit &hit)
 
 void PassHits::addAll(const PassHits &other)
 {
-    if (m_hits.isEmpty() && m_passesGiven.isEmpty()) {
+    if (m_hits.isEmpty() && m_passesGiven.isEmpty() && m_contentGiven.isEmpty()) {
         // Nothing given yet: the other's hits stand as they are.
         *this = other;
         return;
@@ -31,6 +39,8 @@ QList<QList<FoundName>> PassHits::byPass(qsizetype passCount) const
 {
     QList<QList<FoundName>> passes(passCount);
     for (const PassHit &hit : m_hits) {
+        if (hit.method != DetectionMethod::ByName)
+            continue;
         for (std::uint32_t bits = hit.passes; bits != 0; bits &= bits - 1) {
             const int pass = std::countr_zero(bits);
             if (pass < passCount)
@@ -38,6 +48,16 @@ QList<QList<FoundName>> PassHits::byPass(qsizetype passCount) const
         }
     }
     return passes;
+}
+
+QList<const PassHit *> PassHits::byContent() const
+{
+    QList<const PassHit *> found;
+    for (const PassHit &hit : m_hits) {
+        if (hit.method == DetectionMethod::ByContent)
+            found.append(&hit);
+    }
+    return found;
 }
 
 } // namespace brindle

@@ -1,28 +1,37 @@
 #pragma once
 
 #include "platform/directory_walker.h"
+#include "scan/detection.h"
 #include "scan/location_findings.h"
+#include "signatures/signature_index.h"
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
 
 namespace brindle {
 
-// A known name that a walk found: as found, its case-folded form, and the
-// passes it counts for (bit k for the k-th pass of the table).
+// A detection a walk found: as found and its case-folded name; found by its
+// name, the passes it counts for (bit k for the k-th pass of the table), or
+// found by its content, the place of the signature it matched in the index
+// and the file's size.
 struct PassHit {
     FoundName found;
     QString folded;
     std::uint32_t passes = 0;
+    DetectionMethod method = DetectionMethod::ByName;
+    SignatureId signature = 0;
+    quint64 size = 0;
 };
 
-// The known names of a part of a walk, in the walk's order, each pass keeping
-// the first find of a name only: a name found again counts only for the passes
-// it did not count for yet. Joined in the walk's order, the hits of the parts
-// give the hits of the whole.
+// The detections of a part of a walk, in the walk's order. By name, each
+// pass keeps the first find of a name only: a name found again counts only
+// for the passes it did not count for yet. By content, the first find of a
+// name with a signature is kept. Joined in the walk's order, the hits of the
+// parts give the hits of the whole.
 class PassHits {
 public:
     void add(const PassHit &hit);
@@ -31,21 +40,22 @@ public:
     const QList<PassHit> &hits() const { return m_hits; }
     // Each pass's names, in order, for a table of `passCount` passes.
     QList<QList<FoundName>> byPass(qsizetype passCount) const;
+    // What the contents matched, in order.
+    QList<const PassHit *> byContent() const;
 
 private:
     QList<PassHit> m_hits;
     QHash<QString, std::uint32_t> m_passesGiven; // by folded name
+    QSet<QString> m_contentGiven;                // folded name and signature
 };
 
 // What a location scan keeps of a folder in the memory of its repeated
-// scans: the known names among the folder's own entries, and those of its
-// whole subtree. An unchanged folder gives them back without being matched
-// again, an unchanged subtree without being entered.
-//
-// This is the place for what else a scan learns of a folder's files and
-// wants to keep while they do not change, such as what their contents gave
-// (the visitor is handed a folder's summary again when the folder is read
-// afresh, to reuse what still holds for the files that stayed).
+// scans: the detections among the folder's own entries (known names and what
+// their contents matched), and those of its whole subtree. An unchanged
+// folder gives them back without being matched again, an unchanged subtree
+// without being entered. What each file's content gave is kept by the walk
+// memory itself, beside the file (FileLook), so that a folder read again
+// reads only the files that changed.
 class FolderFindings final : public WalkSummary {
 public:
     PassHits own;

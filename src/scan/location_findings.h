@@ -1,5 +1,7 @@
 #pragma once
 
+#include "signatures/content_signature.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -16,13 +18,23 @@ struct FoundName {
     friend bool operator==(const FoundName &, const FoundName &) = default;
 };
 
-// What one walk of a location found that the DefinitionList knows: for each
-// pass of the table, the distinct names (first spelling kept) in the order the
-// pass's own search would have found them; and the known names of the temp
-// folder's listing. Only detections are kept, never the files found.
+// A file whose content matched a signature of the hash lists.
+struct ContentFind {
+    FoundName found;
+    ContentSignature signature;
+    friend bool operator==(const ContentFind &, const ContentFind &) = default;
+};
+
+// What one walk of a location found: for each pass of the table, the
+// distinct names the DefinitionList knows (first spelling kept) in the order
+// the pass's own search would have found them; the known names of the temp
+// folder's listing; and the files whose content matched a signature, in the
+// walk's order, each name with each signature once. Only detections are
+// kept, never the files found.
 struct LocationFindings {
     QList<QList<FoundName>> passes;
     QList<FoundName> tempListing;
+    QList<ContentFind> content;
     bool stopped = false;
 };
 

@@ -56,6 +56,12 @@ void LocationRunner::setDefinitionList(const QStringList &definitionList)
     m_definitions = std::make_shared<const DefinitionIndex>(definitionList);
 }
 
+void LocationRunner::setSignatureFolder(const QString &folder)
+{
+    Q_ASSERT(!m_worker);
+    m_signatures->setFolder(folder);
+}
+
 void LocationRunner::resetTally()
 {
     m_tally.entriesLookedAt = 0;
@@ -74,14 +80,24 @@ bool LocationRunner::start(const QString &location, const QStringList &exclusion
         memory = m_memory;
     }
     m_worker = QThread::create([this, location, findings = m_findings, definitions = m_definitions,
-                                exclusions = ExclusionFilter(exclusionList), memory] {
+                                exclusions = ExclusionFilter(exclusionList), memory,
+                                signatures = m_signatures] {
         // Each pass hands its pattern to the process check first. No
         // executable is named like a pattern in practice, but the check is
         // part of every pass; the eleven checks share one read of the table.
         process_scan::endProcessesByNames(m_processes, processCheckNames());
+        // Off the GUI thread, as a large list takes a while to parse; what
+        // the load has to say is told there.
+        if (std::optional<SignatureLoad> load = signatures->refresh()) {
+            QMetaObject::invokeMethod(
+                this, [this, load = std::move(*load)] { Q_EMIT hashListsLoaded(load); },
+                Qt::QueuedConnection);
+        }
+        const std::shared_ptr<const SignatureIndex> index = signatures->index();
         QueuedProgress progressSink(this);
         LocationScan scan(m_walker, *definitions, exclusions);
         scan.setTally(&m_tally);
+        scan.setSignatures(index.get());
         *findings = scan.run(location, m_tempFolder, m_stopRequested, &progressSink, memory.get());
     });
     connect(m_worker, &QThread::finished, this, &LocationRunner::onWorkerFinished);

@@ -5,6 +5,7 @@
 #include "scan/definition_index.h"
 #include "scan/location_findings.h"
 #include "scan/location_scan.h"
+#include "signatures/signature_read_cache.h"
 
 #include <QObject>
 #include <QPointer>
@@ -30,6 +31,10 @@ public:
 
     void setDefinitionList(const QStringList &definitionList);
     const QString &tempFolder() const { return m_tempFolder; }
+    // The hash lists' folder (empty: names alone). Each location's walk
+    // loads the lists first when they changed since they were last loaded.
+    // Not while a location runs.
+    void setSignatureFolder(const QString &folder);
 
     // Starts the passes over `location`; false (and nothing happens) while
     // another location is still running. A repeated scan of one location
@@ -52,6 +57,8 @@ public:
 Q_SIGNALS:
     // At most about twenty a second however fast the walk goes.
     void progress(const QString &currentFile, const QString &typeText);
+    // The hash lists were loaded afresh, before the walk that uses them.
+    void hashListsLoaded(const brindle::SignatureLoad &load);
     void finished(const brindle::LocationFindings &findings);
 
 private:
@@ -66,6 +73,8 @@ private:
     QThread *m_worker = nullptr;
     std::shared_ptr<LocationFindings> m_findings;
     std::shared_ptr<LocationMemory> m_memory; // of the repeated scans
+    // Read by one worker at a time.
+    std::shared_ptr<SignatureReadCache> m_signatures = std::make_shared<SignatureReadCache>();
 };
 
 } // namespace brindle

@@ -1,5 +1,6 @@
 #include "scan/location_scan.h"
 
+#include "scan/content_inspector.h"
 #include "scan/folder_findings.h"
 #include "scan/wildcard_pattern.h"
 
@@ -62,8 +63,9 @@ private:
     std::vector<FolderFindings> m_open; // the walk's own at the bottom
 };
 
-// Counts into a scan's tally, when it has one: every entry, and each known
-// name the first time this walk finds it.
+// Counts into a scan's tally, when it has one: every entry, and each
+// detection the first time this walk finds it (a known name, or a name with
+// the signature its content matched).
 class TallyCounter {
 public:
     explicit TallyCounter(WalkTally *tally) : m_tally(tally) {}
@@ -72,19 +74,21 @@ public:
         if (m_tally)
             m_tally->entriesLookedAt.fetch_add(1, std::memory_order_relaxed);
     }
-    void knownName(const QString &name)
+    void found(const PassHit &hit)
     {
         if (!m_tally)
             return;
-        const qsizetype before = m_names.size();
-        m_names.insert(name.toCaseFolded());
-        if (m_names.size() != before)
+        const qsizetype before = m_found.size();
+        m_found.insert(hit.method == DetectionMethod::ByName
+                           ? hit.folded
+                           : hit.folded + QChar(0) + QString::number(hit.signature));
+        if (m_found.size() != before)
             m_tally->knownNamesFound.fetch_add(1, std::memory_order_relaxed);
     }
 
 private:
     WalkTally *m_tally;
-    QSet<QString> m_names;
+    QSet<QString> m_found;
 };
 
 // A visitor whose findings a memory keeps folder by folder, under a key.
@@ -136,6 +140,11 @@ public:
     void visit(const WalkEntry &entry) override
     {
         m_tally.entry();
+        // The walk's inspector read the file and left out what the
+        // exclusions exclude: a finding is a match.
+        if (entry.look && entry.look->finding != 0)
+            addHit(entry, entry.fullPath(), 0, DetectionMethod::ByContent, entry.look->finding,
+                   entry.look->status.size);
         const std::uint32_t passes = m_matcher.match(entry.name);
         if (passes == 0)
             return;
@@ -146,16 +155,27 @@ public:
         const QByteArray rawPath = entry.fullPath();
         if (m_exclusions.excludes(QFile::decodeName(rawPath)))
             return;
-        const QString name = QFile::decodeName(entry.name.toByteArray());
-        m_tally.knownName(name);
-        m_findings.add(PassHit{FoundName{name, entry.name.toByteArray(), rawPath},
-                               name.toCaseFolded(), passes});
+        addHit(entry, rawPath, passes, DetectionMethod::ByName, 0, 0);
     }
 
-    QList<QList<FoundName>> takePasses() { return m_findings.take().byPass(m_table.size()); }
+    PassHits takeHits() { return m_findings.take(); }
     bool stopped() const { return m_stopped; }
 
 private:
+    void addHit(const WalkEntry &entry, const QByteArray &rawPath, std::uint32_t passes,
+                DetectionMethod method, SignatureId signature, quint64 size)
+    {
+        const QString name = QFile::decodeName(entry.name.toByteArray());
+        const PassHit hit{FoundName{name, entry.name.toByteArray(), rawPath},
+                          name.toCaseFolded(),
+                          passes,
+                          method,
+                          signature,
+                          size};
+        m_tally.found(hit);
+        m_findings.add(hit);
+    }
+
     void showProgress(const WalkEntry &entry, int firstPass)
     {
         const auto now = std::chrono::steady_clock::now();
@@ -199,9 +219,10 @@ public:
         const QString name = QFile::decodeName(entry.name.toByteArray());
         if (!m_pattern.matches(name))
             return;
-        m_tally.knownName(name);
-        m_findings.add(PassHit{FoundName{name, entry.name.toByteArray(), entry.fullPath()},
-                               name.toCaseFolded(), 1});
+        const PassHit hit{FoundName{name, entry.name.toByteArray(), entry.fullPath()},
+                          name.toCaseFolded(), 1};
+        m_tally.found(hit);
+        m_findings.add(hit);
     }
 
     QList<FoundName> take() { return m_findings.take().byPass(1).first(); }
@@ -221,18 +242,25 @@ LocationMemory::LocationMemory(const QList<PassPattern> &table)
           return pattern.matches(QFile::decodeName(name.toByteArray()));
       })
 {
+    // The temp folder's listing reads names alone: a write to a file there
+    // changes nothing it finds.
+    temp.setFileWritesMatter(false);
 }
 
-quint64 LocationMemory::findingsKey(const DefinitionIndex &definitions,
-                                    const ExclusionFilter &exclusions)
+LocationMemory::Keys LocationMemory::keysFor(const DefinitionIndex &definitions,
+                                             const ExclusionFilter &exclusions,
+                                             const SignatureIndex &signatures)
 {
-    if (m_key == 0 || definitions.serial() != m_definitionsSerial ||
-        !(exclusions == m_exclusions)) {
-        ++m_key;
-        m_definitionsSerial = definitions.serial();
-        m_exclusions = exclusions;
-    }
-    return m_key;
+    const bool contentChanged = m_keys.content == 0 || signatures.serial() != m_signaturesSerial ||
+                                !(exclusions == m_exclusions);
+    if (contentChanged || m_keys.findings == 0 || definitions.serial() != m_definitionsSerial)
+        m_keys.findings = ++m_lastKey;
+    if (contentChanged)
+        m_keys.content = ++m_lastKey;
+    m_definitionsSerial = definitions.serial();
+    m_signaturesSerial = signatures.serial();
+    m_exclusions = exclusions;
+    return m_keys;
 }
 
 LocationScan::LocationScan(DirectoryWalker &walker, const DefinitionIndex &definitions,
@@ -246,16 +274,28 @@ LocationFindings LocationScan::run(const QString &location, const QString &tempF
                                    const std::atomic<bool> &stopRequested, ProgressSink *progress,
                                    LocationMemory *memory) const
 {
-    const quint64 findingsKey = memory ? memory->findingsKey(m_definitions, m_exclusions) : 0;
+    static const SignatureIndex noSignatures;
+    const SignatureIndex &signatures = m_signatures ? *m_signatures : noSignatures;
+    const LocationMemory::Keys keys = memory
+                                          ? memory->keysFor(m_definitions, m_exclusions, signatures)
+                                          : LocationMemory::Keys{0, 1};
+    std::optional<ContentInspector> inspector;
+    if (!signatures.isEmpty())
+        inspector.emplace(signatures, m_exclusions, stopRequested, keys.content);
     LocationFindings findings;
     LocationVisitor visitor(m_matcher, m_table, m_definitions, m_exclusions, stopRequested,
-                            progress, m_progressInterval, findingsKey, m_tally);
-    m_walker.walk(QFile::encodeName(location), visitor,
-                  WalkOptions{true, memory ? &memory->location : nullptr});
-    findings.passes = visitor.takePasses();
+                            progress, m_progressInterval, keys.findings, m_tally);
+    m_walker.walk(
+        QFile::encodeName(location), visitor,
+        WalkOptions{true, memory ? &memory->location : nullptr, inspector ? &*inspector : nullptr});
+    const PassHits hits = visitor.takeHits();
+    findings.passes = hits.byPass(m_table.size());
+    for (const PassHit *hit : hits.byContent())
+        findings.content.append(
+            ContentFind{hit->found, signatures.signature(hit->signature, hit->size)});
     findings.stopped = visitor.stopped();
 
-    TempListingVisitor tempVisitor(m_definitions, findingsKey, m_tally);
+    TempListingVisitor tempVisitor(m_definitions, keys.findings, m_tally);
     m_walker.walk(QFile::encodeName(tempFolder), tempVisitor,
                   WalkOptions{false, memory ? &memory->temp : nullptr});
     findings.tempListing = tempVisitor.take();

@@ -6,6 +6,7 @@
 #include "scan/exclusion_filter.h"
 #include "scan/location_findings.h"
 #include "scan/pass_pattern_table.h"
+#include "signatures/signature_index.h"
 
 #include <QString>
 
@@ -15,43 +16,57 @@
 namespace brindle {
 
 // What repeated scans of one location keep between them: the listings of the
-// location's folders, only the entries some pass matches, and those of the
-// temp folder, only its ".txt" names; and, beside each folder, its findings
-// (FolderFindings) under the definitions and exclusions they were made with.
-// When those change, the findings are made again from the listings kept; the
-// ignore list is applied after the walk and may change freely. A scan of
-// another location starts afresh. A memory serves scans with the pass table
-// it was made for.
+// location's folders, only the entries some pass matches (and, while there
+// are hash lists, every file whose content was read, with what it gave), and
+// those of the temp folder, only its ".txt" names; and, beside each folder,
+// its findings (FolderFindings) under the definitions, exclusions and hash
+// lists they were made with. When those change, the findings are made again
+// from the listings kept, and the files read again when the hash lists or
+// the exclusions changed; the ignore list is applied after the walk and may
+// change freely. A scan of another location starts afresh. A memory serves
+// scans with the pass table it was made for.
 class LocationMemory {
 public:
     explicit LocationMemory(const QList<PassPattern> &table = passPatternTable());
     WalkMemory location;
     WalkMemory temp;
 
-    // The key of the findings made with these definitions and exclusions:
-    // the last scan's while neither changed.
-    quint64 findingsKey(const DefinitionIndex &definitions, const ExclusionFilter &exclusions);
+    // The keys of what a scan with these definitions, exclusions and hash
+    // lists makes: of its findings, and of what the files' contents gave.
+    // Each is the last scan's while what it depends on did not change, and
+    // a key once left is never given again.
+    struct Keys {
+        quint64 findings = 0;
+        quint64 content = 0;
+    };
+    Keys keysFor(const DefinitionIndex &definitions, const ExclusionFilter &exclusions,
+                 const SignatureIndex &signatures);
 
 private:
     quint64 m_definitionsSerial = 0;
+    quint64 m_signaturesSerial = 0;
     ExclusionFilter m_exclusions;
-    quint64 m_key = 0;
+    Keys m_keys;
+    quint64 m_lastKey = 0;
 };
 
-// The search of one location for every pass of the table at once: a single
-// walk classifies each entry by the passes whose pattern it matches and keeps
-// the names the DefinitionList knows, pass by pass, in the order that
-// separate searches per pass would have found them. Then the temp folder is
-// listed once for "*.txt". Safe to run on a worker thread: it only reads its
-// inputs and reports progress through the sink.
 // Running counts of the walks of a scan, written by the walking thread and
 // read by others while it goes on: every entry looked at, and the known names
-// found (distinct within each location, before the ignore list).
+// and matched contents found (distinct within each location, before the
+// ignore list).
 struct WalkTally {
     std::atomic<qint64> entriesLookedAt{0};
     std::atomic<qint64> knownNamesFound{0};
 };
 
+// The search of one location for every pass of the table at once: a single
+// walk classifies each entry by the passes whose pattern it matches and keeps
+// the names the DefinitionList knows, pass by pass, in the order that
+// separate searches per pass would have found them; with hash lists, the
+// same walk hashes, on its listing threads, every regular file of a size
+// some signature is for. Then the temp folder is listed once for "*.txt".
+// Safe to run on a worker thread: it only reads its inputs and reports
+// progress through the sink.
 class LocationScan {
 public:
     class ProgressSink {
@@ -70,6 +85,10 @@ public:
     void setProgressInterval(std::chrono::milliseconds interval) { m_progressInterval = interval; }
     // Counts into `tally` (none: nothing is counted).
     void setTally(WalkTally *tally) { m_tally = tally; }
+    // The hash lists every file of the location is checked against, whatever
+    // its name (none, or an empty index: names alone). The temp folder's
+    // listing stays a listing of names.
+    void setSignatures(const SignatureIndex *signatures) { m_signatures = signatures; }
 
     // With a memory, folders unchanged since its last scan are not read again
     // and subtrees unchanged not even entered (see WalkMemory); the findings
@@ -86,6 +105,7 @@ private:
     PassMatcher m_matcher;
     std::chrono::milliseconds m_progressInterval{50};
     WalkTally *m_tally = nullptr;
+    const SignatureIndex *m_signatures = nullptr;
 };
 
 } // namespace brindle

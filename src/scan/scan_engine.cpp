@@ -3,6 +3,7 @@
 #include "core/settings_store.h"
 #include "definitions/definition_database.h"
 #include "platform/clock.h"
+#include "scan/content_detection.h"
 #include "scan/pass_pattern_table.h"
 
 namespace brindle {
@@ -17,7 +18,9 @@ ScanEngine::ScanEngine(Services services, QObject *parent)
       m_runner(m_services.walker, m_services.processes, m_services.tempFolder),
       m_definitionReads(m_services.database)
 {
+    m_runner.setSignatureFolder(m_services.signatureFolder);
     connect(&m_runner, &LocationRunner::progress, this, &ScanEngine::progress);
+    connect(&m_runner, &LocationRunner::hashListsLoaded, this, &ScanEngine::hashListsLoaded);
     connect(&m_runner, &LocationRunner::finished, this, &ScanEngine::onLocationFinished);
 }
 
@@ -185,9 +188,14 @@ void ScanEngine::reportDetections()
     static const DefinitionTable noDefinitions;
     const DefinitionTable &definitions =
         m_detections.isEmpty() ? noDefinitions : m_definitionReads.definitionTable();
-    for (const FoundName &found : m_detections.entries()) {
-        Detection detection{found, definitions.detailFor(found.name), DetectionMethod::ByName};
-        detection.problem.fileName = found.name;
+    for (const DetectionList::Entry &entry : m_detections.entries()) {
+        if (entry.method == DetectionMethod::ByContent) {
+            Q_EMIT detected(contentDetection(entry.found, entry.content));
+            continue;
+        }
+        Detection detection{entry.found, definitions.detailFor(entry.found.name),
+                            DetectionMethod::ByName};
+        detection.problem.fileName = entry.found.name;
         Q_EMIT detected(detection);
     }
     m_result.reportedCount = m_detections.size();

@@ -50,6 +50,9 @@ public:
         DirectoryWalker &walker;
         const Clock &clock;
         QString tempFolder; // the fixed temp folder every pass lists
+        // The hash lists' folder, whose signatures every file of a location
+        // is checked against; empty: names alone.
+        QString signatureFolder;
     };
 
     // The temp folder every pass lists: this system's stand-in for "C:\temp".
@@ -102,6 +105,9 @@ Q_SIGNALS:
     void searchStarted(const QString &lastScanTime, const QString &typeText);
     // At most about twenty a second however fast the walk goes.
     void progress(const QString &currentFile, const QString &typeText);
+    // The hash lists were loaded for this scan, at its first scan or because
+    // they changed since the last load; not at every scan that uses them.
+    void hashListsLoaded(const brindle::SignatureLoad &load);
     void stopped(); // the stop button was pressed
     void detected(const brindle::Detection &detection);
     void scanRunningChanged(brindle::ScanRunning scanRunning);

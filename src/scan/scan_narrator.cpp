@@ -20,6 +20,7 @@ ScanNarrator::ScanNarrator(const ScanEngine &scan, QObject *parent) : QObject(pa
     connect(&scan, &ScanEngine::stopped, this,
             [this] { Q_EMIT statusLine(interruptedLine(), Caret::Stays); });
     connect(&scan, &ScanEngine::finished, this, &ScanNarrator::onFinished);
+    connect(&scan, &ScanEngine::hashListsLoaded, this, &ScanNarrator::tellHashLists);
 }
 
 void ScanNarrator::speakThrough(StatusBox &statusBox, SoundCue &sound, AttentionSink &attention)

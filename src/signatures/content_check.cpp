@@ -12,7 +12,9 @@ ContentCheck::Result ContentCheck::check(int folderFd, const char *name, const S
     const ContentHasher::Result hashed = ContentHasher::hash(folderFd, name, needs, &seen, stop);
     result.outcome = hashed.outcome;
     if (hashed.hashed())
-        result.match = m_index.match(hashed.size, hashed.digests);
+        result.matchId = m_index.matchId(hashed.size, hashed.digests);
+    if (result.matchId != 0)
+        result.match = m_index.signature(result.matchId, hashed.size);
     return result;
 }
 

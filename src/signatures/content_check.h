@@ -17,6 +17,7 @@ public:
         // it was not even opened.
         std::optional<ContentHasher::Outcome> outcome;
         std::optional<ContentSignature> match; // what its hashes matched
+        SignatureId matchId = 0;               // and its place in the index
     };
 
     explicit ContentCheck(const SignatureIndex &index) : m_index(index) {}

@@ -100,6 +100,14 @@ public:
         return hasAnySize() ? findInSlot(qsizetype(m_sizes.size()) - 1, digest) : nullptr;
     }
 
+    // A sealed table's signatures by their place in it.
+    const Entry &at(std::size_t index) const
+    {
+        Q_ASSERT(index < m_count);
+        return m_entries[index];
+    }
+    std::size_t indexOf(const Entry *entry) const { return std::size_t(entry - m_entries.get()); }
+
     std::size_t memoryBytes() const
     {
         return (m_chunks.size() * kChunkEntries + (m_entries ? m_count : 0)) * sizeof(Entry) +

@@ -105,6 +105,22 @@ ListLoad loadList(const QString &folder, const QString &name, SignatureIndexBuil
     return *load;
 }
 
+// Who the file a path leads to is, how long it is, and when it and its
+// rights last changed; zeros where there is nothing.
+QByteArray statusStamp(const QByteArray &path)
+{
+    struct stat status {};
+    if (::stat(path.constData(), &status) != 0)
+        status = {};
+    return QByteArray::number(quint64(status.st_dev)) + ' ' +
+           QByteArray::number(quint64(status.st_ino)) + ' ' +
+           QByteArray::number(qint64(status.st_size)) + ' ' +
+           QByteArray::number(qint64(status.st_mtim.tv_sec)) + '.' +
+           QByteArray::number(qint64(status.st_mtim.tv_nsec)) + ' ' +
+           QByteArray::number(qint64(status.st_ctim.tv_sec)) + '.' +
+           QByteArray::number(qint64(status.st_ctim.tv_nsec)) + '\n';
+}
+
 } // namespace
 
 QString SignatureFolder::folderName()
@@ -138,19 +154,21 @@ SignatureLoad SignatureFolder::load(const QString &folder, std::size_t memoryBud
 
 QByteArray SignatureFolder::stamp(const QString &folder)
 {
+    // Who the folder is and whether it can be read, first: a folder made,
+    // removed or closed to reading changes what a load says even without a
+    // list to stamp. Not its times, which move with every file an editor
+    // makes beside the lists.
+    const QByteArray folderPath = QFile::encodeName(folder);
+    struct stat status {};
     QByteArray stamp;
+    if (::stat(folderPath.constData(), &status) == 0)
+        stamp = QByteArray::number(quint64(status.st_dev)) + ' ' +
+                QByteArray::number(quint64(status.st_ino)) + ' ' +
+                QByteArray::number(quint64(status.st_mode)) + ' ' +
+                QByteArray::number(::access(folderPath.constData(), R_OK | X_OK)) + '\n';
     for (const QString &name : listFileNames(folder)) {
-        struct stat status {};
         const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
-        if (::stat(path.constData(), &status) != 0)
-            status = {};
-        stamp += name.toUtf8() + '\0' + QByteArray::number(quint64(status.st_dev)) + ' ' +
-                 QByteArray::number(quint64(status.st_ino)) + ' ' +
-                 QByteArray::number(qint64(status.st_size)) + ' ' +
-                 QByteArray::number(qint64(status.st_mtim.tv_sec)) + '.' +
-                 QByteArray::number(qint64(status.st_mtim.tv_nsec)) + ' ' +
-                 QByteArray::number(qint64(status.st_ctim.tv_sec)) + '.' +
-                 QByteArray::number(qint64(status.st_ctim.tv_nsec)) + '\n';
+        stamp += name.toUtf8() + '\0' + statusStamp(path);
     }
     return stamp;
 }

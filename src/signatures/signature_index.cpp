@@ -1,10 +1,13 @@
 #include "signatures/signature_index.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace brindle {
 
 namespace {
+
+std::atomic<quint64> lastSerial{0};
 
 template <std::size_t N> bool wants(const DigestTable<N> &table, quint64 size)
 {
@@ -16,7 +19,7 @@ template <std::size_t N> bool wants(const DigestTable<N> &table, quint64 size)
 SignatureIndex::SignatureIndex(DigestTable<32> sha256, DigestTable<16> md5, NameStore names,
                                std::vector<ListRecord> lists)
     : m_sha256(std::move(sha256)), m_md5(std::move(md5)), m_names(std::move(names)),
-      m_lists(std::move(lists))
+      m_lists(std::move(lists)), m_serial(++lastSerial)
 {
 }
 
@@ -30,15 +33,31 @@ HashNeeds SignatureIndex::needsFor(quint64 size) const
 std::optional<ContentSignature> SignatureIndex::match(quint64 size,
                                                       const FileDigests &digests) const
 {
+    const SignatureId id = matchId(size, digests);
+    if (id == 0)
+        return std::nullopt;
+    return signature(id, size);
+}
+
+SignatureId SignatureIndex::matchId(quint64 size, const FileDigests &digests) const
+{
     if (digests.hasSha256) {
         if (const auto *entry = m_sha256.find(size, digests.sha256.data()))
-            return signatureOf<32>(*entry, HashKind::Sha256, size);
+            return SignatureId(m_sha256.indexOf(entry) + 1);
     }
     if (digests.hasMd5) {
         if (const auto *entry = m_md5.find(size, digests.md5.data()))
-            return signatureOf<16>(*entry, HashKind::Md5, size);
+            return SignatureId(m_md5.indexOf(entry) + 1) | kMd5Place;
     }
-    return std::nullopt;
+    return 0;
+}
+
+ContentSignature SignatureIndex::signature(SignatureId id, quint64 size) const
+{
+    Q_ASSERT(id != 0);
+    if (id & kMd5Place)
+        return signatureOf<16>(m_md5.at((id & ~kMd5Place) - 1), HashKind::Md5, size);
+    return signatureOf<32>(m_sha256.at(id - 1), HashKind::Sha256, size);
 }
 
 std::size_t SignatureIndex::memoryBytes() const

@@ -12,6 +12,10 @@
 
 namespace brindle {
 
+// A signature's place in an index, small enough for a walk to carry with
+// each file it read: 0 for none.
+using SignatureId = std::uint32_t;
+
 // Every signature of the hash lists, ready for the scan's two questions: is
 // any signature for a file of this size (so that it is worth reading), and
 // which signature, if any, do its hashes match. Built by a
@@ -36,16 +40,26 @@ public:
 
     bool isEmpty() const { return signatureCount() == 0; }
     std::size_t signatureCount() const { return m_sha256.count() + m_md5.count(); }
+    // Tells indexes apart without comparing them: each index built has a
+    // number of its own.
+    quint64 serial() const { return m_serial; }
 
     // The hashes a file of `size` bytes must be read for; none at all for
     // most sizes, and never for an empty file.
     HashNeeds needsFor(quint64 size) const;
     // The signature the hashes of a file of `size` bytes match.
     std::optional<ContentSignature> match(quint64 size, const FileDigests &digests) const;
+    // The same, as its place in this index (0: no match), and the signature
+    // at such a place, for the file of `size` bytes that matched it.
+    SignatureId matchId(quint64 size, const FileDigests &digests) const;
+    ContentSignature signature(SignatureId id, quint64 size) const;
 
     std::size_t memoryBytes() const;
 
 private:
+    // An MD5 signature's place has this bit; a SHA-256 one's not.
+    static constexpr SignatureId kMd5Place = SignatureId(1) << 31;
+
     template <std::size_t N>
     ContentSignature signatureOf(const typename DigestTable<N>::Entry &entry, HashKind kind,
                                  quint64 size) const;
@@ -55,6 +69,7 @@ private:
     DigestTable<16> m_md5;
     NameStore m_names;
     std::vector<ListRecord> m_lists; // in the order of their names
+    quint64 m_serial = 0;
 };
 
 } // namespace brindle

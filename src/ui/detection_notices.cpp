@@ -57,9 +57,11 @@ void DetectionNotices::onFinished(const ScanResult &result)
     QSet<QByteArray> &lastFound = m_lastFound[result.job];
     QSet<QByteArray> found;
     QList<FoundName> newFiles;
-    // The countdown scan's list ends with a marker that no file stands behind.
-    for (const FoundName &detection : m_engine.detectionList().entries()) {
-        if (detection.rawPath.isEmpty())
+    // The countdown scan's list ends with a marker that no file stands
+    // behind; a file found both by its name and by its content is one file.
+    for (const DetectionList::Entry &entry : m_engine.detectionList().entries()) {
+        const FoundName &detection = entry.found;
+        if (detection.rawPath.isEmpty() || found.contains(detection.rawPath))
             continue;
         found.insert(detection.rawPath);
         if (!lastFound.contains(detection.rawPath))

@@ -8,6 +8,7 @@
 #include "firewall/connection_blocker.h"
 #include "platform/prompts.h"
 #include "registry/registry_scanner.h"
+#include "signatures/signature_folder.h"
 #include "ui/detection_notices.h"
 #include "update/definition_updater.h"
 
@@ -21,7 +22,8 @@ Program::Program(ProgramServices services, QObject *parent)
     : QObject(parent), m_services(services),
       m_soundCue(services.soundOutput, services.settings.programFolder(), m_soundMode),
       m_engine(ScanEngine::Services{services.settings, services.database, services.processes,
-                                    services.walker, services.clock, services.tempFolder}),
+                                    services.walker, services.clock, services.tempFolder,
+                                    SignatureFolder::pathIn(services.settings.programFolder())}),
       m_narrator(m_engine), m_diskJobs(m_scanStatusBox),
       m_scanLocations(ScanLocations::Services{services.settings, services.prompts, m_soundCue,
                                               services.attention}),

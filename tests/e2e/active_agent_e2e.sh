@@ -12,9 +12,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/e2e_session.sh"
 e2e_begin agent-e2e
 
-cp -r "$program_dir"/. "$work/program/"
-# A copy running from the source folder must not make this one look already running.
-rm -f "$work/program/brindle.lock"
+e2e_copy_program "$program_dir" "$work/program"
 mkdir -p "$work/watched/downloads"
 printf '"%s"\r\n' "$work/watched" > "$work/program/Scanlocation.txt"
 printf '"OFF"\r\n' > "$work/program/realtime.txt"
@@ -26,11 +24,7 @@ cat > "$work/session.sh" <<'SESSION'
 set -euo pipefail
 # shellcheck source=e2e_session.sh
 source "$E2E_SESSION"
-app="Brindle Antivirus and Antispyware"
-drive() { /usr/bin/python3 "$here/read_main_page.py" "$app" "$@"; }
-/usr/libexec/at-spi-bus-launcher --launch-immediately &
-launcher=$!
-e2e_wait_for_a11y_bus
+e2e_start_a11y_bus
 dbus-monitor --session "interface='org.freedesktop.Notifications',member='Notify'" \
   > "$work/monitor.log" 2>&1 &
 monitor=$!
@@ -42,8 +36,7 @@ server_up() {
     grep -q 'boolean true'
 }
 e2e_within 30 server_up
-"$work/program/brindle" > "$work/program.log" 2>&1 &
-program=$!
+e2e_start_program "$work/program"
 drive dump > /dev/null
 drive press "Active Agent"
 drive press "Turn Realtime Protection ON"

@@ -11,6 +11,16 @@
 #                    fails the test if it never does.
 #   e2e_machine_skip REASON
 #                    skips (exit 77), in CI too: for what the machine cannot do.
+#   e2e_copy_program FROM TO
+#                    copies the built program folder FROM into TO.
+# Inside the session:
+#   e2e_start_a11y_bus
+#                    starts the accessibility bus launcher (its pid in
+#                    $launcher) and waits until it owns its name.
+#   e2e_start_program FOLDER
+#                    starts FOLDER/brindle, its output in "$work/program.log"
+#                    (its pid in $program).
+#   drive COMMAND... read_main_page.py's COMMAND on the program's windows.
 # The session scripts that run under Xvfb source this file again (its path is
 # exported as E2E_SESSION) for e2e_within.
 # In CI (CI=true) scripts/install-deps.sh has installed the tools, so a missing
@@ -53,6 +63,28 @@ e2e_a11y_bus_up() {
 
 e2e_wait_for_a11y_bus() {
   e2e_within 30 e2e_a11y_bus_up || { echo "the accessibility bus did not come up"; exit 1; }
+}
+
+e2e_copy_program() {
+  mkdir -p "$2"
+  cp -r "$1"/. "$2/"
+  # A copy running from the source folder must not make this one look already running.
+  rm -f "$2/brindle.lock"
+}
+
+e2e_start_a11y_bus() {
+  /usr/libexec/at-spi-bus-launcher --launch-immediately &
+  launcher=$!
+  e2e_wait_for_a11y_bus
+}
+
+e2e_start_program() {
+  "$1/brindle" > "$work/program.log" 2>&1 &
+  program=$!
+}
+
+drive() {
+  /usr/bin/python3 "$here/read_main_page.py" "Brindle Antivirus and Antispyware" "$@"
 }
 
 e2e_gone() {

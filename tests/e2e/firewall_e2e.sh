@@ -28,9 +28,7 @@ ip link set lo up
 ip -6 address add 2001:db8::5/128 dev lo nodad
 e2e_begin firewall
 
-cp -r "$program_dir"/. "$work/"
-# A copy running from the source folder must not make this one look already running.
-rm -f "$work/brindle.lock"
+e2e_copy_program "$program_dir" "$work"
 # The first poll ends what these hold: 127.0.0.6 and 127.0.0.7 (over an IPv6
 # socket), and ::1; not 127.0.0.5, 2001:db8::5 or the clients' 127.0.0.1.
 printf '127.0.0.6/31\r\n 2001:DB8:BAD::/48\r\n::1\r\nevil.example\r\n' > "$work/Blacklistspyware.txt"

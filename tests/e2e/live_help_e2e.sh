@@ -10,9 +10,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=e2e_session.sh
 source "$here/e2e_session.sh"
 e2e_begin chat-e2e
-cp -r "$program_dir"/. "$work/"
-# A copy running from the source folder must not make this one look already running.
-rm -f "$work/brindle.lock"
+e2e_copy_program "$program_dir" "$work"
 printf '"ONTemp"\r\n' > "$work/audio.txt"
 
 
@@ -21,15 +19,12 @@ cat > "$work/session.sh" <<'SESSION'
 set -euo pipefail
 # shellcheck source=e2e_session.sh
 source "$E2E_SESSION"
-/usr/libexec/at-spi-bus-launcher --launch-immediately &
-launcher=$!
-e2e_wait_for_a11y_bus
+e2e_start_a11y_bus
 "$work/brindle-chatd" --port 0 2> "$work/chatd.log" &
 chatd=$!
 e2e_within 30 grep -q 'listening on' "$work/chatd.log" || true
 port="$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/chatd.log")"
-"$work/brindle" > "$work/program.log" 2>&1 &
-program=$!
+e2e_start_program "$work"
 cd "$here"
 /usr/bin/python3 drive_live_help.py "Brindle Antivirus and Antispyware" "$port" e2e "hello from e2e" \
   > "$work/seen.txt" || true

@@ -12,9 +12,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/e2e_session.sh"
 e2e_begin e2e
 
-cp -r "$program_dir"/. "$work/"
-# A copy running from the source folder must not make this one look already running.
-rm -f "$work/brindle.lock"
+e2e_copy_program "$program_dir" "$work"
 # A prepared installation: a known last scan time, a temporary sound choice
 # and a running automatic-update countdown.
 printf '08:15:00\r\n' > "$work/timestamp.txt"
@@ -29,11 +27,8 @@ cat > "$work/session.sh" <<'SESSION'
 set -euo pipefail
 # shellcheck source=e2e_session.sh
 source "$E2E_SESSION"
-/usr/libexec/at-spi-bus-launcher --launch-immediately &
-launcher=$!
-e2e_wait_for_a11y_bus
-"$work/brindle" > "$work/program.log" 2>&1 &
-program=$!
+e2e_start_a11y_bus
+e2e_start_program "$work"
 /usr/bin/python3 "$here/read_main_page.py" "Brindle Antivirus and Antispyware" dump > "$work/lines.txt"
 # The close box: WM_DELETE_WINDOW, as a window manager sends it.
 /usr/bin/python3 "$here/close_box.py" 'Brindle Antivirus and Spyware Scanner'

@@ -109,6 +109,18 @@ def click_cell(app, cell_text):
     return False
 
 
+def cell_texts(app):
+    """The texts of the table cells, in the order of the tree (row by row)."""
+    found = []
+    for node in walk(app):
+        try:
+            if node.getRoleName() == "table cell":
+                found.append(node.name or "")
+        except Exception:
+            continue
+    return found
+
+
 def show_end(app, box_name):
     """Puts the caret of the text box of that name at the start of its last
     line, which scrolls its last lines into view from their beginning."""
@@ -160,6 +172,17 @@ def main():
             if time.time() >= deadline:
                 raise SystemExit(f"no button named {sys.argv[3]!r}")
             time.sleep(0.2)
+    elif command == "cells":
+        # Waits until a table cell shows the given text, then prints every cell's text.
+        deadline = time.time() + seconds(float(sys.argv[4]) if len(sys.argv) > 4 else 60)
+        while True:
+            cells = cell_texts(app)
+            if sys.argv[3] in cells:
+                print("\n".join(cells))
+                return
+            if time.time() >= deadline:
+                raise SystemExit(f"no table cell showed {sys.argv[3]!r}; the cells: {cells!r}")
+            time.sleep(0.3)
     elif command == "click-cell":
         if not click_cell(app, sys.argv[3]):
             raise SystemExit(f"no table cell showing {sys.argv[3]!r}")
@@ -168,7 +191,8 @@ def main():
             raise SystemExit(f"no text box named {sys.argv[3]!r} to scroll")
     else:
         raise SystemExit("usage: read_main_page.py APP dump|press NAME|wait TEXT [SECONDS]"
-                         "|waittext BOX TEXT [SECONDS]|click-cell TEXT|show-end BOX")
+                         "|waittext BOX TEXT [SECONDS]|cells TEXT [SECONDS]|click-cell TEXT"
+                         "|show-end BOX")
 
 
 if __name__ == "__main__":

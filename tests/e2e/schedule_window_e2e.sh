@@ -11,9 +11,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/e2e_session.sh"
 e2e_begin schedule-e2e
 
-cp -r "$program_dir"/. "$work/program/"
-# A copy running from the source folder must not make this one look already running.
-rm -f "$work/program/brindle.lock"
+e2e_copy_program "$program_dir" "$work/program"
 # An hourly schedule with twenty minutes to go.
 printf '"hour"\r\n' > "$work/program/AutoScanType.txt"
 printf '"1200"\r\n' > "$work/program/AutoScanTime.txt"
@@ -26,13 +24,8 @@ cat > "$work/session.sh" <<'SESSION'
 set -euo pipefail
 # shellcheck source=e2e_session.sh
 source "$E2E_SESSION"
-app="Brindle Antivirus and Antispyware"
-drive() { /usr/bin/python3 "$here/read_main_page.py" "$app" "$@"; }
-/usr/libexec/at-spi-bus-launcher --launch-immediately &
-launcher=$!
-e2e_wait_for_a11y_bus
-"$work/program/brindle" > "$work/program.log" 2>&1 &
-program=$!
+e2e_start_a11y_bus
+e2e_start_program "$work/program"
 drive dump > /dev/null
 drive press "Scheduled Scanning"
 drive wait "Scheduled Scanning Is Currently Enabled." 30

@@ -19,9 +19,8 @@ for tool in minisign python3; do
   command -v "$tool" >/dev/null 2>&1 || e2e_skip "$tool is not installed"
 done
 
-mkdir -p "$work/program" "$work/site" "$work/publisher" "$work/stranger"
-cp -r "$program_dir"/. "$work/program/"
-rm -f "$work/program/brindle.lock"
+mkdir -p "$work/site" "$work/publisher" "$work/stranger"
+e2e_copy_program "$program_dir" "$work/program"
 printf '"OFFPerm"\r\n' > "$work/program/audio.txt"
 
 # The publisher's key and a stranger's, without passwords.
@@ -54,15 +53,10 @@ printf '"http://127.0.0.1:%s"\r\n' "$port" > "$work/program/UpdateServer.txt"
 cat > "$work/session.sh" <<'SESSION'
 #!/usr/bin/env bash
 set -euo pipefail
-app="Brindle Antivirus and Antispyware"
-drive() { /usr/bin/python3 "$here/read_main_page.py" "$app" "$@"; }
 # shellcheck source=e2e_session.sh
 source "$E2E_SESSION"
-/usr/libexec/at-spi-bus-launcher --launch-immediately &
-launcher=$!
-e2e_wait_for_a11y_bus
-"$work/program/brindle" > "$work/program.log" 2>&1 &
-program=$!
+e2e_start_a11y_bus
+e2e_start_program "$work/program"
 drive dump > /dev/null
 drive press "Get Updates"
 drive press "Click here to begin the update process"

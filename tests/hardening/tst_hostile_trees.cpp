@@ -1,6 +1,7 @@
 #include "support/hostile_tree.h"
 
 #include "platform/linux/nofollow_file_remover.h"
+#include "support/hash_list_files.h"
 
 #include <QFile>
 #include <QTest>
@@ -17,6 +18,11 @@ using namespace brindle::test;
 namespace {
 
 const QStringList kDefinitions{QStringLiteral("virus.exe")};
+
+QString byContent(const QByteArray &name)
+{
+    return QFile::decodeName(name) + QStringLiteral(" (by content)");
+}
 
 // Sorted: the walks list a folder in the order the file system gives.
 QList<QByteArray> pathsOf(const QList<Instance> &instances)
@@ -75,6 +81,8 @@ private Q_SLOTS:
     void folderRemovedDuringTheWalk();
     void swappedForALinkAfterTheSearch_data();
     void swappedForALinkAfterTheSearch();
+    void aSampleChangedAsItIsReadIsNotReported_data();
+    void aSampleChangedAsItIsReadIsNotReported();
 };
 
 void TestHostileTrees::symlinkLoopsEnd()
@@ -86,13 +94,18 @@ void TestHostileTrees::symlinkLoopsEnd()
     tree.link("a/b/up", "../..");
     tree.link("self", ".");
     tree.link("absolute", tree.root());
+    tree.file("a/b/letter", eicarTestFile());
+    tree.link("a/b/letter link", "letter");
 
     HookedWalker walker;
-    QCOMPARE(scanFinds(walker, tree.root(), kDefinitions), kDefinitions);
-    QCOMPARE(walker.visited, 6); // a, self, absolute, a/b, a/virus.exe, a/b/up
-    QCOMPARE(agentPassFinds(walker, tree.root(), kDefinitions), kDefinitions);
+    const EicarListFolder eicar;
+    const QStringList found = kDefinitions + QStringList{byContent("letter")};
+    QCOMPARE(scanFinds(walker, tree.root(), kDefinitions, eicar.path()), found);
+    // a, self, absolute, a/b, a/virus.exe, a/b/up, a/b/letter, a/b/letter link
+    QCOMPARE(walker.visited, 8);
+    QCOMPARE(agentPassFinds(walker, tree.root(), kDefinitions, eicar.path()), found);
     PosixDirectoryWalker remembering;
-    QCOMPARE(repeatedAgentPassFinds(remembering, tree.root(), kDefinitions), kDefinitions);
+    QCOMPARE(repeatedAgentPassFinds(remembering, tree.root(), kDefinitions, eicar.path()), found);
     QCOMPARE(pathsOf(removalFinds(walker, tree.root(), {"virus.exe"})),
              QList<QByteArray>{tree.path("a/virus.exe")});
 }
@@ -111,19 +124,21 @@ void TestHostileTrees::namesWithEveryByte()
         everyByte += char(byte);
         tree.file("bytes/n" + QByteArray(1, char(byte)) + ".exe");
     }
-    tree.file("bytes/" + everyByte); // 254 bytes, within the limit for a name
+    tree.file("bytes/" + everyByte, eicarTestFile()); // 254 bytes, within the limit for a name
     tree.file("bytes/virus.exe");
     const QByteArray oddName = "vir\nus\xff.exe";
     tree.file("bytes/" + oddName);
 
     HookedWalker walker;
+    const EicarListFolder eicar;
     const QStringList definitions{QStringLiteral("virus.exe"), QStringLiteral("n\x01.exe")};
-    QCOMPARE(scanFinds(walker, tree.root(), definitions).size(), 2);
+    const QStringList detected = scanFinds(walker, tree.root(), definitions, eicar.path());
+    QCOMPARE(detected.size(), 3);
+    QCOMPARE(detected.last(), byContent(everyByte));
     QCOMPARE(walker.visited, 1 + 254 + 3);
-    QCOMPARE(agentPassFinds(walker, tree.root(), definitions).size(), 2);
+    QCOMPARE(agentPassFinds(walker, tree.root(), definitions, eicar.path()), detected);
     PosixDirectoryWalker remembering;
-    QCOMPARE(repeatedAgentPassFinds(remembering, tree.root(), definitions),
-             scanFinds(walker, tree.root(), definitions));
+    QCOMPARE(repeatedAgentPassFinds(remembering, tree.root(), definitions, eicar.path()), detected);
 
     const QList<Instance> found = removalFinds(walker, tree.root(), {oddName, everyByte});
     QCOMPARE(found.size(), 2);
@@ -149,15 +164,18 @@ void TestHostileTrees::pipeSocketAndDeviceAreNeverOpenedNorDeleted()
     tree.socket("socket/virus.exe");
     const bool haveDevice = tree.device("device/virus.exe");
     tree.file("real/virus.exe");
-    OpenWatch opened; // the walks read names only: not even the real file is opened
+    // The walks read no content of these: a pipe, a socket or a device has
+    // no size a list can ask for, and the real file is empty.
+    OpenWatch opened;
     QVERIFY(opened.watch(tree.path("pipe/virus.exe")));
     QVERIFY(opened.watch(tree.path("real/virus.exe")));
     if (haveDevice)
         QVERIFY(opened.watch(tree.path("device/virus.exe")));
 
     HookedWalker walker;
-    QCOMPARE(scanFinds(walker, tree.root(), kDefinitions), kDefinitions);
-    QCOMPARE(agentPassFinds(walker, tree.root(), kDefinitions), kDefinitions);
+    const EicarListFolder eicar;
+    QCOMPARE(scanFinds(walker, tree.root(), kDefinitions, eicar.path()), kDefinitions);
+    QCOMPARE(agentPassFinds(walker, tree.root(), kDefinitions, eicar.path()), kDefinitions);
     const QList<Instance> found = removalFinds(walker, tree.root(), {"virus.exe"});
     QVERIFY(!opened.anythingOpened());
 
@@ -294,6 +312,83 @@ void TestHostileTrees::swappedForALinkAfterTheSearch()
     QVERIFY(exists(tree.path("victim/virus.exe")));
     QVERIFY(exists(tree.path(swapFolder ? "moved/virus.exe" : "a/aside.exe")));
     QVERIFY(exists(tree.path("a/virus.exe")));
+}
+
+void TestHostileTrees::aSampleChangedAsItIsReadIsNotReported_data()
+{
+    QTest::addColumn<QByteArray>("change");
+    for (const char *change :
+         {"removed", "grown", "rewritten with other bytes", "replaced by a pipe",
+          "replaced by a socket", "replaced by a device node", "replaced by a link to a sample"})
+        QTest::newRow(change) << QByteArray(change);
+}
+
+// Between the walk's look at a sample's size and the reading of its content,
+// the file changes or goes: it is not reported, nothing that is no regular
+// file is opened, and the walk goes on to the next sample. Each of the
+// program's walks gets a fresh tree.
+void TestHostileTrees::aSampleChangedAsItIsReadIsNotReported()
+{
+    QFETCH(QByteArray, change);
+    enum Walk { Scan, AgentPass, AgentPasses };
+    for (Walk walk : {Scan, AgentPass, AgentPasses}) {
+        HostileTree tree;
+        QVERIFY(tree.isValid());
+        tree.folder("a");
+        tree.folder("b");
+        tree.folder("elsewhere");
+        tree.file("a/sample", eicarTestFile());
+        tree.file("b/later", eicarTestFile());
+        tree.file("elsewhere/original", eicarTestFile());
+        const QByteArray sample = tree.path("a/sample");
+        OpenWatch opened;
+        bool special = false;
+        std::atomic<bool> changed{false};
+        HookedWalker walker;
+        walker.beforeRead = [&](const QByteArray &path) {
+            if (path != sample || changed.exchange(true))
+                return;
+            ::unlink(sample.constData());
+            if (change == "grown")
+                tree.file("a/sample", eicarTestFile() + '\n');
+            else if (change == "rewritten with other bytes")
+                tree.file("a/sample", QByteArray(eicarTestFile().size(), '0'));
+            else if (change == "replaced by a pipe")
+                tree.fifo("a/sample");
+            else if (change == "replaced by a socket")
+                tree.socket("a/sample");
+            else if (change == "replaced by a device node")
+                tree.device("a/sample");
+            else if (change == "replaced by a link to a sample")
+                tree.link("a/sample", tree.path("elsewhere/original"));
+            special = change.startsWith("replaced by a") && !change.endsWith("sample");
+            if (special)
+                opened.watch(sample);
+        };
+        const EicarListFolder eicar;
+        PosixDirectoryWalker plain;
+        const QStringList expected{byContent("later"), byContent("original")};
+        auto sorted = [](QStringList names) {
+            names.sort();
+            return names;
+        };
+        switch (walk) {
+        case Scan:
+            QCOMPARE(sorted(scanFinds(walker, tree.root(), {}, eicar.path())), expected);
+            break;
+        case AgentPass:
+            QCOMPARE(sorted(agentPassFinds(walker, tree.root(), {}, eicar.path())), expected);
+            break;
+        case AgentPasses:
+            // The first pass is hooked; the next ones find the tree as it is now.
+            QCOMPARE(sorted(repeatedAgentPassFinds(walker, tree.root(), {}, eicar.path())),
+                     expected);
+            break;
+        }
+        QVERIFY(changed);
+        if (special)
+            QVERIFY(!opened.anythingOpened());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestHostileTrees)

@@ -1,7 +1,10 @@
 #include "support/hostile_tree.h"
 
 #include "platform/linux/nofollow_file_remover.h"
+#include "scan/content_detection.h"
+#include "support/hash_list_files.h"
 
+#include <QCryptographicHash>
 #include <QTest>
 
 #include <unistd.h>
@@ -23,6 +26,17 @@ QByteArray fastBase(const PrivateTmpfs &tmpfs)
         return tmpfs.path();
     qWarning("No tmpfs of our own (it needs root): the trees go on the disk, slowly.");
     return "/tmp";
+}
+
+// What a scan reports of a file of the EICAR test file's content named `name`.
+Detection eicarDetection(const QByteArray &name)
+{
+    ContentSignature signature;
+    signature.name = QStringLiteral("EICAR");
+    signature.listFile = QStringLiteral("eicar.hsb");
+    signature.digest = QCryptographicHash::hash(eicarTestFile(), QCryptographicHash::Sha256);
+    signature.size = quint64(eicarTestFile().size());
+    return contentDetection(FoundName{QFile::decodeName(name), name, {}}, signature);
 }
 
 } // namespace
@@ -47,19 +61,24 @@ void TestHostileTreesBig::millionEntriesInOneFolder()
     tree.folder("many");
     tree.manyFiles("many", kEntries);
     tree.file("many/virus.exe");
+    tree.file("many/letter", eicarTestFile());
 
+    // Every one of the million files has its size looked up.
     HookedWalker walker;
-    QCOMPARE(scanFinds(walker, tree.root(), kDefinitions), kDefinitions);
-    QCOMPARE(walker.visited, kEntries + 2);
+    const EicarListFolder eicar;
+    const QStringList detected = kDefinitions + QStringList{QStringLiteral("letter (by content)")};
+    QCOMPARE(scanFinds(walker, tree.root(), kDefinitions, eicar.path()), detected);
+    QCOMPARE(walker.visited, kEntries + 3);
     walker.visited = 0;
-    QCOMPARE(agentPassFinds(walker, tree.root(), kDefinitions), kDefinitions);
-    QCOMPARE(walker.visited, kEntries + 2);
+    QCOMPARE(agentPassFinds(walker, tree.root(), kDefinitions, eicar.path()), detected);
+    QCOMPARE(walker.visited, kEntries + 3);
     PosixDirectoryWalker remembering;
-    QCOMPARE(repeatedAgentPassFinds(remembering, tree.root(), kDefinitions), kDefinitions);
+    QCOMPARE(repeatedAgentPassFinds(remembering, tree.root(), kDefinitions, eicar.path()),
+             detected);
 
     walker.visited = 0;
     const QList<Instance> found = removalFinds(walker, tree.root(), {"virus.exe"});
-    QCOMPARE(walker.visited, kEntries + 2);
+    QCOMPARE(walker.visited, kEntries + 3);
     QCOMPARE(found.size(), 1);
     QCOMPARE(found.first().file.path, tree.path("many/virus.exe"));
     NoFollowFileRemover remover;
@@ -77,16 +96,27 @@ void TestHostileTreesBig::tenThousandLevelsDeep()
     const QByteArray leaf = tree.deepChain("deep", kDepth, "virus.exe");
     QVERIFY(!leaf.isEmpty());
     QVERIFY(leaf.size() > 4096);
+    // Read and removed by content too, however long its path.
+    const QByteArray letter = tree.deepChain("deep", kDepth, "letter", eicarTestFile());
+    QVERIFY(!letter.isEmpty());
 
     HookedWalker walker;
-    QCOMPARE(scanFinds(walker, tree.root(), kDefinitions), kDefinitions);
-    QCOMPARE(walker.visited, 1 + 1 + kDepth + 1); // deep, deep/virus.exe, the chain, the leaf
+    const EicarListFolder eicar;
+    const QStringList detected = kDefinitions + QStringList{QStringLiteral("letter (by content)")};
+    QCOMPARE(scanFinds(walker, tree.root(), kDefinitions, eicar.path()), detected);
+    // deep, deep/virus.exe, the chain, the two leaves
+    QCOMPARE(walker.visited, 1 + 1 + kDepth + 2);
     walker.visited = 0;
-    QCOMPARE(agentPassFinds(walker, tree.root(), kDefinitions), kDefinitions);
-    QCOMPARE(walker.visited, 1 + 1 + kDepth + 1);
+    QCOMPARE(agentPassFinds(walker, tree.root(), kDefinitions, eicar.path()), detected);
+    QCOMPARE(walker.visited, 1 + 1 + kDepth + 2);
     // Deeper than a memory keeps: the deep part is read on every pass.
     PosixDirectoryWalker remembering;
-    QCOMPARE(repeatedAgentPassFinds(remembering, tree.root(), kDefinitions), kDefinitions);
+    QCOMPARE(repeatedAgentPassFinds(remembering, tree.root(), kDefinitions, eicar.path()),
+             detected);
+    const QList<Instance> letters = removalFinds(walker, tree.root(), {eicarDetection("letter")});
+    QCOMPARE(letters.size(), 1);
+    QCOMPARE(letters.first().file.path, letter);
+    QVERIFY(NoFollowFileRemover().remove(letters.first().file).deleted());
 
     const QList<Instance> found = removalFinds(walker, tree.root(), {"virus.exe"});
     QCOMPARE(found.size(), 2);

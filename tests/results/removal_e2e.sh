@@ -7,10 +7,15 @@
 # the test mounts below /run/media, where the desktop mounts USB sticks: it is
 # deleted too, while one below the rest of /run stays. Mounting needs root and
 # loop devices; without them the test is skipped with its reason.
+#
+# With --by-content, the detection is by content: a hash list of the program
+# folder names a content of the test's own, which lies in the tree under an
+# innocent name and under a common one; ticking the common name's row deletes
+# both, and leaves a file of that common name with other content.
 set -euo pipefail
 program_dir="$1"  # the built program folder
 defs_tool="$2"    # brindle-defs, to make a definition database with a unique name
-mode="${3:-}"     # --removable-disk, or nothing
+mode="${3:-}"     # --removable-disk, --by-content, or nothing
 
 here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=e2e_session.sh
@@ -22,9 +27,7 @@ e2e_begin removal-e2e
 program="$work/program"
 tree="$work/tree"
 mkdir -p "$program" "$tree/a" "$tree/b/deeper" "$tree/Windows" "$tree/c"
-cp -r "$program_dir"/. "$program/"
-# A copy running from the source folder must not make this one look already running.
-rm -f "$program/brindle.lock"
+e2e_copy_program "$program_dir" "$program"
 # A name found nowhere else on the machine, so the search of every disk
 # deletes only what this test made.
 name="brindle-e2e-$(basename "$work" | tr -dc 'A-Za-z0-9').exe"
@@ -33,7 +36,20 @@ printf 'VirusList,NameOfItem,TypeofFile,Severity,Description\r\n%s,E2E,Test,Low,
 rm -f "$program/DatabaseMain12.mdb"
 "$defs_tool" create "$program/DatabaseMain12.mdb" --password-file "$program/DatabasePassword.txt" \
   --table Table1 --csv "$work/defs.csv"
-touch "$tree/a/$name" "$tree/b/deeper/${name^^}" "$tree/Windows/$name" "$tree/c/clean.exe"
+touch "$tree/c/clean.exe"
+if [ "$mode" = --by-content ]; then
+  # Random bytes of an odd size: no file elsewhere on the machine has them.
+  head -c 4093 /dev/urandom > "$work/sample"
+  printf '%s:4093:E2E.Content\n' "$(sha256sum "$work/sample" | cut -d' ' -f1)" \
+    > "$program/signatures/e2e.hsb"
+  cp "$work/sample" "$tree/a/setup.exe"
+  cp "$work/sample" "$tree/b/deeper/holiday.txt"
+  cp "$work/sample" "$tree/Windows/setup.exe"
+  head -c 4093 /dev/zero > "$tree/c/setup.exe"
+  name=setup.exe
+else
+  touch "$tree/a/$name" "$tree/b/deeper/${name^^}" "$tree/Windows/$name"
+fi
 
 stick="" system_run=""
 if [ "$mode" = --removable-disk ]; then
@@ -67,11 +83,9 @@ cat > "$work/session.sh" <<'SESSION'
 set -euo pipefail
 # shellcheck source=e2e_session.sh
 source "$E2E_SESSION"
-/usr/libexec/at-spi-bus-launcher --launch-immediately &
-launcher=$!
-e2e_wait_for_a11y_bus
-"$program/brindle" > "$work/program.log" 2>&1 &
-brindle=$!
+e2e_start_a11y_bus
+e2e_start_program "$program"
+brindle=$program # the pid from here on; the folder stays in $work/program
 status=0
 /usr/bin/python3 "$here/removal_e2e.py" "Brindle Antivirus and Antispyware" "$name" || status=$?
 /usr/bin/python3 "$here/../e2e/close_box.py" 'Brindle Antivirus and Spyware Scanner' || true
@@ -85,10 +99,16 @@ export work here program name BRINDLE_SCREENSHOTS="${BRINDLE_SCREENSHOTS:-}"
 fail=0
 xvfb-run -a -s "-screen 0 1280x900x24" dbus-run-session -- "$work/session.sh" || fail=1
 
-[ ! -e "$tree/a/$name" ] || { echo "not deleted: a/$name"; fail=1; }
-[ ! -e "$tree/b/deeper/${name^^}" ] || { echo "not deleted: b/deeper/${name^^}"; fail=1; }
-[ -e "$tree/Windows/$name" ] || { echo "deleted though protected: Windows/$name"; fail=1; }
-[ -e "$tree/c/clean.exe" ] || { echo "deleted though not detected: c/clean.exe"; fail=1; }
+deleted=("a/$name" "b/deeper/${name^^}") kept=("Windows/$name" c/clean.exe)
+if [ "$mode" = --by-content ]; then
+  deleted=(a/setup.exe b/deeper/holiday.txt) kept=(Windows/setup.exe c/setup.exe c/clean.exe)
+fi
+for file in "${deleted[@]}"; do
+  [ ! -e "$tree/$file" ] || { echo "not deleted: $file"; fail=1; }
+done
+for file in "${kept[@]}"; do
+  [ -e "$tree/$file" ] || { echo "deleted though protected or not detected: $file"; fail=1; }
+done
 if [ -n "$stick" ]; then
   [ ! -e "$stick/Downloads/$name" ] || { echo "not deleted on the removable disk: $stick"; fail=1; }
   [ -e "$system_run/$name" ] || { echo "deleted though below /run: $system_run/$name"; fail=1; }
@@ -96,5 +116,6 @@ fi
 if [ "$fail" -ne 0 ]; then
   echo "--- program output:"; cat "$work/program.log"; exit 1
 fi
-echo "end-to-end: scanned, ticked, deleted every instance; the protected one and the clean file stay"
+echo "end-to-end ${mode:-by name}: scanned, ticked, deleted every instance (${deleted[*]});" \
+  "kept ${kept[*]}"
 [ -z "$stick" ] || echo "the instance on the disk mounted at $stick was deleted too; the one in $system_run stays"

@@ -1,4 +1,6 @@
+#include "signatures/signature_folder.h"
 #include "support/event_deadline.h"
+#include "support/hash_list_files.h"
 #include "support/scan_fixture.h"
 #include "support/tree_builder.h"
 
@@ -172,6 +174,7 @@ private Q_SLOTS:
     void jsonLines_data();
     void jsonLines();
     void jsonSummaryOfCleanScan();
+    void findsTheEicarFileByItsContent();
     void rowsWithPath();
     void quiet();
     void progressOnTerminal();
@@ -364,6 +367,49 @@ void BrindleScanToolTest::jsonLines()
     // At least the location's files and folders; the temp folder's entries add to them.
     QVERIFY(summary.value(u"files_looked_at"_s).toInteger() >= 4);
     QVERIFY(summary.value(u"seconds"_s).toDouble() >= 0);
+}
+
+// The list the default installation ships finds the EICAR test file under
+// an innocent name, in rows and in JSON Lines, whose signature carries the
+// hash sha256sum gives; what the load of the lists skipped goes to standard
+// error with the status lines.
+void BrindleScanToolTest::findsTheEicarFileByItsContent()
+{
+    const ScanSetup setup;
+    const QString lists = SignatureFolder::pathIn(setup.program.path());
+    QVERIFY(QDir().mkpath(lists));
+    QVERIFY(QFile::copy(SignatureFolder::pathIn(qEnvironmentVariable("BRINDLE_PROGRAM_DIR")) +
+                            u"/eicar.hsb"_s,
+                        lists + u"/eicar.hsb"_s));
+    writeHashList(lists, u"mine.sha256"_s, "not a sha256sum line\n");
+    TreeBuilder tree(setup.location);
+    tree.file("Pictures/holiday.jpg", eicarTestFile());
+    tree.file("Pictures/beach.jpg", QByteArray(68, 'b'));
+    const QByteArray path = tree.rawRoot() + "/Pictures/holiday.jpg";
+
+    const ToolRun rows = runTool(setup.arguments({u"--with-path"_s}));
+    QCOMPARE(rows.exitCode, 1);
+    QCOMPARE(rows.out,
+             QStringList{u"holiday.jpg\tEICAR-Test-File\tContent match\tHigh\tIts content matches "
+                         "the hash list eicar.hsb: SHA-256 "
+                         "275a021bbfb6489e54d471899f7db9d1663fc695ec2fe2a2c4538aabf651fd0f, 68 "
+                         "bytes.\t"_s +
+                         QString::fromUtf8(path)});
+    QVERIFY(rows.err.contains(u"Hash list mine.sha256: 1 line skipped: 1 with a bad hash."_s));
+    QVERIFY(rows.err.contains(u"Number of Detected Files Found: 1"_s));
+
+    const RawRun json = runToolRaw(setup.arguments({u"--json"_s}));
+    QCOMPARE(json.exitCode, 1);
+    const QJsonObject detection = QJsonDocument::fromJson(json.out.split('\n').first()).object();
+    QCOMPARE(detection.value(u"detected_by"_s).toString(), u"content"_s);
+    QCOMPARE(detection.value(u"path"_s).toString().toUtf8(), path);
+    QCOMPARE(detection.value(u"problem_name"_s).toString(), u"EICAR-Test-File"_s);
+    const QJsonObject signature = detection.value(u"signature"_s).toObject();
+    QCOMPARE(signature.value(u"list"_s).toString(), u"eicar.hsb"_s);
+    QCOMPARE(signature.value(u"hash_kind"_s).toString(), u"sha256"_s);
+    QCOMPARE(signature.value(u"hash"_s).toString().toLatin1(),
+             toolDigest(u"sha256sum"_s, QFile::decodeName(path)));
+    QCOMPARE(signature.value(u"size"_s).toInteger(), 68);
 }
 
 void BrindleScanToolTest::jsonSummaryOfCleanScan()

@@ -1,5 +1,7 @@
 #include "platform/linux/posix_directory_walker.h"
 #include "scan/location_scan.h"
+#include "signatures/signature_folder.h"
+#include "support/hash_list_files.h"
 #include "support/tree_builder.h"
 
 #include <QDir>
@@ -19,10 +21,16 @@ namespace {
 
 const QList<QByteArray> kStems{"virus", "Trojan", "spy", "keylog", "a", "\xc3\xa4rger"};
 const QList<QByteArray> kExtensions{".exe", ".dll", ".txt", ".dat", ".exe.bak", ".doc", ""};
+// File contents the hash lists know; the first two have the same size, so
+// that one rewritten into the other keeps its size and its folder's listing.
+const QList<QByteArray> kSamples{"the first sample's 32 bytes....\n",
+                                 "the second sample's 32 bytes...\n", "a third sample, longer\n",
+                                 "32 bytes that no list knows....\n"};
 
 // A tree that changes between scans the ways a disk does: files made,
 // removed and renamed, folders made, removed and moved, a file replaced by a
-// link, a folder closed to reading.
+// link, a folder closed to reading; files given a sample's content, rewritten
+// in place into another sample of the same size, and cut to another size.
 class ChangingTree {
 public:
     ChangingTree(quint32 treeNumber, const QString &root) : m_random(treeNumber), m_root(root) {}
@@ -37,7 +45,7 @@ public:
 
     void change()
     {
-        switch (m_random.bounded(8)) {
+        switch (m_random.bounded(11)) {
         case 0:
         case 1:
             makeFile();
@@ -59,6 +67,15 @@ public:
             break;
         case 7:
             replaceFileByLink();
+            break;
+        case 8:
+            makeSample();
+            break;
+        case 9:
+            rewriteInPlace();
+            break;
+        case 10:
+            cutToAnotherSize();
             break;
         }
     }
@@ -136,6 +153,33 @@ private:
         ::rename(QFile::encodeName(from).constData(),
                  QFile::encodeName(into + u'/' + QFile::decodeName(name())).constData());
     }
+    void makeSample()
+    {
+        const QByteArray path = QFile::encodeName(anyFolderOrRoot()) + '/' + name();
+        writeAt(path, pick(kSamples), O_CREAT | O_TRUNC);
+    }
+    void rewriteInPlace()
+    {
+        const QStringList files = all(QDir::Files);
+        if (!files.isEmpty())
+            writeAt(QFile::encodeName(files.at(m_random.bounded(int(files.size())))),
+                    kSamples.at(m_random.bounded(2)), 0);
+    }
+    void cutToAnotherSize()
+    {
+        const QStringList files = all(QDir::Files);
+        if (!files.isEmpty())
+            ::truncate(QFile::encodeName(files.at(m_random.bounded(int(files.size())))).constData(),
+                       m_random.bounded(2) == 0 ? 0 : kSamples.first().size());
+    }
+    static void writeAt(const QByteArray &path, const QByteArray &content, int flags)
+    {
+        const int fd = open(path.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | flags, 0644);
+        if (fd >= 0 && ::pwrite(fd, content.constData(), std::size_t(content.size()), 0) < 0)
+            qWarning("cannot write %s", path.constData());
+        if (fd >= 0)
+            close(fd);
+    }
     void replaceFileByLink()
     {
         const QStringList files = all(QDir::Files);
@@ -163,13 +207,47 @@ QStringList definitionsFor(quint32 round)
     return definitions;
 }
 
+// The hash lists change between scans too, now and then: a list added, one
+// edited, all removed. Each set is one load, so that scans in a row under the
+// same set share its index, as the program's scans share the loaded lists.
+class ChangingLists {
+public:
+    ChangingLists()
+    {
+        using test::hdbLine;
+        using test::hsbLine;
+        const QList<QList<std::pair<QString, QByteArray>>> sets{
+            {{u"one.hsb"_s, hsbLine(kSamples[0], "First")}},
+            {{u"one.hsb"_s, hsbLine(kSamples[0], "First")},
+             {u"two.hdb"_s, hdbLine(kSamples[1], "Second") + hdbLine(kSamples[2], "Third")}},
+            {{u"one.hsb"_s, hsbLine(kSamples[1], "Second, edited in")}},
+            {},
+        };
+        for (const auto &set : sets) {
+            QTemporaryDir folder;
+            for (const auto &[fileName, lines] : set)
+                test::writeHashList(folder.path(), fileName, lines);
+            m_indexes.append(SignatureFolder::load(folder.path()).index);
+        }
+    }
+    const SignatureIndex &forRound(quint32 round) const
+    {
+        return *m_indexes.at(qsizetype((round + 4) / 6 % quint32(m_indexes.size())));
+    }
+
+private:
+    QList<std::shared_ptr<const SignatureIndex>> m_indexes;
+};
+
 LocationFindings scan(const QString &location, const QString &temp, const QStringList &definitions,
-                      const QStringList &exclusions, LocationMemory *memory)
+                      const QStringList &exclusions, LocationMemory *memory,
+                      const SignatureIndex *signatures = nullptr)
 {
     PosixDirectoryWalker walker;
     const DefinitionIndex index(definitions);
     const ExclusionFilter filter(exclusions);
-    const LocationScan locationScan(walker, index, filter);
+    LocationScan locationScan(walker, index, filter);
+    locationScan.setSignatures(signatures);
     const std::atomic<bool> stop{false};
     return locationScan.run(location, temp, stop, nullptr, memory);
 }
@@ -178,6 +256,7 @@ void compareFindings(const LocationFindings &actual, const LocationFindings &exp
 {
     QCOMPARE(actual.passes, expected.passes);
     QCOMPARE(actual.tempListing, expected.tempListing);
+    QCOMPARE(actual.content, expected.content);
     QCOMPARE(actual.stopped, expected.stopped);
 }
 
@@ -190,6 +269,8 @@ private Q_SLOTS:
     void changesBetweenScansAreFollowed();
     void recentChangesAreNotTrusted_data();
     void recentChangesAreNotTrusted();
+    void contentChangedUnderAnUnchangedListingIsFound_data();
+    void contentChangedUnderAnUnchangedListingIsFound();
     void stoppedScanLeavesNothingStale();
 };
 
@@ -230,29 +311,45 @@ void RepeatedScanTest::changesBetweenScansAreFollowed()
     memory.temp.setSettleTime(settle);
     if (changesLost)
         memory.location.setChangeWatch(std::make_unique<LosingWatch>());
+    const ChangingLists lists;
     QString lastLocation;
-    for (quint32 round = 0; round < 24; ++round) {
+    int scansOfLocation = 0;
+    QStringList lastExclusions;
+    const SignatureIndex *lastSignatures = nullptr;
+    qsizetype contentFound = 0;
+    for (quint32 round = 0; round < 36; ++round) {
         const bool quiet = round % 6 == 5;
         for (quint32 i = 0; !quiet && i < 1 + round % 4; ++i)
             (round % 5 == 0 ? tempTree : tree).change();
         // Now and then the location and the exclusions change as well.
         const QString location = round % 8 == 7 ? dir.path() + u"/part"_s : dir.path();
-        const QStringList exclusions = round % 4 == 3 ? QStringList{u"virus"_s} : QStringList{};
+        const QStringList exclusions = round % 8 == 3 ? QStringList{u"virus"_s} : QStringList{};
         QThread::msleep(quint64(settle.count()) + 15);
         const QStringList definitions = definitionsFor(round);
+        const SignatureIndex *signatures = &lists.forRound(round);
         const LocationFindings fresh =
-            scan(location, temp.path(), definitions, exclusions, nullptr);
-        const LocationFindings kept = scan(location, temp.path(), definitions, exclusions, &memory);
+            scan(location, temp.path(), definitions, exclusions, nullptr, signatures);
+        const LocationFindings kept =
+            scan(location, temp.path(), definitions, exclusions, &memory, signatures);
         compareFindings(kept, fresh);
         if (QTest::currentTestFailed())
             return;
-        // Nothing changed, nothing read again.
-        if (quiet && location == lastLocation && !changesLost) {
+        contentFound += fresh.content.size();
+        scansOfLocation = location == lastLocation ? scansOfLocation + 1 : 1;
+        // Nothing changed, nothing read again, once the scan after the first
+        // of a location has set the watches (and, since files are read, has
+        // looked at their status once more). A change of the lists or of the
+        // exclusions has every file of a listed size read again.
+        if (quiet && scansOfLocation > 2 && exclusions == lastExclusions &&
+            signatures == lastSignatures && !changesLost) {
             QCOMPARE(memory.location.foldersRead(), 0);
             QCOMPARE(memory.temp.foldersRead(), 0);
         }
         lastLocation = location;
+        lastExclusions = exclusions;
+        lastSignatures = signatures;
     }
+    QVERIFY(contentFound > 0);
 }
 
 void RepeatedScanTest::recentChangesAreNotTrusted_data()
@@ -289,6 +386,61 @@ void RepeatedScanTest::recentChangesAreNotTrusted()
     compareFindings(second, scan(dir.path(), temp.path(), definitions, {}, nullptr));
     QCOMPARE(second.passes.first().size(), 2);
     QTEST(int(memory.location.foldersRead()), "foldersRead");
+}
+
+void RepeatedScanTest::contentChangedUnderAnUnchangedListingIsFound_data()
+{
+    QTest::addColumn<bool>("changesLost");
+    QTest::addColumn<bool>("cutToSize"); // else rewritten in place, keeping its size
+    QTest::newRow("rewritten, watched") << false << false;
+    QTest::newRow("rewritten, changes lost") << true << false;
+    QTest::newRow("cut to a listed size, watched") << false << true;
+    QTest::newRow("cut to a listed size, changes lost") << true << true;
+}
+
+// A file whose content becomes a sample's, while its folder lists the same
+// names as before, is found at the next scan through the memory; and it is
+// no longer found once it is something else again.
+void RepeatedScanTest::contentChangedUnderAnUnchangedListingIsFound()
+{
+    QFETCH(bool, changesLost);
+    QFETCH(bool, cutToSize);
+    QTemporaryDir dir;
+    QTemporaryDir temp;
+    test::TreeBuilder tree(dir.path());
+    // Unknown content of the sample's size, or the sample and more.
+    tree.file("sub/letter.doc", cutToSize ? kSamples[0] + "and a postscript" : kSamples[3]);
+    tree.file("sub/other.doc", kSamples[3]);
+    QTemporaryDir listFolder;
+    test::writeHashList(listFolder.path(), u"one.hsb"_s, test::hsbLine(kSamples[0], "First"));
+    const std::shared_ptr<const SignatureIndex> index =
+        SignatureFolder::load(listFolder.path()).index;
+    LocationMemory memory;
+    memory.location.setSettleTime(std::chrono::milliseconds(20));
+    if (changesLost)
+        memory.location.setChangeWatch(std::make_unique<LosingWatch>());
+    QThread::msleep(40);
+    auto scanned = [&] {
+        return scan(dir.path(), temp.path(), {}, {}, &memory, index.get()).content.size();
+    };
+    // The first scan reads everything; the second sets the watches.
+    QCOMPARE(scanned(), 0);
+    QCOMPARE(scanned(), 0);
+    const QByteArray letter = QFile::encodeName(dir.filePath(u"sub/letter.doc"_s));
+    if (cutToSize) {
+        QCOMPARE(::truncate(letter.constData(), kSamples[0].size()), 0);
+    } else {
+        const int fd = ::open(letter.constData(), O_WRONLY | O_CLOEXEC);
+        QCOMPARE(::pwrite(fd, kSamples[0].constData(), std::size_t(kSamples[0].size()), 0),
+                 ssize_t(kSamples[0].size()));
+        ::close(fd);
+    }
+    QCOMPARE(scanned(), 1);
+    QCOMPARE(scanned(), 1);
+    const int fd = ::open(letter.constData(), O_WRONLY | O_CLOEXEC);
+    QCOMPARE(::pwrite(fd, "T", 1, 0), ssize_t(1));
+    ::close(fd);
+    QCOMPARE(scanned(), 0);
 }
 
 void RepeatedScanTest::stoppedScanLeavesNothingStale()

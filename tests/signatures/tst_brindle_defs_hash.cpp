@@ -1,4 +1,4 @@
-#include "hash_tools.h"
+#include "support/hash_list_files.h"
 
 #include "signatures/hash_list_reader.h"
 

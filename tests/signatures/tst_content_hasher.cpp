@@ -1,4 +1,4 @@
-#include "hash_tools.h"
+#include "support/hash_list_files.h"
 
 #include "signatures/content_check.h"
 #include "signatures/content_hasher.h"

@@ -7,6 +7,7 @@
 #include "scan/exclusion_filter.h"
 #include "scan/location_runner.h"
 #include "scan/location_scan.h"
+#include "signatures/signature_folder.h"
 #include "support/event_deadline.h"
 #include "support/fake_process_table.h"
 
@@ -41,8 +42,31 @@ QStringList namesOf(const LocationFindings &findings)
                 names.append(name.name);
         }
     }
+    for (const ContentFind &find : findings.content)
+        names.append(find.found.name + QStringLiteral(" (by content)"));
     return names;
 }
+
+// The walk's inspector, with the hook run before each file is read.
+class HookedInspector final : public FileInspector {
+public:
+    HookedInspector(const FileInspector &inner, const std::function<void(const QByteArray &)> &hook)
+        : m_inner(inner), m_hook(hook)
+    {
+    }
+    quint64 key() const override { return m_inner.key(); }
+    bool wantsSize(quint64 size) const override { return m_inner.wantsSize(size); }
+    std::optional<quint32> inspect(int folderFd, QByteArrayView folderPath, const char *name,
+                                   quint64 device, const FileStatus &status) const override
+    {
+        m_hook(folderPath.toByteArray() + name);
+        return m_inner.inspect(folderFd, folderPath, name, device, status);
+    }
+
+private:
+    const FileInspector &m_inner;
+    const std::function<void(const QByteArray &)> &m_hook;
+};
 
 class CountingVisitor final : public WalkVisitor {
 public:
@@ -227,13 +251,13 @@ void HostileTree::manyFiles(const QByteArray &relative, int count) const
     ::close(folderFd);
 }
 
-QByteArray HostileTree::deepChain(const QByteArray &relative, int depth,
-                                  const QByteArray &leaf) const
+QByteArray HostileTree::deepChain(const QByteArray &relative, int depth, const QByteArray &leaf,
+                                  const QByteArray &content) const
 {
     int folderFd = ::open(path(relative).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     QByteArray leafPath = path(relative);
     for (int level = 0; level < depth && folderFd >= 0; ++level) {
-        const int next = ::mkdirat(folderFd, "d", 0755) == 0
+        const int next = ::mkdirat(folderFd, "d", 0755) == 0 || errno == EEXIST
                              ? ::openat(folderFd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
                              : -1;
         ::close(folderFd);
@@ -246,23 +270,34 @@ QByteArray HostileTree::deepChain(const QByteArray &relative, int depth,
     ::close(folderFd);
     if (fd < 0)
         return {};
+    const bool written =
+        ::write(fd, content.constData(), std::size_t(content.size())) == ssize_t(content.size());
     ::close(fd);
-    return leafPath + '/' + leaf;
+    return written ? leafPath + '/' + leaf : QByteArray();
 }
 
 void HookedWalker::walk(const QByteArray &startFolder, WalkVisitor &visitor,
                         const WalkOptions &options)
 {
     CountingVisitor counting(visitor, *this);
-    m_real.walk(startFolder, counting, options);
+    std::optional<HookedInspector> hooked;
+    WalkOptions hookedOptions = options;
+    if (options.inspector && beforeRead) {
+        hooked.emplace(*options.inspector, beforeRead);
+        hookedOptions.inspector = &*hooked;
+    }
+    m_real.walk(startFolder, counting, hookedOptions);
 }
 
 QStringList scanFinds(DirectoryWalker &walker, const QByteArray &root,
-                      const QStringList &definitions)
+                      const QStringList &definitions, const QString &signatureFolder)
 {
     const DefinitionIndex index(definitions);
     const ExclusionFilter noExclusions;
-    const LocationScan scan(walker, index, noExclusions);
+    LocationScan scan(walker, index, noExclusions);
+    const SignatureLoad signatures =
+        signatureFolder.isEmpty() ? SignatureLoad{} : SignatureFolder::load(signatureFolder);
+    scan.setSignatures(signatures.index.get());
     const QTemporaryDir emptyTemp;
     const std::atomic<bool> noStop{false};
     return namesOf(scan.run(QFile::decodeName(root), emptyTemp.path(), noStop));
@@ -273,13 +308,14 @@ namespace {
 // The LocationRunner's passes one after another: what each found, or a note
 // of the pass that did not end.
 QList<QStringList> runnerPassFinds(DirectoryWalker &walker, const QByteArray &root,
-                                   const QStringList &definitions, LocationRunner::Repeat repeat,
-                                   int passes)
+                                   const QStringList &definitions, const QString &signatureFolder,
+                                   LocationRunner::Repeat repeat, int passes)
 {
     FakeProcessTable processes;
     const QTemporaryDir emptyTemp;
     LocationRunner runner(walker, processes, emptyTemp.path());
     runner.setDefinitionList(definitions);
+    runner.setSignatureFolder(signatureFolder);
     LocationFindings findings;
     QObject::connect(&runner, &LocationRunner::finished,
                      [&findings](const LocationFindings &found) { findings = found; });
@@ -297,16 +333,19 @@ QList<QStringList> runnerPassFinds(DirectoryWalker &walker, const QByteArray &ro
 } // namespace
 
 QStringList agentPassFinds(DirectoryWalker &walker, const QByteArray &root,
-                           const QStringList &definitions)
+                           const QStringList &definitions, const QString &signatureFolder)
 {
-    return runnerPassFinds(walker, root, definitions, LocationRunner::Repeat::No, 1).first();
+    return runnerPassFinds(walker, root, definitions, signatureFolder, LocationRunner::Repeat::No,
+                           1)
+        .first();
 }
 
 QStringList repeatedAgentPassFinds(DirectoryWalker &walker, const QByteArray &root,
-                                   const QStringList &definitions, int passes)
+                                   const QStringList &definitions, const QString &signatureFolder,
+                                   int passes)
 {
-    const QList<QStringList> found =
-        runnerPassFinds(walker, root, definitions, LocationRunner::Repeat::Yes, passes);
+    const QList<QStringList> found = runnerPassFinds(walker, root, definitions, signatureFolder,
+                                                     LocationRunner::Repeat::Yes, passes);
     for (qsizetype pass = 1; pass < found.size(); ++pass) {
         if (found.at(pass) != found.first())
             return {QStringLiteral("(pass %1 found otherwise than the first)").arg(pass + 1)};
@@ -317,13 +356,19 @@ QStringList repeatedAgentPassFinds(DirectoryWalker &walker, const QByteArray &ro
 QList<Instance> removalFinds(DirectoryWalker &walker, const QByteArray &root,
                              const QList<QByteArray> &rawNames)
 {
-    QList<FoundName> names;
+    QList<Detection> problems;
     for (const QByteArray &raw : rawNames)
-        names.append(FoundName{QFile::decodeName(raw), raw, {}});
+        problems.append(Detection{FoundName{QFile::decodeName(raw), raw, {}}, {}, {}, {}});
+    return removalFinds(walker, root, problems);
+}
+
+QList<Instance> removalFinds(DirectoryWalker &walker, const QByteArray &root,
+                             const QList<Detection> &problems)
+{
     const ProtectedPaths protectedPaths;
     const InstanceFinder finder(walker, protectedPaths);
     const std::atomic<bool> noCancel{false};
-    return finder.find({QFile::decodeName(root)}, names, noCancel);
+    return finder.find({QFile::decodeName(root)}, problems, noCancel);
 }
 
 } // namespace brindle::test

@@ -3,6 +3,7 @@
 #include "platform/directory_walker.h"
 #include "platform/linux/posix_directory_walker.h"
 #include "results/instance.h"
+#include "scan/detection.h"
 #include "scan/location_findings.h"
 
 #include <QByteArray>
@@ -37,10 +38,11 @@ public:
     bool device(const QByteArray &relative) const;
     // `count` empty files "f0000000", "f0000001", ... in the folder.
     void manyFiles(const QByteArray &relative, int count) const;
-    // `depth` nested folders "d" below the folder and a file `leaf` at the
-    // bottom; returns the leaf's path (longer than the system's path limit
-    // for a deep enough chain).
-    QByteArray deepChain(const QByteArray &relative, int depth, const QByteArray &leaf) const;
+    // `depth` nested folders "d" below the folder (those already there are
+    // used) and a file `leaf` of `content` at the bottom; returns the leaf's
+    // path (longer than the system's path limit for a deep enough chain).
+    QByteArray deepChain(const QByteArray &relative, int depth, const QByteArray &leaf,
+                         const QByteArray &content = {}) const;
 
 private:
     QByteArray m_root;
@@ -66,11 +68,14 @@ private:
 // Removes a tree of any depth.
 void removeTree(const QByteArray &path);
 
-// The real walker, with a hook that runs before each entry is handed on, so
-// that a test can change the tree at a chosen moment of the walk.
+// The real walker, with a hook that runs before each entry is handed on, and
+// one that runs before the walk's inspector reads a file (on the listing
+// thread, with the file's full path), so that a test can change the tree at
+// a chosen moment of the walk.
 class HookedWalker final : public DirectoryWalker {
 public:
     std::function<void(const WalkEntry &)> beforeVisit;
+    std::function<void(const QByteArray &path)> beforeRead;
     qint64 visited = 0;
 
     void walk(const QByteArray &startFolder, WalkVisitor &visitor,
@@ -80,22 +85,25 @@ private:
     PosixDirectoryWalker m_real;
 };
 
-// The three walks of the program over one start folder.
-// The scan's walk of a location (the scan engine's LocationScan): the
-// detected names.
+// The three walks of the program over one start folder, with the hash lists
+// of `signatureFolder` when one is given. The detected names, each once, then
+// " (by content)" after the name of each file whose content matched.
+// The scan's walk of a location (the scan engine's LocationScan).
 QStringList scanFinds(DirectoryWalker &walker, const QByteArray &root,
-                      const QStringList &definitions);
+                      const QStringList &definitions, const QString &signatureFolder = {});
 // The same walk as the manual scan and the Active Agent's pass run it, on
 // their worker thread (LocationRunner).
 QStringList agentPassFinds(DirectoryWalker &walker, const QByteArray &root,
-                           const QStringList &definitions);
-// The Active Agent's passes one after another through their memory: the
-// detected names of the last, or a note of the first pass that found
-// otherwise than the first.
+                           const QStringList &definitions, const QString &signatureFolder = {});
+// The Active Agent's passes one after another through their memory: what the
+// last found, or a note of the first pass that found otherwise than the first.
 QStringList repeatedAgentPassFinds(DirectoryWalker &walker, const QByteArray &root,
-                                   const QStringList &definitions, int passes = 3);
-// The removal search of one drive.
+                                   const QStringList &definitions,
+                                   const QString &signatureFolder = {}, int passes = 3);
+// The removal search of one drive, for names, or for what detections found.
 QList<Instance> removalFinds(DirectoryWalker &walker, const QByteArray &root,
                              const QList<QByteArray> &rawNames);
+QList<Instance> removalFinds(DirectoryWalker &walker, const QByteArray &root,
+                             const QList<Detection> &problems);
 
 } // namespace brindle::test

@@ -2,6 +2,7 @@
 
 #include "definitions/jet_table.h"
 #include "definitions/jet_writer.h"
+#include "signatures/signature_folder.h"
 #include "support/tree_builder.h"
 
 #include <QDir>
@@ -65,8 +66,9 @@ void GatedWalker::walk(const QByteArray &startFolder, WalkVisitor &visitor,
 ScanFixture::ScanFixture(DirectoryWalker *walker)
 {
     tempFolder = folder.makeFolder(QStringLiteral("temp"));
-    engine = std::make_unique<ScanEngine>(ScanEngine::Services{
-        settings, database, processes, walker ? *walker : realWalker, clock, tempFolder});
+    engine = std::make_unique<ScanEngine>(ScanEngine::Services{settings, database, processes,
+                                                               walker ? *walker : realWalker, clock,
+                                                               tempFolder, signatureFolder()});
     narrator = std::make_unique<ScanNarrator>(*engine);
     narrator->speakThrough(statusBox, sound, attention);
     report.follow(*engine);
@@ -79,6 +81,11 @@ QString ScanFixture::makeLocation(const QString &name, const QList<QByteArray> &
     for (const QByteArray &file : files)
         tree.file(file);
     return path;
+}
+
+QString ScanFixture::signatureFolder() const
+{
+    return SignatureFolder::pathIn(folder.path());
 }
 
 QStringList ScanFixture::statusLines() const

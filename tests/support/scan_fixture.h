@@ -52,7 +52,8 @@ private:
     int m_walksLetThrough = 0;
 };
 
-// A program folder, its services and a scan engine over them, with its
+// A program folder, its services and a scan engine over them (its hash lists
+// in the program folder's signatures folder), with its
 // narrator speaking to a status box, sound cues and notices, and the report
 // following it, as in the program.
 class ScanFixture {
@@ -76,6 +77,8 @@ public:
     ReportModel report;
 
     QString makeLocation(const QString &name, const QList<QByteArray> &files) const;
+    // The program folder's hash lists (none until a test writes one).
+    QString signatureFolder() const;
     // Lines of the status box after its header.
     QStringList statusLines() const;
     QStringList reportNames() const;

@@ -24,8 +24,9 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Scans folders for known bad file names with the databases and ignore list of a "
-        "Brindle program folder. Prints one tab-separated line per detection (file name, "
+        "Scans folders for known bad file names, and for files whose content the hash lists "
+        "name, with the databases, hash lists and ignore list of a Brindle program folder. "
+        "Prints one tab-separated line per detection (file name, "
         "problem name, type, severity, description) on standard output, and the scan's "
         "status lines on standard error; on a terminal, standard error also shows the "
         "scan's progress. Exit status: 0 nothing found, 1 something found, 2 error or "

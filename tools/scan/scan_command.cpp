@@ -10,6 +10,7 @@
 #include "scan/scan_narrator.h"
 #include "scan/scan_texts.h"
 #include "scan_output.h"
+#include "signatures/signature_folder.h"
 #include "terminal_progress.h"
 
 #include <QDir>
@@ -140,8 +141,8 @@ ScanCommand::Outcome ScanCommand::scan(const QStringList &locations, SettingsSto
     ProcProcessTable processes;
     PosixDirectoryWalker walker;
     SystemClock clock;
-    ScanEngine engine(
-        {settings, database, processes, walker, clock, ScanEngine::systemTempFolder()});
+    ScanEngine engine({settings, database, processes, walker, clock, ScanEngine::systemTempFolder(),
+                       SignatureFolder::pathIn(m_options.programFolder)});
     engine.setDefinitionList(definitionList);
     engine.setAutoscanEngaged(settings.read(settings_schema::autoscan).value_or(OnOff()).isOn());
     // The program's words for the scan, without its sounds and notices.

@@ -50,6 +50,19 @@ QString detectionMethodName(DetectionMethod method)
     return {};
 }
 
+// What a content detection's file matched: the list that holds the
+// signature, its hash (its kind as the list formats name it) and the size.
+QJsonObject signatureJson(const ContentSignature &signature)
+{
+    return QJsonObject{
+        {QStringLiteral("list"), signature.listFile},
+        {QStringLiteral("hash_kind"),
+         signature.kind == HashKind::Sha256 ? QStringLiteral("sha256") : QStringLiteral("md5")},
+        {QStringLiteral("hash"), signature.digestHex()},
+        {QStringLiteral("size"), qint64(signature.size)},
+    };
+}
+
 QByteArray jsonLine(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
@@ -93,6 +106,8 @@ QByteArray detectionJson(const Detection &detection)
     object.insert(QStringLiteral("severity"), problem.severity);
     object.insert(QStringLiteral("description"), problem.description);
     object.insert(QStringLiteral("detected_by"), detectionMethodName(detection.method));
+    if (detection.method == DetectionMethod::ByContent)
+        object.insert(QStringLiteral("signature"), signatureJson(detection.content));
     return jsonLine(object);
 }
 

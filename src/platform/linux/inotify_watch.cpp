@@ -14,8 +14,14 @@ namespace brindle {
 
 namespace {
 
+// Entries added, removed or renamed, and the rights of the folder and of its
+// files.
 constexpr uint32_t kWatchedChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                      IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// Writes to its files: a file's content can change while the folder's listing
+// stays the same, and walks that read contents must hear of it. The kernel
+// folds a run of writes to one file into one event.
+constexpr uint32_t kFileWrites = IN_MODIFY | IN_CLOSE_WRITE;
 
 // Disk and memory file systems, whose every change goes through this kernel.
 // A type not listed here (a network, cluster or FUSE file system, or one we do
@@ -62,8 +68,9 @@ bool InotifyWatch::isLocalFileSystem(qint64 type)
            std::end(kLocalFileSystems);
 }
 
-InotifyWatch::InotifyWatch(FileSystemTypeOf typeOf)
-    : m_typeOf(std::move(typeOf)), m_inotify(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+InotifyWatch::InotifyWatch(FileSystemTypeOf typeOf, FileWrites fileWrites)
+    : m_typeOf(std::move(typeOf)), m_fileWrites(fileWrites),
+      m_inotify(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
       m_mounts(open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC))
 {
     mountsChanged(); // reads the table once, so that only later changes count
@@ -84,7 +91,9 @@ bool InotifyWatch::watch(int folderFd, quint64 device, const QByteArray &path)
     // The descriptor names the folder however long its path is.
     char byDescriptor[40];
     std::snprintf(byDescriptor, sizeof byDescriptor, "/proc/self/fd/%d", folderFd);
-    const int watchFd = inotify_add_watch(m_inotify, byDescriptor, kWatchedChanges);
+    const int watchFd =
+        inotify_add_watch(m_inotify, byDescriptor,
+                          kWatchedChanges | (m_fileWrites == FileWrites::Heard ? kFileWrites : 0));
     if (watchFd < 0)
         return false;
     const std::lock_guard lock(m_mutex);

@@ -11,7 +11,9 @@
 namespace brindle {
 
 // The change watch over inotify: a watch per kept folder, for entries added,
-// removed or renamed in it and changes of its own rights. A lost event (the
+// removed or renamed in it, changes of its own rights and of its files', and
+// writes to its files (a write through a hard link in another folder, or
+// into a file mapped in memory, is not heard here). A lost event (the
 // kernel's queue overflowed) or a change of the mounts, which can hide a
 // folder's content without touching it, trusts nothing for one pass. When the
 // watches run out (fs.inotify.max_user_watches), the folders without one are
@@ -37,7 +39,11 @@ public:
     // machine's kernel, where inotify hears it.
     static bool isLocalFileSystem(qint64 type);
 
-    explicit InotifyWatch(FileSystemTypeOf typeOf = &InotifyWatch::fileSystemTypeOf);
+    // Whether a write to a folder's file counts as a change of the folder.
+    enum class FileWrites { Heard, Unheard };
+
+    explicit InotifyWatch(FileSystemTypeOf typeOf = &InotifyWatch::fileSystemTypeOf,
+                          FileWrites fileWrites = FileWrites::Heard);
     ~InotifyWatch() override;
     InotifyWatch(const InotifyWatch &) = delete;
     InotifyWatch &operator=(const InotifyWatch &) = delete;
@@ -45,12 +51,14 @@ public:
     bool watch(int folderFd, quint64 device, const QByteArray &path) override;
     void unwatch(const QByteArray &path) override;
     bool takeChanges(QList<QByteArray> &changedPaths) override;
+    bool hearsFileWrites() const override { return m_fileWrites == FileWrites::Heard; }
 
 private:
     bool isLocal(int folderFd, quint64 device);
     bool mountsChanged();
 
     FileSystemTypeOf m_typeOf;
+    FileWrites m_fileWrites;
     int m_inotify = -1;
     int m_mounts = -1;
     std::mutex m_mutex;                  // watch() is called from the walk's threads

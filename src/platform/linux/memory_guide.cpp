@@ -1,5 +1,6 @@
 #include "platform/linux/memory_guide.h"
 
+#include "platform/linux/file_look.h"
 #include "platform/linux/folder_facts.h"
 
 #include <fcntl.h>
@@ -9,14 +10,33 @@
 
 namespace brindle {
 
-MemoryGuide::MemoryGuide(WalkMemory &memory, WalkVisitor &visitor, FolderReader &reader)
-    : m_memory(memory), m_visitor(visitor), m_reader(reader), m_summaryKey(visitor.summaryKey())
+MemoryGuide::MemoryGuide(WalkMemory &memory, WalkVisitor &visitor, FolderReader &reader,
+                         const FileInspector *inspector)
+    : m_memory(memory), m_visitor(visitor), m_reader(reader), m_summaryKey(visitor.summaryKey()),
+      m_inspector(inspector), m_lookKey(inspector ? inspector->key() : 0)
 {
 }
 
 bool MemoryGuide::summaryHolds(const WalkMemory::Folder &kept) const
 {
     return m_summaryKey != 0 && kept.summaryKey == m_summaryKey && kept.summary;
+}
+
+// Whether what was kept of a folder still stands for its files: always when
+// nothing reads them; else only when a watch, which hears writes to them too,
+// has been on since they were looked at under the inspector's present key.
+// A folder looked at by its times may hold a file written since, and is read
+// again.
+bool MemoryGuide::looksHold(const WalkMemory::Folder &kept, bool watchedSinceKept) const
+{
+    return !m_inspector ||
+           (watchedSinceKept && m_memory.hearsFileWrites() && kept.lookKey == m_lookKey);
+}
+
+// A kept look goes to the visitor only when made for this walk's inspector.
+const FileLook *MemoryGuide::lookToGive(const WalkMemory::Folder &kept, const FileLook *look) const
+{
+    return m_inspector && kept.lookKey == m_lookKey ? look : nullptr;
 }
 
 MemoryGuide::Recall MemoryGuide::replayStart(int folderFd, const QByteArray &path)
@@ -42,7 +62,8 @@ bool MemoryGuide::list(int folderFd, dev_t device, const QByteArray &path,
         return true;
     }
     entered = true;
-    if (WalkMemory::Folder *kept = m_memory.recall(path, facts->stamp)) {
+    WalkMemory::Folder *kept = m_memory.recall(path, facts->stamp);
+    if (kept && looksHold(*kept, wasWatched)) {
         kept->watched = facts->watched;
         kept->watchRefused = facts->watchRefused;
         trusted = true;
@@ -72,19 +93,27 @@ bool MemoryGuide::readAfresh(int folderFd, dev_t device, const QByteArray &path,
     const WalkMemory::Folder *before = m_memory.find(path);
     const std::shared_ptr<const WalkSummary> previous = before ? before->summary : nullptr;
     WalkMemory::Folder &fresh =
-        m_memory.beginListing(path, facts.stamp, facts.settled, watched, watchRefused);
+        m_memory.beginListing(path, facts.stamp, facts.settled, watched, watchRefused, m_lookKey);
     if (m_summaryKey != 0)
         m_visitor.folderEntered(path, previous.get());
     WalkEntry entry;
     entry.folderPath = path;
+    const qint64 settledBefore = m_inspector ? settledBeforeNow(&m_memory) : 0;
+    std::optional<FileLook> look;
     const bool complete =
         m_reader.forEach(folderFd, [&](QByteArrayView name, WalkEntry::Kind kind) {
             if (m_visitor.stopRequested())
                 return false;
             entry.name = name;
             entry.kind = kind;
+            // A file whose status is as its settled look recorded is not read again.
+            look = m_inspector && kind == WalkEntry::Kind::RegularFile
+                       ? lookAtFile(folderFd, path, name.data(), device, *m_inspector,
+                                    m_memory.previousLook(name), settledBefore)
+                       : std::nullopt;
+            entry.look = look ? &*look : nullptr;
             m_visitor.visit(entry);
-            m_memory.keep(fresh, name, kind);
+            m_memory.keep(fresh, name, kind, entry.look);
             return true;
         });
     m_memory.endListing(path, complete);
@@ -105,7 +134,8 @@ MemoryGuide::Recall MemoryGuide::replaySubfolder(int parentFd, bool parentTruste
     // listed instead, so that it is watched.
     const WalkMemory::Folder *kept = m_memory.find(path);
     const bool keptLeaf = kept && kept->subfolderNames.isEmpty() &&
-                          (kept->watched || kept->watchRefused || !m_memory.changeWatch());
+                          (kept->watched || kept->watchRefused || !m_memory.changeWatch()) &&
+                          looksHold(*kept, kept->watched);
     if (!unchanged && !keptLeaf)
         return Recall::NotKept;
     // The folder under this name must still be the one kept: one status
@@ -158,14 +188,16 @@ bool MemoryGuide::replayOwnEntries(const QByteArray &path, const WalkMemory::Fol
     }
     WalkEntry entry;
     entry.folderPath = path;
-    return WalkMemory::forEachEntry(kept.entries, [&](QByteArrayView name, WalkEntry::Kind kind) {
-        if (m_visitor.stopRequested())
-            return false;
-        entry.name = name;
-        entry.kind = kind;
-        m_visitor.visit(entry);
-        return true;
-    });
+    return WalkMemory::forEachEntry(
+        kept.entries, [&](QByteArrayView name, WalkEntry::Kind kind, const FileLook *look) {
+            if (m_visitor.stopRequested())
+                return false;
+            entry.name = name;
+            entry.kind = kind;
+            entry.look = lookToGive(kept, look);
+            m_visitor.visit(entry);
+            return true;
+        });
 }
 
 // Replays an unchanged subtree whose summary does not hold (the visitor

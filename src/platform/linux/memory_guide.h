@@ -18,7 +18,9 @@ class MemoryGuide {
 public:
     enum class Recall { NotKept, Replayed, Stopped };
 
-    MemoryGuide(WalkMemory &memory, WalkVisitor &visitor, FolderReader &reader);
+    // `inspector`: the walk's, if it has one.
+    MemoryGuide(WalkMemory &memory, WalkVisitor &visitor, FolderReader &reader,
+                const FileInspector *inspector = nullptr);
 
     // The start folder, open: gives its whole subtree back when nothing in it
     // changed. NotKept: the walk lists it.
@@ -47,11 +49,15 @@ private:
     bool readAfresh(int folderFd, dev_t device, const QByteArray &path, const FolderFacts &facts,
                     bool wasWatched);
     bool summaryHolds(const WalkMemory::Folder &kept) const;
+    bool looksHold(const WalkMemory::Folder &kept, bool watchedSinceKept) const;
+    const FileLook *lookToGive(const WalkMemory::Folder &kept, const FileLook *look) const;
 
     WalkMemory &m_memory;
     WalkVisitor &m_visitor;
     FolderReader &m_reader;
     const quint64 m_summaryKey; // 0: the visitor does not summarize
+    const FileInspector *m_inspector;
+    const quint64 m_lookKey; // 0: no inspector
 };
 
 } // namespace brindle

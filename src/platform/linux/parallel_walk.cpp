@@ -23,9 +23,12 @@ enum Tag : char {
     kStopCheck = 'C', // the walk asked whether to stop
     kFolder = 'F',    // a folder's listing begins: u32 length, the path, then u8 1 and
                       // its FolderFacts when the walk records them, else u8 0
-    kEntry = 'E',     // an entry: kind byte, u16 length, then the name
+    kEntry = 'E',     // an entry: kind byte (kHasLook added when a FileLook ends the
+                      // record), u16 length, the name, then the look
     kSubtree = 'S',   // a subtree walked by another task comes here: its Task*
 };
+
+constexpr quint8 kHasLook = 0x80;
 
 constexpr qsizetype kChunkSize = 32 * 1024;
 constexpr std::size_t kQueuedChunksPerTask = 16;
@@ -89,7 +92,8 @@ public:
         m_taskWaiting.notify_one();
         std::optional<WalkRecording> recording;
         if (m_options.memory)
-            recording.emplace(*m_options.memory, m_visitor);
+            recording.emplace(*m_options.memory, m_visitor,
+                              m_options.inspector ? m_options.inspector->key() : 0);
         const bool complete = consume(root, recording ? &*recording : nullptr);
         if (recording)
             recording->finish(complete);
@@ -190,9 +194,11 @@ public:
     void visit(const WalkEntry &entry) override
     {
         m_chunk.append(kEntry);
-        appendRaw(m_chunk, quint8(entry.kind));
+        appendRaw(m_chunk, quint8(quint8(entry.kind) | (entry.look ? kHasLook : 0)));
         appendRaw(m_chunk, quint16(entry.name.size()));
         m_chunk.append(entry.name);
+        if (entry.look)
+            appendRaw(m_chunk, *entry.look);
         if (m_chunk.size() >= kChunkSize)
             m_coordinator.push(m_task, m_chunk, false);
     }
@@ -278,6 +284,7 @@ bool Coordinator::consume(Task *root, WalkRecording *recording)
     std::vector<Reader> readers{Reader{root, {}, 0}};
     QByteArray folderPath;
     WalkEntry entry;
+    FileLook look;
     while (!readers.empty()) {
         Reader &reader = readers.back();
         if (reader.offset >= reader.chunk.size()) {
@@ -308,10 +315,16 @@ bool Coordinator::consume(Task *root, WalkRecording *recording)
             break;
         }
         case kEntry: {
-            entry.kind = WalkEntry::Kind(readRaw<quint8>(chunk, offset));
+            const auto kind = readRaw<quint8>(chunk, offset);
+            entry.kind = WalkEntry::Kind(kind & ~kHasLook);
             const auto length = qsizetype(readRaw<quint16>(chunk, offset));
             entry.name = QByteArrayView(chunk.constData() + offset, length);
             offset += length;
+            entry.look = nullptr;
+            if (kind & kHasLook) {
+                look = readRaw<FileLook>(chunk, offset);
+                entry.look = &look;
+            }
             if (recording)
                 recording->visit(entry);
             else

@@ -44,7 +44,9 @@ void PosixDirectoryWalker::walk(const QByteArray &startFolder, WalkVisitor &visi
         WalkMemory &memory = *options.memory;
         memory.beginPass(startFolder, options);
         if (!memory.changeWatch())
-            memory.setChangeWatch(std::make_unique<InotifyWatch>(m_fileSystemTypeOf));
+            memory.setChangeWatch(std::make_unique<InotifyWatch>(
+                m_fileSystemTypeOf, memory.fileWritesMatter() ? InotifyWatch::FileWrites::Heard
+                                                              : InotifyWatch::FileWrites::Unheard));
         if (memory.isEmpty() && m_listingThreads > 0) {
             // The first walk reads everything, on every listing thread.
             memory.endPass(
@@ -54,7 +56,7 @@ void PosixDirectoryWalker::walk(const QByteArray &startFolder, WalkVisitor &visi
         // A later walk reads little; it stays on this thread.
         FolderReader reader;
         VisitorSink sink(visitor);
-        MemoryGuide guide(memory, visitor, reader);
+        MemoryGuide guide(memory, visitor, reader, options.inspector);
         SubtreeWalk walk(sink, options, m_openFolderLimit, reader, &guide);
         walk.run(startFolder);
         memory.endPass(!walk.stopped());

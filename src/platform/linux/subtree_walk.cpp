@@ -1,5 +1,6 @@
 #include "platform/linux/subtree_walk.h"
 
+#include "platform/linux/file_look.h"
 #include "platform/linux/folder_facts.h"
 #include "platform/linux/memory_guide.h"
 
@@ -95,11 +96,20 @@ bool SubtreeWalk::listPlainly(Level &level)
     WalkEntry entry;
     entry.folderPath = folderPath;
     const bool enterHidden = m_options.enterHiddenFolders;
+    const FileInspector *inspector = m_options.inspector;
+    const qint64 settledBefore = inspector ? settledBeforeNow(m_options.memory) : 0;
+    std::optional<FileLook> look;
     return m_reader.forEach(level.fd, [&](QByteArrayView name, WalkEntry::Kind kind) {
         if (m_sink.stopRequested())
             return false;
         entry.name = name;
         entry.kind = kind;
+        // The name stands in the listing's buffer, ended by its NUL.
+        look = inspector && kind == WalkEntry::Kind::RegularFile
+                   ? lookAtFile(level.fd, folderPath, name.data(), m_device, *inspector, nullptr,
+                                settledBefore)
+                   : std::nullopt;
+        entry.look = look ? &*look : nullptr;
         m_sink.visit(entry);
         if (kind == WalkEntry::Kind::Folder && (enterHidden || !entry.isHidden()))
             level.subfolderNames.append(name).append('\0');

@@ -2,8 +2,8 @@
 
 namespace brindle {
 
-WalkRecording::WalkRecording(WalkMemory &memory, WalkVisitor &visitor)
-    : m_memory(memory), m_visitor(visitor), m_summaryKey(visitor.summaryKey())
+WalkRecording::WalkRecording(WalkMemory &memory, WalkVisitor &visitor, quint64 lookKey)
+    : m_memory(memory), m_visitor(visitor), m_summaryKey(visitor.summaryKey()), m_lookKey(lookKey)
 {
 }
 
@@ -16,7 +16,7 @@ void WalkRecording::folderStarted(const QByteArray &path, const FolderFacts *fac
     const WalkMemory::Folder *before = m_memory.find(path);
     const std::shared_ptr<const WalkSummary> previous = before ? before->summary : nullptr;
     m_listing = &m_memory.beginListing(path, facts->stamp, facts->settled, facts->watched,
-                                       facts->watchRefused);
+                                       facts->watchRefused, m_lookKey);
     m_listingPath = path;
     m_entered.push_back(path);
     if (m_summaryKey != 0)
@@ -27,7 +27,7 @@ void WalkRecording::visit(const WalkEntry &entry)
 {
     m_visitor.visit(entry);
     if (m_listing)
-        m_memory.keep(*m_listing, entry.name, entry.kind);
+        m_memory.keep(*m_listing, entry.name, entry.kind, entry.look);
 }
 
 void WalkRecording::finish(bool complete)

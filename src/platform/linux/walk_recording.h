@@ -16,7 +16,8 @@ namespace brindle {
 // ends. A folder ends when the next one begins outside it.
 class WalkRecording {
 public:
-    WalkRecording(WalkMemory &memory, WalkVisitor &visitor);
+    // `lookKey`: the key of the walk's inspector, 0 without one.
+    WalkRecording(WalkMemory &memory, WalkVisitor &visitor, quint64 lookKey);
 
     // The listing of the folder at `path` begins; `facts` is null for a
     // folder that is not to be kept.
@@ -33,6 +34,7 @@ private:
     WalkMemory &m_memory;
     WalkVisitor &m_visitor;
     const quint64 m_summaryKey;
+    const quint64 m_lookKey;
     std::vector<QByteArray> m_entered; // the kept folders entered and not left, outermost first
     QByteArray m_listingPath;          // the kept folder whose entries come now, if any
     WalkMemory::Folder *m_listing = nullptr;
