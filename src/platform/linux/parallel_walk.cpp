@@ -32,7 +32,14 @@ constexpr quint8 kHasLook = 0x80;
 
 constexpr qsizetype kChunkSize = 32 * 1024;
 constexpr std::size_t kQueuedChunksPerTask = 16;
-constexpr int kLiveTasksPerWorker = 4;
+// The consumer reads the streams in the one-thread order, so subtrees walked
+// ahead of it wait whole in memory. A worker that has finished its subtree
+// must still find a new one while the consumer is behind, or it idles (with
+// four per worker, half the workers idled on a tree of many small folders);
+// what bounds the memory is the bytes queued: no subtree is handed out while
+// they pass this, and each running task adds at most its own queue.
+constexpr int kLiveTasksPerWorker = 64;
+constexpr qsizetype kQueuedBytesForSpawning = 16 * 1024 * 1024;
 
 // One subtree walked by one worker into its stream.
 struct Task {
@@ -107,7 +114,8 @@ public:
         Task *task = nullptr;
         {
             const std::lock_guard lock(m_mutex);
-            if (m_freeWorkers <= 0 || m_liveTasks >= m_liveTaskLimit || m_shuttingDown)
+            if (m_freeWorkers <= 0 || m_liveTasks >= m_liveTaskLimit ||
+                m_queuedBytes >= kQueuedBytesForSpawning || m_shuttingDown)
                 return nullptr;
             --m_freeWorkers;
             task = newTask(fd, path, std::move(ancestors));
@@ -126,8 +134,10 @@ public:
             m_spaceFree.wait(lock, [&] {
                 return task.chunks.size() < kQueuedChunksPerTask || m_cancelled.load();
             });
-            if (!chunk.isEmpty() && !m_cancelled.load())
+            if (!chunk.isEmpty() && !m_cancelled.load()) {
+                m_queuedBytes += chunk.size();
                 task.chunks.push_back(std::move(chunk));
+            }
             task.finished = last;
         }
         chunk = QByteArray();
@@ -166,8 +176,9 @@ private:
     std::condition_variable m_spaceFree;
     std::deque<Task *> m_waiting;
     std::unordered_map<Task *, std::unique_ptr<Task>> m_tasks;
-    int m_freeWorkers = 0; // idle workers not yet promised a task
-    int m_liveTasks = 0;   // handed out and not yet read to the end
+    int m_freeWorkers = 0;       // idle workers not yet promised a task
+    int m_liveTasks = 0;         // handed out and not yet read to the end
+    qsizetype m_queuedBytes = 0; // in the streams' chunks, not yet read
     bool m_shuttingDown = false;
     std::vector<std::thread> m_threads;
 };
@@ -259,6 +270,7 @@ bool Coordinator::popChunk(Task &task, QByteArray &chunk)
             return false;
         chunk = std::move(task.chunks.front());
         task.chunks.pop_front();
+        m_queuedBytes -= chunk.size();
     }
     m_spaceFree.notify_all();
     return true;
