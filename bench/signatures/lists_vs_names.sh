@@ -6,7 +6,9 @@
 # core and then pinned to two:
 #   bench/signatures/lists_vs_names.sh BRINDLE_SCAN PROGRAM_DIR [SIGNATURES] [RUNS]
 # (`ninja bench_content_scan` runs it on the build's program folder.) PIN=CPUS
-# names the cores of the pinned run (taskset's list, default 0,1).
+# names the cores of the pinned run (taskset's list, default 0,1). A third
+# command, the program folder as built (the shipped eicar.hsb alone), shows
+# what the size look-up costs by itself, without the long list to load.
 #
 # The tree's files hold 16 to 1,039 random bytes. The generated list's sizes
 # run log-uniform from 1,000 bytes to 32 MiB, so they overlap the top of the
@@ -17,10 +19,10 @@
 # costs the content check one statx, for its size.
 #
 # Prints the detections by content, how many files have a listed size, each
-# run's table, and the ratio of the means (lists / names only), unpinned and
-# pinned. The cache is warm. The tree lives in a hidden folder under /tmp (the
-# scan lists the non-hidden part of /tmp as its temp folder on every run; a
-# hidden tree keeps that listing from walking the tree a second time) and is
+# run's table, and the ratios of the means to the names-only scan's, unpinned
+# and pinned. The cache is warm. The tree lives in a hidden folder under /tmp
+# (the scan lists the non-hidden part of /tmp as its temp folder on every run;
+# a hidden tree keeps that listing from walking the tree a second time) and is
 # removed at the end.
 set -euo pipefail
 
@@ -35,6 +37,7 @@ trap 'rm -rf "$work"' EXIT
 tree="$work/tree"
 with_lists="$work/with-lists"
 names_only="$work/names-only"
+shipped_list="$work/shipped-list"
 
 python3 "$here/../scan/generate_tree.py" "$tree" 20000 200000 --sizes 16 1039
 # The two files that match: EICAR's 68 bytes (no line break) as a holiday
@@ -44,7 +47,7 @@ printf '%s' 'X5O!P%@AP[4\PZX54(P^)7CC)7}$EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H
 sample="$tree/top11/mid02/leaf020/invoice.pdf"
 head -c 1020 /dev/urandom > "$sample"
 
-for folder in "$with_lists" "$names_only"; do
+for folder in "$with_lists" "$names_only" "$shipped_list"; do
   cp -r "$program_dir"/. "$folder/"
   rm -f "$folder/brindle.lock"
 done
@@ -88,14 +91,16 @@ compare() { # TITLE [PINNING...]
   echo "== $1"
   "${@:2}" hyperfine --warmup 3 --runs "$runs" -i --export-json "$work/result.json" \
       --command-name "names only" "$scanner --program-folder $names_only $tree" \
-      --command-name "with the lists" "$scanner --program-folder $with_lists $tree"
+      --command-name "with the lists" "$scanner --program-folder $with_lists $tree" \
+      --command-name "shipped list only" "$scanner --program-folder $shipped_list $tree"
   python3 - "$work/result.json" "$1" <<'PY'
 import json, sys
 results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-names, lists = results["names only"], results["with the lists"]
-for title, r in (("names only", names), ("with the lists", lists)):
-    print(f"{title:>15}: {r['mean'] * 1000:7.1f} ms (user {r['user'] * 1000:6.1f}, "
-          f"system {r['system'] * 1000:6.1f})")
+names = results["names only"]
+for title, r in results.items():
+    print(f"{title:>17}: {r['mean'] * 1000:7.1f} ms (user {r['user'] * 1000:6.1f}, "
+          f"system {r['system'] * 1000:6.1f}); {r['mean'] / names['mean']:.2f} x names only")
+lists = results["with the lists"]
 print(f"{sys.argv[2]}: ratio (with the lists / names only): {lists['mean'] / names['mean']:.2f}")
 PY
 }
