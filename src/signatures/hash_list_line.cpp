@@ -1,5 +1,7 @@
 #include "signatures/hash_list_line.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace brindle {
@@ -23,15 +25,24 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// Each byte's value as a hexadecimal digit, -1 for a byte that is none. The
+// digits of a random hash defeat a branch per digit's guess: a long list's
+// load spent a third of its time mispredicting them.
+constexpr std::array<std::int8_t, 256> kHexValues = [] {
+    std::array<std::int8_t, 256> values{};
+    values.fill(-1);
+    for (int digit = 0; digit < 10; ++digit)
+        values[std::size_t('0' + digit)] = std::int8_t(digit);
+    for (int letter = 0; letter < 6; ++letter) {
+        values[std::size_t('a' + letter)] = std::int8_t(10 + letter);
+        values[std::size_t('A' + letter)] = std::int8_t(10 + letter);
+    }
+    return values;
+}();
+
 int hexValue(char c)
 {
-    if (isDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return kHexValues[static_cast<unsigned char>(c)];
 }
 
 bool decodeHex(QByteArrayView hex, std::uint8_t *out, std::size_t bytes)
@@ -41,7 +52,7 @@ bool decodeHex(QByteArrayView hex, std::uint8_t *out, std::size_t bytes)
     for (std::size_t i = 0; i < bytes; ++i) {
         const int high = hexValue(hex[qsizetype(2 * i)]);
         const int low = hexValue(hex[qsizetype(2 * i + 1)]);
-        if (high < 0 || low < 0)
+        if ((high | low) < 0)
             return false;
         out[i] = std::uint8_t(high << 4 | low);
     }
