@@ -39,12 +39,12 @@ rm -f "$program/DatabaseMain12.mdb"
 touch "$tree/c/clean.exe"
 if [ "$mode" = --by-content ]; then
   # Random bytes of an odd size: no file elsewhere on the machine has them.
-  head -c 4093 /dev/urandom > "$work/sample"
-  printf '%s:4093:E2E.Content\n' "$(sha256sum "$work/sample" | cut -d' ' -f1)" \
+  # Made in the tree itself: a copy anywhere else on the disks would be found and deleted too.
+  head -c 4093 /dev/urandom > "$tree/a/setup.exe"
+  printf '%s:4093:E2E.Content\n' "$(sha256sum "$tree/a/setup.exe" | cut -d' ' -f1)" \
     > "$program/signatures/e2e.hsb"
-  cp "$work/sample" "$tree/a/setup.exe"
-  cp "$work/sample" "$tree/b/deeper/holiday.txt"
-  cp "$work/sample" "$tree/Windows/setup.exe"
+  cp "$tree/a/setup.exe" "$tree/b/deeper/holiday.txt"
+  cp "$tree/a/setup.exe" "$tree/Windows/setup.exe"
   head -c 4093 /dev/zero > "$tree/c/setup.exe"
   name=setup.exe
 else
