@@ -1,13 +1,10 @@
 #pragma once
 
 #include "core/attention_sink.h"
-#include "platform/linux/nofollow_file_remover.h"
 #include "platform/linux/posix_directory_walker.h"
 #include "platform/shell.h"
-#include "program_fixture.h"
+#include "program_parts.h"
 #include "support/event_deadline.h"
-#include "support/fake_process_table.h"
-#include "support/fake_registry_hives.h"
 #include "support/recording_notifications.h"
 #include "ui/program.h"
 #include "ui/windows/main_window.h"
@@ -65,7 +62,7 @@ template <typename Control> Control *onMainWindow(QWidget *mainWindow, const QSt
 // The program and its main window over a temporary program folder, real
 // walks and files, scripted prompts and recorded sounds and notices, driven
 // through the window's controls as a user would.
-class MainWindowRig {
+class MainWindowRig : protected ProgramParts<HeldWalker> {
 protected:
     // A program folder of 250 definitions, the agent off, automatic updates
     // and the hourly schedule on; then the window is loaded and shown.
@@ -79,19 +76,6 @@ protected:
     void click(const QString &objectName);
     QString labelText(const QString &objectName);
 
-    std::unique_ptr<TempProgramFolder> m_folder;
-    std::unique_ptr<SettingsStore> m_settings;
-    std::unique_ptr<DefinitionDatabase> m_database;
-    FakeDrives m_drives;
-    ScriptedPrompts m_prompts;
-    RecordingSoundOutput m_sound;
-    FakeClock m_clock;
-    NullShell m_shell;
-    RecordingAttention m_attention;
-    brindle::test::FakeProcessTable m_processes;
-    HeldWalker m_walker;
-    FakeRegistryHives m_registry;
-    NoFollowFileRemover m_remover;
     RecordingNotifications m_notifications;
     std::unique_ptr<Program> m_program;
     std::unique_ptr<MainWindow> m_window;
@@ -99,23 +83,8 @@ protected:
 
 inline void MainWindowRig::createWindow()
 {
-    // The scans' temp folder is one of the test's own, not the machine's /tmp.
-    const QString tempFolder = m_folder->makeFolder(QStringLiteral("temp"));
     m_window.reset();
-    ProgramServices services{*m_settings,
-                             *m_database,
-                             m_drives,
-                             m_prompts,
-                             m_sound,
-                             m_clock,
-                             m_shell,
-                             m_attention,
-                             m_processes,
-                             m_walker,
-                             m_registry,
-                             m_remover,
-                             QStringLiteral("/"),
-                             tempFolder};
+    ProgramServices services = programServices();
     services.notifications = &m_notifications;
     m_program = std::make_unique<Program>(services);
     m_window = std::make_unique<MainWindow>(*m_program);

@@ -4,7 +4,7 @@
 #include "platform/linux/nofollow_file_remover.h"
 #include "platform/linux/posix_directory_walker.h"
 #include "platform/shell.h"
-#include "program_fixture.h"
+#include "program_parts.h"
 #include "registry/registry_scanner.h"
 #include "scan/scan_engine.h"
 #include "scan/scan_texts.h"
@@ -25,7 +25,7 @@ using namespace Qt::StringLiterals;
 
 // The program without its windows: the timers, the one coordinator of disk
 // jobs and the order of the exit.
-class TestProgram : public QObject {
+class TestProgram : public QObject, ProgramParts<PosixDirectoryWalker> {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -53,19 +53,6 @@ private:
     QStringList statusLines() const;
     QTimer *timer(const char16_t *name) const;
 
-    std::unique_ptr<TempProgramFolder> m_folder;
-    std::unique_ptr<SettingsStore> m_settings;
-    std::unique_ptr<DefinitionDatabase> m_database;
-    FakeDrives m_drives;
-    ScriptedPrompts m_prompts;
-    RecordingSoundOutput m_sound;
-    FakeClock m_clock;
-    NullShell m_shell;
-    RecordingAttention m_attention;
-    FakeProcessTable m_processes;
-    PosixDirectoryWalker m_walker;
-    brindle::test::FakeRegistryHives m_registry;
-    NoFollowFileRemover m_remover;
     DesktopNotifications *m_notifications = nullptr;
     std::unique_ptr<Program> m_program;
 };
@@ -99,20 +86,7 @@ void TestProgram::cleanup()
 
 void TestProgram::start()
 {
-    ProgramServices services{*m_settings,
-                             *m_database,
-                             m_drives,
-                             m_prompts,
-                             m_sound,
-                             m_clock,
-                             m_shell,
-                             m_attention,
-                             m_processes,
-                             m_walker,
-                             m_registry,
-                             m_remover,
-                             QStringLiteral("/"),
-                             m_folder->makeFolder(QStringLiteral("temp"))};
+    ProgramServices services = programServices();
     services.notifications = m_notifications;
     m_program = std::make_unique<Program>(services);
     m_program->load();
