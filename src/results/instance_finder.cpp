@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -77,7 +79,6 @@ public:
     EntryPlace &operator=(const EntryPlace &) = delete;
 
     bool reachable() const { return m_folder != -1; }
-    int folder() const { return m_folder; }
     const char *name() const { return m_name.constData(); }
 
     bool statWithoutFollowing(struct stat *status) const
@@ -108,18 +109,93 @@ bool digestMatches(const ContentSignature &signature, const FileDigests &digests
            std::memcmp(signature.digest.constData(), digests.md5.data(), digests.md5.size()) == 0;
 }
 
+// The content detections of a search, by size. The walk looks at each
+// regular file's size on the threads that list the folders, in the open
+// folder, and hashes there a file of a wanted size; its finding names the set
+// of detections it matched (one file may match several: an .hsb and an .hdb
+// signature of one content).
+class ContentTargets final : public FileInspector {
+public:
+    ContentTargets(const QList<Detection> &problems, const ProtectedPaths &protectedPaths,
+                   const std::atomic<bool> &cancel)
+        : m_problems(problems), m_protected(protectedPaths), m_cancel(cancel)
+    {
+        for (qsizetype i = 0; i < problems.size(); ++i) {
+            if (problems.at(i).method == DetectionMethod::ByContent)
+                m_bySize[problems.at(i).content.size].push_back(std::size_t(i));
+        }
+    }
+
+    bool isEmpty() const { return m_bySize.empty(); }
+    // The search keeps no memory: no look is ever given back.
+    quint64 key() const override { return 1; }
+    bool wantsSize(quint64 size) const override { return m_bySize.contains(size); }
+
+    std::optional<quint32> inspect(int folderFd, QByteArrayView folderPath, const char *name,
+                                   quint64 device, const FileStatus &status) const override
+    {
+        // A protected file is never listed, so it is not read either.
+        if (m_protected.isProtected(QByteArray(folderPath.toByteArray() + name)))
+            return 0;
+        const std::vector<std::size_t> &candidates = m_bySize.at(status.size);
+        HashNeeds needs;
+        for (std::size_t problem : candidates) {
+            const bool sha256 = m_problems.at(qsizetype(problem)).content.kind == HashKind::Sha256;
+            needs.sha256 = needs.sha256 || sha256;
+            needs.md5 = needs.md5 || !sha256;
+        }
+        const SeenFile seen{device, status.inode, status.size};
+        const ContentHasher::Result hashed =
+            ContentHasher::hash(folderFd, name, needs, &seen, &m_cancel);
+        if (!hashed.hashed())
+            return std::nullopt;
+        std::vector<std::size_t> matched;
+        for (std::size_t problem : candidates) {
+            if (digestMatches(m_problems.at(qsizetype(problem)).content, hashed.digests))
+                matched.push_back(problem);
+        }
+        return matched.empty() ? 0 : findingOf(matched);
+    }
+
+    // The detections a finding stands for.
+    std::vector<std::size_t> matchesOf(quint32 finding) const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_matchSets.at(finding - 1);
+    }
+
+private:
+    // Matches are rare, so the sets are few and a lock costs nothing.
+    quint32 findingOf(const std::vector<std::size_t> &matched) const
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto known = std::find(m_matchSets.begin(), m_matchSets.end(), matched);
+        if (known != m_matchSets.end())
+            return quint32(known - m_matchSets.begin()) + 1;
+        m_matchSets.push_back(matched);
+        return quint32(m_matchSets.size());
+    }
+
+    const QList<Detection> &m_problems;
+    const ProtectedPaths &m_protected;
+    const std::atomic<bool> &m_cancel;
+    std::unordered_map<quint64, std::vector<std::size_t>> m_bySize;
+    mutable std::mutex m_mutex;
+    mutable std::vector<std::vector<std::size_t>> m_matchSets; // a finding's set at finding - 1
+};
+
 class InstanceVisitor final : public WalkVisitor {
 public:
-    InstanceVisitor(const QList<Detection> &problems, const ProtectedPaths &protectedPaths,
+    // `device`: the drive's file system, which the walk does not leave.
+    InstanceVisitor(const QList<Detection> &problems, const ContentTargets &contentTargets,
+                    quint64 device, const ProtectedPaths &protectedPaths,
                     const std::atomic<bool> &cancel)
-        : m_problems(problems), m_protected(protectedPaths), m_cancel(cancel),
-          m_found(std::size_t(problems.size()))
+        : m_content(contentTargets), m_device(device), m_protected(protectedPaths),
+          m_cancel(cancel), m_found(std::size_t(problems.size()))
     {
         for (qsizetype i = 0; i < problems.size(); ++i) {
             const Detection &problem = problems.at(i);
-            if (problem.method == DetectionMethod::ByContent)
-                m_bySize[problem.content.size].push_back(std::size_t(i));
-            else
+            if (problem.method != DetectionMethod::ByContent)
                 m_byName[comparableName(rawNameOf(problem.found))].push_back(std::size_t(i));
         }
     }
@@ -130,7 +206,7 @@ public:
     {
         if (!m_byName.empty())
             visitByName(entry);
-        if (!m_bySize.empty() && entry.kind == WalkEntry::Kind::RegularFile)
+        if (entry.look && entry.look->finding != 0)
             visitByContent(entry);
     }
 
@@ -159,44 +235,22 @@ private:
             m_found[problem].append(instance);
     }
 
-    // A file is an instance of a content detection when it has the size the
-    // detected file had and then the same hash: it is read only when the
-    // size fits.
+    // A file the walk hashed that matched: an instance of each detection it
+    // matched, as the very file that was read.
     void visitByContent(const WalkEntry &entry)
     {
         const QByteArray path = entry.fullPath();
-        const EntryPlace place(path);
-        struct stat status {};
-        if (!place.statWithoutFollowing(&status) || !S_ISREG(status.st_mode))
-            return;
-        const auto targets = m_bySize.find(quint64(status.st_size));
-        if (targets == m_bySize.end() || m_protected.isProtected(path))
-            return;
-        HashNeeds needs;
-        for (std::size_t problem : targets->second) {
-            const bool sha256 = m_problems.at(qsizetype(problem)).content.kind == HashKind::Sha256;
-            needs.sha256 = needs.sha256 || sha256;
-            needs.md5 = needs.md5 || !sha256;
-        }
-        const SeenFile seen{quint64(status.st_dev), quint64(status.st_ino),
-                            quint64(status.st_size)};
-        const ContentHasher::Result hashed =
-            ContentHasher::hash(place.folder(), place.name(), needs, &seen, &m_cancel);
-        if (!hashed.hashed())
-            return;
-        const Instance instance{FileIdentity{path, seen.device, seen.inode}, readablePath(path),
-                                false};
-        for (std::size_t problem : targets->second) {
-            if (digestMatches(m_problems.at(qsizetype(problem)).content, hashed.digests))
-                m_found[problem].append(instance);
-        }
+        const Instance instance{FileIdentity{path, m_device, entry.look->status.inode},
+                                readablePath(path), false};
+        for (std::size_t problem : m_content.matchesOf(entry.look->finding))
+            m_found[problem].append(instance);
     }
 
-    const QList<Detection> &m_problems;
+    const ContentTargets &m_content;
+    const quint64 m_device;
     const ProtectedPaths &m_protected;
     const std::atomic<bool> &m_cancel;
     std::unordered_map<std::string, std::vector<std::size_t>> m_byName;
-    std::unordered_map<quint64, std::vector<std::size_t>> m_bySize;
     std::vector<QList<Instance>> m_found;
 };
 
@@ -224,12 +278,17 @@ QList<Instance> InstanceFinder::find(const QStringList &driveRoots,
         return {};
     // byDrive[d][p]: the instances of problem p on drive d.
     std::vector<std::vector<QList<Instance>>> byDrive;
+    const ContentTargets contentTargets(problems, m_protected, cancel);
+    const WalkOptions options{true, nullptr, contentTargets.isEmpty() ? nullptr : &contentTargets};
     for (const QString &root : driveRoots) {
         const QByteArray rawRoot = QFile::encodeName(root);
-        InstanceVisitor visitor(problems, m_protected, cancel);
+        struct stat rootStatus {};
+        const quint64 device =
+            ::stat(rawRoot.constData(), &rootStatus) == 0 ? quint64(rootStatus.st_dev) : 0;
+        InstanceVisitor visitor(problems, contentTargets, device, m_protected, cancel);
         // A drive that lies wholly in a protected folder has nothing to list.
         if (!m_protected.isProtected(rawRoot))
-            m_walker.walk(rawRoot, visitor, WalkOptions{true});
+            m_walker.walk(rawRoot, visitor, options);
         byDrive.push_back(visitor.take());
     }
     QList<Instance> instances;
