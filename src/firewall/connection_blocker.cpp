@@ -274,7 +274,7 @@ void ConnectionBlocker::handOverToHelper(const QSet<QByteArray> &ended)
     if (m_helperRows.isEmpty())
         takeHelperAnswers({});
     else
-        m_helper->end(m_helperRows);
+        m_helper->end(m_helperRows, m_services.blacklists.addressSpans());
 }
 
 void ConnectionBlocker::takeHelperAnswers(const QList<TcpTable::Deletion> &deletions)
