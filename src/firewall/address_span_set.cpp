@@ -40,9 +40,9 @@ AddressSpanSet AddressSpanSet::from(std::vector<Span> spans)
 
 bool AddressSpanSet::contains(const IpAddress &address) const
 {
-    const auto after =
-        std::upper_bound(m_spans.cbegin(), m_spans.cend(), address,
-                         [](const IpAddress &value, const Span &span) { return value < span.first; });
+    const auto after = std::upper_bound(
+        m_spans.cbegin(), m_spans.cend(), address,
+        [](const IpAddress &value, const Span &span) { return value < span.first; });
     return after != m_spans.cbegin() && address <= std::prev(after)->last;
 }
 

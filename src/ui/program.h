@@ -28,6 +28,7 @@ class QTimer;
 namespace brindle {
 
 class ConnectionBlocker;
+class FirewallNarrator;
 class DefinitionUpdater;
 class DetectionNotices;
 class RegistryScanner;
@@ -78,6 +79,7 @@ public:
     DefinitionUpdater &definitionUpdater() { return *m_definitionUpdater; }
     BlacklistSet &blacklists() { return m_blacklists; }
     ConnectionBlocker &connectionBlocker() { return *m_blocker; }
+    const FirewallNarrator &firewallNarrator() const { return *m_firewallNarrator; }
 
     // ------------------------------------------------------------ commands
     // "Start Scan": the manual scan over the scan list. False, and the scan
@@ -167,6 +169,7 @@ private:
     BlacklistSet m_blacklists;
     std::unique_ptr<TcpTable> m_noConnections; // stands in when no table is given
     std::unique_ptr<ConnectionBlocker> m_blocker;
+    std::unique_ptr<FirewallNarrator> m_firewallNarrator;
     bool m_exiting = false;
 
     QTimer *m_firewallTimer = nullptr;

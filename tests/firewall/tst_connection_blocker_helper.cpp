@@ -60,6 +60,7 @@ struct HelpedFirewall : BlockerParts {
             u"echo $$ >> '"_s + folder.filePath(u"launches"_s) + u"'; "_s + launcherBody;
         const FirewallHelperCommand command{helper, {shell, u"-c"_s, script, u"launcher"_s}};
         blocker = std::make_unique<ConnectionBlocker>(services(table, false, command));
+        narrate(*blocker);
     }
 
     void writeSpywareList(const QByteArray &bytes)
@@ -308,6 +309,7 @@ void TestConnectionBlockerHelper::pollsWaitWhileThePasswordIsAsked()
 
     // Closing the program stops the launcher that still waits.
     const pid_t launcher = fw.launcherProcessIds().at(0).toInt();
+    fw.narrator.reset();
     fw.blocker.reset();
     QCOMPARE(::kill(launcher, 0), -1);
 }

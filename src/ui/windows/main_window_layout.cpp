@@ -190,8 +190,9 @@ void MainWindow::buildPages()
     m_layout.place(m_scanSetupPage, kContentLeft, kFullContentTop, kContentWidth, kFullPageHeight);
     m_scanPage = new ScanPage(m_layout, m_program.scanStatusBox(), m_program.report(), this);
     m_layout.place(m_scanPage, kContentLeft, kCompactContentTop, kContentWidth, kCompactPageHeight);
-    m_firewallPage = new FirewallPage(m_layout, m_program.firewallStatusBox(),
-                                      m_program.connectionBlocker(), m_program.blacklists(), this);
+    m_firewallPage =
+        new FirewallPage(m_layout, m_program.firewallStatusBox(), m_program.connectionBlocker(),
+                         m_program.firewallNarrator(), m_program.blacklists(), this);
     m_layout.place(m_firewallPage, kContentLeft, kCompactContentTop, kContentWidth,
                    kCompactPageHeight);
     // Below the window's normal lower edge: seen only while the window is grown.
