@@ -1,6 +1,7 @@
 #include "firewall/connection_blocker.h"
 
 #include "firewall/blacklist_set.h"
+#include "firewall/connection_key.h"
 #include "firewall/connection_table_read.h"
 #include "firewall/firewall_texts.h"
 #include "platform/clock.h"
@@ -19,9 +20,9 @@ ConnectionBlocker::ConnectionBlocker(Services services, QObject *parent)
 {
     if (m_services.helper.helper.isEmpty())
         return;
-    m_helper = std::make_unique<FirewallHelper>(m_services.helper);
-    connect(m_helper.get(), &FirewallHelper::failed, this, &ConnectionBlocker::helperFailed);
-    connect(m_helper.get(), &FirewallHelper::answered, this, &ConnectionBlocker::takeHelperAnswers);
+    m_handOver = std::make_unique<HelperHandOver>(m_services.helper);
+    connect(m_handOver.get(), &HelperHandOver::failed, this, &ConnectionBlocker::helperFailed);
+    connect(m_handOver.get(), &HelperHandOver::settled, this, &ConnectionBlocker::tellHandedOver);
 }
 
 ConnectionBlocker::~ConnectionBlocker()
@@ -43,10 +44,10 @@ void ConnectionBlocker::turnBlockerOn()
 {
     setPollEnabled(true);
     setSwitch(BlockerSwitch::On);
-    if (m_helper) {
+    if (m_handOver) {
         // The helper asks for the password when a connection has to end; one
         // that was refused is asked again only when the user turns us on.
-        m_helper->allowAgain();
+        m_handOver->allowAgain();
     } else if (!m_services.table.mayDeleteRows()) {
         Q_EMIT turnedOnWithoutTheRight();
     }
@@ -94,7 +95,7 @@ void ConnectionBlocker::dropBlacklistedConnections()
         }
     }
     if (helperBatchPending())
-        handOverToHelper(ended);
+        m_handOver->send(ended, m_services.blacklists.addressSpans());
 }
 
 void ConnectionBlocker::loadBlacklist(BlacklistCategory category)
@@ -185,7 +186,7 @@ void ConnectionBlocker::endConnection(const TcpRow &row, const QString &entry,
     // Once the helper takes over, every later match waits with it, so that
     // the box keeps the order of the matches.
     if (helperBatchPending()) {
-        m_handedOver.append({row, entry});
+        m_handOver->add({row, entry});
         return;
     }
     if (ended.contains(connectionKey(row))) {
@@ -195,9 +196,9 @@ void ConnectionBlocker::endConnection(const TcpRow &row, const QString &entry,
     TcpRow request = row;
     request.state = TcpRow::DeleteTcb;
     const TcpTable::Deletion deletion = m_services.table.deleteRow(request);
-    if (deletion.outcome == TcpTable::Deletion::Outcome::NotPermitted && m_helper &&
-        m_helper->available()) {
-        m_handedOver.append({row, entry});
+    if (deletion.outcome == TcpTable::Deletion::Outcome::NotPermitted && m_handOver &&
+        m_handOver->helperAvailable()) {
+        m_handOver->add({row, entry});
         return;
     }
     tellDeletion(row, entry, deletion, ended);
@@ -224,33 +225,11 @@ void ConnectionBlocker::tellDeletion(const TcpRow &row, const QString &entry,
     }
 }
 
-void ConnectionBlocker::handOverToHelper(const QSet<QByteArray> &ended)
+void ConnectionBlocker::tellHandedOver(const QList<HelperHandOver::Match> &matches,
+                                       QHash<QByteArray, TcpTable::Deletion> answers,
+                                       QSet<QByteArray> ended)
 {
-    m_endedDirectly = ended;
-    QSet<QByteArray> asked;
-    m_helperRows.clear();
-    for (const Match &match : std::as_const(m_handedOver)) {
-        const QByteArray key = connectionKey(match.row);
-        if (!ended.contains(key) && !asked.contains(key)) {
-            asked.insert(key);
-            m_helperRows.append(match.row);
-        }
-    }
-    if (m_helperRows.isEmpty())
-        takeHelperAnswers({});
-    else
-        m_helper->end(m_helperRows, m_services.blacklists.addressSpans());
-}
-
-void ConnectionBlocker::takeHelperAnswers(const QList<TcpTable::Deletion> &deletions)
-{
-    QHash<QByteArray, TcpTable::Deletion> answers;
-    for (qsizetype i = 0; i < m_helperRows.size() && i < deletions.size(); ++i)
-        answers.insert(connectionKey(m_helperRows.at(i)), deletions.at(i));
-    QSet<QByteArray> ended = std::exchange(m_endedDirectly, {});
-    const QList<Match> matches = std::exchange(m_handedOver, {});
-    m_helperRows.clear();
-    for (const Match &match : matches) {
+    for (const HelperHandOver::Match &match : matches) {
         const QByteArray key = connectionKey(match.row);
         if (ended.contains(key))
             Q_EMIT disconnected(match.entry, m_services.clock.now());
@@ -272,21 +251,6 @@ void ConnectionBlocker::forgetVanishedRefusals()
             present.insert(key);
     }
     m_refusalsReported = std::move(present);
-}
-
-QByteArray ConnectionBlocker::connectionKey(const TcpRow &row)
-{
-    // Everything that names the socket; the state changes over its life.
-    const TcpSocketId &socket = row.socket;
-    const quint64 words[] = {socket.localAddress.high,
-                             socket.localAddress.low,
-                             socket.remoteAddress.high,
-                             socket.remoteAddress.low,
-                             (quint64(socket.localPort) << 48) |
-                                 (quint64(socket.remotePort) << 32) | socket.interfaceIndex,
-                             quint64(socket.family),
-                             socket.cookie};
-    return QByteArray(reinterpret_cast<const char *>(words), sizeof words);
 }
 
 } // namespace brindle

@@ -3,10 +3,12 @@
 #include "firewall/blacklist_category.h"
 #include "firewall/connection_table_read.h"
 #include "firewall/firewall_helper.h"
+#include "firewall/helper_hand_over.h"
 #include "platform/tcp_table.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 #include <QObject>
 #include <QSet>
@@ -114,11 +116,12 @@ private:
     void endConnection(const TcpRow &row, const QString &entry, QSet<QByteArray> &ended);
     void tellDeletion(const TcpRow &row, const QString &entry, const TcpTable::Deletion &deletion,
                       QSet<QByteArray> &ended);
-    void handOverToHelper(const QSet<QByteArray> &ended);
-    void takeHelperAnswers(const QList<TcpTable::Deletion> &deletions);
-    bool helperBatchPending() const { return !m_handedOver.isEmpty(); }
+    // The matches the helper has answered for, in order, with the connections
+    // the poll ended before the hand-over (and then those the helper ended).
+    void tellHandedOver(const QList<HelperHandOver::Match> &matches,
+                        QHash<QByteArray, TcpTable::Deletion> answers, QSet<QByteArray> ended);
+    bool helperBatchPending() const { return m_handOver && m_handOver->pending(); }
     void forgetVanishedRefusals();
-    static QByteArray connectionKey(const TcpRow &row);
 
     Services m_services;
     bool m_pollEnabled = false;
@@ -131,17 +134,8 @@ private:
     QString m_connectionView;
     std::optional<qsizetype> m_polledCount;
     QSet<QByteArray> m_refusalsReported;
-
-    // A blacklisted connection and the entry that matched it.
-    struct Match {
-        TcpRow row;
-        QString entry;
-    };
-    std::unique_ptr<FirewallHelper> m_helper; // none without a helper command
-    QList<Match> m_handedOver; // this poll's matches from the first one the helper has to end
-    QSet<QByteArray> m_endedDirectly; // ended in this poll before the hand-over
-    QList<TcpRow> m_helperRows;       // the connections the helper was asked to end
-    bool m_pollWaitsForHelper = false;
+    std::unique_ptr<HelperHandOver> m_handOver; // none without a helper command
+    bool m_pollWaitsForHelper = false;          // the poll finishes when the helper has answered
 };
 
 } // namespace brindle
