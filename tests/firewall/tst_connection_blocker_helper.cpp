@@ -6,11 +6,15 @@
 #include "support/loopback_connection.h"
 #include "support/private_network.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <csignal>
 #include <memory>
+
+#include <unistd.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -82,6 +86,14 @@ struct HelpedFirewall : BlockerParts {
     std::unique_ptr<ConnectionBlocker> blocker;
 };
 
+// What a link of /proc holds, as written ("socket:[1234]", "pipe:[5678]").
+QByteArray linkTarget(const QString &path)
+{
+    char target[256];
+    const ssize_t size = ::readlink(QFile::encodeName(path).constData(), target, sizeof target);
+    return size < 0 ? QByteArray() : QByteArray(target, size);
+}
+
 QString refusal(const QString &entry)
 {
     return entry + u" could not be Disconnected: this program lacks the right to end "
@@ -110,6 +122,7 @@ private Q_SLOTS:
     void olderHelperIsNotUsed_data();
     void olderHelperIsNotUsed();
     void helperFollowsTheLoadedLists();
+    void helperIsSpokenToOverASocketPairAndEndsWithTheProgram();
     void listsBeyondTheHelpersBoundAreNotHandedOver();
 
 private:
@@ -366,6 +379,28 @@ void TestConnectionBlockerHelper::helperFollowsTheLoadedLists()
         fw.boxLines().endsWith(u"127.0.0.9/32 has been Disconnected at 12/08/2008 09:30:00\r\n"_s),
         qPrintable(fw.boxLines()));
     QCOMPARE(fw.launcherProcessIds().size(), 1);
+}
+
+void TestConnectionBlockerHelper::helperIsSpokenToOverASocketPairAndEndsWithTheProgram()
+{
+    // Over pipes any process of the user could write to the helper through
+    // /proc/<program>/fd; a socket cannot be opened there.
+    UnprivilegedTable table;
+    HelpedFirewall fw(table, kPassThrough);
+    fw.writeSpywareList("127.0.0.7\r\n");
+    LoopbackConnection blacklisted(u"127.0.0.7"_s, false);
+    QVERIFY2(blacklisted.isOpen(), qPrintable(blacklisted.error()));
+    fw.blocker->turnBlockerOn();
+    QVERIFY(fw.poll());
+    QCOMPARE(fw.launcherProcessIds().size(), 1);
+    const QString helper = u"/proc/"_s + fw.launcherProcessIds().at(0);
+    const QByteArray input = linkTarget(helper + u"/fd/0"_s);
+    QVERIFY2(input.startsWith("socket:"), input.constData());
+    QCOMPARE(linkTarget(helper + u"/fd/1"_s), input);
+
+    fw.narrator.reset();
+    fw.blocker.reset();
+    BRINDLE_TRY_VERIFY(!QFileInfo::exists(helper + u"/fd/0"_s));
 }
 
 void TestConnectionBlockerHelper::listsBeyondTheHelpersBoundAreNotHandedOver()
