@@ -100,6 +100,10 @@ QString refusal(const QString &entry)
                    "connections (run it with CAP_NET_ADMIN)\r\n"_s;
 }
 
+#define SKIP_UNLESS_THE_HELPER_MAY_END_CONNECTIONS()                                               \
+    if (!NetlinkTcpTable().mayDeleteRows())                                                        \
+    QSKIP("the helper needs CAP_NET_ADMIN: run the test as root, as pkexec runs the helper")
+
 QString notice(const QString &reason)
 {
     return u"\r\nBlacklisted connections cannot be disconnected: "_s + reason +
@@ -140,8 +144,7 @@ void TestConnectionBlockerHelper::initTestCase()
 
 void TestConnectionBlockerHelper::helperEndsWhatTheProgramMayNot()
 {
-    if (!NetlinkTcpTable().mayDeleteRows())
-        QSKIP("the helper needs CAP_NET_ADMIN: run the test as root, as pkexec runs the helper");
+    SKIP_UNLESS_THE_HELPER_MAY_END_CONNECTIONS();
     UnprivilegedTable table;
     HelpedFirewall fw(table, kPassThrough);
     fw.writeSpywareList("127.0.0.7\r\n127.0.0.9\r\n");
@@ -173,8 +176,7 @@ void TestConnectionBlockerHelper::helperEndsIpv6AndRangesOnLoopback()
     // The list ends every connection to ::1: only in a namespace of the
     // test's own. 127.0.0.4/30 holds 127.0.0.7 but not the clients' 127.0.0.1.
     BRINDLE_REQUIRE_PRIVATE_NETWORK(m_sharedNetwork);
-    if (!NetlinkTcpTable().mayDeleteRows())
-        QSKIP("the helper needs CAP_NET_ADMIN: run the test as root, as pkexec runs the helper");
+    SKIP_UNLESS_THE_HELPER_MAY_END_CONNECTIONS();
     UnprivilegedTable table;
     HelpedFirewall fw(table, kPassThrough);
     fw.writeSpywareList("::1/128\r\n127.0.0.4/30\r\n");
@@ -358,8 +360,7 @@ void TestConnectionBlockerHelper::helperFollowsTheLoadedLists()
 {
     // The helper ends only what the lists it was sent hold: a list changed
     // after its first batch is sent again before the next one.
-    if (!NetlinkTcpTable().mayDeleteRows())
-        QSKIP("the helper needs CAP_NET_ADMIN: run the test as root, as pkexec runs the helper");
+    SKIP_UNLESS_THE_HELPER_MAY_END_CONNECTIONS();
     UnprivilegedTable table;
     HelpedFirewall fw(table, kPassThrough);
     fw.writeSpywareList("127.0.0.7\r\n");
