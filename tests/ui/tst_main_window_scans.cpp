@@ -90,7 +90,7 @@ void TestMainWindowScans::reportTicks_data()
 void TestMainWindowScans::reportTicks()
 {
     QFETCH(QList<int>, toggles);
-    ReportModel &report = window().program().report();
+    ReportModel &report = window().program().frontEnds().report;
     for (const char *name : {"a.exe", "b.exe", "a.exe"}) {
         const QString fileName = QString::fromLatin1(name);
         report.appendRow(Detection{FoundName{fileName, name, {}},
@@ -191,7 +191,7 @@ void TestMainWindowScans::tabsWhileAScanRuns()
 // which says why nothing started.
 void TestMainWindowScans::startScanWhileAnotherJobRunsShowsWhy()
 {
-    QCOMPARE(m_program->diskJobs().request(DiskJob::RemovalSearch, {}),
+    QCOMPARE(m_program->frontEnds().diskJobs.request(DiskJob::RemovalSearch, {}),
              DiskJobCoordinator::Outcome::Started);
     click(u"Image3"_s);
     QCOMPARE(window().currentPage(), MainWindow::Page::Scan);
