@@ -156,10 +156,10 @@ void TestMainWindowScans::tabsWhileAScanRuns()
     createWindow();
     m_window->load();
     m_window->show();
-    m_walker.close();
+    m_walker.holdNextWalk(WatchedWalker::HoldPoint::Start);
 
     click(QStringLiteral("Image3"));
-    QVERIFY(m_walker.waitUntilEntered());
+    QVERIFY(m_walker.waitUntilHeld());
     QCOMPARE(window().program().scanEngine().scanRunning(), ScanRunning::On);
     QVERIFY(!visible(u"Image3"));
     QVERIFY2(!window().program().startManualScan(), "a second scan must not start");
@@ -178,7 +178,7 @@ void TestMainWindowScans::tabsWhileAScanRuns()
     QVERIFY(window().program().scanStatusBox().text().contains(
         QStringLiteral("\r\nScanning Sequence Interupted.")));
 
-    m_walker.open();
+    m_walker.release();
     BRINDLE_TRY_VERIFY(!window().program().scanEngine().isRunning());
     // Stopped before the walk began: nothing from the tree, and the results still given.
     QCOMPARE(window().program().report().rowCount(), 0);

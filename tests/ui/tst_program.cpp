@@ -80,7 +80,7 @@ void TestProgram::init()
     m_settings = std::make_unique<SettingsStore>(m_folder->path());
     m_database =
         std::make_unique<DefinitionDatabase>(m_folder->path(), QStringLiteral("pelltower9"));
-    m_attention.messages.clear();
+    m_attention.shown.clear();
 }
 
 void TestProgram::cleanup()
@@ -217,7 +217,7 @@ void TestProgram::scheduledScanDueWhileBusyWaitsForTheDisks()
     for (int tick = 0; tick < 5; ++tick)
         m_program->tickScheduleScan(); // stopped, but a stray tick must not ask again
     QVERIFY(!m_program->scanEngine().isRunning());
-    QVERIFY(m_attention.messages.isEmpty());
+    QVERIFY(m_attention.shown.isEmpty());
     QCOMPARE(statusLines().count(DiskJobCoordinator::heldBackLine(DiskJob::ScheduledScan)), 1);
     QVERIFY(diskJobs.isWaiting(DiskJob::ScheduledScan));
     QVERIFY(!timer(u"TimerScheduleScan")->isActive());
@@ -225,7 +225,7 @@ void TestProgram::scheduledScanDueWhileBusyWaitsForTheDisks()
     QSignalSpy finished(&m_program->scanEngine(), &ScanEngine::finished);
     diskJobs.end(DiskJob::RemovalSearch);
     QCOMPARE(diskJobs.running(), DiskJob::ScheduledScan);
-    QCOMPARE(m_attention.messages, QStringList{QStringLiteral("A scheduled scan has begun.")});
+    QCOMPARE(m_attention.shown, QStringList{QStringLiteral("A scheduled scan has begun.")});
     QVERIFY(finished.wait(brindle::test::deadlineMs()));
     QCOMPARE(finished.first().first().value<ScanResult>().job, DiskJob::ScheduledScan);
     QVERIFY(!diskJobs.isBusy());
@@ -239,7 +239,7 @@ void TestProgram::scheduledScanRunsAndCountsFromItsEnd()
     QSignalSpy finished(&m_program->scanEngine(), &ScanEngine::finished);
     m_program->tickScheduleScan();
     m_program->tickScheduleScan();
-    QCOMPARE(m_attention.messages, QStringList{QStringLiteral("A scheduled scan has begun.")});
+    QCOMPARE(m_attention.shown, QStringList{QStringLiteral("A scheduled scan has begun.")});
     QCOMPARE(m_program->diskJobs().running(), DiskJob::ScheduledScan);
     QVERIFY(!m_program->startManualScan());
     QVERIFY(finished.wait(brindle::test::deadlineMs()));
@@ -257,8 +257,8 @@ void TestProgram::scheduledScanRefusedByAutoscanLeavesTheRefusal()
     m_program->tickScheduleScan();
     m_program->tickScheduleScan();
     QVERIFY(finished.count() == 1 || finished.wait(brindle::test::deadlineMs()));
-    QCOMPARE(m_attention.messages, (QStringList{QStringLiteral("A scheduled scan has begun."),
-                                                scan_texts::autoscanRefusal()}));
+    QCOMPARE(m_attention.shown, (QStringList{QStringLiteral("A scheduled scan has begun."),
+                                             scan_texts::autoscanRefusal()}));
 }
 
 // The schedule window's closing writes its three files; when it is made again
