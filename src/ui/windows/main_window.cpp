@@ -163,13 +163,12 @@ void MainWindow::connectPages()
     connect(m_mainPage, &MainPage::licenceRequested, this,
             [this] { m_windows.open(WindowId::LicenceAgreement); });
 
-    SolutionOptions &options = m_program.solutionOptions();
-    connect(m_scanPage, &ScanPage::openIgnoreListRequested, &options,
-            &SolutionOptions::openIgnoreWindow);
-    connect(m_scanPage, &ScanPage::ignoreCheckedRequested, &options,
-            &SolutionOptions::addCheckedToIgnoreList);
-    connect(m_scanPage, &ScanPage::deleteCheckedRequested, &options,
-            &SolutionOptions::deleteCheckedProblems);
+    Program *program = &m_program;
+    connect(m_scanPage, &ScanPage::openIgnoreListRequested, program, &Program::openIgnoreWindow);
+    connect(m_scanPage, &ScanPage::ignoreCheckedRequested, program,
+            &Program::ignoreCheckedProblems);
+    connect(m_scanPage, &ScanPage::deleteCheckedRequested, program,
+            &Program::deleteCheckedProblems);
 }
 
 void MainWindow::connectFirewall()
@@ -254,7 +253,7 @@ void MainWindow::showLiveHelpOff()
 void MainWindow::openFirewallPage()
 {
     showFirewallPage();
-    m_program.connectionBlocker().turnBlockerOn();
+    m_program.turnFirewallOn();
 }
 
 void MainWindow::setWindowHeight(int twips)
@@ -279,7 +278,7 @@ void MainWindow::stopScan()
 void MainWindow::openScheduleWindow(bool withCue)
 {
     if (withCue)
-        m_program.soundCue().playGated(QStringLiteral("schedule.WAV"));
+        m_program.playGatedCue(QStringLiteral("schedule.WAV"));
     m_windows.open(WindowId::ScheduleScan);
 }
 
