@@ -6,6 +6,7 @@
 #include "core/status_log.h"
 #include "definitions/definition_database.h"
 #include "firewall/connection_blocker.h"
+#include "firewall/firewall_narrator.h"
 #include "platform/prompts.h"
 #include "registry/registry_scanner.h"
 #include "signatures/signature_folder.h"

@@ -28,6 +28,7 @@ class QTimer;
 namespace brindle {
 
 class ConnectionBlocker;
+class FirewallNarrator;
 class DefinitionUpdater;
 class DetectionNotices;
 class RegistryScanner;
@@ -69,6 +70,7 @@ public:
     const ReportModel &report() const { return m_report; }
     const IgnoreListEditor &ignoreList() const { return m_ignoreList; }
     const ConnectionBlocker &connectionBlocker() const { return *m_blocker; }
+    const FirewallNarrator &firewallNarrator() const { return *m_firewallNarrator; }
 
     // ------------------------------------------------------------ front ends
     // The parts that a subsystem's own windows work directly, as the front
@@ -199,6 +201,7 @@ private:
     BlacklistSet m_blacklists;
     std::unique_ptr<TcpTable> m_noConnections; // stands in when no table is given
     std::unique_ptr<ConnectionBlocker> m_blocker;
+    std::unique_ptr<FirewallNarrator> m_firewallNarrator;
     bool m_exiting = false;
 
     QTimer *m_firewallTimer = nullptr;

@@ -3,6 +3,7 @@
 #include "ui/program.h"
 
 #include "firewall/connection_blocker.h"
+#include "firewall/firewall_narrator.h"
 
 #include <QTimer>
 
@@ -94,9 +95,11 @@ void Program::buildConnectionBlocker()
     connect(m_firewallTimer, &QTimer::timeout, this, &Program::tickFirewall);
     // The table is read on a worker thread: a machine with thousands of
     // connections takes longer to list than the window may wait.
-    m_blocker = std::make_unique<ConnectionBlocker>(ConnectionBlocker::Services{
-        *table, m_blacklists, m_firewallStatusBox, m_services.prompts, m_soundCue, m_services.clock,
-        QLocale::system(), true, m_services.firewallHelper});
+    m_blocker = std::make_unique<ConnectionBlocker>(
+        ConnectionBlocker::Services{*table, m_blacklists, m_services.clock, QLocale::system(), true,
+                                    m_services.firewallHelper});
+    m_firewallNarrator = std::make_unique<FirewallNarrator>(*m_blocker);
+    m_firewallNarrator->speakThrough(m_firewallStatusBox, m_soundCue, m_services.prompts);
     connect(m_blocker.get(), &ConnectionBlocker::pollEnabledChanged, this, &Program::followTimers);
 }
 

@@ -65,7 +65,10 @@ public:
             ++m_record->foldersEntered[folderPath.toByteArray()];
         m_inner.folderEntered(folderPath, kept);
     }
-    void ownEntriesUnchanged(const WalkSummary &kept) override { m_inner.ownEntriesUnchanged(kept); }
+    void ownEntriesUnchanged(const WalkSummary &kept) override
+    {
+        m_inner.ownEntriesUnchanged(kept);
+    }
     void subtreeUnchanged(QByteArrayView folderPath, const WalkSummary &kept) override
     {
         if (m_record)

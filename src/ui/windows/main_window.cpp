@@ -3,6 +3,7 @@
 #include "core/windows/picture_button.h"
 #include "core/windows/theme.h"
 #include "firewall/connection_blocker.h"
+#include "firewall/firewall_narrator.h"
 #include "firewall/windows/blacklist_options_panel.h"
 #include "firewall/windows/firewall_page.h"
 #include "platform/desktop_notifications.h"
@@ -172,9 +173,9 @@ void MainWindow::connectPages()
 
 void MainWindow::connectFirewall()
 {
-    const ConnectionBlocker &blocker = m_program.connectionBlocker();
-    connect(&blocker, &ConnectionBlocker::captionsChanged, this, [this, &blocker] {
-        m_mainPage->setFirewallStatus(blocker.mainStatusText(), blocker.activationLinkVisible());
+    const FirewallNarrator &narrator = m_program.firewallNarrator();
+    connect(&narrator, &FirewallNarrator::captionsChanged, this, [this, &narrator] {
+        m_mainPage->setFirewallStatus(narrator.mainStatusText(), narrator.activationLinkVisible());
     });
     connect(m_firewallPage, &FirewallPage::optionsRequested, this,
             [this] { setWindowHeight(BlacklistOptionsPanel::kOpenWindowHeightTwips); });

@@ -192,7 +192,7 @@ void MainWindow::buildPages()
     m_scanPage = new ScanPage(m_layout, parts.scanStatusBox, parts.report, this);
     m_layout.place(m_scanPage, kContentLeft, kCompactContentTop, kContentWidth, kCompactPageHeight);
     m_firewallPage = new FirewallPage(m_layout, parts.firewallStatusBox, parts.connectionBlocker,
-                                      parts.blacklists, this);
+                                      m_program.firewallNarrator(), parts.blacklists, this);
     m_layout.place(m_firewallPage, kContentLeft, kCompactContentTop, kContentWidth,
                    kCompactPageHeight);
     // Below the window's normal lower edge: seen only while the window is grown.
