@@ -6,7 +6,7 @@ bool ContentTally::takeBudget(quint64 bytes)
 {
     quint64 taken = m_bytesTaken.load(std::memory_order_relaxed);
     do {
-        if (bytes > kScanBytesBudget - taken) {
+        if (bytes > m_scanBudget - taken) {
             m_budgetReached.store(true, std::memory_order_relaxed);
             return false;
         }

@@ -22,6 +22,8 @@ public:
     static constexpr quint64 kFileBytesLimit = quint64(1) << 30;
     static constexpr quint64 kScanBytesBudget = quint64(16) << 30;
 
+    explicit ContentTally(quint64 scanBudget = kScanBytesBudget) : m_scanBudget(scanBudget) {}
+
     struct Counts {
         qint64 notChecked = 0;
         QByteArray notCheckedExample; // the path of the first one
@@ -41,6 +43,7 @@ public:
     void reset();
 
 private:
+    const quint64 m_scanBudget;
     std::atomic<quint64> m_bytesTaken{0};
     std::atomic<bool> m_budgetReached{false};
     std::atomic<qint64> m_notChecked{0};
