@@ -42,6 +42,8 @@ std::optional<quint32> ContentInspector::inspect(int folderFd, QByteArrayView fo
     default:
         // Gone, replaced or unreadable: told nothing of now, and read again
         // the next time.
+        if (m_tally)
+            m_tally->giveBack(status.size);
         return std::nullopt;
     }
 }
