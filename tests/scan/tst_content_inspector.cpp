@@ -25,14 +25,15 @@ namespace {
 // A folder with a signatures list, the files to inspect, and an inspector over
 // the list that counts into its own tally.
 struct Inspection {
-    explicit Inspection(const QByteArray &listLines, quint64 scanBudget = ContentTally::kScanBytesBudget)
+    explicit Inspection(const QByteArray &listLines,
+                        quint64 scanBudget = ContentTally::kScanBytesBudget)
         : tally(scanBudget)
     {
         writeHashList(dir.filePath(u"signatures"_s), u"list.hsb"_s, listLines);
         load = SignatureFolder::load(dir.filePath(u"signatures"_s));
         inspector.emplace(*load.index, exclusions, stop, 1, &tally);
-        folderFd = ::open(QFile::encodeName(dir.path()).constData(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        folderFd =
+            ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
     ~Inspection() { ::close(folderFd); }
 
@@ -56,9 +57,9 @@ struct Inspection {
         if (::fstatat(folderFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
             qFatal("the test file is missing");
         const QByteArray folderPath = QFile::encodeName(dir.path()) + '/';
-        return inspector->inspect(folderFd, folderPath, name, quint64(status.st_dev),
-                                  FileStatus{quint64(status.st_ino),
-                                             size.value_or(quint64(status.st_size)), 0, 0});
+        return inspector->inspect(
+            folderFd, folderPath, name, quint64(status.st_dev),
+            FileStatus{quint64(status.st_ino), size.value_or(quint64(status.st_size)), 0, 0});
     }
 
     QTemporaryDir dir;
@@ -144,8 +145,7 @@ void ContentInspectorTest::aFileOfHolesIsNotReadAndCostsNoBudget()
 {
     constexpr quint64 kSize = 64 << 20;
     // Budget for the one file of data, none to spare.
-    const Inspection f(sizeLine(kSize, "Planted") + hsbLine(QByteArray(kSize, 'd'), "Data"),
-                       kSize);
+    const Inspection f(sizeLine(kSize, "Planted") + hsbLine(QByteArray(kSize, 'd'), "Data"), kSize);
     f.writeHoles("planted.bin", qint64(kSize));
     struct stat status {};
     QCOMPARE(::stat(QFile::encodeName(f.dir.filePath(u"planted.bin"_s)).constData(), &status), 0);

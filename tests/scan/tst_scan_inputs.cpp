@@ -88,8 +88,8 @@ QSet<QString> detectedPaths(const QByteArray &jsonLines)
 
 QByteArray sha1Line(const QString &path, const QByteArray &name)
 {
-    return toolDigest(u"sha1sum"_s, path) + ':' + QByteArray::number(QFileInfo(path).size()) +
-           ':' + name + '\n';
+    return toolDigest(u"sha1sum"_s, path) + ':' + QByteArray::number(QFileInfo(path).size()) + ':' +
+           name + '\n';
 }
 
 // A file system served by growing_file_fs.py on a folder of the test's own,
@@ -99,14 +99,14 @@ public:
     explicit GrowingFileSystem(const QString &mountPoint, const QString &contentFile)
         : m_mountPoint(mountPoint)
     {
-        m_server.start(u"/usr/bin/python3"_s,
-                       {QDir(qEnvironmentVariable("BRINDLE_SOURCE_DIR"))
-                            .filePath(u"tests/scan/growing_file_fs.py"_s),
-                        mountPoint, contentFile});
+        m_server.start(u"/usr/bin/python3"_s, {QDir(qEnvironmentVariable("BRINDLE_SOURCE_DIR"))
+                                                   .filePath(u"tests/scan/growing_file_fs.py"_s),
+                                               mountPoint, contentFile});
         m_mounted = waitUntil([this] {
-            return QFileInfo::exists(m_mountPoint + u"/sample.com"_s) ||
-                   m_server.state() == QProcess::NotRunning;
-        }) && m_server.state() == QProcess::Running;
+                        return QFileInfo::exists(m_mountPoint + u"/sample.com"_s) ||
+                               m_server.state() == QProcess::NotRunning;
+                    }) &&
+                    m_server.state() == QProcess::Running;
     }
     ~GrowingFileSystem()
     {
