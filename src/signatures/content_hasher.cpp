@@ -222,6 +222,7 @@ ContentHasher::Result hashSettled(int fd, HashNeeds needs, const SeenFile *seen,
         if (result.outcome == HashOutcome::Changed ||
             (result.hashed() && (::fstat(fd, &after) != 0 || !sameContentStamp(before, after)))) {
             moved = true;
+            readBefore.reset(); // its bytes may be gone now
             continue;
         }
         if (!result.hashed() || sameChangeTime(before, after))
