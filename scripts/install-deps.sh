@@ -30,6 +30,9 @@ packages=(
   # detection by content: OpenSSL's libcrypto hashes the files (the package's libssl3
   # dependency comes from dpkg-shlibdeps); the tests check against coreutils' sha256sum
   libssl-dev coreutils
+  # the scanner's input tests: clamscan reads the same hash lists, and a FUSE
+  # file system served with fusepy gives a file that keeps changing
+  clamav python3-fusepy fuse3
   # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
 )

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -101,12 +100,8 @@ bool canBeAnInstance(mode_t mode)
 
 bool digestMatches(const ContentSignature &signature, const FileDigests &digests)
 {
-    if (signature.kind == HashKind::Sha256)
-        return digests.hasSha256 && signature.digest.size() == qsizetype(digests.sha256.size()) &&
-               std::memcmp(signature.digest.constData(), digests.sha256.data(),
-                           digests.sha256.size()) == 0;
-    return digests.hasMd5 && signature.digest.size() == qsizetype(digests.md5.size()) &&
-           std::memcmp(signature.digest.constData(), digests.md5.data(), digests.md5.size()) == 0;
+    const QByteArrayView digest = digests.of(signature.kind);
+    return !digest.isEmpty() && digest == QByteArrayView(signature.digest);
 }
 
 // The content detections of a search, by size. The walk looks at each
@@ -139,11 +134,8 @@ public:
             return 0;
         const std::vector<std::size_t> &candidates = m_bySize.at(status.size);
         HashNeeds needs;
-        for (std::size_t problem : candidates) {
-            const bool sha256 = m_problems.at(qsizetype(problem)).content.kind == HashKind::Sha256;
-            needs.sha256 = needs.sha256 || sha256;
-            needs.md5 = needs.md5 || !sha256;
-        }
+        for (std::size_t problem : candidates)
+            needs.add(m_problems.at(qsizetype(problem)).content.kind);
         const SeenFile seen{device, status.inode, status.size};
         const ContentHasher::Result hashed =
             ContentHasher::hash(folderFd, name, needs, &seen, &m_cancel);

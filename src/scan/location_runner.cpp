@@ -66,6 +66,7 @@ void LocationRunner::resetTally()
 {
     m_tally.entriesLookedAt = 0;
     m_tally.knownNamesFound = 0;
+    m_tally.content.reset();
 }
 
 bool LocationRunner::start(const QString &location, const QStringList &exclusionList, Repeat repeat)

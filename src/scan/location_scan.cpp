@@ -281,7 +281,8 @@ LocationFindings LocationScan::run(const QString &location, const QString &tempF
                                           : LocationMemory::Keys{0, 1};
     std::optional<ContentInspector> inspector;
     if (!signatures.isEmpty())
-        inspector.emplace(signatures, m_exclusions, stopRequested, keys.content);
+        inspector.emplace(signatures, m_exclusions, stopRequested, keys.content,
+                          m_tally ? &m_tally->content : nullptr);
     LocationFindings findings;
     LocationVisitor visitor(m_matcher, m_table, m_definitions, m_exclusions, stopRequested,
                             progress, m_progressInterval, keys.findings, m_tally);

@@ -2,6 +2,7 @@
 
 #include "platform/directory_walker.h"
 #include "platform/walk_memory.h"
+#include "scan/content_tally.h"
 #include "scan/definition_index.h"
 #include "scan/exclusion_filter.h"
 #include "scan/location_findings.h"
@@ -57,6 +58,7 @@ private:
 struct WalkTally {
     std::atomic<qint64> entriesLookedAt{0};
     std::atomic<qint64> knownNamesFound{0};
+    ContentTally content;
 };
 
 // The search of one location for every pass of the table at once: a single

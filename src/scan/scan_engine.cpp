@@ -218,6 +218,7 @@ void ScanEngine::finishManualScan()
 void ScanEngine::finish()
 {
     m_running = false;
+    m_result.content = m_runner.tally().content.counts();
     // A copy: a listener may start the next scan, which starts a result of its own.
     const ScanResult result = m_result;
     Q_EMIT finished(result);

@@ -22,11 +22,12 @@ struct ScanResult {
     // The figure of "Number of Detected Files Found:": counted after the
     // ignore list for the manual scan, before it for the two others.
     qsizetype detectedCount = 0;
-    int ignoredCount = 0;        // detections the ignore list removed
-    qsizetype reportedCount = 0; // rows the scan added to the report
-    bool refused = false;        // autoscan is engaged: a location was not searched
-    bool interrupted = false;    // the stop button ended it early
-    bool alert = false;          // a location-schedule scan found something
+    int ignoredCount = 0;         // detections the ignore list removed
+    qsizetype reportedCount = 0;  // rows the scan added to the report
+    bool refused = false;         // autoscan is engaged: a location was not searched
+    bool interrupted = false;     // the stop button ended it early
+    bool alert = false;           // a location-schedule scan found something
+    ContentTally::Counts content; // what the content checks could not do
 };
 
 class Clock;

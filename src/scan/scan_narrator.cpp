@@ -7,6 +7,8 @@
 #include "scan/scan_texts.h"
 #include "signatures/signature_folder.h"
 
+#include <QFile>
+
 namespace brindle {
 
 using namespace scan_texts;
@@ -88,6 +90,19 @@ void ScanNarrator::tellManualResults(const ScanResult &result)
     Q_EMIT statusLine(ignoredLine(result.ignoredCount), Caret::Stays);
     Q_EMIT statusLine(completeLine(), Caret::Stays);
     Q_EMIT statusLine(count, Caret::Stays);
+    tellContentCounts(result.content);
+}
+
+void ScanNarrator::tellContentCounts(const ContentTally::Counts &counts)
+{
+    if (counts.budgetReached)
+        Q_EMIT statusLine(budgetReachedLine(), Caret::Stays);
+    if (counts.passedOver > 0)
+        Q_EMIT statusLine(passedOverLine(counts.passedOver), Caret::Stays);
+    if (counts.notChecked > 0)
+        Q_EMIT statusLine(
+            notCheckedLine(counts.notChecked, QFile::decodeName(counts.notCheckedExample)),
+            Caret::Stays);
 }
 
 void ScanNarrator::tellSingleLocationResults(const ScanResult &result)
@@ -99,6 +114,7 @@ void ScanNarrator::tellSingleLocationResults(const ScanResult &result)
         Q_EMIT statusLine(completeLine(), Caret::Stays);
         Q_EMIT statusLine(count, Caret::Stays);
         Q_EMIT statusLine(ignoredLine(result.ignoredCount), Caret::Stays);
+        tellContentCounts(result.content);
     }
     if (result.job == DiskJob::FileScheduleScan && result.alert)
         Q_EMIT cue(attentionCue(), Gate::Always);

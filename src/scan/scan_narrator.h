@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scan/content_tally.h"
 #include "scan/disk_job.h"
 
 #include <QObject>
@@ -54,6 +55,7 @@ private:
     void onFinished(const ScanResult &result);
     void tellManualResults(const ScanResult &result);
     void tellSingleLocationResults(const ScanResult &result);
+    void tellContentCounts(const ContentTally::Counts &counts);
 };
 
 } // namespace brindle

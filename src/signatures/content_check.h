@@ -29,7 +29,7 @@ public:
     // The file `name` of the open folder `folderFd` (or a path with
     // AT_FDCWD), as the walk saw it.
     Result check(int folderFd, const char *name, const SeenFile &seen,
-                 const std::atomic<bool> *stop = nullptr) const;
+                 const std::atomic<bool> *stop = nullptr, HashRules rules = {}) const;
 
 private:
     const SignatureIndex &m_index;

@@ -50,14 +50,27 @@ QString detectionMethodName(DetectionMethod method)
     return {};
 }
 
+QString hashKindKey(HashKind kind)
+{
+    switch (kind) {
+    case HashKind::Sha256:
+        return QStringLiteral("sha256");
+    case HashKind::Md5:
+        return QStringLiteral("md5");
+    case HashKind::Sha1:
+        return QStringLiteral("sha1");
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
 // What a content detection's file matched: the list that holds the
 // signature, its hash (its kind as the list formats name it) and the size.
 QJsonObject signatureJson(const ContentSignature &signature)
 {
     return QJsonObject{
         {QStringLiteral("list"), signature.listFile},
-        {QStringLiteral("hash_kind"),
-         signature.kind == HashKind::Sha256 ? QStringLiteral("sha256") : QStringLiteral("md5")},
+        {QStringLiteral("hash_kind"), hashKindKey(signature.kind)},
         {QStringLiteral("hash"), signature.digestHex()},
         {QStringLiteral("size"), qint64(signature.size)},
     };
@@ -121,6 +134,7 @@ QByteArray summaryJson(const Summary &summary)
         {QStringLiteral("ignored"), summary.ignored},
         {QStringLiteral("seconds"), std::round(summary.seconds * 1000) / 1000},
         {QStringLiteral("exit_status"), summary.exitStatus},
+        {QStringLiteral("files_not_checked"), summary.filesNotChecked},
     };
     return jsonLine(object);
 }

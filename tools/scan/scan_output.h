@@ -29,6 +29,7 @@ struct Summary {
     int ignored = 0;
     double seconds = 0;
     int exitStatus = 0;
+    qint64 filesNotChecked = 0; // kept changing while they were read
 };
 
 // JSON Lines: one object per detection, then one summary object. Names and
