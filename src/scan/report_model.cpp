@@ -57,17 +57,6 @@ ReportModel::ReportModel(QObject *parent) : QAbstractTableModel(parent)
 {
 }
 
-QByteArray ReportModel::detectionKey(const Detection &detection)
-{
-    // A name without a file behind it stands for itself.
-    QByteArray key(1, char(detection.method));
-    if (detection.found.rawPath.isEmpty())
-        key.append('\0').append(detection.found.name.toUtf8());
-    else
-        key.append(detection.found.rawPath);
-    return key;
-}
-
 void ReportModel::follow(const ScanEngine &scan)
 {
     connect(&scan, &ScanEngine::started, this, [this](DiskJob job) {
@@ -132,7 +121,7 @@ bool ReportModel::setData(const QModelIndex &index, const QVariant &value, int r
 
 bool ReportModel::appendRow(const Detection &detection)
 {
-    const QByteArray key = detectionKey(detection);
+    const DetectionIdentity key = detection.identity();
     if (m_rows.size() >= kRowBound && m_rowsOfDetection.contains(key)) {
         if (!std::exchange(m_heldBack, true))
             Q_EMIT repeatsHeldBack();
@@ -215,7 +204,7 @@ QList<Detection> ReportModel::takeCheckedRows()
     }
     for (auto row = taken.crbegin(); row != taken.crend(); ++row) {
         beginRemoveRows({}, *row, *row);
-        const auto count = m_rowsOfDetection.find(detectionKey(m_rows.at(*row).detection));
+        const auto count = m_rowsOfDetection.find(m_rows.at(*row).detection.identity());
         if (--*count == 0)
             m_rowsOfDetection.erase(count);
         m_rows.removeAt(*row);

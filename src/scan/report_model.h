@@ -88,16 +88,13 @@ Q_SIGNALS:
     void repeatsHeldBack();
 
 private:
-    // What tells one detection from another: the file, and how it was found.
-    static QByteArray detectionKey(const Detection &detection);
-
     struct Row {
         Detection detection;
         bool checked = false;
     };
 
     QList<Row> m_rows;
-    QHash<QByteArray, int> m_rowsOfDetection; // by detectionKey
+    QHash<DetectionIdentity, int> m_rowsOfDetection;
     bool m_heldBack = false;
     QList<Detection> m_checkedProblems;
 };

@@ -5,7 +5,6 @@
 #include "core/status_box.h"
 #include "scan/scan_engine.h"
 #include "scan/scan_texts.h"
-#include "signatures/signature_folder.h"
 
 namespace brindle {
 
@@ -20,7 +19,7 @@ ScanNarrator::ScanNarrator(const ScanEngine &scan, QObject *parent) : QObject(pa
     connect(&scan, &ScanEngine::stopped, this,
             [this] { Q_EMIT statusLine(interruptedLine(), Caret::Stays); });
     connect(&scan, &ScanEngine::finished, this, &ScanNarrator::onFinished);
-    connect(&scan, &ScanEngine::hashListsLoaded, this, &ScanNarrator::tellHashLists);
+    connect(&scan, &ScanEngine::detectorLoaded, this, &ScanNarrator::tellDetectorLoad);
 }
 
 void ScanNarrator::speakThrough(StatusBox &statusBox, SoundCue &sound, AttentionSink &attention)
@@ -42,9 +41,9 @@ void ScanNarrator::speakThrough(StatusBox &statusBox, SoundCue &sound, Attention
             [&attention](const QString &message) { attention.showAttention(message); });
 }
 
-void ScanNarrator::tellHashLists(const SignatureLoad &load)
+void ScanNarrator::tellDetectorLoad(const QStringList &statusLines)
 {
-    for (const QString &line : load.statusLines())
+    for (const QString &line : statusLines)
         Q_EMIT statusLine(line, Caret::Stays);
 }
 

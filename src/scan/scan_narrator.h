@@ -9,7 +9,6 @@ namespace brindle {
 
 class AttentionSink;
 class ScanEngine;
-struct SignatureLoad;
 class SoundCue;
 class StatusBox;
 struct ScanResult;
@@ -38,7 +37,7 @@ public:
     // What the user must hear of a load of the hash lists: one line for each
     // list refused or read with lines skipped, nothing for a clean load. Told
     // when the lists are loaded, not at every scan that uses them.
-    void tellHashLists(const SignatureLoad &load);
+    void tellDetectorLoad(const QStringList &statusLines);
 
 Q_SIGNALS:
     void statusLine(const QString &line, brindle::ScanNarrator::Caret caret);

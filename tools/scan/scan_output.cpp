@@ -38,18 +38,6 @@ void putFileSystemText(QJsonObject &object, const QString &key, const QByteArray
     object.insert(key + QStringLiteral("_base64"), QString::fromLatin1(bytes.toBase64()));
 }
 
-QString detectionMethodName(DetectionMethod method)
-{
-    switch (method) {
-    case DetectionMethod::ByName:
-        return QStringLiteral("name");
-    case DetectionMethod::ByContent:
-        return QStringLiteral("content");
-    }
-    Q_UNREACHABLE();
-    return {};
-}
-
 // What a content detection's file matched: the list that holds the
 // signature, its hash (its kind as the list formats name it) and the size.
 QJsonObject signatureJson(const ContentSignature &signature)
@@ -105,9 +93,17 @@ QByteArray detectionJson(const Detection &detection)
     object.insert(QStringLiteral("problem_type"), problem.problemType);
     object.insert(QStringLiteral("severity"), problem.severity);
     object.insert(QStringLiteral("description"), problem.description);
-    object.insert(QStringLiteral("detected_by"), detectionMethodName(detection.method));
-    if (detection.method == DetectionMethod::ByContent)
-        object.insert(QStringLiteral("signature"), signatureJson(detection.content));
+    // What the detection rests on: how it was detected, and by content what
+    // the content matched.
+    std::visit(
+        Overloaded{[&object](const NameMatch &) {
+                       object.insert(QStringLiteral("detected_by"), QStringLiteral("name"));
+                   },
+                   [&object](const ContentMatch &match) {
+                       object.insert(QStringLiteral("detected_by"), QStringLiteral("content"));
+                       object.insert(QStringLiteral("signature"), signatureJson(match.signature));
+                   }},
+        detection.evidence);
     return jsonLine(object);
 }
 
