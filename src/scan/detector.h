@@ -20,9 +20,8 @@ struct NameInstances {
     QByteArray rawName;
 };
 struct ContentInstances {
-    using Check = std::function<std::optional<bool>(int folderFd, const char *name,
-                                                    const SeenFile &seen,
-                                                    const std::atomic<bool> &cancel)>;
+    using Check = std::function<std::optional<bool>(
+        int folderFd, const char *name, const SeenFile &seen, const std::atomic<bool> &cancel)>;
     quint64 size = 0;
     Check matches;
 };

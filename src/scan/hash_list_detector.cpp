@@ -34,7 +34,8 @@ bool digestMatches(const ContentSignature &signature, const FileDigests &digests
 {
     const bool sha256 = signature.kind == HashKind::Sha256;
     const std::uint8_t *digest = sha256 ? digests.sha256.data() : digests.md5.data();
-    const qsizetype length = sha256 ? qsizetype(digests.sha256.size()) : qsizetype(digests.md5.size());
+    const qsizetype length =
+        sha256 ? qsizetype(digests.sha256.size()) : qsizetype(digests.md5.size());
     return (sha256 ? digests.hasSha256 : digests.hasMd5) && signature.digest.size() == length &&
            std::memcmp(signature.digest.constData(), digest, std::size_t(length)) == 0;
 }
