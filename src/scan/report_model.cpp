@@ -63,8 +63,12 @@ void ReportModel::follow(const ScanEngine &scan)
         if (isManualScan(job))
             clear();
     });
-    connect(&scan, &ScanEngine::detected, this,
-            [this](const Detection &detection) { appendRow(detection); });
+    // A scan adds a row only for a detection the report does not hold yet:
+    // an Active Agent pass finds the same files at every pass.
+    connect(&scan, &ScanEngine::detected, this, [this](const Detection &detection) {
+        if (!m_rowsOfDetection.contains(detection.identity()))
+            appendRow(detection);
+    });
 }
 
 int ReportModel::rowCount(const QModelIndex &parent) const

@@ -10,7 +10,7 @@ namespace brindle {
 
 using namespace scan_texts;
 
-ScanNarrator::ScanNarrator(const ScanEngine &scan, QObject *parent) : QObject(parent)
+ScanNarrator::ScanNarrator(const ScanEngine &scan, QObject *parent) : QObject(parent), m_scan(scan)
 {
     connect(&scan, &ScanEngine::started, this, &ScanNarrator::onStarted);
     connect(&scan, &ScanEngine::locationStarted, this,
@@ -47,6 +47,23 @@ void ScanNarrator::tellDetectorLoad(const QStringList &statusLines)
         Q_EMIT statusLine(line, Caret::Stays);
 }
 
+void ScanNarrator::tellAgentSwitched(bool on)
+{
+    m_agentEnding = false;
+    if (on || !m_labelByTheAgent)
+        return;
+    if (m_scan.isRunning() && m_scan.job() == DiskJob::AgentPass)
+        m_agentEnding = true;
+    else
+        showStatusLabel({}, false);
+}
+
+void ScanNarrator::showStatusLabel(const QString &text, bool byTheAgent)
+{
+    m_labelByTheAgent = byTheAgent;
+    Q_EMIT statusLabelChanged(text);
+}
+
 void ScanNarrator::onStarted(DiskJob job)
 {
     if (!isManualScan(job))
@@ -66,7 +83,7 @@ void ScanNarrator::onLocationStarted(DiskJob job)
     const bool countdown = job == DiskJob::FileScheduleScan;
     if (countdown)
         Q_EMIT cue(beginningCue(), Gate::Always);
-    Q_EMIT statusLabelChanged(scanningLabel());
+    showStatusLabel(scanningLabel(), job == DiskJob::AgentPass);
     Q_EMIT statusLine(scanningLine(), countdown ? Caret::ToEnd : Caret::Stays);
 }
 
@@ -103,6 +120,8 @@ void ScanNarrator::tellSingleLocationResults(const ScanResult &result)
         Q_EMIT cue(attentionCue(), Gate::Always);
     if (result.job == DiskJob::AgentPass && result.reportedCount > 0)
         Q_EMIT cue(attentionCue(), Gate::SoundMode);
+    if (result.job == DiskJob::AgentPass && std::exchange(m_agentEnding, false))
+        showStatusLabel({}, false);
 }
 
 } // namespace brindle

@@ -195,8 +195,8 @@ void ContentScansTest::theAgentFindsANewSampleAndDoesNotReadAnUnchangedOneAgain(
     // Its status was looked at once more as the watches were set; its
     // content was not read again.
     QVERIFY(!opened.openedSinceAsked());
-    // The agent adds its rows at every pass, after those already there.
-    QCOMPARE(f.scan.reportNames(), QStringList(4, u"invoice"_s));
+    // The agent adds a row only for a file the report does not hold yet.
+    QCOMPARE(f.scan.reportNames(), QStringList{u"invoice"_s});
 
     QVERIFY(QFile::remove(sample));
     QVERIFY(f.agentPass(location));

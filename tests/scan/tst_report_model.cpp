@@ -206,7 +206,8 @@ void ReportModelTest::followsTheScans()
     QCOMPARE(report.row(0).found.rawPath, QFile::encodeName(location) + "/sub/virus.exe");
     tickAs(report, 0, true);
     runToEnd(false);
-    QCOMPARE(report.fileNames(), (QStringList{u"virus.exe"_s, u"virus.exe"_s}));
+    // The agent's pass adds no second row for the file the report holds.
+    QCOMPARE(report.fileNames(), (QStringList{u"virus.exe"_s}));
     QVERIFY(isTicked(report, 0));
     QCOMPARE(report.checkedNames(), QStringList{u"virus.exe"_s});
     runToEnd(true);

@@ -279,7 +279,8 @@ void ScanEngineTest::anUnchangedAgentPassReadsNothingAgain()
         QVERIFY(walk.foldersEntered.isEmpty());
         QCOMPARE(walk.subtreesGiven, 1);
     }
-    QCOMPARE(fixture.reportNames().size(), 9);
+    // Each file is reported once, at the pass that first found it.
+    QCOMPARE(fixture.reportNames().size(), 3);
 }
 
 QTEST_GUILESS_MAIN(ScanEngineTest)

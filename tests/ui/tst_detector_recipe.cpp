@@ -54,8 +54,9 @@ public:
     InstanceRule instanceRule(const Detection &) const override
     {
         return ContentInstances{kOddSize,
-                                [](int, const char *, const SeenFile &,
-                                   const std::atomic<bool> &) { return std::optional(true); }};
+                                [](int, const char *, const SeenFile &, const std::atomic<bool> &) {
+                                    return std::optional(true);
+                                }};
     }
 
     mutable std::atomic<int> looks{0};
@@ -134,13 +135,13 @@ void DetectorRecipeTest::aDetectorAddedToTheListIsAKindLikeAnyOther()
     PosixDirectoryWalker walker;
     const ProtectedPaths none;
     const std::atomic<bool> cancel{false};
-    const QList<Instance> instances =
-        InstanceFinder(walker, none).find({location}, {row}, cancel);
+    const QList<Instance> instances = InstanceFinder(walker, none).find({location}, {row}, cancel);
     QStringList found;
     for (const Instance &instance : instances)
         found.append(QFile::decodeName(instance.file.path));
     found.sort();
-    QCOMPARE(found, (QStringList{QFile::decodeName(oddPath), location + u"/elsewhere/other.dat"_s}));
+    QCOMPARE(found,
+             (QStringList{QFile::decodeName(oddPath), location + u"/elsewhere/other.dat"_s}));
 }
 
 QTEST_GUILESS_MAIN(DetectorRecipeTest)
