@@ -66,6 +66,9 @@ struct Detection {
     ProblemDetail problem;
     Evidence evidence = NameMatch{};
     std::shared_ptr<const Detector> detector = {};
+    // By name: the other files of that name the scan found, which the
+    // report's one row per name stands for (brindle-scan lists each).
+    QList<FoundName> alsoFound = {};
 
     const QString &fileName() const { return found.name; }
     DetectionIdentity identity() const { return identityOf(found, evidence); }

@@ -2,6 +2,8 @@
 
 #include "scan/ignore_rule.h"
 
+#include <QHash>
+
 namespace brindle {
 
 QString DetectionList::neverReported()
@@ -91,6 +93,31 @@ void DetectionList::takeIn(const LocationFindings &findings)
     }
     for (const Detection &detection : findings.files)
         appendIfNew(detection);
+    addOtherFinds(findings.knownNameFinds);
+}
+
+void DetectionList::addOtherFinds(const QList<FoundName> &finds)
+{
+    if (finds.isEmpty())
+        return;
+    // A path is one file, of one name: listed once, whichever entry has it.
+    QHash<QString, Detection *> byName;
+    QSet<QByteArray> listed;
+    for (Detection &entry : m_entries) {
+        if (!isKnownName(entry))
+            continue;
+        byName.insert(entry.found.name.toCaseFolded(), &entry);
+        listed.insert(entry.found.rawPath);
+        for (const FoundName &other : entry.alsoFound)
+            listed.insert(other.rawPath);
+    }
+    for (const FoundName &found : finds) {
+        Detection *entry = byName.value(found.name.toCaseFolded());
+        if (!entry || listed.contains(found.rawPath))
+            continue;
+        listed.insert(found.rawPath);
+        entry->alsoFound.append(found);
+    }
 }
 
 int DetectionList::removeIgnored(const QStringList &ignoreEntries)

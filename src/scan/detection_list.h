@@ -48,7 +48,8 @@ public:
     // Takes in what one walk found, pass by pass in table order: the pass's
     // names, then the temp-folder listing, then the never-reported name is
     // dropped, exactly as separate passes would leave the list; then what the
-    // detectors found of the files.
+    // detectors found of the files. Every other file of a known name listed
+    // joins its entry's alsoFound.
     void takeIn(const LocationFindings &findings);
 
     // Removes every entry, whichever way it was found, whose name equals an
@@ -57,6 +58,7 @@ public:
 
 private:
     Detection knownName(const FoundName &found) const;
+    void addOtherFinds(const QList<FoundName> &finds);
     static bool isKnownName(const Detection &detection);
     void rebuildIndex();
 

@@ -6,6 +6,13 @@ namespace brindle {
 
 void PassHits::add(const PassHit &hit)
 {
+    if (hit.passes != 0)
+        m_nameFinds.append(hit.detection.found);
+    keep(hit);
+}
+
+void PassHits::keep(const PassHit &hit)
+{
     if (hit.passes == 0) {
         if (m_filesGiven.contains(hit.detection.identity()))
             return;
@@ -31,7 +38,8 @@ void PassHits::addAll(const PassHits &other)
         return;
     }
     for (const PassHit &hit : other.m_hits)
-        add(hit);
+        keep(hit);
+    m_nameFinds.append(other.m_nameFinds);
 }
 
 QList<QList<FoundName>> PassHits::byPass(qsizetype passCount) const

@@ -37,9 +37,14 @@ public:
     QList<QList<FoundName>> byPass(qsizetype passCount) const;
     // What the detectors found of the files, in order.
     QList<Detection> ofFiles() const;
+    // Every find of a known name, also those no pass counts, in order.
+    const QList<FoundName> &knownNameFinds() const { return m_nameFinds; }
 
 private:
+    void keep(const PassHit &hit);
+
     QList<PassHit> m_hits;
+    QList<FoundName> m_nameFinds;
     QHash<QString, std::uint32_t> m_passesGiven; // by folded name
     QSet<DetectionIdentity> m_filesGiven;
 };

@@ -17,6 +17,9 @@ struct LocationFindings {
     QList<QList<FoundName>> passes;
     QList<FoundName> tempListing;
     QList<Detection> files;
+    // Every find of a known name in the location and the temp folder, in
+    // the walk's order, also the later finds of a name the passes list once.
+    QList<FoundName> knownNameFinds;
     bool stopped = false;
 };
 

@@ -260,7 +260,7 @@ public:
         m_findings.add(hit);
     }
 
-    QList<FoundName> take() { return m_findings.take().byPass(1).first(); }
+    PassHits takeHits() { return m_findings.take(); }
 
 private:
     const DefinitionIndex &m_definitions;
@@ -345,12 +345,15 @@ LocationFindings LocationScan::run(const QString &location, const QString &tempF
     const PassHits hits = visitor.takeHits();
     findings.passes = hits.byPass(m_table.size());
     findings.files = hits.ofFiles();
+    findings.knownNameFinds = hits.knownNameFinds();
     findings.stopped = visitor.stopped();
 
     TempListingVisitor tempVisitor(m_definitions, keys.findings, m_tally);
     m_walker.walk(QFile::encodeName(tempFolder), tempVisitor,
                   WalkOptions{false, memory ? &memory->temp : nullptr});
-    findings.tempListing = tempVisitor.take();
+    const PassHits tempHits = tempVisitor.takeHits();
+    findings.tempListing = tempHits.byPass(1).first();
+    findings.knownNameFinds.append(tempHits.knownNameFinds());
     return findings;
 }
 

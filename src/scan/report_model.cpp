@@ -65,7 +65,9 @@ void ReportModel::follow(const ScanEngine &scan)
     });
     // A scan adds a row only for a detection the report does not hold yet:
     // an Active Agent pass finds the same files at every pass.
-    connect(&scan, &ScanEngine::detected, this, [this](const Detection &detection) {
+    // A row stands for its name's other files too: it need not list them.
+    connect(&scan, &ScanEngine::detected, this, [this](Detection detection) {
+        detection.alsoFound.clear();
         if (!m_rowsOfDetection.contains(detection.identity()))
             appendRow(detection);
     });

@@ -67,11 +67,20 @@ QString oneLineField(QString field)
     return field;
 }
 
-QByteArray detectionRow(const Detection &detection, bool withPath)
+namespace {
+
+// The files a detection stands for: its own, then, by name, the other files
+// of its name, since scripts act on paths.
+QList<FoundName> filesOf(const Detection &detection)
+{
+    return QList<FoundName>{detection.found} + detection.alsoFound;
+}
+
+QByteArray fileRow(const Detection &detection, const FoundName &file, bool withPath)
 {
     const ProblemDetail &problem = detection.problem;
-    const QStringList fields{detection.fileName(), problem.problemName, problem.problemType,
-                             problem.severity, problem.description};
+    const QStringList fields{file.name, problem.problemName, problem.problemType, problem.severity,
+                             problem.description};
     QByteArray row;
     for (const QString &field : fields) {
         if (!row.isEmpty())
@@ -79,16 +88,16 @@ QByteArray detectionRow(const Detection &detection, bool withPath)
         row += oneLineField(field).toUtf8();
     }
     if (withPath)
-        row += '\t' + oneLineBytes(detection.found.rawPath);
+        row += '\t' + oneLineBytes(file.rawPath);
     return row + '\n';
 }
 
-QByteArray detectionJson(const Detection &detection)
+QByteArray fileJson(const Detection &detection, const FoundName &file)
 {
     const ProblemDetail &problem = detection.problem;
     QJsonObject object{{QStringLiteral("type"), QStringLiteral("detection")}};
-    putFileSystemText(object, QStringLiteral("path"), detection.found.rawPath);
-    putFileSystemText(object, QStringLiteral("name"), detection.found.rawName);
+    putFileSystemText(object, QStringLiteral("path"), file.rawPath);
+    putFileSystemText(object, QStringLiteral("name"), file.rawName);
     object.insert(QStringLiteral("problem_name"), problem.problemName);
     object.insert(QStringLiteral("problem_type"), problem.problemType);
     object.insert(QStringLiteral("severity"), problem.severity);
@@ -105,6 +114,24 @@ QByteArray detectionJson(const Detection &detection)
                    }},
         detection.evidence);
     return jsonLine(object);
+}
+
+} // namespace
+
+QByteArray detectionRow(const Detection &detection, bool withPath)
+{
+    QByteArray rows;
+    for (const FoundName &file : filesOf(detection))
+        rows += fileRow(detection, file, withPath);
+    return rows;
+}
+
+QByteArray detectionJson(const Detection &detection)
+{
+    QByteArray lines;
+    for (const FoundName &file : filesOf(detection))
+        lines += fileJson(detection, file);
+    return lines;
 }
 
 QByteArray summaryJson(const Summary &summary)
