@@ -270,13 +270,12 @@ private:
 
 } // namespace
 
-LocationMemory::LocationMemory(const QList<PassPattern> &table)
+LocationMemory::LocationMemory()
 {
     // The visitors tell which entries to keep (the location's: what some
-    // pass of this table matches; the temp folder's: its ".txt" names).
-    Q_UNUSED(table);
-    // The temp folder's listing reads names alone: a write to a file there
-    // changes nothing it finds.
+    // pass matches; the temp folder's: its ".txt" names). The temp folder's
+    // listing reads names alone: a write to a file there changes nothing it
+    // finds.
     temp.setFileWritesMatter(false);
 }
 

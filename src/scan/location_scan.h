@@ -30,7 +30,7 @@ namespace brindle {
 // kept is the scan's visitor's to say, as it matches them.
 class LocationMemory {
 public:
-    explicit LocationMemory(const QList<PassPattern> &table = passPatternTable());
+    LocationMemory();
     WalkMemory location;
     WalkMemory temp;
 

@@ -18,8 +18,9 @@ ScanEngine::ScanEngine(Services services, QObject *parent)
       m_runner(m_services.walker, m_services.processes, m_services.tempFolder),
       m_definitionReads(m_services.database),
       // Asked for words only while reporting, by this engine.
-      m_nameDetector(std::make_shared<NameDetector>(
-          [this]() -> const DefinitionTable & { return m_definitionReads.definitionTable(); }))
+      m_nameDetector(std::make_shared<NameDetector>([this]() -> const DefinitionTable & {
+          return m_reportTable ? *m_reportTable : m_definitionReads.definitionTable();
+      }))
 {
     m_detections.setNameDetector(m_nameDetector);
     m_runner.setSignatureFolder(m_services.signatureFolder);
@@ -193,13 +194,17 @@ void ScanEngine::finishAgentPass()
 
 void ScanEngine::reportDetections()
 {
-    // Each detection in its detector's words. The definitions table is read
-    // again only when its file changed, so names cost a look-up each.
+    // Each detection in its detector's words; the names' from one read of
+    // the definitions for all of them (read again only when its file
+    // changed), not a look at the file per name.
+    if (!m_detections.isEmpty())
+        m_reportTable = &m_definitionReads.definitionTable();
     for (Detection detection : m_detections.entries()) {
         Q_ASSERT(detection.detector);
         detection.problem = detection.detector->words(detection);
         Q_EMIT detected(detection);
     }
+    m_reportTable = nullptr;
     m_result.reportedCount = m_detections.size();
 }
 

@@ -139,6 +139,7 @@ private:
     LocationRunner m_runner;
     DefinitionReadCache m_definitionReads;
     std::shared_ptr<const Detector> m_nameDetector;
+    const DefinitionTable *m_reportTable = nullptr; // while reporting
     bool m_autoscanEngaged = false;
     bool m_running = false;
     DiskJob m_job = DiskJob::ManualScan;
