@@ -44,9 +44,9 @@ struct DetectionIdentity {
     friend bool operator==(const DetectionIdentity &, const DetectionIdentity &) = default;
 };
 
-inline size_t qHash(const DetectionIdentity &identity, size_t seed = 0)
+inline size_t qHash(const DetectionIdentity &identity, size_t basis = 0)
 {
-    return qHashMulti(seed, identity.file, identity.kind);
+    return qHashMulti(basis, identity.file, identity.kind);
 }
 
 inline DetectionIdentity identityOf(const FoundName &found, const Evidence &evidence)
