@@ -7,6 +7,7 @@
 #include "scan/detector.h"
 #include "scan_output.h"
 #include "support/event_deadline.h"
+#include "support/hash_list_files.h"
 #include "support/recording_notifications.h"
 #include "support/scan_fixture.h"
 #include "support/tree_builder.h"
@@ -80,6 +81,9 @@ void DetectorRecipeTest::aDetectorAddedToTheListIsAKindLikeAnyOther()
 {
     ScanFixture fixture;
     writeScanDatabases(fixture.folder.path(), {}, {}, u"pelltower9"_s);
+    // The hash lists come first in the list; the new kind reads after them.
+    writeHashList(fixture.signatureFolder(), u"eicar.hsb"_s,
+                  hsbLine(eicarTestFile(), "EICAR-Test-File"));
     const auto detector = std::make_shared<SizeDetector>();
     fixture.engine->addDetector(detector);
     RecordingNotifications notifications;
@@ -93,12 +97,15 @@ void DetectorRecipeTest::aDetectorAddedToTheListIsAKindLikeAnyOther()
     TreeBuilder tree(location);
     tree.file("Documents/odd.bin", QByteArray(kOddSize, 'o'));
     tree.file("Documents/even.bin", QByteArray(kOddSize + 1, 'e'));
+    tree.file("Documents/sample.com", eicarTestFile());
     const QByteArray oddPath = QFile::encodeName(location) + "/Documents/odd.bin";
 
-    // The report, in the detector's words.
+    // The report, in the detector's words, beside the hash list's find.
     QVERIFY(agentPass(*fixture.engine, location));
-    QCOMPARE(fixture.report.rowCount(), 1);
-    const Detection row = fixture.report.row(0);
+    QCOMPARE(fixture.report.rowCount(), 2);
+    const int oddRow = fixture.report.row(0).found.rawPath == oddPath ? 0 : 1;
+    QCOMPARE(fixture.report.row(1 - oddRow).problem.problemName, u"EICAR-Test-File"_s);
+    const Detection row = fixture.report.row(oddRow);
     QCOMPARE(row.found.rawPath, oddPath);
     QCOMPARE(row.problem.problemName, u"Odd.Size"_s);
     QCOMPARE(row.problem.problemType, u"Size match"_s);
@@ -106,9 +113,11 @@ void DetectorRecipeTest::aDetectorAddedToTheListIsAKindLikeAnyOther()
     QCOMPARE(row.problem.description, u"Its size is 4321 bytes."_s);
     QCOMPARE(detector->looks.load(), 1);
 
-    // A notice.
+    // A notice, which counts it.
     QCOMPARE(notifications.notices.size(), 1);
-    QVERIFY(notifications.notices.last().body.contains(QFile::decodeName(oddPath)));
+    QCOMPARE(notifications.notices.last().summary, u"Brindle found 2 problems"_s);
+    const QByteArray firstPath = fixture.engine->detectionList().entries().first().found.rawPath;
+    QVERIFY(notifications.notices.last().body.contains(QFile::decodeName(firstPath)));
 
     // brindle-scan's row and JSON line.
     QCOMPARE(scan_output::detectionRow(row, true),
@@ -122,9 +131,10 @@ void DetectorRecipeTest::aDetectorAddedToTheListIsAKindLikeAnyOther()
     // file again.
     for (int pass = 0; pass < 3; ++pass) {
         QVERIFY(agentPass(*fixture.engine, location));
-        QCOMPARE(fixture.engine->detectionList().size(), 1);
-        QCOMPARE(fixture.engine->detectionList().entries().first().found.rawPath, oddPath);
+        QCOMPARE(fixture.engine->detectionList().size(), 2);
+        QCOMPARE(fixture.engine->detectionList().entries().at(oddRow).found.rawPath, oddPath);
     }
+    QCOMPARE(fixture.report.rowCount(), 2);
     QCOMPARE(detector->looks.load(), 1);
     QCOMPARE(notifications.notices.size(), 1);
 
