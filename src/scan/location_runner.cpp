@@ -1,6 +1,7 @@
 #include "scan/location_runner.h"
 
 #include "scan/exclusion_filter.h"
+#include "scan/hash_list_detector.h"
 #include "scan/location_scan.h"
 #include "scan/pass_pattern_table.h"
 #include "scan/process_scan.h"
@@ -59,7 +60,18 @@ void LocationRunner::setDefinitionList(const QStringList &definitionList)
 void LocationRunner::setSignatureFolder(const QString &folder)
 {
     Q_ASSERT(!m_worker);
-    m_signatures->setFolder(folder);
+    auto hashLists = std::make_shared<HashListDetector>(folder);
+    if (!m_detectors.empty() && m_hashLists)
+        m_detectors.front() = hashLists;
+    else
+        m_detectors.insert(m_detectors.begin(), hashLists);
+    m_hashLists = true;
+}
+
+void LocationRunner::addDetector(std::shared_ptr<Detector> detector)
+{
+    Q_ASSERT(!m_worker);
+    m_detectors.push_back(std::move(detector));
 }
 
 void LocationRunner::resetTally()
@@ -82,23 +94,26 @@ bool LocationRunner::start(const QString &location, const QStringList &exclusion
     }
     m_worker = QThread::create([this, location, findings = m_findings, definitions = m_definitions,
                                 exclusions = ExclusionFilter(exclusionList), memory,
-                                signatures = m_signatures] {
+                                detectors = m_detectors] {
         // Each pass hands its pattern to the process check first. No
         // executable is named like a pattern in practice, but the check is
         // part of every pass; the eleven checks share one read of the table.
         process_scan::endProcessesByNames(m_processes, processCheckNames());
         // Off the GUI thread, as a large list takes a while to parse; what
         // the load has to say is told there.
-        if (std::optional<SignatureLoad> load = signatures->refresh()) {
-            QMetaObject::invokeMethod(
-                this, [this, load = std::move(*load)] { Q_EMIT hashListsLoaded(load); },
-                Qt::QueuedConnection);
+        std::vector<std::shared_ptr<const Detector>> walkDetectors;
+        for (const std::shared_ptr<Detector> &detector : detectors) {
+            if (std::optional<QStringList> lines = detector->refresh()) {
+                QMetaObject::invokeMethod(
+                    this, [this, lines = std::move(*lines)] { Q_EMIT detectorLoaded(lines); },
+                    Qt::QueuedConnection);
+            }
+            walkDetectors.push_back(detector);
         }
-        const std::shared_ptr<const SignatureIndex> index = signatures->index();
         QueuedProgress progressSink(this);
         LocationScan scan(m_walker, *definitions, exclusions);
         scan.setTally(&m_tally);
-        scan.setSignatures(index.get());
+        scan.setDetectors(std::move(walkDetectors));
         *findings = scan.run(location, m_tempFolder, m_stopRequested, &progressSink, memory.get());
     });
     connect(m_worker, &QThread::finished, this, &LocationRunner::onWorkerFinished);

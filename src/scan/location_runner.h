@@ -3,9 +3,9 @@
 #include "platform/directory_walker.h"
 #include "platform/process_table.h"
 #include "scan/definition_index.h"
+#include "scan/detector.h"
 #include "scan/location_findings.h"
 #include "scan/location_scan.h"
-#include "signatures/signature_read_cache.h"
 
 #include <QObject>
 #include <QPointer>
@@ -35,6 +35,10 @@ public:
     // loads the lists first when they changed since they were last loaded.
     // Not while a location runs.
     void setSignatureFolder(const QString &folder);
+    // One more detector that reads the walked files, after those there are.
+    // Each location's walk refreshes every detector's data first. Not while
+    // a location runs.
+    void addDetector(std::shared_ptr<Detector> detector);
 
     // Starts the passes over `location`; false (and nothing happens) while
     // another location is still running. A repeated scan of one location
@@ -57,8 +61,9 @@ public:
 Q_SIGNALS:
     // At most about twenty a second however fast the walk goes.
     void progress(const QString &currentFile, const QString &typeText);
-    // The hash lists were loaded afresh, before the walk that uses them.
-    void hashListsLoaded(const brindle::SignatureLoad &load);
+    // A detector loaded its data afresh, before the walk that uses it: what
+    // the load has to tell.
+    void detectorLoaded(const QStringList &statusLines);
     void finished(const brindle::LocationFindings &findings);
 
 private:
@@ -73,8 +78,10 @@ private:
     QThread *m_worker = nullptr;
     std::shared_ptr<LocationFindings> m_findings;
     std::shared_ptr<LocationMemory> m_memory; // of the repeated scans
-    // Read by one worker at a time.
-    std::shared_ptr<SignatureReadCache> m_signatures = std::make_shared<SignatureReadCache>();
+    // The detectors that read files, the hash lists' first. Refreshed by one
+    // worker at a time, read by the walk's threads while it runs.
+    std::vector<std::shared_ptr<Detector>> m_detectors;
+    bool m_hashLists = false; // the first detector reads the hash lists
 };
 
 } // namespace brindle

@@ -14,8 +14,6 @@ ContentCheck::Result ContentCheck::check(int folderFd, const char *name, const S
     result.outcome = hashed.outcome;
     if (hashed.hashed())
         result.matchId = m_index.matchId(hashed.size, hashed.digests);
-    if (result.matchId != 0)
-        result.match = m_index.signature(result.matchId, hashed.size);
     return result;
 }
 

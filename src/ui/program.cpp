@@ -90,6 +90,8 @@ void Program::connectScans()
             &Program::autoScanLineChanged);
     connect(&m_automaticScans, &AutomaticScans::activeAgentSwitched, this,
             &Program::activeAgentSwitched);
+    connect(&m_automaticScans, &AutomaticScans::activeAgentSwitched, &m_narrator,
+            &ScanNarrator::tellAgentSwitched);
     connect(&m_automaticScans, &AutomaticScans::activeAgentTicked, this,
             &Program::activeAgentTicked);
     connect(&m_automaticScans, &AutomaticScans::agentPassFinished, this,

@@ -20,7 +20,7 @@ struct ScanResultsFixture {
     {
         ProblemDetail problem;
         problem.fileName = name;
-        report.appendRow(Detection{FoundName{name, rawName, {}}, problem, DetectionMethod::ByName});
+        report.appendRow(Detection{FoundName{name, rawName, {}}, problem, NameMatch{}});
         if (checked)
             report.setChecked(report.rowCount() - 1, true);
     }

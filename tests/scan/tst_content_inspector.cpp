@@ -1,7 +1,8 @@
 #include "support/hash_list_files.h"
 
-#include "scan/content_inspector.h"
 #include "scan/content_tally.h"
+#include "scan/detector_inspector.h"
+#include "scan/hash_list_detector.h"
 #include "signatures/signature_folder.h"
 
 #include <QDir>
@@ -31,7 +32,8 @@ struct Inspection {
     {
         writeHashList(dir.filePath(u"signatures"_s), u"list.hsb"_s, listLines);
         load = SignatureFolder::load(dir.filePath(u"signatures"_s));
-        inspector.emplace(*load.index, exclusions, stop, 1, &tally);
+        detector.emplace(load.index);
+        inspector.emplace(std::vector<const Detector *>{&*detector}, exclusions, stop, 1, &tally);
         folderFd =
             ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
@@ -67,7 +69,8 @@ struct Inspection {
     ExclusionFilter exclusions;
     std::atomic<bool> stop{false};
     ContentTally tally;
-    std::optional<ContentInspector> inspector;
+    std::optional<HashListDetector> detector;
+    std::optional<DetectorInspector> inspector;
     int folderFd = -1;
 };
 

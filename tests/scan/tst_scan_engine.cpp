@@ -84,7 +84,7 @@ void ScanEngineTest::twoLocationsGiveOneReport()
     QCOMPARE(fixture.reportRow(2).severity, u"Unknown"_s);
     // Each row knows the file it stands for: the first one found of its name.
     QCOMPARE(fixture.report.row(1).found.rawPath, QFile::encodeName(second) + "/x/SPY.DLL");
-    QCOMPARE(fixture.report.row(1).method, DetectionMethod::ByName);
+    QVERIFY(std::holds_alternative<NameMatch>(fixture.report.row(1).evidence));
 
     QCOMPARE(fixture.statusLines(),
              (QStringList{u"Scanning in progress...Please Wait.."_s, u"0"_s + kIgnoredLine,
@@ -282,7 +282,8 @@ void ScanEngineTest::anUnchangedAgentPassReadsNothingAgain()
         QVERIFY(walk.foldersEntered.isEmpty());
         QCOMPARE(walk.subtreesGiven, 1);
     }
-    QCOMPARE(fixture.reportNames().size(), 9);
+    // Each file is reported once, at the pass that first found it.
+    QCOMPARE(fixture.reportNames().size(), 3);
 }
 
 QTEST_GUILESS_MAIN(ScanEngineTest)

@@ -447,15 +447,16 @@ void ContentHasherTest::theCheckReadsOnlyFilesOfAListedSize()
     const QByteArray otherSize = f.write("notes.txt", "nothing to see");
 
     const ContentCheck::Result found = check.check(AT_FDCWD, sample.constData(), seenAs(sample));
-    QVERIFY(found.match);
-    QCOMPARE(found.match->name, u"EICAR-Test-File"_s);
-    QCOMPARE(found.match->listFile, u"eicar.hsb"_s);
-    QCOMPARE(found.match->size, 68u);
+    QVERIFY(found.matchId != 0);
+    const ContentSignature match = load.index->signature(found.matchId, 68);
+    QCOMPARE(match.name, u"EICAR-Test-File"_s);
+    QCOMPARE(match.listFile, u"eicar.hsb"_s);
+    QCOMPARE(match.size, 68u);
 
     const ContentCheck::Result clean =
         check.check(AT_FDCWD, sameSize.constData(), seenAs(sameSize));
     QCOMPARE(clean.outcome, ContentHasher::Outcome::Hashed);
-    QVERIFY(!clean.match);
+    QCOMPARE(clean.matchId, 0u);
 
     // No signature is for its size: it is not even opened.
     const OpenWatch opens(otherSize);

@@ -42,7 +42,7 @@ QStringList namesOf(const LocationFindings &findings)
                 names.append(name.name);
         }
     }
-    for (const ContentFind &find : findings.content)
+    for (const Detection &find : findings.files)
         names.append(find.found.name + QStringLiteral(" (by content)"));
     return names;
 }

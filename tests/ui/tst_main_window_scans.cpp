@@ -96,7 +96,7 @@ void TestMainWindowScans::reportTicks()
         report.appendRow(Detection{FoundName{fileName, name, {}},
                                    {fileName, QStringLiteral("A"), QStringLiteral("Worm"),
                                     QStringLiteral("High"), QStringLiteral("d")},
-                                   DetectionMethod::ByName});
+                                   NameMatch{}});
     }
     ReportView &view = window().scanPage().report();
     QCOMPARE(view.model()->columnCount(), 6);

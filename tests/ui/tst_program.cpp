@@ -455,16 +455,17 @@ void TestProgram::agentPassesOneAtATimeAndKeepTicks()
     QCOMPARE(passes.count(), 1);
     QCOMPARE(passes.first().first().toStringList(), QStringList{u"bad2.exe"_s});
 
-    // A ticked row stays ticked: a pass adds rows and keeps the ticks.
+    // A ticked row stays ticked: a pass adds rows for new files only and
+    // keeps the ticks.
     m_program->frontEnds().report.setChecked(0, true);
     m_program->tickActiveAgent();
     QVERIFY(passes.wait(brindle::test::deadlineMs()));
-    QCOMPARE(passes.last().first().toStringList(), (QStringList{u"bad2.exe"_s, u"bad2.exe"_s}));
+    QCOMPARE(passes.last().first().toStringList(), (QStringList{u"bad2.exe"_s}));
     QCOMPARE(m_program->report().checkedNames(), QStringList{u"bad2.exe"_s});
     QVERIFY(m_program->report().isChecked(0));
     // Every report row is offered to the ignore window's last results.
     QCOMPARE(m_program->ignoreList().lastResultEntries(),
-             (QStringList{u"bad2.exe"_s, u"bad2.exe"_s, u"bad2.exe"_s, u"bad2.exe"_s}));
+             (QStringList{u"bad2.exe"_s, u"bad2.exe"_s, u"bad2.exe"_s}));
 
     // While another job holds the disks, a minute of ticks is told once.
     QCOMPARE(m_program->frontEnds().diskJobs.request(DiskJob::RemovalSearch, {}),
@@ -476,8 +477,8 @@ void TestProgram::agentPassesOneAtATimeAndKeepTicks()
     QCOMPARE(statusLines().count(u"Scanning Sequence Interupted."_s), 0);
 }
 
-// An agent left on over a detected file: the report stops repeating its row
-// at the bound and says so once, the ignore window's last results likewise,
+// An agent left on over a detected file: the report holds its one row, the
+// ignore window's last results stop repeating it at their bound,
 // the process table is read once a pass, and a file found after the bound is
 // still reported.
 void TestProgram::aDayOfAgentPassesStaysBounded()
@@ -500,8 +501,9 @@ void TestProgram::aDayOfAgentPassesStaysBounded()
     const int passCount = ReportModel::kRowBound + 20;
     for (int i = 0; i < passCount && !QTest::currentTestFailed(); ++i)
         pass();
-    QCOMPARE(m_program->report().rowCount(), ReportModel::kRowBound);
-    QCOMPARE(statusLines().count(ReportModel::repeatsHeldBackLine()), 1);
+    // One row for the one file, from the first pass on: nothing to hold back.
+    QCOMPARE(m_program->report().rowCount(), 1);
+    QCOMPARE(statusLines().count(ReportModel::repeatsHeldBackLine()), 0);
     QCOMPARE(statusLines().count(u"Number of Detected Files Found: 1"_s), passCount);
     QCOMPARE(m_processes.reads, passCount);
     QCOMPARE(m_processes.entriesRead, 2 * passCount);
@@ -510,7 +512,7 @@ void TestProgram::aDayOfAgentPassesStaysBounded()
 
     m_folder->write(QStringLiteral("watched/new/bad1.exe"), "x");
     pass();
-    QCOMPARE(m_program->report().rowCount(), ReportModel::kRowBound + 1);
+    QCOMPARE(m_program->report().rowCount(), 2);
     QCOMPARE(m_program->report().fileNames().last(), u"bad1.exe"_s);
     QCOMPARE(statusLines().count(u"Number of Detected Files Found: 2"_s), 1);
     QCOMPARE(m_program->ignoreList().lastResultEntries().size(),
