@@ -148,15 +148,23 @@ void TestInstanceSearch::systemAndProgramFoldersAreProtected_data()
     QTest::newRow("mnt") << QByteArray("/mnt/disk/x.exe") << false;
     QTest::newRow("home") << QByteArray("/home/u/x.exe") << false;
     QTest::newRow("home/usr") << QByteArray("/home/usr/x.exe") << false;
-    QTest::newRow("program folder") << QByteArray("/opt/brindle/x.exe") << true;
-    QTest::newRow("beside program folder") << QByteArray("/opt/brindle2/x.exe") << false;
+    QTest::newRow("opt") << QByteArray("/opt/vendor/bin/x.exe") << true;
+    QTest::newRow("srv") << QByteArray("/srv/www/x.exe") << true;
+    QTest::newRow("root's home") << QByteArray("/root/x.exe") << true;
+    QTest::newRow("rootfs is not root") << QByteArray("/rootfs/x.exe") << false;
+    QTest::newRow("var") << QByteArray("/var/lib/dpkg/x.exe") << true;
+    QTest::newRow("var itself") << QByteArray("/var") << true;
+    QTest::newRow("var/tmp is anyone's") << QByteArray("/var/tmp/x.exe") << false;
+    QTest::newRow("var/tmpx is not var/tmp") << QByteArray("/var/tmpx/x.exe") << true;
+    QTest::newRow("program folder") << QByteArray("/home/u/brindle/x.exe") << true;
+    QTest::newRow("beside program folder") << QByteArray("/home/u/brindle2/x.exe") << false;
 }
 
 void TestInstanceSearch::systemAndProgramFoldersAreProtected()
 {
     QFETCH(QByteArray, path);
     QFETCH(bool, isProtected);
-    QCOMPARE(ProtectedPaths("/opt/brindle/").isProtected(path), isProtected);
+    QCOMPARE(ProtectedPaths("/home/u/brindle/").isProtected(path), isProtected);
 }
 
 void TestInstanceSearch::foldersAndLinksOfTheName()
