@@ -100,8 +100,7 @@ void TestMountBoundaries::walkDoesNotEnterABindMountOfItsOwnFileSystem()
     made("tree/a/b/inside.exe");
     made("tree/c/");
     made("elsewhere/far.exe");
-    mountHere(PrivateMounts::bindMount(m_root + "/tree/a", m_root + "/tree/c"),
-              m_root + "/tree/c");
+    mountHere(PrivateMounts::bindMount(m_root + "/tree/a", m_root + "/tree/c"), m_root + "/tree/c");
     mountHere(PrivateMounts::bindMount(m_root + "/elsewhere", m_root + "/tree/a/b"),
               m_root + "/tree/a/b");
     PosixDirectoryWalker walker(64, listingThreads);

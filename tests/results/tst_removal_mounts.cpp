@@ -148,16 +148,15 @@ void TestRemovalMounts::protectionFollowsThePlaceNotThePath_data()
 {
     QTest::addColumn<Layout>("layout");
     QTest::addColumn<bool>("listed");
-    QTest::newRow("a disk below /usr, bound elsewhere") << Layout::DiskBelowUsrBoundElsewhere
-                                                       << false;
+    QTest::newRow("a disk below /usr, bound elsewhere")
+        << Layout::DiskBelowUsrBoundElsewhere << false;
     QTest::newRow("a disk first mounted elsewhere, bound below /usr")
         << Layout::DiskElsewhereBoundBelowUsr << false;
-    QTest::newRow("a folder of /usr bound elsewhere") << Layout::FolderOfUsrBoundElsewhere
-                                                      << false;
-    QTest::newRow("the program folder bound elsewhere") << Layout::ProgramFolderBoundElsewhere
-                                                        << false;
-    QTest::newRow("an ordinary disk bound elsewhere: the user's") << Layout::OrdinaryDiskBoundElsewhere
-                                                                  << true;
+    QTest::newRow("a folder of /usr bound elsewhere") << Layout::FolderOfUsrBoundElsewhere << false;
+    QTest::newRow("the program folder bound elsewhere")
+        << Layout::ProgramFolderBoundElsewhere << false;
+    QTest::newRow("an ordinary disk bound elsewhere: the user's")
+        << Layout::OrdinaryDiskBoundElsewhere << true;
 }
 
 void TestRemovalMounts::protectionFollowsThePlaceNotThePath()
@@ -171,7 +170,8 @@ void TestRemovalMounts::protectionFollowsThePlaceNotThePath()
     InstanceSearchRunner runner(walker, ProtectedPaths(m_root + "/program"));
     QSignalSpy finished(&runner, &InstanceSearchRunner::finished);
     const FoundName evil{u"evil.exe"_s, "evil.exe", {}};
-    QVERIFY(runner.start({QFile::decodeName(drive)}, {Detection{evil, {}, DetectionMethod::ByName, {}}},
+    QVERIFY(runner.start({QFile::decodeName(drive)},
+                         {Detection{evil, {}, DetectionMethod::ByName, {}}},
                          MountTableDrives().mountTable()));
     QVERIFY(finished.wait(deadlineMs()));
     const auto instances = finished.first().first().value<QList<Instance>>();

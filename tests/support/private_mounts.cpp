@@ -60,16 +60,16 @@ QString PrivateMounts::bindMount(const QByteArray &from, const QByteArray &to)
 QString PrivateMounts::mountDiskImage(const QByteArray &image, const QByteArray &folder)
 {
     const QString imagePath = QString::fromUtf8(image);
-    if (QString failed = run(QStringLiteral("truncate"), {QStringLiteral("-s"),
-                                                          QStringLiteral("16M"), imagePath});
+    if (QString failed = run(QStringLiteral("truncate"),
+                             {QStringLiteral("-s"), QStringLiteral("16M"), imagePath});
         !failed.isEmpty())
         return failed;
     if (QString failed = run(QStringLiteral("mkfs.ext4"),
                              {QStringLiteral("-q"), QStringLiteral("-F"), imagePath});
         !failed.isEmpty())
         return failed;
-    return run(QStringLiteral("mount"),
-               {QStringLiteral("-o"), QStringLiteral("loop"), imagePath, QString::fromUtf8(folder)});
+    return run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), imagePath,
+                                         QString::fromUtf8(folder)});
 }
 
 void PrivateMounts::unmount(const QByteArray &folder)

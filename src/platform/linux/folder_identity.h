@@ -21,7 +21,8 @@ struct FolderIdentity {
     // mount on either side compares by the device alone.
     bool isOn(dev_t otherDevice, quint64 otherMountId) const
     {
-        return device == otherDevice && (mountId == 0 || otherMountId == 0 || mountId == otherMountId);
+        return device == otherDevice &&
+               (mountId == 0 || otherMountId == 0 || mountId == otherMountId);
     }
 };
 
