@@ -94,9 +94,11 @@ def main():
 
     threading.Thread(target=end_with_input, daemon=True).start()
     threading.Timer(lifetime, end).start()
-    # Threads, so that every other call is answered while one hangs.
+    # Threads, so that every other call is answered while one hangs; direct
+    # reads, so that every read reaches the server rather than waiting in the
+    # kernel behind the one that hangs.
     fusepy.FUSE(HungFileSystem(hang, ending), mount_point, foreground=True, nothreads=False,
-                ro=True)
+                ro=True, direct_io=True)
     ending.set()
     os._exit(0)
 
