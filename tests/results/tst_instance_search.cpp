@@ -34,6 +34,8 @@ private Q_SLOTS:
     void protectedFragments();
     void systemAndProgramFoldersAreProtected_data();
     void systemAndProgramFoldersAreProtected();
+    void protectionFollowsTheMountTable_data();
+    void protectionFollowsTheMountTable();
     void foldersAndLinksOfTheName();
     void oddNamesAreFoundByTheirBytes_data();
     void oddNamesAreFoundByTheirBytes();
@@ -165,6 +167,43 @@ void TestInstanceSearch::systemAndProgramFoldersAreProtected()
     QFETCH(QByteArray, path);
     QFETCH(bool, isProtected);
     QCOMPARE(ProtectedPaths("/home/u/brindle/").isProtected(path), isProtected);
+}
+
+void TestInstanceSearch::protectionFollowsTheMountTable_data()
+{
+    QTest::addColumn<QByteArray>("mounts");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<bool>("isProtected");
+    const QByteArray system = "22 1 254:1 / / rw - ext4 /dev/vda1 rw\n";
+    const QByteArray disk = "30 22 8:17 / /usr/local/games/victim rw - ext4 /dev/sdb1 rw\n"
+                            "31 22 8:17 / /mnt/x rw - ext4 /dev/sdb1 rw\n";
+    QTest::newRow("a disk mounted below /usr, seen through its second mount")
+        << system + disk << QByteArray("/mnt/x/evil.exe") << true;
+    QTest::newRow("a folder of /usr bound elsewhere")
+        << system + "30 22 254:1 /usr/share /mnt/s rw - ext4 /dev/vda1 rw\n"
+        << QByteArray("/mnt/s/doc/evil.exe") << true;
+    QTest::newRow("the program folder bound elsewhere")
+        << system + "30 22 254:1 /home/u/brindle /mnt/p rw - ext4 /dev/vda1 rw\n"
+        << QByteArray("/mnt/p/evil.exe") << true;
+    QTest::newRow("a folder of the user's bound elsewhere")
+        << system + "30 22 254:1 /home/u/files /mnt/f rw - ext4 /dev/vda1 rw\n"
+        << QByteArray("/mnt/f/evil.exe") << false;
+    QTest::newRow("/var/tmp bound elsewhere stays anyone's")
+        << system + "30 22 254:1 /var/tmp /mnt/t rw - ext4 /dev/vda1 rw\n"
+        << QByteArray("/mnt/t/evil.exe") << false;
+    QTest::newRow("a disk of its own, with a folder named usr")
+        << system + "30 22 8:17 / /mnt/x rw - ext4 /dev/sdb1 rw\n"
+        << QByteArray("/mnt/x/usr/evil.exe") << false;
+}
+
+void TestInstanceSearch::protectionFollowsTheMountTable()
+{
+    QFETCH(QByteArray, mounts);
+    QFETCH(QByteArray, path);
+    QFETCH(bool, isProtected);
+    ProtectedPaths protectedPaths("/home/u/brindle");
+    protectedPaths.setMounts(MountTable::fromMountInfo(mounts));
+    QCOMPARE(protectedPaths.isProtected(path), isProtected);
 }
 
 void TestInstanceSearch::foldersAndLinksOfTheName()

@@ -62,9 +62,11 @@ HungFileSystem::~HungFileSystem()
 bool HungFileSystem::waitForLine(const QByteArray &line)
 {
     return waitUntil([&] {
-        m_output += m_server.readAllStandardOutput();
-        return m_output.split('\n').contains(line) || m_server.state() == QProcess::NotRunning;
-    }) && m_output.split('\n').contains(line);
+               m_output += m_server.readAllStandardOutput();
+               return m_output.split('\n').contains(line) ||
+                      m_server.state() == QProcess::NotRunning;
+           }) &&
+           m_output.split('\n').contains(line);
 }
 
 bool HungFileSystem::waitUntilHung()

@@ -59,8 +59,8 @@ private:
     do {                                                                                           \
         if ((fileSystem).whyNotMounted().isEmpty())                                                \
             break;                                                                                 \
-        const QString message =                                                                    \
-            QStringLiteral("no FUSE file system could be served: ") + (fileSystem).whyNotMounted();  \
+        const QString message = QStringLiteral("no FUSE file system could be served: ") +          \
+                                (fileSystem).whyNotMounted();                                      \
         if (!(fileSystem).machineCannot() && brindle::test::runningInCi())                         \
             QFAIL(qPrintable(QStringLiteral("missing in CI (CI=true): ") + message));              \
         QSKIP(qPrintable(message));                                                                \
