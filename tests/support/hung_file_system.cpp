@@ -61,12 +61,12 @@ HungFileSystem::~HungFileSystem()
 
 bool HungFileSystem::waitForLine(const QByteArray &line)
 {
-    return waitUntil([&] {
-               m_output += m_server.readAllStandardOutput();
-               return m_output.split('\n').contains(line) ||
-                      m_server.state() == QProcess::NotRunning;
-           }) &&
-           m_output.split('\n').contains(line);
+    const auto said = [&] { return m_output.split('\n').contains(line); };
+    waitUntil([&] {
+        m_output += m_server.readAllStandardOutput();
+        return said() || m_server.state() == QProcess::NotRunning;
+    });
+    return said();
 }
 
 bool HungFileSystem::waitUntilHung()
