@@ -141,7 +141,8 @@ void LocationRunner::onWorkerFinished(const std::shared_ptr<LocationFindings> &f
 
 void LocationRunner::leaveStoppedWalk()
 {
-    if (!m_worker.isRunning() || !m_stopRequested)
+    // A walk that ended just now gives its findings through the event loop.
+    if (!m_worker.isRunning() || !m_stopRequested || m_worker.waitFor(std::chrono::milliseconds(0)))
         return;
     m_worker.leave();
     m_walkStop.reset();
