@@ -42,7 +42,11 @@ end_server() {
 trap end_server EXIT
 fs_says() { grep -c "^$1\$" "$work/fs.out" 2>/dev/null || true; }
 fs_ready() { [ "$(fs_says ready)" -ge 1 ]; }
-e2e_within 30 fs_ready || { echo "the FUSE server did not start:"; cat "$work/fs.out"; exit 1; }
+if ! e2e_within 30 fs_ready; then
+  # Root without the right to mount (a container's): a fact of the machine.
+  unshare -m true 2>/dev/null || e2e_machine_skip "this machine may not mount: $(tail -1 "$work/fs.out")"
+  echo "the FUSE server did not start:"; cat "$work/fs.out"; exit 1
+fi
 
 cat > "$work/session.sh" <<'SESSION'
 #!/usr/bin/env bash

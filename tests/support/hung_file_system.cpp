@@ -1,6 +1,7 @@
 #include "support/hung_file_system.h"
 
 #include "support/event_deadline.h"
+#include "support/private_network.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -47,6 +48,8 @@ HungFileSystem::HungFileSystem(Hang hang) : m_hang(hang)
                    {serverScript(), QFile::decodeName(mountPoint()), hangArgument(hang),
                     QString::number(deadlineMs(180'000) / 1000)});
     if (!waitForLine("ready")) {
+        // Root in a container without the right to mount: a fact of the machine.
+        m_machineCannot = !PrivateNetwork::mayEnter();
         m_whyNot = QStringLiteral("the server did not start: ") +
                    QString::fromLocal8Bit(m_server.readAllStandardError()).trimmed() +
                    m_server.errorString();
