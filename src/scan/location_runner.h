@@ -91,8 +91,8 @@ private:
     LeavableWorker m_worker;
     QTimer m_stopGrace;
     std::shared_ptr<LocationMemory> m_memory; // of the repeated scans
-    // Read by one worker at a time.
     QString m_signatureFolder;
+    // Read by one worker at a time.
     std::shared_ptr<SignatureReadCache> m_signatures = std::make_shared<SignatureReadCache>();
 };
 
