@@ -15,6 +15,8 @@ packages=(
   stress
   # the removal's end-to-end test makes and mounts a small disk image
   e2fsprogs mount
+  # the tests of stops and exits over a file system that hangs serve one with FUSE
+  python3-fusepy fuse3
   # the scan benchmark compares with fd; the Firewall's with ss, in a network
   # namespace whose loopback ip brings up
   fd-find iproute2
