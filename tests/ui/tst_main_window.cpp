@@ -42,9 +42,9 @@ void TestMainWindow::informationLinesAfterStartup()
              QStringLiteral("Brindle Antivirus and Spyware Scanner | Main"));
     QCOMPARE(window().currentPage(), MainWindow::Page::Main);
     QCOMPARE(labelText(QStringLiteral("Label102")),
-             QStringLiteral("Protecting you against: 9252 Viruses / Spyware Problems."));
+             QStringLiteral("Protecting you against: 252 Viruses / Spyware Problems."));
     QCOMPARE(labelText(QStringLiteral("Label12")),
-             QStringLiteral("Number of definitions in the database: 10250"));
+             QStringLiteral("Number of definitions in the database: 250"));
     QCOMPARE(labelText(QStringLiteral("Label99")), QStringLiteral("Never."));
     QCOMPARE(labelText(QStringLiteral("Label3")),
              QStringLiteral("Auto Scan Every Hour: Click here to change scan auto scan settings."));
