@@ -29,6 +29,7 @@ private Q_SLOTS:
     void startScanReportsDetections();
     void tabsWhileAScanRuns();
     void startScanWhileAnotherJobRunsShowsWhy();
+    void agentPassShowsItsLocation_data();
     void agentPassShowsItsLocation();
     void scheduleWindowIsMadeAfreshAfterItCloses();
     void exitActiveAgentStoresTheState();
@@ -201,18 +202,35 @@ void TestMainWindowScans::startScanWhileAnotherJobRunsShowsWhy()
     QVERIFY(onMainWindow<QWidget>(m_window.get(), u"Image3"_s)->isVisible());
 }
 
+void TestMainWindowScans::agentPassShowsItsLocation_data()
+{
+    QTest::addColumn<bool>("autoscanEngaged");
+    QTest::newRow("a pass that searches") << false;
+    // The location is read and shown first; the refusal comes after it.
+    QTest::newRow("a pass refused by autoscan") << true;
+}
+
 // An Active Agent pass changes no page and no caption, but the scan page
 // shows the location it searches.
 void TestMainWindowScans::agentPassShowsItsLocation()
 {
+    QFETCH(bool, autoscanEngaged);
     const QString location = m_folder->makeFolder(u"watched"_s);
     m_folder->write(u"Scanlocation.txt"_s, "\"" + location.toUtf8() + "\"\r\n");
+    if (autoscanEngaged) {
+        m_window.reset();
+        m_folder->write(u"Autoscan.txt"_s, "\"ON\"\r\n");
+        createWindow();
+        m_window->load();
+        m_window->show();
+    }
     auto *currentLocation = onMainWindow<QLineEdit>(m_window.get(), u"Text1"_s);
     QVERIFY(currentLocation);
     QCOMPARE(currentLocation->text(), u"/"_s);
     QSignalSpy done(&m_program->scanEngine(), &ScanEngine::jobDone);
     m_program->tickActiveAgent();
-    QVERIFY(done.wait(brindle::test::deadlineMs()));
+    // A refused pass ends within the tick.
+    BRINDLE_TRY_COMPARE(done.size(), 1);
     QCOMPARE(currentLocation->text(), location);
     QCOMPARE(window().currentPage(), MainWindow::Page::Main);
     QCOMPARE(window().windowTitle(), u"Brindle Antivirus and Spyware Scanner | Main"_s);
