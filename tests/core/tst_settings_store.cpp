@@ -1,4 +1,5 @@
 #include "core/settings_store.h"
+#include "support/file_size_limit.h"
 #include "support/temp_program_folder.h"
 
 #include <QDir>
@@ -6,12 +7,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using brindle::SettingsStore;
+using brindle::test::FileSizeLimit;
 using brindle::test::TempProgramFolder;
 
 namespace {
@@ -21,24 +21,6 @@ QStringList folderContents(const QString &path)
 {
     return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
-
-// Lowers the largest file this process may write, so that a write runs out of
-// room part way, as on a full disk. Restored when the guard ends.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN); // the write then fails with EFBIG instead
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lowered = m_old;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old{};
-};
 
 } // namespace
 
