@@ -94,14 +94,16 @@ def press(app, button_name):
     return False
 
 
-def click_cell(app, cell_text):
+def click_cell(app, cell_text, at_check_box=False):
     """Clicks the middle of the first table cell that shows cell_text, with
-    the pointer, as a user picks a row."""
+    the pointer, as a user picks a row; or its check box, at the cell's left,
+    as a user ticks it."""
     for node in walk(app):
         try:
             if node.getRoleName() == "table cell" and node.name == cell_text:
                 box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-                subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2),
+                x = box.x + 12 if at_check_box else box.x + box.width // 2
+                subprocess.run(["xdotool", "mousemove", str(x),
                                 str(box.y + box.height // 2), "click", "1"], check=True)
                 return True
         except Exception:
@@ -183,8 +185,8 @@ def main():
             if time.time() >= deadline:
                 raise SystemExit(f"no table cell showed {sys.argv[3]!r}; the cells: {cells!r}")
             time.sleep(0.3)
-    elif command == "click-cell":
-        if not click_cell(app, sys.argv[3]):
+    elif command in ("click-cell", "tick-cell"):
+        if not click_cell(app, sys.argv[3], at_check_box=command == "tick-cell"):
             raise SystemExit(f"no table cell showing {sys.argv[3]!r}")
     elif command == "show-end":
         if not show_end(app, sys.argv[3]):
