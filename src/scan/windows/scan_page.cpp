@@ -159,6 +159,11 @@ void ScanPage::setCurrentLocation(const QString &location)
     m_currentLocation->setText(location);
 }
 
+void ScanPage::setReportShown(bool shown)
+{
+    m_report->setVisible(shown);
+}
+
 void ScanPage::setPageLabel(const QString &text)
 {
     m_pageLabel->setText(text);
