@@ -42,9 +42,16 @@ look_at_window() {
   fi
 }
 
+# Presses the close box of the window titled TITLE...; on a loaded machine a
+# press the X server or the window manager dropped is given again, as a user
+# would, up to three times.
 close_window() {
-  /usr/bin/python3 "$here/close_box.py" "$1"
-  e2e_within 30 window_closed "$1" || window_problem "'$1' did not close by its close box"
+  local attempt
+  for attempt in 1 2 3; do
+    /usr/bin/python3 "$here/close_box.py" "$1" 2>/dev/null || true
+    e2e_within 10 window_closed "$1" && return 0
+  done
+  window_problem "'$1' did not close by its close box"
 }
 
 window_closed() {

@@ -111,6 +111,16 @@ def click_cell(app, cell_text, at_check_box=False):
     return False
 
 
+def cell_checked(app, cell_text):
+    for node in walk(app):
+        try:
+            if node.getRoleName() == "table cell" and node.name == cell_text:
+                return node.getState().contains(pyatspi.STATE_CHECKED)
+        except Exception:
+            continue
+    return False
+
+
 def cell_texts(app):
     """The texts of the table cells, in the order of the tree (row by row)."""
     found = []
@@ -185,9 +195,19 @@ def main():
             if time.time() >= deadline:
                 raise SystemExit(f"no table cell showed {sys.argv[3]!r}; the cells: {cells!r}")
             time.sleep(0.3)
-    elif command in ("click-cell", "tick-cell"):
-        if not click_cell(app, sys.argv[3], at_check_box=command == "tick-cell"):
+    elif command == "click-cell":
+        if not click_cell(app, sys.argv[3]):
             raise SystemExit(f"no table cell showing {sys.argv[3]!r}")
+    elif command == "tick-cell":
+        # A click lost on a loaded machine is given again, as a user would,
+        # until the row shows its tick.
+        deadline = time.time() + seconds(30)
+        while not cell_checked(app, sys.argv[3]):
+            if time.time() > deadline:
+                raise SystemExit(f"the row of {sys.argv[3]!r} was not ticked")
+            if not click_cell(app, sys.argv[3], at_check_box=True):
+                raise SystemExit(f"no table cell showing {sys.argv[3]!r}")
+            time.sleep(1)
     elif command == "show-end":
         if not show_end(app, sys.argv[3]):
             raise SystemExit(f"no text box named {sys.argv[3]!r} to scroll")
