@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced inside an end-to-end session (after e2e_session.sh) by
 # windows_e2e.sh and scripts/screenshots.sh: opens every secondary window of
 # the running program through the accessibility tree, as a user would, and
@@ -46,8 +47,7 @@ look_at_window() {
 # press the X server or the window manager dropped is given again, as a user
 # would, up to three times.
 close_window() {
-  local attempt
-  for attempt in 1 2 3; do
+  for _ in 1 2 3; do
     /usr/bin/python3 "$here/close_box.py" "$1" 2>/dev/null || true
     e2e_within 10 window_closed "$1" && return 0
   done
