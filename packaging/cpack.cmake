@@ -9,10 +9,13 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "antivirus and antispyware scanner with a 
 set(CPACK_PACKAGE_DESCRIPTION
     "Brindle Antivirus and Antispyware is a desktop security suite for one\n"
     "workstation. Its scanner walks the drives and folders you list and reports\n"
-    "every file whose name stands in its definition list, with the problem's\n"
-    "name, type, severity and description. Around it: scheduled scans, a\n"
-    "continuous Active Agent, an ignore list, deletion of every instance of a\n"
-    "detected name, a Firewall that ends TCP connections to blacklisted IPv4\n"
+    "every file whose name stands in its definition list or whose content's\n"
+    "hash stands in one of its hash lists (.hsb, .hdb and sha256sum lists),\n"
+    "with the problem's name, type, severity and description; a file is read\n"
+    "only to hash it, when a listed hash may be that of a file of its size.\n"
+    "Around it: scheduled scans, a continuous Active Agent, an ignore list,\n"
+    "deletion of every copy of a detection (deleted files are gone, there is\n"
+    "no quarantine), a Firewall that ends TCP connections to blacklisted IPv4\n"
     "and IPv6 addresses and ranges, definition updates, a scanner for a Wine\n"
     "prefix's registry and a Live Help chat. The command-line tools\n"
     "brindle-scan, brindle-defs and brindle-chatd come with it.")

@@ -9,6 +9,8 @@ packages=(
   mdbtools mdbtools-dev libglib2.0-dev
   libsdl2-mixer-dev
   xvfb xauth x11-apps xdotool imagemagick dbus dbus-x11 at-spi2-core python3-pyatspi python3-gi python3-xlib
+  # the end-to-end tests and the screenshots run under window managers, as users do
+  openbox xfwm4 x11-utils
   fonts-liberation fonts-liberation2 fontconfig
   hyperfine time sox
   # scripts/stress-tests.sh runs the tests beside a full CPU load

@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
-# Takes screenshots of the main window's pages under Xvfb, driving the real
-# program through its accessibility tree as a user would.
-#   scripts/screenshots.sh [PROGRAM_DIR] [OUT_DIR]
-# PROGRAM_DIR defaults to build/program, OUT_DIR to docs/screenshots.
+# Takes screenshots of the main window's pages under Xvfb and a window
+# manager, driving the real program through its accessibility tree as a user
+# would; then opens every secondary window and keeps a picture of each, its
+# decorations included, to be looked at (tests/e2e/every_window.sh).
+#   scripts/screenshots.sh [PROGRAM_DIR] [OUT_DIR] [WINDOWS_DIR]
+# PROGRAM_DIR defaults to build/program, OUT_DIR to docs/screenshots,
+# WINDOWS_DIR (outside the repository) to /tmp/brindle-windows-WM. The window
+# manager is BRINDLE_E2E_WM: openbox unless set, xfwm4, or none for a bare
+# X server.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 program_dir="$(cd "${1:-$top/build/program}" && pwd)"
 out_dir="$(mkdir -p "${2:-$top/docs/screenshots}" && cd "${2:-$top/docs/screenshots}" && pwd)"
+shots="${3:-/tmp/brindle-windows-${BRINDLE_E2E_WM:-openbox}}"
+mkdir -p "$shots"
 drive="$top/tests/e2e/read_main_page.py"
 close_box="$top/tests/e2e/close_box.py"
+here="$top/tests/e2e"
 work="$(mktemp -d /tmp/brindle-shots-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 
@@ -30,14 +38,17 @@ export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
 export SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb
-export work drive close_box out_dir
+export work drive close_box out_dir here shots E2E_SESSION="$here/e2e_session.sh"
 
 cat > "$work/session.sh" <<'SESSION'
 #!/usr/bin/env bash
 set -euo pipefail
 app="Brindle Antivirus and Antispyware"
-/usr/libexec/at-spi-bus-launcher --launch-immediately &
-launcher=$!
+# shellcheck source=../tests/e2e/e2e_session.sh
+source "$E2E_SESSION"
+# shellcheck source=../tests/e2e/every_window.sh
+source "$here/every_window.sh"
+e2e_start_a11y_bus
 "$work/program/brindle" > "$work/program.log" 2>&1 &
 program=$!
 /usr/bin/python3 "$drive" "$app" dump > /dev/null
@@ -76,6 +87,8 @@ shoot_secondary "Registry Scanner" "Brindle Antivirus and Antispyware  - Registr
 shoot_secondary "Get Updates" "Brindle Antivirus and Antispyware - Updater" updater-window
 shoot_secondary "Live Help" "Brindle  Live Help" live-help-window
 shoot_secondary "Help / Options" "Help /Options  Menu" help-menu-window
+drive press "Main / Home"
+visit_every_window
 kill "$program" 2>/dev/null || true
 kill "$launcher" 2>/dev/null || true
 SESSION
@@ -86,4 +99,4 @@ xvfb-run -a -s "-screen 0 1280x900x24" dbus-run-session -- "$work/session.sh"
 # as the session above left it stays).
 bash "$top/tests/e2e/firewall_e2e.sh" "$program_dir" "$out_dir/firewall-page.png" ||
   [ $? -eq 77 ]
-echo "screenshots in $out_dir"
+echo "screenshots in $out_dir; every window, as the window manager shows it, in $shots"

@@ -82,10 +82,7 @@ QStringList SettingsStore::parseValues(const QByteArray &bytes)
     while (pos < size) {
         while (pos < size && isBlank(text.at(pos)))
             ++pos;
-        if (pos == size)
-            break;
-        const QChar first = text.at(pos);
-        if (first == QLatin1Char('"')) {
+        if (pos < size && text.at(pos) == QLatin1Char('"')) {
             // A quoted value ends at the next quote; a damaged file whose quote is
             // never closed ends the value at the line end instead.
             const qsizetype start = pos + 1;
@@ -97,18 +94,25 @@ QStringList SettingsStore::parseValues(const QByteArray &bytes)
             // Anything between the closing quote and the separator is not part of it.
             while (pos < size && text.at(pos) != QLatin1Char(',') && !isLineEnd(text.at(pos)))
                 ++pos;
-        } else if (first != QLatin1Char(',') && !isLineEnd(first)) {
+        } else {
+            // Blanks only, or nothing at all before the separator (a blank line,
+            // two commas in a row), is an empty value.
             const qsizetype start = pos;
             while (pos < size && text.at(pos) != QLatin1Char(',') && !isLineEnd(text.at(pos)))
                 ++pos;
             values.append(text.mid(start, pos - start).trimmed());
         }
-        // Step over one separator: a comma, CR LF, LF or a lone CR.
-        if (pos < size) {
-            const bool crLf = text.at(pos) == QLatin1Char('\r') && pos + 1 < size &&
-                              text.at(pos + 1) == QLatin1Char('\n');
-            pos += crLf ? 2 : 1;
-        }
+        if (pos == size)
+            break;
+        // Step over one separator: a comma, CR LF, LF or a lone CR. The line end
+        // of the last line ends its value; a comma at the very end is followed
+        // by one more, empty value.
+        const QChar separator = text.at(pos);
+        const bool crLf = separator == QLatin1Char('\r') && pos + 1 < size &&
+                          text.at(pos + 1) == QLatin1Char('\n');
+        pos += crLf ? 2 : 1;
+        if (separator == QLatin1Char(',') && pos == size)
+            values.append(QString());
     }
     return values;
 }

@@ -19,8 +19,10 @@ namespace brindle {
 // commas or line ends and take the last one: a value that starts with a double
 // quote runs to the next double quote (commas included) on the same line; any
 // other value runs to the next comma or line end and loses its surrounding
-// blanks. A field of blanks only is not a value, so only a quoted empty value
-// ("" CR LF) empties a setting, while an empty file leaves it alone.
+// blanks. A field of blanks only, a blank line, and what follows a comma at
+// the end of a line are empty values: "X," ends with the value "". Only a file
+// with no value at all (empty, or nothing after its last line end) leaves a
+// setting alone.
 //
 // List files hold one plain entry per line, CR LF, no quotes.
 //

@@ -18,7 +18,15 @@ QString databasePassword(const SettingsStore &settings)
 
 QString databasePasswordFromSetting(const QByteArray &settingFileText)
 {
-    const QStringList values = SettingsStore::parseValues(settingFileText);
+    // Only a quoted "" means no password: a line of blanks, which the reader
+    // takes as an empty value, is left out here, so that a stray blank line
+    // never locks the databases.
+    QByteArray withoutBlankLines;
+    for (const QByteArray &line : settingFileText.split('\n')) {
+        if (!line.trimmed().isEmpty())
+            withoutBlankLines += line + '\n';
+    }
+    const QStringList values = SettingsStore::parseValues(withoutBlankLines);
     return values.isEmpty() ? kDefaultPassword : values.constLast();
 }
 

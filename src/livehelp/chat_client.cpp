@@ -49,8 +49,11 @@ std::optional<quint16> portNumber(const QString &text)
         digitsOnly = digitsOnly && c >= u'0' && c <= u'9';
     if (!digitsOnly)
         return std::nullopt;
-    const uint port = text.toUInt();
-    if (port < 1 || port > 65535)
+    bool fits = false;
+    const uint port = text.toUInt(&fits);
+    // 0 is a number like any other: the attempt is made and the socket's
+    // error says why it failed.
+    if (!fits || port > 65535)
         return std::nullopt;
     return quint16(port);
 }

@@ -21,6 +21,9 @@ public:
         bool opened = false;
         QStringList subKeys; // in the registry's order, names as the registry spells them
         QStringList notes;
+        // Set when there is no registry at all (not one root could be opened):
+        // where it was looked for and how to make one, to be told once.
+        QString noRegistry;
     };
 
     enum class Deletion {

@@ -184,13 +184,20 @@ void RegistryScanner::finishScan(const ScanOutcome &outcome)
     const quint64 generation = m_generation;
     for (const QString &note : outcome.listing.notes)
         appendStatus(note);
-    for (qsizetype i = 0; i < outcome.codes.size(); ++i) {
+    // Without any registry one box says so, instead of a refusal per code.
+    const bool noRegistry = !outcome.listing.noRegistry.isEmpty();
+    if (noRegistry)
+        m_prompts.inform(QStringLiteral("Search Registry Keys"), outcome.listing.noRegistry,
+                         Prompts::Icon::None);
+    for (qsizetype i = 0; i < (noRegistry ? 0 : outcome.codes.size()); ++i) {
         // A message box runs the event loop: the window may be unloaded meanwhile.
         if (generation != m_generation)
             return;
         m_findWhat = outcome.codes[i];
         searchOneCode(outcome, i);
     }
+    if (generation != m_generation)
+        return;
     setCountCaption(m_results.size());
     appendStatus(m_summary);
 }

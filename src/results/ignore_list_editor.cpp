@@ -30,6 +30,20 @@ QString IgnoreListEditor::noneTicked()
         "You must select atleast one problem if you want to add it to the ignore list.");
 }
 
+bool IgnoreListEditor::canHold(const QString &name)
+{
+    return !name.contains(u'\r') && !name.contains(u'\n');
+}
+
+QString IgnoreListEditor::refusedLine(const QString &name)
+{
+    QString shown = name;
+    shown.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
+    return QStringLiteral("Not added to the ignore list: \"%1\" holds a line break, and the "
+                          "ignore list keeps one name a line.")
+        .arg(shown);
+}
+
 IgnoreListEditor::IgnoreListEditor(SettingsStore &settings, StatusBox &scanStatusBox,
                                    QObject *parent)
     : QObject(parent), m_settings(settings), m_statusBox(scanStatusBox)
@@ -65,6 +79,10 @@ void IgnoreListEditor::moveLastResult(int row)
     if (row < 0 || row >= m_lastResults.rowCount())
         return;
     const QString name = m_lastResults.index(row).data().toString();
+    if (!canHold(name)) {
+        refuse(name);
+        return;
+    }
     appendTo(m_ignoreList, {name});
     m_lastResults.removeRows(row, 1);
     const auto count = m_lastResultCounts.find(name);
@@ -94,7 +112,19 @@ void IgnoreListEditor::offerLastResults(const QStringList &names, const QStringL
 
 void IgnoreListEditor::appendToIgnoreList(const QStringList &names)
 {
-    appendTo(m_ignoreList, names);
+    QStringList storable;
+    for (const QString &name : names) {
+        if (canHold(name))
+            storable.append(name);
+        else
+            refuse(name);
+    }
+    appendTo(m_ignoreList, storable);
+}
+
+void IgnoreListEditor::refuse(const QString &name)
+{
+    m_statusBox.append(refusedLine(name));
 }
 
 bool IgnoreListEditor::saveAndDiscard()

@@ -26,6 +26,11 @@ public:
 
     static QString savedLine();  // the status line of a save
     static QString noneTicked(); // the notice when no report row is ticked
+    // The file keeps one name a line: a name holding a line break cannot be
+    // stored, and is refused with this status line rather than left to make
+    // the whole list unsavable.
+    static bool canHold(const QString &name);
+    static QString refusedLine(const QString &name);
 
     IgnoreListEditor(SettingsStore &settings, StatusBox &scanStatusBox, QObject *parent = nullptr);
 
@@ -41,15 +46,19 @@ public:
     QStringList lastResultEntries() const { return m_lastResults.stringList(); }
 
     // Double-click on the LastResultsList: the entry moves to the end of the
-    // ignore list. A row out of range (nothing selected) does nothing.
+    // ignore list. A row out of range (nothing selected) does nothing; a name
+    // the file cannot hold stays where it is, and the status box says why.
     void moveLastResult(int row);
     // "Empty Ignore List": the file changes only when the window closes.
     void empty();
     // For the Active Agent: the names join the LastResultsList, in order, as
     // the bound lets them; the lists are created first when absent.
     void offerLastResults(const QStringList &names, const QStringList &detectionList);
-    // Appends names at the end of the ignore list.
+    // Appends names at the end of the ignore list; one the file cannot hold
+    // is told (refuse()) instead.
     void appendToIgnoreList(const QStringList &names);
+    // Tells the status box that `name` cannot go on the ignore list.
+    void refuse(const QString &name);
 
     // Closing the window: writes the file and reports it once, then the lists
     // are discarded. When the file cannot be written the old one stays whole,

@@ -29,7 +29,9 @@ QString ScanLocations::defaultScanLocation(const SettingsStore &settings, const 
 {
     QString location = systemRoot;
     settings.read(settings_schema::defaultScanLocation, location);
-    return location;
+    // An empty value (a blank line) names no folder: the root is searched, as
+    // the Active Agent does with an empty location.
+    return location.isEmpty() ? systemRoot : location;
 }
 
 ScanLocations::ScanLocations(Services services, QObject *parent)

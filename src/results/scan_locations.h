@@ -30,7 +30,8 @@ public:
     static QString removeQuestion(const QString &entry);
 
     // The single location of the countdown scan and the Active Agent: the
-    // last value of "Scanlocation.txt", else the system's root.
+    // last value of "Scanlocation.txt", else (no value, or an empty one) the
+    // system's root.
     static QString defaultScanLocation(const SettingsStore &settings, const QString &systemRoot);
 
     explicit ScanLocations(Services services, QObject *parent = nullptr);

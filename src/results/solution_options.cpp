@@ -39,6 +39,7 @@ void SolutionOptions::addCheckedToIgnoreList()
         return;
     }
     m_ignoreList.create(detectionNames());
+    keepRowsTheListCannotHold();
     const QList<Detection> moved = m_report.takeCheckedRows();
     QStringList names;
     for (const Detection &detection : moved)
@@ -49,6 +50,18 @@ void SolutionOptions::addCheckedToIgnoreList()
     for (const Detection &detection : moved)
         m_report.forgetCheckedProblem(detection);
     Q_EMIT ignoreWindowRequested();
+}
+
+void SolutionOptions::keepRowsTheListCannotHold()
+{
+    // Such a row stays in the report, unticked, and the status box says why.
+    for (int row = 0; row < m_report.rowCount(); ++row) {
+        const QString &name = m_report.row(row).found.name;
+        if (m_report.isChecked(row) && !IgnoreListEditor::canHold(name)) {
+            m_report.setChecked(row, false);
+            m_ignoreList.refuse(name);
+        }
+    }
 }
 
 void SolutionOptions::deleteCheckedProblems()

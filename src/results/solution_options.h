@@ -26,7 +26,7 @@ public:
     void openIgnoreWindow();
     // "Add Checked Problem To Ignore List": the ticked rows leave the report
     // for the end of the ignore list, in report order, and their names leave
-    // the CheckedProblemList.
+    // the CheckedProblemList. A row whose name the list file cannot hold stays.
     void addCheckedToIgnoreList();
     // "Delete Checked Problem('s)": asks for confirmation first.
     void deleteCheckedProblems();
@@ -40,6 +40,7 @@ Q_SIGNALS:
 
 private:
     QStringList detectionNames() const;
+    void keepRowsTheListCannotHold();
 
     ReportModel &m_report;
     const DetectionList &m_detections;

@@ -10,6 +10,7 @@
 #include "platform/drives.h"
 #include "platform/safe_file_writer.h"
 #include "results/scan_locations.h"
+#include "signatures/signature_folder.h"
 
 #include <QSet>
 
@@ -35,12 +36,14 @@ void readLastScanTime(StartupServices &services, StartupState &state)
     state.lastScanTime = stored.isEmpty() ? QStringLiteral("Never.") : QString::fromUtf8(stored);
 }
 
+// The figures are the real counts: a security program must not claim to
+// know more than it does.
 void loadDefinitions(StartupServices &services, StartupState &state)
 {
     QString problem;
     if (!services.database.loadDefinitionList(state.definitionList, &problem))
         state.databaseProblems.append(problem);
-    state.figureD = DefinitionDatabase::definitionFigure(state.definitionList.size());
+    state.figureD = state.definitionList.size();
     const QString figure = QString::number(state.figureD);
     services.scanStatusBox.appendAndScroll(
         QStringLiteral("Number of definitions in the Antivirus and Antispyware database: ") +
@@ -48,13 +51,21 @@ void loadDefinitions(StartupServices &services, StartupState &state)
     state.definitionsCountLine = QStringLiteral("Number of definitions in the database: ") + figure;
 }
 
+// What the hash lists of the signatures folder know, as a scan would load them.
+qint64 contentSignatureCount(const SettingsStore &settings)
+{
+    const SignatureLoad load =
+        SignatureFolder::load(SignatureFolder::pathIn(settings.programFolder()));
+    return qint64(load.index->signatureCount());
+}
+
 void loadRegistryCodes(StartupServices &services, StartupState &state)
 {
     QString problem;
     if (!services.database.loadRegistryCodeList(state.registryCodeList, &problem))
         state.databaseProblems.append(problem);
-    state.figureP = DefinitionDatabase::protectionFigure(state.definitionList.size(),
-                                                         state.registryCodeList.size());
+    state.figureP = state.definitionList.size() + state.registryCodeList.size() +
+                    contentSignatureCount(services.settings);
     state.protectionLine = QStringLiteral("Protecting you against: ") +
                            QString::number(state.figureP) +
                            QStringLiteral(" Viruses / Spyware Problems.");

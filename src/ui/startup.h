@@ -41,8 +41,8 @@ struct StartupState {
 
     QStringList definitionList;
     QStringList registryCodeList;
-    qint64 figureD = 0;
-    qint64 figureP = 0;
+    qint64 figureD = 0;           // the definitions
+    qint64 figureP = 0;           // the definitions, registry codes and content signatures
     QString definitionsCountLine; // "Number of definitions in the database: D"
     QString protectionLine;       // "Protecting you against: P Viruses / Spyware Problems."
 

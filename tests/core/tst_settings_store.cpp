@@ -1,4 +1,5 @@
 #include "core/settings_store.h"
+#include "support/file_size_limit.h"
 #include "support/temp_program_folder.h"
 
 #include <QDir>
@@ -6,12 +7,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using brindle::SettingsStore;
+using brindle::test::FileSizeLimit;
 using brindle::test::TempProgramFolder;
 
 namespace {
@@ -21,24 +21,6 @@ QStringList folderContents(const QString &path)
 {
     return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
-
-// Lowers the largest file this process may write, so that a write runs out of
-// room part way, as on a full disk. Restored when the guard ends.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN); // the write then fails with EFBIG instead
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lowered = m_old;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old{};
-};
 
 } // namespace
 
@@ -90,10 +72,14 @@ void TestSettingsStore::readValue_data()
     row("quoted keeps its blanks", "\"  x  \"\r\n", true, u"  x  "_s);
     row("quoted empty value empties", "\"\"\r\n", true, QString());
     row("empty file has no value", "", false, QString());
-    row("line ends only have no value", "\r\n\r\n\n", false, QString());
-    row("blank fields are no value", " , ,\t,\r\n", false, QString());
+    row("blank lines are empty values", "\r\n\r\n\n", true, QString());
+    row("a blank line after a value empties", "\"ON\"\r\n\r\n", true, QString());
+    row("a line of blanks after a value empties", "\"ON\"\r\n  \t\r\n", true, QString());
+    row("blank fields are empty values", "ON, ,\t,\r\n", true, QString());
     row("unquoted values split at commas", "a,b, c \r\n", true, u"c"_s);
-    row("trailing comma", "ON,", true, u"ON"_s);
+    row("trailing comma at the end of the file", "ON,", true, QString());
+    row("trailing comma before the line end", "\"ON\",\r\n", true, QString());
+    row("the last line end starts no value", "\"ON\"\r\n", true, u"ON"_s);
     row("quoted then unquoted", "\"a\",b\r\n", true, u"b"_s);
     row("no final line end", "\"ON\"", true, u"ON"_s);
     row("LF line ends", "\"OFF\"\n\"ON\"\n", true, u"ON"_s);
@@ -158,9 +144,9 @@ void TestSettingsStore::largeFilesAreReadByTheSameRules()
     folder.write(u"one.txt"_s, QByteArray(1024 * 1024, 'x'));
     QCOMPARE(store.readValue(u"one.txt"_s)->size(), 1024 * 1024);
 
-    // A megabyte of line ends holds no value and no list entry but empty lines.
+    // A megabyte of line ends is as many blank lines: empty values, empty entries.
     folder.write(u"ends.txt"_s, QByteArray(1024 * 1024, '\n'));
-    QVERIFY(!store.readValue(u"ends.txt"_s).has_value());
+    QCOMPARE(store.readValue(u"ends.txt"_s), std::optional<QString>(QString()));
     QCOMPARE(store.readList(u"ends.txt"_s).size(), 1024 * 1024);
 }
 

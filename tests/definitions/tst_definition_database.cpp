@@ -401,6 +401,8 @@ void TestDefinitionDatabase::passwordFromTheSetting_data()
     const QString name = QStringLiteral("DatabasePassword.txt");
     QTest::newRow("no setting file") << QString() << QByteArray() << kPassword;
     QTest::newRow("no value") << name << QByteArray("  \r\n") << kPassword;
+    QTest::newRow("a blank line after the value")
+        << name << QByteArray("\"secret\"\r\n\r\n") << QStringLiteral("secret");
     QTest::newRow("a value") << name << QByteArray("\"An0ther, word\"\r\n")
                              << QStringLiteral("An0ther, word");
     QTest::newRow("the last value wins")

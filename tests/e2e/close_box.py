@@ -6,17 +6,25 @@ import sys
 from Xlib import X, display, protocol
 
 
-def find(window, title):
+def matches(window, title):
+    """The windows titled title..., this one and those below it, in tree order."""
     name = window.get_wm_name()
     if isinstance(name, bytes):
         name = name.decode("utf-8", "replace")
     if name and name.startswith(title):
-        return window
+        yield window
     for child in window.query_tree().children:
-        found = find(child, title)
-        if found is not None:
-            return found
-    return None
+        yield from matches(child, title)
+
+
+def find(window, title):
+    """The shown window of that title, as the user sees it; else any of them
+    (a window of the same title made before and hidden may come first)."""
+    found = list(matches(window, title))
+    for candidate in found:
+        if candidate.get_attributes().map_state == X.IsViewable:
+            return candidate
+    return found[0] if found else None
 
 
 def main():

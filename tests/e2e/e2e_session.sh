@@ -15,8 +15,14 @@
 #                    copies the built program folder FROM into TO.
 # Inside the session:
 #   e2e_start_a11y_bus
-#                    starts the accessibility bus launcher (its pid in
+#                    starts the window manager (e2e_start_window_manager),
+#                    then the accessibility bus launcher (its pid in
 #                    $launcher) and waits until it owns its name.
+#   e2e_start_window_manager
+#                    starts BRINDLE_E2E_WM (openbox unless set; "xfwm4", or
+#                    "none" for a bare X server), its pid in $window_manager,
+#                    and waits until it manages the screen: every user has one,
+#                    and it places, decorates and sizes the windows.
 #   e2e_start_program FOLDER
 #                    starts FOLDER/brindle, its output in "$work/program.log"
 #                    (its pid in $program).
@@ -72,7 +78,29 @@ e2e_copy_program() {
   rm -f "$2/brindle.lock"
 }
 
+# A window manager that runs sets _NET_SUPPORTING_WM_CHECK on the root window.
+e2e_window_manager_up() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+e2e_start_window_manager() {
+  window_manager=""
+  case "${BRINDLE_E2E_WM:-openbox}" in
+    none) return 0 ;;
+    openbox) openbox --sm-disable > "$work/window-manager.log" 2>&1 & ;;
+    xfwm4) xfwm4 --compositor=off --sm-client-disable > "$work/window-manager.log" 2>&1 & ;;
+    *) echo "unknown BRINDLE_E2E_WM: $BRINDLE_E2E_WM"; exit 1 ;;
+  esac
+  window_manager=$!
+  e2e_within 30 e2e_window_manager_up || {
+    echo "the window manager ${BRINDLE_E2E_WM:-openbox} did not come up"
+    cat "$work/window-manager.log"
+    exit 1
+  }
+}
+
 e2e_start_a11y_bus() {
+  e2e_start_window_manager
   /usr/libexec/at-spi-bus-launcher --launch-immediately &
   launcher=$!
   e2e_wait_for_a11y_bus
@@ -93,7 +121,10 @@ e2e_gone() {
 
 e2e_begin() {
   local tool
-  for tool in xvfb-run dbus-run-session dbus-send /usr/libexec/at-spi-bus-launcher; do
+  local window_manager="${BRINDLE_E2E_WM:-openbox}"
+  [ "$window_manager" = none ] && window_manager=""
+  for tool in xvfb-run dbus-run-session dbus-send /usr/libexec/at-spi-bus-launcher xprop \
+    $window_manager; do
     command -v "$tool" >/dev/null 2>&1 || e2e_skip "$tool is not installed"
   done
   /usr/bin/python3 -c 'import pyatspi, Xlib' 2>/dev/null || e2e_skip "pyatspi or python3-xlib missing"

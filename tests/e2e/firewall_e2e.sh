@@ -43,6 +43,7 @@ started=()
 trap 'kill "${started[@]}" 2>/dev/null || true' EXIT
 # shellcheck source=e2e_session.sh
 source "$E2E_SESSION"
+e2e_start_window_manager
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 started+=($!)
 e2e_wait_for_a11y_bus

@@ -53,8 +53,6 @@ cat > "$work/session.sh" <<'SESSION'
 set -euo pipefail
 # shellcheck source=e2e_session.sh
 source "$E2E_SESSION"
-openbox > "$work/openbox.log" 2>&1 &
-window_manager=$!
 e2e_start_a11y_bus
 e2e_start_program "$program"
 brindle=$program

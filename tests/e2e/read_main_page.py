@@ -94,16 +94,28 @@ def press(app, button_name):
     return False
 
 
-def click_cell(app, cell_text):
+def click_cell(app, cell_text, at_check_box=False):
     """Clicks the middle of the first table cell that shows cell_text, with
-    the pointer, as a user picks a row."""
+    the pointer, as a user picks a row; or its check box, at the cell's left,
+    as a user ticks it."""
     for node in walk(app):
         try:
             if node.getRoleName() == "table cell" and node.name == cell_text:
                 box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-                subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2),
+                x = box.x + 12 if at_check_box else box.x + box.width // 2
+                subprocess.run(["xdotool", "mousemove", str(x),
                                 str(box.y + box.height // 2), "click", "1"], check=True)
                 return True
+        except Exception:
+            continue
+    return False
+
+
+def cell_checked(app, cell_text):
+    for node in walk(app):
+        try:
+            if node.getRoleName() == "table cell" and node.name == cell_text:
+                return node.getState().contains(pyatspi.STATE_CHECKED)
         except Exception:
             continue
     return False
@@ -186,6 +198,16 @@ def main():
     elif command == "click-cell":
         if not click_cell(app, sys.argv[3]):
             raise SystemExit(f"no table cell showing {sys.argv[3]!r}")
+    elif command == "tick-cell":
+        # A click lost on a loaded machine is given again, as a user would,
+        # until the row shows its tick.
+        deadline = time.time() + seconds(30)
+        while not cell_checked(app, sys.argv[3]):
+            if time.time() > deadline:
+                raise SystemExit(f"the row of {sys.argv[3]!r} was not ticked")
+            if not click_cell(app, sys.argv[3], at_check_box=True):
+                raise SystemExit(f"no table cell showing {sys.argv[3]!r}")
+            time.sleep(1)
     elif command == "show-end":
         if not show_end(app, sys.argv[3]):
             raise SystemExit(f"no text box named {sys.argv[3]!r} to scroll")

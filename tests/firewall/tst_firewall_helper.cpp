@@ -620,9 +620,13 @@ print(helper.pid, holder.pid, flush=True)
 sys.stdin.read()
 )"_s,
                            kHelper});
-    QVERIFY(program.waitForReadyRead(brindle::test::deadlineMs()));
-    const QList<QByteArray> pids = program.readLine().trimmed().split(' ');
-    QCOMPARE(pids.size(), 2);
+    // The line may come in more than one read.
+    while (!program.canReadLine())
+        QVERIFY2(program.waitForReadyRead(brindle::test::deadlineMs()),
+                 program.readAllStandardError().constData());
+    const QByteArray line = program.readLine().trimmed();
+    const QList<QByteArray> pids = line.split(' ');
+    QVERIFY2(pids.size() == 2, line.constData());
     const qint64 helperPid = pids.at(0).toLongLong();
     const pid_t holderPid = pid_t(pids.at(1).toLongLong());
     QVERIFY(processRuns(helperPid));

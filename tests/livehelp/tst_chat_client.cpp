@@ -50,6 +50,7 @@ private Q_SLOTS:
     void errorLines_data();
     void errorLines();
     void refusedConnectionShowsTheErrorLines();
+    void portZeroIsANumberAndIsTried();
     void resetAndSilentServers();
     void disconnectEmptiesTheViewAndSendsNothing();
     void changeNickname();
@@ -101,8 +102,9 @@ void TestChatClient::fieldChecks_data()
     QTest::newRow("blank nickname") << u"host"_s << u"1234"_s << u"   "_s << fill;
     QTest::newRow("empty port") << u"host"_s << u" "_s << u"Bob"_s << fill;
     QTest::newRow("letters in the port") << u"host"_s << u"12a4"_s << u"Bob"_s << invalid;
-    QTest::newRow("port zero") << u"host"_s << u"0"_s << u"Bob"_s << invalid;
     QTest::newRow("port above 65535") << u"host"_s << u"65536"_s << u"Bob"_s << invalid;
+    QTest::newRow("digits past any integer")
+        << u"host"_s << u"99999999999999999999"_s << u"Bob"_s << invalid;
     QTest::newRow("signed port") << u"host"_s << u"-80"_s << u"Bob"_s << invalid;
 }
 
@@ -252,6 +254,18 @@ void TestChatClient::refusedConnectionShowsTheErrorLines()
     QVERIFY(rig.client.connectionLost());
     // The label said "Connected!" when the attempt started and still does.
     QCOMPARE(rig.client.statusText(), u"Connected!"_s);
+}
+
+void TestChatClient::portZeroIsANumberAndIsTried()
+{
+    ClientRig rig;
+    ChatLoginFields fields{u"127.0.0.1"_s, u"0"_s, u"Bob"_s};
+    QVERIFY(rig.client.connectToServer(fields));
+    QVERIFY(rig.prompts.shown.isEmpty());
+    QCOMPARE(rig.texts().at(0), u"> Connecting to 127.0.0.1:0..."_s);
+    // Nothing listens there: the attempt fails as any refused one does.
+    QVERIFY(rig.waitForText(u"> Press the [ESC] key to re-connect."_s));
+    QVERIFY(rig.client.connectionLost());
 }
 
 void TestChatClient::resetAndSilentServers()

@@ -65,6 +65,7 @@ private Q_SLOTS:
     void scan();
     void captionShowsEachCodeThenTheTotal();
     void rootThatCannotBeOpened();
+    void noRegistryAtAllIsToldOnce();
     void scanRunsOffTheCallingThread();
     void deleteSelectedKey();
     void deleteWithNothingSelected();
@@ -185,6 +186,23 @@ void TestRegistryScanner::rootThatCannotBeOpened()
     QCOMPARE(fixture.scanner.resultsCaption(), caption(0));
 }
 
+void TestRegistryScanner::noRegistryAtAllIsToldOnce()
+{
+    Fixture fixture({u"a"_s, u"b"_s, u"c"_s});
+    fixture.hives.opened[Root::LocalMachine] = false;
+    fixture.hives.notes[Root::LocalMachine] = {
+        u"No Wine registry: /home/u/.wine is not a folder."_s};
+    fixture.hives.noRegistry = u"No Wine prefix was found at /home/u/.wine."_s;
+    QVERIFY(fixture.scan());
+    QCOMPARE(fixture.prompts.shown.size(), 1); // once, not once per code
+    QCOMPARE(fixture.prompts.shown.at(0).title, u"Search Registry Keys"_s);
+    QCOMPARE(fixture.prompts.shown.at(0).text, u"No Wine prefix was found at /home/u/.wine."_s);
+    QCOMPARE(fixture.scanner.statusText(),
+             kHeader + kScanning + u"\r\nNo Wine registry: /home/u/.wine is not a folder.\r\n"_s +
+                 summary(0));
+    QCOMPARE(fixture.scanner.resultsCaption(), caption(0));
+}
+
 void TestRegistryScanner::scanRunsOffTheCallingThread()
 {
     // The registry is read on a worker thread; the window's thread only sees signals.
@@ -193,7 +211,7 @@ void TestRegistryScanner::scanRunsOffTheCallingThread()
         Listing subKeys(Root, const std::atomic_bool *) const override
         {
             readOn = QThread::currentThread();
-            return {true, {u"Key"_s}, {}};
+            return {true, {u"Key"_s}, {}, {}};
         }
         DeleteOutcome deleteSubKey(Root, const QString &) override { return {}; }
         mutable QThread *readOn = nullptr;

@@ -122,6 +122,13 @@ void TestWinePrefixHives::rootsThatCannotBeOpened()
     QVERIFY(listing.subKeys.isEmpty());
     QVERIFY(!listing.notes.isEmpty());
     QVERIFY2(listing.notes.last().endsWith(note), qPrintable(listing.notes.join(u'\n')));
+    // Only a missing prefix is no registry at all: it names the folder and the way to make one.
+    if (prefixExists) {
+        QVERIFY(listing.noRegistry.isEmpty());
+    } else {
+        QVERIFY(listing.noRegistry.contains(prefix));
+        QVERIFY(listing.noRegistry.contains(u"wineboot"_s));
+    }
 }
 
 void TestWinePrefixHives::localMachineListsSystemHive()

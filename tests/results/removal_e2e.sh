@@ -93,7 +93,7 @@ if [ "$mode" = --removable-disk ]; then
 fi
 scan_list=("$tree") below_usr=()
 if [ "$mode" = --bind-mount ]; then
-  for tool in mkfs.ext4 mount umount openbox; do
+  for tool in mkfs.ext4 mount umount; do
     command -v "$tool" >/dev/null 2>&1 || e2e_skip "$tool is not installed"
   done
   for system in /usr/local/games /usr/local/share /usr/local; do
@@ -129,11 +129,6 @@ cat > "$work/session.sh" <<'SESSION'
 set -euo pipefail
 # shellcheck source=e2e_session.sh
 source "$E2E_SESSION"
-window_manager=""
-if [ -n "$WINDOW_MANAGER" ]; then
-  "$WINDOW_MANAGER" > "$work/window_manager.log" 2>&1 &
-  window_manager=$!
-fi
 e2e_start_a11y_bus
 e2e_start_program "$program"
 brindle=$program # the pid from here on; the folder stays in $work/program
@@ -146,9 +141,7 @@ kill "$launcher" $window_manager 2>/dev/null || true
 exit "$status"
 SESSION
 chmod +x "$work/session.sh"
-WINDOW_MANAGER=""
-[ "$mode" != --bind-mount ] || WINDOW_MANAGER=openbox
-export work here program name WINDOW_MANAGER BRINDLE_SCREENSHOTS="${BRINDLE_SCREENSHOTS:-}"
+export work here program name BRINDLE_SCREENSHOTS="${BRINDLE_SCREENSHOTS:-}"
 fail=0
 xvfb-run -a -s "-screen 0 1280x900x24" dbus-run-session -- "$work/session.sh" || fail=1
 

@@ -6,6 +6,7 @@
 #include "results/solution_options.h"
 #include "scan/detection_list.h"
 #include "scan/ignore_rule.h"
+#include "support/file_size_limit.h"
 #include "support/temp_program_folder.h"
 
 #include <QDir>
@@ -48,6 +49,8 @@ private Q_SLOTS:
     void savingWritesEveryEntryWithCrLf();
     void saveAddsTheStatusLineOnceAndDiscards();
     void failedSaveKeepsOldFileAndTheLists();
+    void namesWithALineBreakAreRefused_data();
+    void namesWithALineBreakAreRefused();
     void addCheckedMovesTickedRowsInOrder();
     void addCheckedWithNoTickedRowOnlyTells();
     void activeAgentAppendCreatesTheListsFirst();
@@ -178,14 +181,66 @@ void TestIgnoreList::failedSaveKeepsOldFileAndTheLists()
     IgnoreFixture f;
     f.folder.write(u"AntiIgnore.txt"_s, "old.exe\r\n");
     QSignalSpy failures(&f.settings, &SettingsStore::writeFailed);
-    f.editor.create({u"two\nlines.exe"_s}); // a name no list file can hold
+    f.editor.create({u"a-rather-long-name-that-fills-the-disk.exe"_s});
     f.editor.moveLastResult(0);
-    QVERIFY(!f.editor.saveAndDiscard());
+    bool saved = true;
+    {
+        FileSizeLimit limit(16); // the disk "fills" mid-write
+        saved = f.editor.saveAndDiscard();
+    }
+    QVERIFY(!saved);
     QCOMPARE(failures.count(), 1);
     QCOMPARE(f.folder.read(u"AntiIgnore.txt"_s), QByteArray("old.exe\r\n"));
     QVERIFY(f.editor.exists());
     QCOMPARE(f.editor.ignoreEntries().size(), 2);
     QVERIFY(statusLines(f.statusBox).isEmpty());
+}
+
+void TestIgnoreList::namesWithALineBreakAreRefused_data()
+{
+    QTest::addColumn<bool>("byDoubleClick"); // else by ticking the rows
+    QTest::addColumn<QString>("name");
+    QTest::newRow("double-click, LF") << true << u"two\nlines.exe"_s;
+    QTest::newRow("double-click, CR") << true << u"two\rlines.exe"_s;
+    QTest::newRow("ticked, LF") << false << u"two\nlines.exe"_s;
+    QTest::newRow("ticked, CR LF") << false << u"two\r\nlines.exe"_s;
+}
+
+// The file keeps one name a line: such a name is refused, once, with the
+// reason, and the names around it are saved.
+void TestIgnoreList::namesWithALineBreakAreRefused()
+{
+    QFETCH(bool, byDoubleClick);
+    QFETCH(QString, name);
+    IgnoreFixture f;
+    f.folder.write(u"AntiIgnore.txt"_s, "old.exe\r\n");
+    const QStringList detections{u"before.exe"_s, name, u"after.exe"_s};
+    f.results.setDetections(detections);
+    for (const QString &detection : detections)
+        f.results.addRow(detection, true);
+    if (byDoubleClick) {
+        f.editor.create(detections);
+        f.editor.moveLastResult(0);
+        f.editor.moveLastResult(0); // refused: it stays first
+        f.editor.moveLastResult(1);
+        QCOMPARE(f.editor.lastResultEntries(), QStringList{name});
+    } else {
+        f.options.addCheckedToIgnoreList();
+        // Its row stays in the report, unticked.
+        QCOMPARE(f.results.rowNames(), QStringList{name});
+        QVERIFY(f.results.checkedNames().isEmpty());
+    }
+    QCOMPARE(f.editor.ignoreEntries(),
+             (QStringList{u"old.exe"_s, u"before.exe"_s, u"after.exe"_s}));
+    QString shown = name;
+    shown.replace(u'\r', u"\\r"_s).replace(u'\n', u"\\n"_s);
+    const QString refused = u"Not added to the ignore list: \""_s + shown +
+                            u"\" holds a line break, and the ignore list keeps one name a line."_s;
+    QCOMPARE(statusLines(f.statusBox), QStringList{refused});
+
+    QVERIFY(f.editor.saveAndDiscard());
+    QCOMPARE(f.folder.read(u"AntiIgnore.txt"_s),
+             QByteArray("old.exe\r\nbefore.exe\r\nafter.exe\r\n"));
 }
 
 void TestIgnoreList::addCheckedMovesTickedRowsInOrder()

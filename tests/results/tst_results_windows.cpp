@@ -1,5 +1,6 @@
 #include "removal_fixture.h"
 #include "support/event_deadline.h"
+#include "support/file_size_limit.h"
 
 #include "core/settings_store.h"
 #include "core/windows/window_manager.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenuBar>
+#include <QScreen>
 #include <QtTest>
 
 using namespace brindle;
@@ -102,6 +104,7 @@ private Q_SLOTS:
     void ignoreWindowMovesAndSaves_data();
     void ignoreWindowMovesAndSaves();
     void ignoreWindowThatCannotSaveStaysOpen();
+    void windowsOpenOnTheScreen();
     void confirmationNoOpensNothing();
     void removalWindowSearchesShowsAndCopies();
     void reactivationSearchesAgain();
@@ -165,11 +168,14 @@ void TestResultsWindows::ignoreWindowThatCannotSaveStaysOpen()
 {
     WindowsFixture f;
     f.program.write(u"AntiIgnore.txt"_s, "old.exe\r\n");
-    f.results.setDetections({u"two\nlines.exe"_s});
+    f.results.setDetections({u"a-rather-long-name-that-fills-the-disk.exe"_s});
     f.options->openIgnoreWindow();
     f.ignoreList->moveLastResult(0);
     IgnoreListWindow *window = f.ignoreWindow();
-    window->close();
+    {
+        FileSizeLimit limit(16); // the disk "fills" mid-write
+        window->close();
+    }
     QVERIFY(window->isVisible());
     QCOMPARE(f.statusLines().size(), 1);
     QVERIFY(f.statusLines().first().startsWith(u"Could not save "_s));
@@ -183,6 +189,28 @@ void TestResultsWindows::ignoreWindowThatCannotSaveStaysOpen()
     BRINDLE_TRY_VERIFY(!f.ignoreWindow());
     QCOMPARE(f.program.read(u"AntiIgnore.txt"_s), QByteArray());
     QCOMPARE(f.statusLines().last(), u"Antivirus/Spyware Ignore List Saved."_s);
+}
+
+// Centred over a main window near the top of the screen that is shorter than
+// they are, the windows would stand partly above the screen.
+void TestResultsWindows::windowsOpenOnTheScreen()
+{
+    WindowsFixture f;
+    f.mainWindow.resize(800, 120);
+    f.mainWindow.move(0, 0);
+    f.results.setDetections({u"virus.exe"_s});
+    f.options->openIgnoreWindow();
+    IgnoreListWindow *window = f.ignoreWindow();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window, brindle::test::deadlineMs()));
+    const QRect screen = window->screen()->availableGeometry();
+    const QRect placed = window->geometry();
+    QVERIFY2(placed.top() >= screen.top() && placed.left() >= screen.left(),
+             qPrintable(u"%1,%2"_s.arg(placed.x()).arg(placed.y())));
+    if (placed.height() <= screen.height())
+        QVERIFY(placed.bottom() <= screen.bottom());
+    if (placed.width() <= screen.width())
+        QVERIFY(placed.right() <= screen.right());
 }
 
 void TestResultsWindows::confirmationNoOpensNothing()

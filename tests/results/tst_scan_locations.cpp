@@ -169,6 +169,7 @@ void TestScanLocations::defaultScanLocation_data()
     QTest::addColumn<QString>("location");
     QTest::newRow("missing file") << QByteArray() << u"/"_s;
     QTest::newRow("no value") << QByteArray("\r\n") << u"/"_s;
+    QTest::newRow("an empty value") << QByteArray("\"/home\"\r\n\"\"\r\n") << u"/"_s;
     QTest::newRow("last value wins")
         << QByteArray("\"/home\"\r\n\"/data, old\"\r\n") << u"/data, old"_s;
 }

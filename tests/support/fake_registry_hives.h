@@ -20,6 +20,7 @@ public:
         if (listing.opened)
             listing.subKeys = keys.value(root);
         listing.notes = notes.value(root);
+        listing.noRegistry = noRegistry;
         return listing;
     }
 
@@ -37,6 +38,7 @@ public:
     QMap<Root, QStringList> keys;
     QMap<Root, bool> opened;
     QMap<Root, QStringList> notes;
+    QString noRegistry;                                  // set: there is no registry at all
     DeleteOutcome refusal{Deletion::Deleted, QString()}; // what deletions answer, unless Deleted
     QStringList deleted;
     mutable int readCount = 0;

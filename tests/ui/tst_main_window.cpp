@@ -27,6 +27,8 @@ private Q_SLOTS:
     void pageSwitches();
     void timersAfterStartup();
     void scheduleWindowShowsTheDefaultLocation();
+    void lastScanTimeIsShownAsStored_data();
+    void lastScanTimeIsShownAsStored();
     void closeSequenceWritesFiles();
     void missingDatabaseIsToldOnce();
     void updaterFromTheMenuAndTheSchedule();
@@ -42,9 +44,9 @@ void TestMainWindow::informationLinesAfterStartup()
              QStringLiteral("Brindle Antivirus and Spyware Scanner | Main"));
     QCOMPARE(window().currentPage(), MainWindow::Page::Main);
     QCOMPARE(labelText(QStringLiteral("Label102")),
-             QStringLiteral("Protecting you against: 9252 Viruses / Spyware Problems."));
+             QStringLiteral("Protecting you against: 252 Viruses / Spyware Problems."));
     QCOMPARE(labelText(QStringLiteral("Label12")),
-             QStringLiteral("Number of definitions in the database: 10250"));
+             QStringLiteral("Number of definitions in the database: 250"));
     QCOMPARE(labelText(QStringLiteral("Label99")), QStringLiteral("Never."));
     QCOMPARE(labelText(QStringLiteral("Label3")),
              QStringLiteral("Auto Scan Every Hour: Click here to change scan auto scan settings."));
@@ -165,6 +167,27 @@ void TestMainWindow::scheduleWindowShowsTheDefaultLocation()
              QStringLiteral("/srv/shared"));
 }
 
+void TestMainWindow::lastScanTimeIsShownAsStored_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("as the scan writes it") << QByteArray("09:41:07\r\n") << "09:41:07";
+    QTest::newRow("blanks and text are kept")
+        << QByteArray(" 09:41:07  (by hand)\r\n") << " 09:41:07  (by hand)";
+    QTest::newRow("no line end") << QByteArray("09:41:07") << "09:41:07";
+    QTest::newRow("an empty file") << QByteArray() << "Never.";
+}
+
+void TestMainWindow::lastScanTimeIsShownAsStored()
+{
+    QFETCH(QByteArray, stored);
+    m_window.reset();
+    m_folder->write(QStringLiteral("timestamp.txt"), stored);
+    createWindow();
+    m_window->load();
+    QTEST(labelText(QStringLiteral("Label99")), "shown");
+}
+
 void TestMainWindow::closeSequenceWritesFiles()
 {
     window().program().tickAutoUpdate(); // 1200 -> 1199
@@ -219,7 +242,7 @@ void TestMainWindow::missingDatabaseIsToldOnce()
     QCOMPARE(m_prompts.shown.first().icon, Prompts::Icon::Warning);
     QVERIFY(m_prompts.shown.first().text.contains(QStringLiteral("RegBase.mdb")));
     QCOMPARE(labelText(QStringLiteral("Label102")),
-             QStringLiteral("Protecting you against: 9250 Viruses / Spyware Problems."));
+             QStringLiteral("Protecting you against: 250 Viruses / Spyware Problems."));
 }
 
 void TestMainWindow::helpWindowsOpenFromTheirLinks_data()

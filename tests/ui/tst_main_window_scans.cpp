@@ -29,6 +29,8 @@ private Q_SLOTS:
     void startScanReportsDetections();
     void tabsWhileAScanRuns();
     void startScanWhileAnotherJobRunsShowsWhy();
+    void countdownScanShowsOnlyTheResultsFrame();
+    void agentPassShowsItsLocation_data();
     void agentPassShowsItsLocation();
     void scheduleWindowIsMadeAfreshAfterItCloses();
     void exitActiveAgentStoresTheState();
@@ -201,18 +203,64 @@ void TestMainWindowScans::startScanWhileAnotherJobRunsShowsWhy()
     QVERIFY(onMainWindow<QWidget>(m_window.get(), u"Image3"_s)->isVisible());
 }
 
+// The countdown scan shows the results frame with the scan status box and
+// leaves the caption, the report and the bar's scan buttons as they were.
+void TestMainWindowScans::countdownScanShowsOnlyTheResultsFrame()
+{
+    const QString location = m_folder->makeFolder(u"watched"_s);
+    m_window.reset();
+    m_folder->write(u"Scanlocation.txt"_s, "\"" + location.toUtf8() + "\"\r\n");
+    m_folder->write(u"ScanTime.txt"_s, "\"1\"\r\n");
+    m_folder->write(u"ScanStatus.txt"_s, "\"Day\"\r\n");
+    createWindow();
+    m_window->load();
+    m_window->show();
+    QCOMPARE(window().currentPage(), MainWindow::Page::Main);
+    QSignalSpy done(&m_program->scanEngine(), &ScanEngine::jobDone);
+    m_program->tickFileSchedule();
+    BRINDLE_TRY_COMPARE(done.size(), 1);
+
+    QVERIFY(onMainWindow<QWidget>(m_window.get(), u"Text10"_s)->isVisible());
+    QCOMPARE(onMainWindow<QLineEdit>(m_window.get(), u"Text1"_s)->text(), location);
+    QVERIFY(!onMainWindow<QWidget>(m_window.get(), u"Report"_s)->isVisible());
+    QVERIFY(!onMainWindow<QWidget>(m_window.get(), u"Image1"_s)->isVisible()); // Stop Scan
+    QCOMPARE(window().windowTitle(), u"Brindle Antivirus and Spyware Scanner | Main"_s);
+
+    // The scan page opened by the user shows its report again.
+    click(u"Image7"_s); // "Main / Home"
+    click(u"Image3"_s); // "Start Scan"
+    QVERIFY(onMainWindow<QWidget>(m_window.get(), u"Report"_s)->isVisible());
+}
+
+void TestMainWindowScans::agentPassShowsItsLocation_data()
+{
+    QTest::addColumn<bool>("autoscanEngaged");
+    QTest::newRow("a pass that searches") << false;
+    // The location is read and shown first; the refusal comes after it.
+    QTest::newRow("a pass refused by autoscan") << true;
+}
+
 // An Active Agent pass changes no page and no caption, but the scan page
 // shows the location it searches.
 void TestMainWindowScans::agentPassShowsItsLocation()
 {
+    QFETCH(bool, autoscanEngaged);
     const QString location = m_folder->makeFolder(u"watched"_s);
     m_folder->write(u"Scanlocation.txt"_s, "\"" + location.toUtf8() + "\"\r\n");
+    if (autoscanEngaged) {
+        m_window.reset();
+        m_folder->write(u"Autoscan.txt"_s, "\"ON\"\r\n");
+        createWindow();
+        m_window->load();
+        m_window->show();
+    }
     auto *currentLocation = onMainWindow<QLineEdit>(m_window.get(), u"Text1"_s);
     QVERIFY(currentLocation);
     QCOMPARE(currentLocation->text(), u"/"_s);
     QSignalSpy done(&m_program->scanEngine(), &ScanEngine::jobDone);
     m_program->tickActiveAgent();
-    QVERIFY(done.wait(brindle::test::deadlineMs()));
+    // A refused pass ends within the tick.
+    BRINDLE_TRY_COMPARE(done.size(), 1);
     QCOMPARE(currentLocation->text(), location);
     QCOMPARE(window().currentPage(), MainWindow::Page::Main);
     QCOMPARE(window().windowTitle(), u"Brindle Antivirus and Spyware Scanner | Main"_s);

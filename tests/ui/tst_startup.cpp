@@ -128,20 +128,29 @@ void TestStartup::definitionFiguresAndStatusBoxes()
     writeDefinitions(folder, 250);
     writeRegistryCodes(folder,
                        {QStringLiteral("{AAA}"), QStringLiteral("bar"), QStringLiteral("bar")});
+    // Two content signatures: one by size and hash, one as sha256sum writes it.
+    folder.makeFolder(QStringLiteral("signatures"));
+    folder.write(QStringLiteral("signatures/eicar.hsb"),
+                 "275a021bbfb6489e54d471899f7db9d1663fc695ec2fe2a2c4538aabf651fd0f:68:"
+                 "Eicar-Test-Signature\r\n");
+    folder.write(QStringLiteral("signatures/known.sha256"),
+                 "5891b5b522d5df086d0ff0b110fbd9d21bb4fc7163af34d08286a2e846f6be03  "
+                 "hello.txt\n");
     Run run;
     start(folder, run);
 
-    QCOMPARE(run.state.figureD, 10250);
+    // The real counts, nothing added.
+    QCOMPARE(run.state.figureD, 250);
     QCOMPARE(run.state.definitionsCountLine,
-             QStringLiteral("Number of definitions in the database: 10250"));
-    QCOMPARE(run.state.figureP, 250 + 3 + 9000);
+             QStringLiteral("Number of definitions in the database: 250"));
+    QCOMPARE(run.state.figureP, 250 + 3 + 2);
     QCOMPARE(run.state.protectionLine,
-             QStringLiteral("Protecting you against: 9253 Viruses / Spyware Problems."));
+             QStringLiteral("Protecting you against: 255 Viruses / Spyware Problems."));
     QCOMPARE(
         run.scanBox.text(),
         QStringLiteral(
             "++----STATUS BOX----++\r\nAntivirus and Antispyware Definition Database Loaded...\r\n"
-            "Number of definitions in the Antivirus and Antispyware database: 10250"));
+            "Number of definitions in the Antivirus and Antispyware database: 250"));
     QCOMPARE(run.firewallBox.text(),
              QStringLiteral("++----STATUS BOX----++\r\n-- Blacklisted IP Database Loaded..."));
     QVERIFY(run.state.databaseProblems.isEmpty());
@@ -155,11 +164,11 @@ void TestStartup::missingDatabasesAreReportedAndStartupGoesOn()
     TempProgramFolder folder;
     Run run;
     start(folder, run);
-    QCOMPARE(run.state.figureD, 10000);
-    QCOMPARE(run.state.figureP, 9000);
+    QCOMPARE(run.state.figureD, 0);
+    QCOMPARE(run.state.figureP, 0);
     QCOMPARE(run.state.databaseProblems.size(), 2);
     QVERIFY(run.state.definitionList.isEmpty());
-    QVERIFY(run.scanBox.text().endsWith(QStringLiteral("database: 10000")));
+    QVERIFY(run.scanBox.text().endsWith(QStringLiteral("database: 0")));
 }
 
 void TestStartup::wrongPasswordIsReported()
@@ -169,7 +178,7 @@ void TestStartup::wrongPasswordIsReported()
     writeRegistryCodes(folder, {QStringLiteral("x")});
     Run run;
     start(folder, run);
-    QCOMPARE(run.state.figureD, 10000);
+    QCOMPARE(run.state.figureD, 0);
     QCOMPARE(run.state.databaseProblems.size(), 1);
     QVERIFY2(!run.state.databaseProblems.first().contains(QStringLiteral("pelltower9")),
              "the password must never be shown");

@@ -264,6 +264,10 @@ void TestUpdateWindows::configureLinkOpensAutomaticUpdates()
     button(updaterWindow, "Label15")->click();
 
     QVERIFY(autoDate.isVisible());
+    // A fixed window of its own, without minimise or maximise button; not a tool window.
+    QCOMPARE(autoDate.windowType(), Qt::Window);
+    QVERIFY(!autoDate.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!autoDate.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     // Switched off and restarted: the stored interval does not switch it on again.
     QCOMPARE(labelText(autoDate, "Label7"), QStringLiteral("Timer is Currently OFF"));
     QVERIFY(labelText(autoDate, "Label3").startsWith(u"Automatic Updates Is Currently Disabled."));

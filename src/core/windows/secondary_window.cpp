@@ -2,6 +2,7 @@
 
 #include "core/windows/picture_button.h"
 #include "core/windows/theme.h"
+#include "core/windows/window_manager.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -78,10 +79,7 @@ void SecondaryWindow::showEvent(QShowEvent *event)
     // belongs to (or the screen); afterwards it keeps where the user put it.
     if (!m_placed) {
         m_placed = true;
-        adjustSize();
-        const QRect over = parentWidget() ? parentWidget()->window()->frameGeometry()
-                                          : screen()->availableGeometry();
-        move(over.center() - rect().center());
+        WindowManager::centreOver(this, parentWidget() ? parentWidget()->window() : nullptr);
     }
     QWidget::showEvent(event);
 }

@@ -62,8 +62,15 @@ void WindowManager::unloadAll(const QWidget *mainWindow)
 void WindowManager::centreOver(QWidget *window, const QWidget *over)
 {
     window->adjustSize();
-    const QRect area = over ? over->frameGeometry() : window->screen()->availableGeometry();
-    window->move(area.center() - window->rect().center());
+    const QRect screen = window->screen()->availableGeometry();
+    QRect placed = window->rect();
+    placed.moveCenter(over ? over->frameGeometry().center() : screen.center());
+    // A window taller or wider than the one it is centred over would stand
+    // partly off the screen: it is kept on it, its top left corner first
+    // when it is larger than the screen.
+    placed.moveLeft(qMax(screen.left(), qMin(placed.left(), screen.right() + 1 - placed.width())));
+    placed.moveTop(qMax(screen.top(), qMin(placed.top(), screen.bottom() + 1 - placed.height())));
+    window->move(placed.topLeft());
 }
 
 } // namespace brindle

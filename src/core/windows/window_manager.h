@@ -44,7 +44,8 @@ public:
     // notice that a service showed, so that nothing outlives the main window.
     void unloadAll(const QWidget *mainWindow);
 
-    // Places a window centred over another one (the screen when none).
+    // Places a window centred over another one (the screen when none), and
+    // wholly on the screen.
     static void centreOver(QWidget *window, const QWidget *over);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "core/windows/picture_button.h"
 #include "core/windows/theme.h"
+#include "core/windows/window_manager.h"
 #include "livehelp/chat_colors.h"
 #include "livehelp/windows/color_swatch.h"
 
@@ -138,8 +139,7 @@ void ChatOptionsWindow::showEvent(QShowEvent *event)
 {
     if (!m_placed) {
         m_placed = true;
-        adjustSize();
-        move(screen()->availableGeometry().center() - rect().center());
+        WindowManager::centreOver(this, nullptr);
     }
     QWidget::showEvent(event);
 }

@@ -1,6 +1,7 @@
 #include "livehelp/windows/chat_window.h"
 
 #include "core/settings_store.h"
+#include "core/windows/window_manager.h"
 #include "livehelp/chat_lines.h"
 #include "livehelp/chat_links.h"
 #include "livehelp/chat_time_text.h"
@@ -140,8 +141,7 @@ void ChatWindow::showEvent(QShowEvent *event)
 {
     if (!m_placed) {
         m_placed = true;
-        adjustSize();
-        move(screen()->availableGeometry().center() - rect().center());
+        WindowManager::centreOver(this, nullptr);
     }
     QWidget::showEvent(event);
 }

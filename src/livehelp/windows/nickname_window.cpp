@@ -1,5 +1,7 @@
 #include "livehelp/windows/nickname_window.h"
 
+#include "core/windows/window_manager.h"
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,8 +68,7 @@ void NicknameWindow::showEvent(QShowEvent *event)
 {
     if (!m_placed) {
         m_placed = true;
-        adjustSize();
-        move(screen()->availableGeometry().center() - rect().center());
+        WindowManager::centreOver(this, nullptr);
     }
     QWidget::showEvent(event);
 }

@@ -58,6 +58,11 @@ RegistryHives::Listing WinePrefixHives::subKeys(Root root, const std::atomic_boo
         Listing listing;
         listing.notes.append(
             QStringLiteral("No Wine registry: %1 is not a folder.").arg(m_prefixFolder));
+        listing.noRegistry =
+            QStringLiteral("No Wine prefix was found at %1, so there is no registry to scan. "
+                           "Make one by running wineboot (or set WINEPREFIX to the prefix to "
+                           "scan), then start the scan again.")
+                .arg(m_prefixFolder);
         return listing;
     }
     return root == Root::LocalMachine ? localMachineKeys(cancel) : userKeys(cancel);

@@ -132,6 +132,11 @@ void ScanPage::follow(const ScanEngine &scan, const ScanNarrator &narrator)
     // Every kind of scan, the Active Agent's passes included, shows where it searches.
     connect(&scan, &ScanEngine::locationStarted, this,
             [this](DiskJob, const QString &location) { setCurrentLocation(location); });
+    // An Active Agent pass takes its location before autoscan refuses it.
+    connect(&scan, &ScanEngine::refused, this, [this, &scan](DiskJob job) {
+        if (job == DiskJob::AgentPass)
+            setCurrentLocation(scan.currentLocation());
+    });
     connect(&narrator, &ScanNarrator::statusLabelChanged, m_statusLine, &QLabel::setText);
     connect(&narrator, &ScanNarrator::countLabelChanged, m_detectedCount, &QLabel::setText);
 }
@@ -139,6 +144,11 @@ void ScanPage::follow(const ScanEngine &scan, const ScanNarrator &narrator)
 void ScanPage::setCurrentLocation(const QString &location)
 {
     m_currentLocation->setText(location);
+}
+
+void ScanPage::setReportShown(bool shown)
+{
+    m_report->setVisible(shown);
 }
 
 void ScanPage::setPageLabel(const QString &text)

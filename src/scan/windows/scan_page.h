@@ -29,6 +29,9 @@ public:
     ReportView &report() { return *m_report; }
     void setCurrentLocation(const QString &location);
     void setPageLabel(const QString &text);
+    // The report under the results frame; the countdown scan shows the frame
+    // alone.
+    void setReportShown(bool shown);
 
 Q_SIGNALS:
     void openIgnoreListRequested();

@@ -14,10 +14,10 @@ Please read this agreement carefully. By installing, copying or using Brindle An
 You may install and use the Software on one workstation that you own or control, for your own protection and that of the people who use that workstation. You may make one copy of the installation files for backup.
 
 2. WHAT THE SOFTWARE DOES
-The Software compares the names of files, running programs and registry keys with the names in its definition databases. It does not read the contents of your files. A harmful file that carries a name the definitions do not list will not be found, and a harmless file that carries a listed name will be reported. The Firewall ends connections to the addresses on its blacklists; it does not inspect the traffic of any other connection.
+The Software compares the names of files, running programs and registry keys with the names in its definition databases. It also reads the contents of files to compare them with the hash lists of its signatures folder: a file is read only to compute its hash, and only when a listed hash may be that of a file of its size. A harmful file whose name the definitions do not list and whose content no hash list holds will not be found, and a harmless file that carries a listed name will be reported. The Firewall ends connections to the addresses on its blacklists; it does not inspect the traffic of any other connection.
 
 3. YOUR DECISIONS
-The Software deletes files, ends programs and cuts network connections only when you ask it to, or when you have switched on a feature that does so. Before you delete a file, check that you do not need it. Keep backup copies of your important files. Deleted files cannot be restored by the Software.
+The Software deletes files, ends programs and cuts network connections only when you ask it to, or when you have switched on a feature that does so. Before you delete a file, check that you do not need it. Keep backup copies of your important files. A file the Software deletes is deleted at once: it does not go to the trash or to a quarantine, and the Software cannot restore it.
 
 4. UPDATES AND LIVE HELP
 The Software can download new definition databases and the address of the Live Help chat server from the update server that its settings name. Live Help connects you to a chat server run by other people; what you write there is seen by them. Do not send passwords or other private information through the chat.

@@ -107,7 +107,14 @@ void MainPage::buildRightColumn(const TwipsLayout &layout)
 
 void MainPage::showStartup(const StartupState &state)
 {
-    m_lastScanTime->setText(state.lastScanTime.trimmed());
+    // The stored time as it is, blanks and all; only the line end the writer
+    // put after it goes, since a one-line label would show it as an empty line.
+    QString lastScanTime = state.lastScanTime;
+    if (lastScanTime.endsWith(u'\n'))
+        lastScanTime.chop(1);
+    if (lastScanTime.endsWith(u'\r'))
+        lastScanTime.chop(1);
+    m_lastScanTime->setText(lastScanTime);
     m_lastScanTime->setVisible(true);
     m_databaseDate->setText(state.databaseDateLine);
     m_protectionLine->setText(state.protectionLine);

@@ -144,7 +144,7 @@ void MainWindow::onScanLocationStarted(DiskJob job)
         showScanPage();
         setStartScanTabShown(false);
     } else if (job == DiskJob::FileScheduleScan) {
-        showScanPage(); // caption, tabs and report stay as they are
+        showCountdownScanFrame();
     }
     // An Active Agent pass changes no page: the scan page shows its location.
 }
@@ -193,6 +193,7 @@ void MainWindow::showPage(Page page)
     m_mainPage->setVisible(page == Page::Main);
     m_scanSetupPage->setVisible(page == Page::ScanSetup);
     m_scanPage->setVisible(page == Page::Scan);
+    m_scanPage->setReportShown(page == Page::Scan);
     m_firewallPage->setVisible(page == Page::Firewall);
     for (PictureButton *barButton : {m_stopScan, m_saveStatusLog, m_clearStatusBox})
         barButton->setVisible(page == Page::Scan);
@@ -236,6 +237,19 @@ void MainWindow::showScanSetupPage()
 void MainWindow::showScanPage()
 {
     showPage(Page::Scan);
+}
+
+// The countdown scan brings the results frame with its status box into view;
+// the caption, the tabs, the report and the bar's scan buttons stay as they
+// were: a report that was not in view stays out of it.
+void MainWindow::showCountdownScanFrame()
+{
+    if (m_page == Page::Scan)
+        return;
+    showPage(Page::Scan);
+    m_scanPage->setReportShown(false);
+    for (PictureButton *barButton : {m_stopScan, m_saveStatusLog, m_clearStatusBox})
+        barButton->hide();
 }
 
 void MainWindow::showFirewallPage()

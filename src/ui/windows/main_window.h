@@ -66,6 +66,7 @@ private:
     void connectFirewall();
     void showPage(Page page);
     void onScanLocationStarted(DiskJob job);
+    void showCountdownScanFrame();
     void setStartScanTabShown(bool shown);
     void setScanStatsTabShown(bool shown);
     void startManualScan();

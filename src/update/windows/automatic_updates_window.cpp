@@ -15,6 +15,9 @@ AutomaticUpdatesWindow::AutomaticUpdatesWindow(const AutoUpdateSchedule &schedul
           parent),
       m_schedule(schedule)
 {
+    // A window of its own with a fixed border, not a tool window like the updater that opens it.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     addHeading(QStringLiteral("Configure Automatic Updates:"));
     addText(QStringLiteral("Label6"), QStringLiteral("Countdown To Next Update Session:"));
     m_countdown = addText(QStringLiteral("Label7"), {});
