@@ -36,6 +36,9 @@ struct LocationFindings {
     QList<FoundName> tempListing;
     QList<ContentFind> content;
     bool stopped = false;
+    // Folders of the location the walk could not read, and the first of them.
+    qint64 unreadableFolders = 0;
+    QByteArray firstUnreadableFolder;
 };
 
 } // namespace brindle

@@ -28,6 +28,16 @@ public:
             [runner = m_runner, path, typeText] { Q_EMIT runner->progress(path, typeText); },
             Qt::QueuedConnection);
     }
+    void fileFound(const FoundName &found, const ContentSignature *content) override
+    {
+        ContentFind find{found, content ? *content : ContentSignature{}};
+        QMetaObject::invokeMethod(
+            m_runner,
+            [runner = m_runner, find = std::move(find), byContent = content != nullptr] {
+                Q_EMIT runner->fileFound(find, byContent);
+            },
+            Qt::QueuedConnection);
+    }
 
 private:
     LocationRunner *m_runner;
@@ -79,13 +89,16 @@ bool LocationRunner::start(const QString &location, const QStringList &exclusion
             m_memory = std::make_shared<LocationMemory>();
         memory = m_memory;
     }
+    const QString tempFolder = m_locationsOnly ? QString() : m_tempFolder;
     m_worker = QThread::create([this, location, findings = m_findings, definitions = m_definitions,
                                 exclusions = ExclusionFilter(exclusionList), memory,
-                                signatures = m_signatures] {
+                                signatures = m_signatures, tempFolder,
+                                checkProcesses = !m_locationsOnly] {
         // Each pass hands its pattern to the process check first. No
         // executable is named like a pattern in practice, but the check is
         // part of every pass; the eleven checks share one read of the table.
-        process_scan::endProcessesByNames(m_processes, processCheckNames());
+        if (checkProcesses)
+            process_scan::endProcessesByNames(m_processes, processCheckNames());
         // Off the GUI thread, as a large list takes a while to parse; what
         // the load has to say is told there.
         if (std::optional<SignatureLoad> load = signatures->refresh()) {
@@ -98,7 +111,7 @@ bool LocationRunner::start(const QString &location, const QStringList &exclusion
         LocationScan scan(m_walker, *definitions, exclusions);
         scan.setTally(&m_tally);
         scan.setSignatures(index.get());
-        *findings = scan.run(location, m_tempFolder, m_stopRequested, &progressSink, memory.get());
+        *findings = scan.run(location, tempFolder, m_stopRequested, &progressSink, memory.get());
     });
     connect(m_worker, &QThread::finished, this, &LocationRunner::onWorkerFinished);
     m_worker->start();

@@ -31,6 +31,10 @@ public:
 
     void setDefinitionList(const QStringList &definitionList);
     const QString &tempFolder() const { return m_tempFolder; }
+    // Whether each location is walked alone, without the process check and
+    // the temp folder's listing that the program's scans add to it. Not
+    // while a location runs.
+    void setLocationsOnly(bool locationsOnly) { m_locationsOnly = locationsOnly; }
     // The hash lists' folder (empty: names alone). Each location's walk
     // loads the lists first when they changed since they were last loaded.
     // Not while a location runs.
@@ -59,6 +63,10 @@ Q_SIGNALS:
     void progress(const QString &currentFile, const QString &typeText);
     // The hash lists were loaded afresh, before the walk that uses them.
     void hashListsLoaded(const brindle::SignatureLoad &load);
+    // A file the walk just found to be a detection (see
+    // LocationScan::ProgressSink::fileFound); `find.signature` is what its
+    // content matched when `byContent`.
+    void fileFound(const brindle::ContentFind &find, bool byContent);
     void finished(const brindle::LocationFindings &findings);
 
 private:
@@ -67,6 +75,7 @@ private:
     DirectoryWalker &m_walker;
     ProcessTable &m_processes;
     QString m_tempFolder;
+    bool m_locationsOnly = false;
     std::shared_ptr<const DefinitionIndex> m_definitions;
     std::atomic<bool> m_stopRequested{false};
     WalkTally m_tally;

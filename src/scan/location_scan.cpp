@@ -1,5 +1,6 @@
 #include "scan/location_scan.h"
 
+#include "platform/path_text.h"
 #include "scan/content_inspector.h"
 #include "scan/folder_findings.h"
 #include "scan/wildcard_pattern.h"
@@ -121,12 +122,24 @@ public:
                     const DefinitionIndex &definitions, const ExclusionFilter &exclusions,
                     const std::atomic<bool> &stopRequested, LocationScan::ProgressSink *progress,
                     std::chrono::milliseconds progressInterval, quint64 findingsKey,
-                    WalkTally *tally)
+                    WalkTally *tally, const SignatureIndex &signatures)
         : FindingsVisitor(findingsKey), m_matcher(matcher), m_table(table),
           m_definitions(definitions), m_exclusions(exclusions), m_stopRequested(stopRequested),
-          m_progress(progress), m_progressInterval(progressInterval), m_tally(tally)
+          m_progress(progress), m_progressInterval(progressInterval), m_tally(tally),
+          m_signatures(signatures)
     {
     }
+
+    void folderUnreadable(QByteArrayView folderPath, int) override
+    {
+        if (m_unreadableFolders++ == 0) {
+            m_firstUnreadableFolder = folderPath.toByteArray();
+            if (m_firstUnreadableFolder.size() > 1 && m_firstUnreadableFolder.endsWith('/'))
+                m_firstUnreadableFolder.chop(1);
+        }
+    }
+    qint64 unreadableFolders() const { return m_unreadableFolders; }
+    const QByteArray &firstUnreadableFolder() const { return m_firstUnreadableFolder; }
 
     bool stopRequested() const override
     {
@@ -174,6 +187,14 @@ private:
                           size};
         m_tally.found(hit);
         m_findings.add(hit);
+        if (!m_progress)
+            return;
+        if (method == DetectionMethod::ByContent) {
+            const ContentSignature content = m_signatures.signature(signature, size);
+            m_progress->fileFound(hit.found, &content);
+        } else {
+            m_progress->fileFound(hit.found, nullptr);
+        }
     }
 
     void showProgress(const WalkEntry &entry, int firstPass)
@@ -197,7 +218,10 @@ private:
     std::chrono::milliseconds m_progressInterval;
     std::optional<std::chrono::steady_clock::time_point> m_lastProgress;
     TallyCounter m_tally;
+    const SignatureIndex &m_signatures;
     mutable bool m_stopped = false;
+    qint64 m_unreadableFolders = 0;
+    QByteArray m_firstUnreadableFolder;
 };
 
 // The temp folder's listing: plain text files only, in folders that are not
@@ -284,9 +308,9 @@ LocationFindings LocationScan::run(const QString &location, const QString &tempF
         inspector.emplace(signatures, m_exclusions, stopRequested, keys.content);
     LocationFindings findings;
     LocationVisitor visitor(m_matcher, m_table, m_definitions, m_exclusions, stopRequested,
-                            progress, m_progressInterval, keys.findings, m_tally);
+                            progress, m_progressInterval, keys.findings, m_tally, signatures);
     m_walker.walk(
-        QFile::encodeName(location), visitor,
+        path_text::toBytes(location), visitor,
         WalkOptions{true, memory ? &memory->location : nullptr, inspector ? &*inspector : nullptr});
     const PassHits hits = visitor.takeHits();
     findings.passes = hits.byPass(m_table.size());
@@ -294,6 +318,11 @@ LocationFindings LocationScan::run(const QString &location, const QString &tempF
         findings.content.append(
             ContentFind{hit->found, signatures.signature(hit->signature, hit->size)});
     findings.stopped = visitor.stopped();
+    findings.unreadableFolders = visitor.unreadableFolders();
+    findings.firstUnreadableFolder = visitor.firstUnreadableFolder();
+    // A scan of its locations alone lists no temp folder.
+    if (tempFolder.isEmpty())
+        return findings;
 
     TempListingVisitor tempVisitor(m_definitions, keys.findings, m_tally);
     m_walker.walk(QFile::encodeName(tempFolder), tempVisitor,

@@ -74,6 +74,15 @@ public:
         virtual ~ProgressSink() = default;
         // The path of a file just found, and the type of the first pass it matched.
         virtual void currentFile(const QString &path, const QString &typeText) = 0;
+        // A file the walk just found to be a detection, as it finds it: every
+        // file, also one whose name was found before; by its name, or (with
+        // `content`) by what its content matched. A walk through a memory
+        // tells only what it reads again.
+        virtual void fileFound(const FoundName &found, const ContentSignature *content)
+        {
+            Q_UNUSED(found);
+            Q_UNUSED(content);
+        }
     };
 
     LocationScan(DirectoryWalker &walker, const DefinitionIndex &definitions,

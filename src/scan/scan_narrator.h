@@ -54,6 +54,11 @@ private:
     void onFinished(const ScanResult &result);
     void tellManualResults(const ScanResult &result);
     void tellSingleLocationResults(const ScanResult &result);
+    void tellUnreadableFolders(const ScanResult &result);
+
+    // The agent's passes read the same folders every second: their count is
+    // told again only when it changes.
+    qint64 m_agentUnreadableFolders = 0;
 };
 
 } // namespace brindle

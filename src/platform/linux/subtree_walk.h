@@ -52,6 +52,7 @@ private:
         bool cutShort = false; // moved away during the walk: the rest of it was skipped
     };
 
+    void visitStartFile(const QByteArray &path);
     bool list(Level &level);
     bool listPlainly(Level &level);
     bool guideToNextSubfolder(const Level &top, const char *name, bool &replayed);
@@ -68,6 +69,7 @@ private:
     FolderReader &m_reader;
     MemoryGuide *m_guide;
     bool m_stopped = false;
+    int m_lastError = 0; // of the subfolder that could not be opened
     dev_t m_device = 0;
     QByteArray m_path;
     std::vector<Level> m_levels;
