@@ -1,6 +1,5 @@
 #include "platform/path_text.h"
 
-
 namespace brindle::path_text {
 
 namespace {

@@ -228,8 +228,10 @@ private:
 // hidden, known names kept.
 class TempListingVisitor final : public FindingsVisitor {
 public:
-    TempListingVisitor(const DefinitionIndex &definitions, quint64 findingsKey, WalkTally *tally)
-        : FindingsVisitor(findingsKey), m_definitions(definitions), m_tally(tally)
+    TempListingVisitor(const DefinitionIndex &definitions, quint64 findingsKey, WalkTally *tally,
+                       LocationScan::ProgressSink *progress)
+        : FindingsVisitor(findingsKey), m_definitions(definitions), m_tally(tally),
+          m_progress(progress)
     {
     }
 
@@ -247,6 +249,8 @@ public:
                           name.toCaseFolded(), 1};
         m_tally.found(hit);
         m_findings.add(hit);
+        if (m_progress)
+            m_progress->fileFound(hit.found, nullptr);
     }
 
     QList<FoundName> take() { return m_findings.take().byPass(1).first(); }
@@ -254,6 +258,7 @@ public:
 private:
     const DefinitionIndex &m_definitions;
     TallyCounter m_tally;
+    LocationScan::ProgressSink *m_progress;
     const WildcardPattern m_pattern{QStringLiteral("*.txt")};
 };
 
@@ -324,7 +329,7 @@ LocationFindings LocationScan::run(const QString &location, const QString &tempF
     if (tempFolder.isEmpty())
         return findings;
 
-    TempListingVisitor tempVisitor(m_definitions, keys.findings, m_tally);
+    TempListingVisitor tempVisitor(m_definitions, keys.findings, m_tally, progress);
     m_walker.walk(QFile::encodeName(tempFolder), tempVisitor,
                   WalkOptions{false, memory ? &memory->temp : nullptr});
     findings.tempListing = tempVisitor.take();

@@ -9,15 +9,12 @@ namespace brindle {
 // of what was not checked feeds the one rule below.
 struct ScanCounts {
     qsizetype detections = 0;
-    bool refused = false;           // autoscan is engaged: nothing was searched
-    qsizetype locationErrors = 0;   // paths given that are missing or not scannable
-    qint64 unreadableFolders = 0;   // folders of the locations that could not be read
+    bool refused = false;         // autoscan is engaged: nothing was searched
+    qsizetype locationErrors = 0; // paths given that are missing or not scannable
+    qint64 unreadableFolders = 0; // folders of the locations that could not be read
 
     // Whether some of what was asked for went unchecked.
-    bool partlyUnchecked() const
-    {
-        return refused || locationErrors > 0 || unreadableFolders > 0;
-    }
+    bool partlyUnchecked() const { return refused || locationErrors > 0 || unreadableFolders > 0; }
 };
 
 // clamscan's convention: 1 when something was found, else 2 when part of the

@@ -18,6 +18,7 @@
 #include <QEventLoop>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QSet>
 #include <QTimer>
 
 #include <optional>
@@ -161,8 +162,17 @@ ScanCommand::Outcome ScanCommand::scan(const QStringList &locations, SettingsSto
     if (m_options.progress && !m_options.quiet)
         progress.emplace(engine, m_err, m_errFd);
     // Each detection is printed as the walk finds it, so that an interrupted
-    // scan keeps what it found.
+    // scan keeps what it found; each file once, also where two locations
+    // hold it (a folder and a file in it, the temp folder of every location).
+    QSet<QByteArray> printed;
     QObject::connect(&engine, &ScanEngine::fileFound, [&](const Detection &detection) {
+        const QByteArray what = detection.method == DetectionMethod::ByContent
+                                    ? detection.content.digestHex().toLatin1()
+                                    : QByteArray();
+        const qsizetype before = printed.size();
+        printed.insert(detection.found.rawPath + '\0' + what);
+        if (printed.size() == before)
+            return;
         if (progress && m_options.outIsTerminal)
             progress->blank();
         printDetection(detection);
