@@ -42,15 +42,14 @@ struct RawRun {
     QByteArray err;
 };
 inline RawRun runToolRaw(const QStringList &arguments,
-                  const std::function<void(QProcess &)> &prepare = nullptr)
+                         const std::function<void(QProcess &)> &prepare = nullptr)
 {
     QProcess tool;
     if (prepare)
         prepare(tool);
     tool.start(scanTool(), arguments);
     RawRun run;
-    if (!tool.waitForFinished(deadlineMs(60000)) ||
-        tool.exitStatus() != QProcess::NormalExit)
+    if (!tool.waitForFinished(deadlineMs(60000)) || tool.exitStatus() != QProcess::NormalExit)
         return run;
     run.exitCode = tool.exitCode();
     run.out = tool.readAllStandardOutput();

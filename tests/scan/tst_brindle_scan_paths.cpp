@@ -85,7 +85,8 @@ FUSE(Blocking(), sys.argv[1], foreground=True)
     // Waits until the file system answers at its mount point.
     bool mounted()
     {
-        return waitUntil([this] { return QFileInfo::exists(m_mountPoint.filePath(u"slow.bin"_s)); });
+        return waitUntil(
+            [this] { return QFileInfo::exists(m_mountPoint.filePath(u"slow.bin"_s)); });
     }
     void end()
     {
@@ -139,10 +140,12 @@ void BrindleScanPathsTest::locations_data()
     QTest::newRow("missing beside a clean file")
         << QStringList{u"fine.exe"_s, u"nothere"_s} << 2 << 0
         << QStringList{u"brindle-scan: no such file or folder: nothere"_s};
-    QTest::newRow("missing alone") << QStringList{u"nothere"_s} << 2 << 0
-                                   << QStringList{u"brindle-scan: no such file or folder: nothere"_s};
+    QTest::newRow("missing alone")
+        << QStringList{u"nothere"_s} << 2 << 0
+        << QStringList{u"brindle-scan: no such file or folder: nothere"_s};
     QTest::newRow("a device") << QStringList{u"/dev/null"_s, u"worm.exe"_s} << 1 << 1
-                              << QStringList{u"brindle-scan: neither a file nor a folder: /dev/null"_s};
+                              << QStringList{
+                                     u"brindle-scan: neither a file nor a folder: /dev/null"_s};
 }
 
 // Every path given is scanned, a file as well as a folder; one that cannot
@@ -162,7 +165,8 @@ void BrindleScanPathsTest::locations()
     tree.file("fine.exe");
     QProcess tool;
     tool.setWorkingDirectory(setup.location);
-    tool.start(scanTool(), QStringList{u"--program-folder"_s, setup.program.path(), u"-q"_s} + given);
+    tool.start(scanTool(),
+               QStringList{u"--program-folder"_s, setup.program.path(), u"-q"_s} + given);
     QVERIFY(tool.waitForFinished(deadlineMs(60000)));
     QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
     QCOMPARE(tool.exitCode(), exitCode);
@@ -254,9 +258,9 @@ void BrindleScanPathsTest::controlCharactersInRows_data()
     // The name column keeps the bytes, as the path column does.
     QTest::newRow("not UTF-8") << QByteArray("bad\xff.exe") << u"bad\uFFFD.exe"_s
                                << QByteArray("bad\xff.exe");
-    QTest::newRow("letters beyond ASCII") << QByteArray("\xc3\xa9t\xc3\xa9.exe")
-                                          << u"\u00e9t\u00e9.exe"_s
-                                          << QByteArray("\xc3\xa9t\xc3\xa9.exe");
+    QTest::newRow("letters beyond ASCII")
+        << QByteArray("\xc3\xa9t\xc3\xa9.exe") << u"\u00e9t\u00e9.exe"_s
+        << QByteArray("\xc3\xa9t\xc3\xa9.exe");
 }
 
 // A file name that would clear the screen or retitle the terminal reaches
@@ -334,8 +338,8 @@ void BrindleScanPathsTest::unreadableFolders()
     const auto unlock = qScopeGuard([&] { ::chmod(locked.constData(), 0755); });
 
     QProcess tool;
-    tool.start(setpriv, QStringList{u"--reuid=nobody"_s, u"--regid=nogroup"_s,
-                                    u"--clear-groups"_s, scanTool()} +
+    tool.start(setpriv, QStringList{u"--reuid=nobody"_s, u"--regid=nogroup"_s, u"--clear-groups"_s,
+                                    scanTool()} +
                             setup.arguments({u"--json"_s}));
     QVERIFY(tool.waitForFinished(deadlineMs(60000)));
     const int expectedExit = foundElsewhere ? 1 : 2;
@@ -372,9 +376,8 @@ void BrindleScanPathsTest::windowProcedureOnlyWhenAsked()
     tree.file("a/fine.exe");
     tree.file("b.txt");
 
-    const RawRun run = runToolRaw(
-        setup.arguments(asked ? QStringList{u"--json"_s, u"--window-procedure"_s}
-                              : QStringList{u"--json"_s}));
+    const RawRun run = runToolRaw(setup.arguments(
+        asked ? QStringList{u"--json"_s, u"--window-procedure"_s} : QStringList{u"--json"_s}));
     QCOMPARE(run.exitCode, asked ? 1 : 0);
     QCOMPARE(setup.program.exists(u"timestamp.txt"_s), asked);
     const QJsonObject summary = lastJsonLine(run.out);
@@ -401,8 +404,8 @@ void BrindleScanPathsTest::rowsAsFoundAndInterrupt()
     QVERIFY(blocking.mounted());
 
     QProcess tool;
-    tool.start(scanTool(), {u"--program-folder"_s, setup.program.path(), setup.location,
-                            blocking.path()});
+    tool.start(scanTool(),
+               {u"--program-folder"_s, setup.program.path(), setup.location, blocking.path()});
     QByteArray out;
     QVERIFY(waitUntil([&] {
         out += tool.readAllStandardOutput();

@@ -284,8 +284,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() == 2 && (arguments.at(1) == QLatin1String("--help") ||
-                                  arguments.at(1) == QLatin1String("-h")))
+    if (arguments.size() == 2 &&
+        (arguments.at(1) == QLatin1String("--help") || arguments.at(1) == QLatin1String("-h")))
         return help();
     if (arguments.size() > 1 && arguments.at(1) == QLatin1String("hash"))
         return arguments.size() > 2 ? hashFiles(arguments.mid(2)) : usage();

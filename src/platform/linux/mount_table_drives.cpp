@@ -1,8 +1,11 @@
 #include "platform/linux/mount_table_drives.h"
 
+#include "platform/path_text.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QSet>
+
+#include <sys/stat.h>
 
 namespace brindle {
 
@@ -25,7 +28,7 @@ QString unescapeMountPoint(const QByteArray &field)
         }
         out.append(field[i]);
     }
-    return QFile::decodeName(out);
+    return path_text::fromBytes(out);
 }
 
 bool isNetworkFileSystem(const QByteArray &type)
@@ -57,7 +60,11 @@ QStringList MountTableDrives::logicalDriveRoots() const
     // A container's bind-mounted single files (/etc/hosts and the like) are
     // mount points too, but not roots to walk.
     QStringList roots = drivesFromMountInfo(file.read(4 * 1024 * 1024));
-    roots.removeIf([](const QString &root) { return !QFileInfo(root).isDir(); });
+    roots.removeIf([](const QString &root) {
+        struct stat status {};
+        return ::stat(path_text::toBytes(root).constData(), &status) != 0 ||
+               !S_ISDIR(status.st_mode);
+    });
     return roots;
 }
 
