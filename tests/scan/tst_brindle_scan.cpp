@@ -296,7 +296,7 @@ void BrindleScanToolTest::jsonLines()
     QCOMPARE(summary.value(u"locations"_s).toArray(), QJsonArray{setup.location});
     QCOMPARE(summary.value(u"detections"_s).toInteger(), 1);
     QCOMPARE(summary.value(u"exit_status"_s).toInteger(), 1);
-    // At least the location's files and folders; the temp folder's entries add to them.
+    // The location's files and folders (a scan of the paths given lists no temp folder).
     QVERIFY(summary.value(u"files_looked_at"_s).toInteger() >= 4);
     QVERIFY(summary.value(u"seconds"_s).toDouble() >= 0);
 }
