@@ -362,29 +362,47 @@ void BrindleScanPathsTest::windowProcedureOnlyWhenAsked_data()
 
 // A shell user's scan scans the paths given: it lists no /tmp and writes no
 // timestamp.txt, and counts what it looked at; the window's whole procedure
-// is one option away.
+// is one option away. The tool runs in a mount namespace of its own whose
+// /tmp is a fresh tmpfs (the test's folder bound back into it), so that the
+// listing sees only the test's file and no mount another process made there.
 void BrindleScanPathsTest::windowProcedureOnlyWhenAsked()
 {
     QFETCH(bool, asked);
-    const QString tempName = u"brindle-scan-temp-%1.txt"_s.arg(QCoreApplication::applicationPid());
-    const ScanSetup setup({{tempName, u"Temp"_s, u"Virus"_s, u"High"_s, u"In /tmp"_s}});
-    QFile inTemp(u"/tmp/"_s + tempName);
-    QVERIFY(inTemp.open(QIODevice::WriteOnly));
-    inTemp.close();
-    const auto removeTemp = qScopeGuard([&] { inTemp.remove(); });
+    if (::geteuid() != 0 || QStandardPaths::findExecutable(u"unshare"_s).isEmpty())
+        QSKIP("needs root and unshare for a /tmp of the tool's own");
+    const ScanSetup setup(
+        {{u"left-in-temp.txt"_s, u"Temp"_s, u"Virus"_s, u"High"_s, u"In /tmp"_s}});
+    QVERIFY2(setup.program.path().startsWith(u"/tmp/"_s), "the test's folder lies in /tmp");
     TreeBuilder tree(setup.location);
     tree.file("a/fine.exe");
     tree.file("b.txt");
 
-    const RawRun run = runToolRaw(setup.arguments(
-        asked ? QStringList{u"--json"_s, u"--window-procedure"_s} : QStringList{u"--json"_s}));
-    QCOMPARE(run.exitCode, asked ? 1 : 0);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"WORK"_s, setup.program.path());
+    environment.insert(u"TOOL"_s, scanTool());
+    QProcess tool;
+    tool.setProcessEnvironment(environment);
+    tool.start(u"unshare"_s,
+               QStringList{u"--mount"_s, u"--propagation"_s, u"private"_s, u"sh"_s, u"-ec"_s,
+                           uR"(exec 3<"$WORK"
+mount -t tmpfs brindle-test-tmp /tmp
+mkdir -p "$WORK"
+mount --no-canonicalize --bind /proc/self/fd/3 "$WORK"
+exec 3<&-
+: > /tmp/left-in-temp.txt
+shift
+exec "$TOOL" "$@")"_s,
+                           u"sh"_s, u"--"_s} +
+                   setup.arguments(asked ? QStringList{u"--json"_s, u"--window-procedure"_s}
+                                         : QStringList{u"--json"_s}));
+    QVERIFY(tool.waitForFinished(deadlineMs(60000)));
+    const QByteArray out = tool.readAllStandardOutput();
+    QVERIFY2(tool.exitCode() == (asked ? 1 : 0), tool.readAllStandardError().constData());
     QCOMPARE(setup.program.exists(u"timestamp.txt"_s), asked);
-    const QJsonObject summary = lastJsonLine(run.out);
+    const QJsonObject summary = lastJsonLine(out);
     QCOMPARE(summary.value(u"detections"_s).toInteger(), asked ? 1 : 0);
-    // The folder a, its file, and b.txt.
-    if (!asked)
-        QCOMPARE(summary.value(u"files_looked_at"_s).toInteger(), 3);
+    // The folder a, its file, and b.txt; the temp folder's two entries besides.
+    QCOMPARE(summary.value(u"files_looked_at"_s).toInteger(), asked ? 5 : 3);
 }
 
 // Each row is printed as its file is found: a scan held up in its second
