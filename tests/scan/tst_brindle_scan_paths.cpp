@@ -133,6 +133,7 @@ void BrindleScanPathsTest::locations_data()
     QTest::newRow("a file") << QStringList{u"sub/worm.exe"_s} << 1 << 1 << none;
     QTest::newRow("a folder and a file in it, the file once")
         << QStringList{u"."_s, u"sub/worm.exe"_s} << 1 << 2 << none;
+    QTest::newRow("a link to a file") << QStringList{u"link"_s} << 1 << 1 << none;
     QTest::newRow("a clean file") << QStringList{u"fine.exe"_s} << 0 << 0 << none;
     QTest::newRow("missing beside a folder")
         << QStringList{u"nothere"_s, u"."_s} << 1 << 2
@@ -163,6 +164,7 @@ void BrindleScanPathsTest::locations()
     tree.file("worm.exe");
     tree.file("sub/worm.exe");
     tree.file("fine.exe");
+    tree.symlink("link", "sub/worm.exe");
     QProcess tool;
     tool.setWorkingDirectory(setup.location);
     tool.start(scanTool(),

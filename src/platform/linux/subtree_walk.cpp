@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <optional>
 
 namespace brindle {
@@ -80,9 +81,22 @@ void SubtreeWalk::runFrom(int folderFd, const QByteArray &folderPath,
 }
 
 // A start that is a file: visited as the one entry of its folder, looked at
-// by the inspector like any file of a walk.
+// by the inspector like any file of a walk. A link named as the start is
+// followed, as a start folder's link is: the file it leads to is visited.
 void SubtreeWalk::visitStartFile(const QByteArray &path)
 {
+    struct stat linkStatus {};
+    if (lstat(path.constData(), &linkStatus) == 0 && S_ISLNK(linkStatus.st_mode)) {
+        char *target = realpath(path.constData(), nullptr);
+        if (!target)
+            return;
+        const QByteArray resolved(target);
+        free(target);
+        struct stat targetStatus {};
+        if (lstat(resolved.constData(), &targetStatus) == 0 && !S_ISLNK(targetStatus.st_mode))
+            visitStartFile(resolved);
+        return;
+    }
     const qsizetype slash = path.lastIndexOf('/');
     const QByteArray folderPath = slash < 0 ? QByteArray("./") : path.left(slash + 1);
     const QByteArray name = path.mid(slash + 1);
