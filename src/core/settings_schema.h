@@ -10,6 +10,10 @@ namespace brindle {
 // setting_values.h); a list file one entry per line; a plain-line file one
 // unquoted line; a file of its own format is read and written by its owner.
 struct SettingList {};
+// A list file, and a one-value file, of paths: they keep the bytes of a name
+// that is not UTF-8 (see platform/path_text.h).
+struct PathList {};
+struct PathValue {};
 struct PlainLine {};
 struct OwnFormat {};
 
@@ -31,8 +35,8 @@ inline constexpr SettingKey<PlainLine> lastScanTime{u"timestamp.txt"};
 inline constexpr SettingKey<QString> databasePassword{u"DatabasePassword.txt"};
 
 // Scan locations and the ignore list.
-inline constexpr SettingKey<SettingList> scanList{u"scanlist.txt"};
-inline constexpr SettingKey<QString> defaultScanLocation{u"Scanlocation.txt"};
+inline constexpr SettingKey<PathList> scanList{u"scanlist.txt"};
+inline constexpr SettingKey<PathValue> defaultScanLocation{u"Scanlocation.txt"};
 inline constexpr SettingKey<SettingList> ignoreList{u"AntiIgnore.txt"};
 
 // The Active Agent and the two scan schedules.

@@ -1,6 +1,7 @@
 #include "core/settings_store.h"
 
 #include "core/program_file.h"
+#include "platform/path_text.h"
 #include "platform/safe_file_writer.h"
 
 #include <QFile>
@@ -29,6 +30,24 @@ QString decode(const QByteArray &bytes)
     QString text = QString::fromUtf8(bytes);
     text.remove(QChar(0));
     return text;
+}
+
+// The same for a file of paths, whose bytes that are not UTF-8 are kept.
+QString decodePaths(const QByteArray &bytes)
+{
+    QString text = path_text::fromBytes(bytes);
+    text.remove(QChar(0));
+    return text;
+}
+
+QByteArray utf8(const QString &text)
+{
+    return text.toUtf8();
+}
+
+QByteArray pathBytes(const QString &text)
+{
+    return path_text::toBytes(text);
 }
 
 // A value can be stored only when it reads back the same.
@@ -75,7 +94,11 @@ QByteArray SettingsStore::readAll(const QString &fileName) const
 
 QStringList SettingsStore::parseValues(const QByteArray &bytes)
 {
-    const QString text = decode(bytes);
+    return valuesOf(decode(bytes));
+}
+
+QStringList SettingsStore::valuesOf(const QString &text)
+{
     const qsizetype size = text.size();
     QStringList values;
     qsizetype pos = 0;
@@ -119,7 +142,11 @@ QStringList SettingsStore::parseValues(const QByteArray &bytes)
 
 QStringList SettingsStore::parseList(const QByteArray &bytes)
 {
-    const QString text = decode(bytes);
+    return entriesOf(decode(bytes));
+}
+
+QStringList SettingsStore::entriesOf(const QString &text)
+{
     const qsizetype size = text.size();
     QStringList entries;
     qsizetype start = 0;
@@ -182,14 +209,37 @@ QStringList SettingsStore::readList(const QString &fileName) const
 
 bool SettingsStore::writeList(const QString &fileName, const QStringList &entries)
 {
+    return writeListBytes(fileName, entries, utf8);
+}
+
+bool SettingsStore::writeListBytes(const QString &fileName, const QStringList &entries,
+                                   QByteArray (*encode)(const QString &))
+{
     QByteArray bytes;
     for (const QString &entry : entries) {
         if (!fitsListLine(entry))
             return refuse(fileName, tr("An entry holds a line break, which a list file cannot "
                                        "store."));
-        bytes += entry.toUtf8() + kLineEnd;
+        bytes += encode(entry) + kLineEnd;
     }
     return replaceFile(fileName, bytes);
+}
+
+QStringList SettingsStore::read(const SettingKey<PathList> &key) const
+{
+    return entriesOf(decodePaths(readAll(key.name())));
+}
+
+bool SettingsStore::write(const SettingKey<PathList> &key, const QStringList &entries)
+{
+    return writeListBytes(key.name(), entries, pathBytes);
+}
+
+void SettingsStore::read(const SettingKey<PathValue> &key, QString &target) const
+{
+    const QStringList values = valuesOf(decodePaths(readAll(key.name())));
+    if (!values.isEmpty())
+        target = values.constLast();
 }
 
 bool SettingsStore::writePlainLine(const QString &fileName, const QString &line)

@@ -88,6 +88,11 @@ public:
     {
         return writeList(key.name(), entries);
     }
+    // Paths: a byte that is not UTF-8 is kept as path_text holds it, and
+    // written back as that byte.
+    QStringList read(const SettingKey<PathList> &key) const;
+    bool write(const SettingKey<PathList> &key, const QStringList &entries);
+    void read(const SettingKey<PathValue> &key, QString &target) const;
     QByteArray read(const SettingKey<PlainLine> &key) const { return readAll(key.name()); }
     bool write(const SettingKey<PlainLine> &key, const QString &line)
     {
@@ -104,6 +109,10 @@ Q_SIGNALS:
     void writeFailed(const QString &filePath, const QString &reason);
 
 private:
+    static QStringList valuesOf(const QString &text);
+    static QStringList entriesOf(const QString &text);
+    bool writeListBytes(const QString &fileName, const QStringList &entries,
+                        QByteArray (*encode)(const QString &));
     bool replaceFile(const QString &fileName, const QByteArray &bytes);
     bool refuse(const QString &fileName, const QString &reason);
 

@@ -70,6 +70,15 @@ public:
     // keeps the entry visited last, to be visited again from the memory while
     // its folder stays as it is. Asked right after visit().
     virtual bool keepsLastEntry() const { return true; }
+    // A folder the walk meant to enter and could not (no right to list it, a
+    // read error; `error` is the errno): nothing below it is visited. Not
+    // told for what the walk leaves out by design (another file system, a
+    // link, a folder that went while the walk ran).
+    virtual void folderUnreadable(QByteArrayView folderPath, int error)
+    {
+        Q_UNUSED(folderPath);
+        Q_UNUSED(error);
+    }
 
     // Summaries, in walks through a memory only. A visitor that gives a key
     // other than 0 is told where each kept folder's entries begin and end and
@@ -152,7 +161,9 @@ struct WalkOptions {
 // order the file system lists them, before the first subfolder is entered;
 // subfolders are entered in that same order. A symbolic link is an entry and
 // never a folder to enter, and the walk stays on the file system of its start.
-// A folder that cannot be read contributes nothing and the walk goes on.
+// A folder that cannot be read contributes nothing, the visitor is told, and
+// the walk goes on. A start that is a file (not a folder) is visited alone,
+// as an entry of its folder.
 class DirectoryWalker {
 public:
     virtual ~DirectoryWalker() = default;

@@ -1,6 +1,8 @@
 #include "results/instance_finder.h"
 
+#include "platform/path_text.h"
 #include "scan/detector.h"
+#include "signatures/content_hasher.h"
 
 #include <QFile>
 
@@ -263,7 +265,7 @@ QList<Instance> InstanceFinder::find(const QStringList &driveRoots,
     const ContentTargets contentTargets(rules, m_protected, cancel);
     const WalkOptions options{true, nullptr, contentTargets.isEmpty() ? nullptr : &contentTargets};
     for (const QString &root : driveRoots) {
-        const QByteArray rawRoot = QFile::encodeName(root);
+        const QByteArray rawRoot = path_text::toBytes(root);
         struct stat rootStatus {};
         const quint64 device =
             ::stat(rawRoot.constData(), &rootStatus) == 0 ? quint64(rootStatus.st_dev) : 0;

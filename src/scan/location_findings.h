@@ -21,6 +21,9 @@ struct LocationFindings {
     // the walk's order, also the later finds of a name the passes list once.
     QList<FoundName> knownNameFinds;
     bool stopped = false;
+    // Folders of the location the walk could not read, and the first of them.
+    qint64 unreadableFolders = 0;
+    QByteArray firstUnreadableFolder;
 };
 
 } // namespace brindle

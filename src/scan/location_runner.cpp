@@ -30,6 +30,10 @@ public:
         m_handoff.post(
             [runner = m_runner, path, typeText] { Q_EMIT runner->progress(path, typeText); });
     }
+    void fileFound(const Detection &detection) override
+    {
+        m_handoff.post([runner = m_runner, detection] { Q_EMIT runner->fileFound(detection); });
+    }
 
 private:
     LocationRunner *m_runner; // only touched on its own thread, while the walk is its own
@@ -117,15 +121,17 @@ bool LocationRunner::start(const QString &location, const QStringList &exclusion
             m_memory = std::make_shared<LocationMemory>();
         memory = m_memory;
     }
+    const QString tempFolder = m_locationsOnly ? QString() : m_tempFolder;
     auto stop = std::make_shared<std::atomic<bool>>(m_stopRequested);
-    auto work = [this, &walker = m_walker, &processes = m_processes, tempFolder = m_tempFolder,
-                 location, findings, definitions = m_definitions,
-                 exclusions = ExclusionFilter(exclusionList), memory, detectors = m_detectors,
-                 tally = m_tally, stop](const LeavableWorker::Handoff &handoff) {
+    auto work = [this, &walker = m_walker, &processes = m_processes, tempFolder, location, findings,
+                 definitions = m_definitions, exclusions = ExclusionFilter(exclusionList), memory,
+                 detectors = m_detectors, tally = m_tally, stop,
+                 checkProcesses = !m_locationsOnly](const LeavableWorker::Handoff &handoff) {
         // Each pass hands its pattern to the process check first. No
         // executable is named like a pattern in practice, but the check is
         // part of every pass; the eleven checks share one read of the table.
-        process_scan::endProcessesByNames(processes, processCheckNames());
+        if (checkProcesses)
+            process_scan::endProcessesByNames(processes, processCheckNames());
         // Off the GUI thread, as a large list takes a while to parse; what
         // the load has to say is told there.
         std::vector<std::shared_ptr<const Detector>> walkDetectors;

@@ -43,6 +43,10 @@ public:
 
     void setDefinitionList(const QStringList &definitionList);
     const QString &tempFolder() const { return m_tempFolder; }
+    // Whether each location is walked alone, without the process check and
+    // the temp folder's listing that the program's scans add to it. Not
+    // while a location runs.
+    void setLocationsOnly(bool locationsOnly) { m_locationsOnly = locationsOnly; }
     // The hash lists' folder (empty: names alone). Each location's walk
     // loads the lists first when they changed since they were last loaded.
     // Not while a location runs.
@@ -78,6 +82,9 @@ Q_SIGNALS:
     // A detector loaded its data afresh, before the walk that uses it: what
     // the load has to tell.
     void detectorLoaded(const QStringList &statusLines);
+    // A file the walk just found to be a detection (see
+    // LocationScan::ProgressSink::fileFound).
+    void fileFound(const brindle::Detection &detection);
     void finished(const brindle::LocationFindings &findings);
 
 private:
@@ -87,6 +94,7 @@ private:
     DirectoryWalker &m_walker;
     ProcessTable &m_processes;
     QString m_tempFolder;
+    bool m_locationsOnly = false;
     std::shared_ptr<const DefinitionIndex> m_definitions;
     bool m_stopRequested = false;
     // The running walk's own stop flag: a walk left behind keeps its flag

@@ -1,5 +1,6 @@
 #include "scan/location_scan.h"
 
+#include "platform/path_text.h"
 #include "scan/detector_inspector.h"
 #include "scan/folder_findings.h"
 #include "scan/hash_list_detector.h"
@@ -146,6 +147,17 @@ public:
     // The memory keeps what some pass matches: the one match of the name.
     bool keepsLastEntry() const override { return m_lastPasses != 0; }
 
+    void folderUnreadable(QByteArrayView folderPath, int) override
+    {
+        if (m_unreadableFolders++ == 0) {
+            m_firstUnreadableFolder = folderPath.toByteArray();
+            if (m_firstUnreadableFolder.size() > 1 && m_firstUnreadableFolder.endsWith('/'))
+                m_firstUnreadableFolder.chop(1);
+        }
+    }
+    qint64 unreadableFolders() const { return m_unreadableFolders; }
+    const QByteArray &firstUnreadableFolder() const { return m_firstUnreadableFolder; }
+
     bool stopRequested() const override
     {
         if (m_stopRequested.load(std::memory_order_relaxed)) {
@@ -203,6 +215,8 @@ private:
     {
         m_tally.found(hit);
         m_findings.add(hit);
+        if (m_progress)
+            m_progress->fileFound(hit.detection);
     }
 
     void showProgress(const WalkEntry &entry, int firstPass)
@@ -229,14 +243,18 @@ private:
     TallyCounter m_tally;
     std::uint32_t m_lastPasses = 0;
     mutable bool m_stopped = false;
+    qint64 m_unreadableFolders = 0;
+    QByteArray m_firstUnreadableFolder;
 };
 
 // The temp folder's listing: plain text files only, in folders that are not
 // hidden, known names kept.
 class TempListingVisitor final : public FindingsVisitor {
 public:
-    TempListingVisitor(const DefinitionIndex &definitions, quint64 findingsKey, WalkTally *tally)
-        : FindingsVisitor(findingsKey), m_definitions(definitions), m_tally(tally)
+    TempListingVisitor(const DefinitionIndex &definitions, quint64 findingsKey, WalkTally *tally,
+                       LocationScan::ProgressSink *progress)
+        : FindingsVisitor(findingsKey), m_definitions(definitions), m_tally(tally),
+          m_progress(progress)
     {
     }
 
@@ -258,6 +276,8 @@ public:
             name.toCaseFolded(), 1};
         m_tally.found(hit);
         m_findings.add(hit);
+        if (m_progress)
+            m_progress->fileFound(hit.detection);
     }
 
     PassHits takeHits() { return m_findings.take(); }
@@ -266,6 +286,7 @@ private:
     const DefinitionIndex &m_definitions;
     TallyCounter m_tally;
     bool m_lastIsText = false;
+    LocationScan::ProgressSink *m_progress;
 };
 
 } // namespace
@@ -340,15 +361,20 @@ LocationFindings LocationScan::run(const QString &location, const QString &tempF
     LocationVisitor visitor(m_matcher, m_table, m_definitions, m_exclusions, reading, stopRequested,
                             progress, m_progressInterval, keys.findings, m_tally);
     m_walker.walk(
-        QFile::encodeName(location), visitor,
+        path_text::toBytes(location), visitor,
         WalkOptions{true, memory ? &memory->location : nullptr, inspector ? &*inspector : nullptr});
     const PassHits hits = visitor.takeHits();
     findings.passes = hits.byPass(m_table.size());
     findings.files = hits.ofFiles();
     findings.knownNameFinds = hits.knownNameFinds();
     findings.stopped = visitor.stopped();
+    findings.unreadableFolders = visitor.unreadableFolders();
+    findings.firstUnreadableFolder = visitor.firstUnreadableFolder();
+    // A scan of its locations alone lists no temp folder.
+    if (tempFolder.isEmpty())
+        return findings;
 
-    TempListingVisitor tempVisitor(m_definitions, keys.findings, m_tally);
+    TempListingVisitor tempVisitor(m_definitions, keys.findings, m_tally, progress);
     m_walker.walk(QFile::encodeName(tempFolder), tempVisitor,
                   WalkOptions{false, memory ? &memory->temp : nullptr});
     const PassHits tempHits = tempVisitor.takeHits();

@@ -80,6 +80,12 @@ public:
         virtual ~ProgressSink() = default;
         // The path of a file just found, and the type of the first pass it matched.
         virtual void currentFile(const QString &path, const QString &typeText) = 0;
+        // A file the walk just found to be a detection, as it finds it: every
+        // file, also one whose name was found before. A find by its name
+        // comes without a detector (the known names are the scan's own
+        // data); one by a detector that reads files, with it. A walk through
+        // a memory tells only what it reads again.
+        virtual void fileFound(const Detection &detection) { Q_UNUSED(detection); }
     };
 
     LocationScan(DirectoryWalker &walker, const DefinitionIndex &definitions,

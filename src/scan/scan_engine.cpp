@@ -3,8 +3,11 @@
 #include "core/settings_store.h"
 #include "definitions/definition_database.h"
 #include "platform/clock.h"
+#include "scan/ignore_rule.h"
 #include "scan/name_detector.h"
 #include "scan/pass_pattern_table.h"
+
+#include <QMetaMethod>
 
 namespace brindle {
 
@@ -26,7 +29,15 @@ ScanEngine::ScanEngine(Services services, QObject *parent)
     m_runner.setSignatureFolder(m_services.signatureFolder);
     connect(&m_runner, &LocationRunner::progress, this, &ScanEngine::progress);
     connect(&m_runner, &LocationRunner::detectorLoaded, this, &ScanEngine::detectorLoaded);
+    connect(&m_runner, &LocationRunner::fileFound, this, &ScanEngine::onFileFound);
     connect(&m_runner, &LocationRunner::finished, this, &ScanEngine::onLocationFinished);
+}
+
+void ScanEngine::setScope(ScanScope scope)
+{
+    Q_ASSERT(!m_running);
+    m_scope = scope;
+    m_runner.setLocationsOnly(scope == ScanScope::LocationsOnly);
 }
 
 ScanEngine::~ScanEngine() = default;
@@ -93,7 +104,8 @@ void ScanEngine::nextLocation()
             continue;
 
         m_lastScanTime = m_services.clock.now().toString(QStringLiteral("hh:mm:ss"));
-        m_services.settings.write(settings_schema::lastScanTime, m_lastScanTime);
+        if (m_scope == ScanScope::WholeProcedure)
+            m_services.settings.write(settings_schema::lastScanTime, m_lastScanTime);
         Q_EMIT searchStarted(m_lastScanTime, passPatternTable().first().typeText);
         startWalk(m_currentLocation);
         return; // onLocationFinished() goes on
@@ -106,6 +118,8 @@ void ScanEngine::startWalk(const QString &location)
     // The exclusion texts are read once per location: they cannot change
     // during its walk. A missing exclusion database excludes nothing.
     const QStringList &exclusions = m_definitionReads.exclusionList();
+    if (isSignalConnected(QMetaMethod::fromSignal(&ScanEngine::fileFound)))
+        m_walkIgnoreList = m_services.settings.read(settings_schema::ignoreList);
     // The agent scans the same location every second: its walk reads again
     // only what changed since its last pass.
     m_runner.start(location, exclusions,
@@ -149,8 +163,29 @@ bool ScanEngine::startAgentPass(const QString &location)
     return true;
 }
 
+void ScanEngine::onFileFound(Detection detection)
+{
+    if (!isSignalConnected(QMetaMethod::fromSignal(&ScanEngine::fileFound)))
+        return;
+    const QString &name = detection.found.name;
+    if (IgnoreRule::matchesAny(m_walkIgnoreList, name))
+        return;
+    // A find by its known name comes without a detector: the report's name
+    // rows leave out the never-reported name, and so does this.
+    if (!detection.detector) {
+        if (IgnoreRule::matches(DetectionList::neverReported(), name))
+            return;
+        detection.detector = m_nameDetector;
+    }
+    detection.problem = detection.detector->words(detection);
+    Q_EMIT fileFound(detection);
+}
+
 void ScanEngine::onLocationFinished(const LocationFindings &findings)
 {
+    m_result.unreadableFolders += findings.unreadableFolders;
+    if (m_result.firstUnreadableFolder.isEmpty())
+        m_result.firstUnreadableFolder = findings.firstUnreadableFolder;
     m_detections.takeIn(findings);
     switch (m_job) {
     case DiskJob::ManualScan:

@@ -28,7 +28,16 @@ struct ScanResult {
     bool interrupted = false;     // the stop button ended it early
     bool alert = false;           // a location-schedule scan found something
     ContentTally::Counts content; // what the content checks could not do
+    // Folders of its locations the scan could not read, and the first of them.
+    qint64 unreadableFolders = 0;
+    QByteArray firstUnreadableFolder;
 };
+
+// What a scan does besides walking its locations: the program's scans follow
+// the whole procedure (the process check of every pass, the temp folder's
+// listing, the time of a manual scan in "timestamp.txt"); a command line
+// asked to scan some paths scans those alone.
+enum class ScanScope { WholeProcedure, LocationsOnly };
 
 class Clock;
 class SettingsStore;
@@ -70,6 +79,8 @@ public:
     // Autoscan engaged ("Autoscan.txt" holds "ON"): every scan refuses to search.
     void setAutoscanEngaged(bool engaged) { m_autoscanEngaged = engaged; }
     bool autoscanEngaged() const { return m_autoscanEngaged; }
+    // Not while a scan runs.
+    void setScope(ScanScope scope);
 
     // Starts the manual scan over the scan list (as `job`: the Start Scan
     // button's or the scan schedule's); false, and nothing happens, while a
@@ -115,6 +126,12 @@ Q_SIGNALS:
     void detectorLoaded(const QStringList &statusLines);
     void stopped(); // the stop button was pressed
     void detected(const brindle::Detection &detection);
+    // A file the walk just found to be a detection, told as it is found and
+    // for every file (a name found in several folders is told for each),
+    // the ignore list and the never-reported name already left out, the
+    // definitions' details looked up. The report comes from detected(); this
+    // is for a reader who wants each find at once (brindle-scan).
+    void fileFound(const brindle::Detection &detection);
     void scanRunningChanged(brindle::ScanRunning scanRunning);
     void finished(const brindle::ScanResult &result);
     // Right after finished(), once every listener has had the result: the
@@ -126,6 +143,7 @@ private:
     void nextLocation();
     void startWalk(const QString &location);
     bool refuseWhileAutoscanEngaged();
+    void onFileFound(Detection detection);
     void onLocationFinished(const LocationFindings &findings);
     void countBeforeIgnoring();
     void finishFileScheduleScan();
@@ -142,6 +160,8 @@ private:
     std::shared_ptr<const Detector> m_nameDetector;
     const DefinitionTable *m_reportTable = nullptr; // while reporting
     bool m_autoscanEngaged = false;
+    ScanScope m_scope = ScanScope::WholeProcedure;
+    QStringList m_walkIgnoreList; // for fileFound, read as each walk starts
     bool m_running = false;
     DiskJob m_job = DiskJob::ManualScan;
     QStringList m_scanList;

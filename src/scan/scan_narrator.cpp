@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <QFile>
+
 namespace brindle {
 
 using namespace scan_texts;
@@ -95,6 +97,21 @@ void ScanNarrator::onFinished(const ScanResult &result)
         tellManualResults(result);
     else
         tellSingleLocationResults(result);
+    tellUnreadableFolders(result);
+}
+
+void ScanNarrator::tellUnreadableFolders(const ScanResult &result)
+{
+    if (result.job == DiskJob::AgentPass) {
+        if (result.refused || result.unreadableFolders == m_agentUnreadableFolders)
+            return;
+        m_agentUnreadableFolders = result.unreadableFolders;
+    }
+    if (result.unreadableFolders == 0)
+        return;
+    Q_EMIT statusLine(unreadableFoldersLine(result.unreadableFolders,
+                                            QFile::decodeName(result.firstUnreadableFolder)),
+                      Caret::Stays);
 }
 
 void ScanNarrator::tellManualResults(const ScanResult &result)

@@ -63,6 +63,11 @@ private:
     const ScanEngine &m_scan;
     bool m_labelByTheAgent = false; // the page's line is the agent's
     bool m_agentEnding = false;     // switched off while its pass runs
+    void tellUnreadableFolders(const ScanResult &result);
+
+    // The agent's passes read the same folders every second: their count is
+    // told again only when it changes.
+    qint64 m_agentUnreadableFolders = 0;
 };
 
 } // namespace brindle

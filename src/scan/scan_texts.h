@@ -63,6 +63,14 @@ inline QString budgetReachedLine()
                           "after that were checked by name only.")
         .arg(ContentTally::kScanBytesBudget >> 30);
 }
+// Told once at the end of a scan that could not read some of its folders.
+inline QString unreadableFoldersLine(qint64 count, const QString &firstFolder)
+{
+    if (count == 1)
+        return QStringLiteral("1 folder could not be read: ") + firstFolder;
+    return QString::number(count) + QStringLiteral(" folders could not be read, for example ") +
+           firstFolder;
+}
 inline QString beginningCue()
 {
     return QStringLiteral("BeginningScan.WAV");

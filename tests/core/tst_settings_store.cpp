@@ -1,4 +1,5 @@
 #include "core/settings_store.h"
+#include "platform/path_text.h"
 #include "support/file_size_limit.h"
 #include "support/temp_program_folder.h"
 
@@ -29,6 +30,7 @@ class TestSettingsStore : public QObject {
 private Q_SLOTS:
     void readValue_data();
     void readValue();
+    void pathFilesKeepTheirBytes();
     void readValueIntoKeepsTargetWithoutValue_data();
     void readValueIntoKeepsTargetWithoutValue();
     void largeFilesAreReadByTheSameRules();
@@ -401,6 +403,30 @@ void TestSettingsStore::writeIntoReadOnlyFolderFails()
     QCOMPARE(failures.at(0).at(0).toString(), folder.filePath(u"realtime.txt"_s));
     QCOMPARE(folder.read(u"realtime.txt"_s), QByteArray("\"ON\"\r\n"));
     QCOMPARE(folderContents(folder.path()), QStringList{u"realtime.txt"_s});
+}
+
+// The scan list and the default location hold paths, which are bytes: one
+// that is not UTF-8 reads as the path it names and is written back as it was.
+void TestSettingsStore::pathFilesKeepTheirBytes()
+{
+    TempProgramFolder folder;
+    SettingsStore store(folder.path());
+    const QByteArray list = "/media/d\xff\xfe\r\n/home/ann/\xc3\xa9t\xc3\xa9\r\n/srv/caf\xe9\r\n";
+    folder.write(QStringLiteral("scanlist.txt"), list);
+    const QStringList entries = store.read(brindle::settings_schema::scanList);
+    QCOMPARE(entries.size(), 3);
+    QCOMPARE(brindle::path_text::toBytes(entries.first()), QByteArray("/media/d\xff\xfe"));
+    QCOMPARE(entries.at(1), QStringLiteral(u"/home/ann/\u00e9t\u00e9"));
+    QVERIFY(store.write(brindle::settings_schema::scanList, entries));
+    QCOMPARE(folder.read(QStringLiteral("scanlist.txt")), list);
+
+    folder.write(QStringLiteral("Scanlocation.txt"), "\"/old\"\r\n\"/mnt/\xff\"\r\n");
+    QString location = QStringLiteral("/");
+    store.read(brindle::settings_schema::defaultScanLocation, location);
+    QCOMPARE(brindle::path_text::toBytes(location), QByteArray("/mnt/\xff"));
+    folder.write(QStringLiteral("Scanlocation.txt"), "");
+    store.read(brindle::settings_schema::defaultScanLocation, location);
+    QCOMPARE(brindle::path_text::toBytes(location), QByteArray("/mnt/\xff")); // no value: kept
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

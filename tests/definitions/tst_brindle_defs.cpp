@@ -54,6 +54,8 @@ private Q_SLOTS:
     void passwordSources_data();
     void passwordSources();
     void creationDateMakesTheBuildRepeatable();
+    void helpIsNoError_data();
+    void helpIsNoError();
     void failuresGiveOneLine_data();
     void failuresGiveOneLine();
     void verifyChecksAsTheUpdaterDoes_data();
@@ -186,6 +188,24 @@ void TestBrindleDefs::creationDateMakesTheBuildRepeatable()
 
     QCOMPARE(create(QStringLiteral("bad.mdb"), QStringLiteral("yesterday")), 2);
     QVERIFY(!QFile::exists(m_folder.filePath(QStringLiteral("bad.mdb"))));
+}
+
+void TestBrindleDefs::helpIsNoError_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("long") << QStringLiteral("--help");
+    QTest::newRow("short") << QStringLiteral("-h");
+}
+
+// Help asked for is an answer, on standard output, not a usage error.
+void TestBrindleDefs::helpIsNoError()
+{
+    QFETCH(QString, option);
+    const Run run = runTool({option});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.out.startsWith("usage: brindle-defs create"));
+    QVERIFY(run.out.contains("brindle-defs hash FILE..."));
+    QCOMPARE(run.err, QByteArray());
 }
 
 void TestBrindleDefs::failuresGiveOneLine_data()

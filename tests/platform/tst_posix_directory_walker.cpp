@@ -1,4 +1,5 @@
 #include "platform/linux/posix_directory_walker.h"
+#include "platform/walk_memory.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,13 +9,18 @@
 
 #include <algorithm>
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <limits>
+#include <linux/capability.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace brindle;
@@ -30,6 +36,10 @@ struct Seen {
 class Recorder : public WalkVisitor {
 public:
     void visit(const WalkEntry &entry) override { seen.append({entry.fullPath(), entry.kind}); }
+    void folderUnreadable(QByteArrayView folderPath, int error) override
+    {
+        unreadable.append(folderPath.toByteArray() + ' ' + QByteArray::number(error));
+    }
     QList<QByteArray> paths() const
     {
         QList<QByteArray> result;
@@ -46,7 +56,48 @@ public:
         return WalkEntry::Kind::Other;
     }
     QList<Seen> seen;
+    QList<QByteArray> unreadable; // each folder told of, and its error
 };
+
+// Runs `walk` in a child process that gave up the rights by which root reads
+// every folder (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH), so that a folder of
+// mode 0 is closed to it as to any user; gives what `walk` gave.
+QByteArray inChildWithoutReadRights(const std::function<QByteArray()> &walk)
+{
+    int ends[2];
+    if (pipe(ends) != 0)
+        return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        // A crash ends the child at once, never in the test library's handler,
+        // which waits for threads the child does not have.
+        for (const int signalNumber : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL})
+            signal(signalNumber, SIG_DFL);
+        close(ends[0]);
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        if (syscall(SYS_capget, &header, data) != 0)
+            _exit(3);
+        data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        if (syscall(SYS_capset, &header, data) != 0)
+            _exit(3);
+        const QByteArray result = walk();
+        const bool written = write(ends[1], result.constData(), std::size_t(result.size())) ==
+                             ssize_t(result.size());
+        _exit(written ? 0 : 4);
+    }
+    close(ends[1]);
+    QByteArray result;
+    char chunk[4096];
+    for (ssize_t got; (got = read(ends[0], chunk, sizeof chunk)) > 0;)
+        result.append(chunk, got);
+    close(ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the child failed: " + QByteArray::number(status, 16);
+    return result;
+}
 
 // Removes a tree however deep, relative to descriptors, as rm -r does.
 void removeTreeAt(int parentFd, const char *name)
@@ -111,7 +162,9 @@ private Q_SLOTS:
     void hiddenFoldersCanBeLeftOut();
     void otherFileSystemsAreNotEntered();
     void missingStartGivesNothing();
-    void unreadableFolderGivesNothingAndTheWalkGoesOn();
+    void unreadableFolderIsToldAndTheWalkGoesOn_data();
+    void unreadableFolderIsToldAndTheWalkGoesOn();
+    void aFileStartIsVisitedAlone();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -380,22 +433,63 @@ void PosixDirectoryWalkerTest::missingStartGivesNothing()
     QVERIFY(recorder.seen.isEmpty());
 }
 
-void PosixDirectoryWalkerTest::unreadableFolderGivesNothingAndTheWalkGoesOn()
+void PosixDirectoryWalkerTest::unreadableFolderIsToldAndTheWalkGoesOn_data()
 {
-    if (geteuid() == 0)
-        QSKIP("the superuser reads every folder");
+    QTest::addColumn<int>("listingThreads");
+    QTest::addColumn<bool>("throughMemory"); // the second walk through a memory
+    QTest::newRow("one thread") << 0 << false;
+    QTest::newRow("listing threads") << 4 << false;
+    QTest::newRow("a memory's first walk") << 4 << true;
+    QTest::newRow("a memory's later walk") << 0 << true;
+}
+
+// A folder the walk may not open gives nothing, the visitor is told which it
+// was and why, and the walk goes on. Root opens every folder: the walk runs
+// in a child that gave up that right.
+void PosixDirectoryWalkerTest::unreadableFolderIsToldAndTheWalkGoesOn()
+{
+    QFETCH(int, listingThreads);
+    QFETCH(bool, throughMemory);
     for (const char *folder : {"/closed", "/open"})
         QVERIFY(mkdir(QByteArray(m_root + folder).constData(), 0755) == 0);
     for (const char *file : {"/closed/x.exe", "/open/y.exe"})
         close(open(QByteArray(m_root + file).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
     QVERIFY(chmod(QByteArray(m_root + "/closed").constData(), 0) == 0);
-    Recorder recorder;
-    PosixDirectoryWalker().walk(m_root, recorder);
-    chmod(QByteArray(m_root + "/closed").constData(), 0755);
-    QList<QByteArray> paths = recorder.paths();
-    std::sort(paths.begin(), paths.end());
-    QCOMPARE(paths,
-             (QList<QByteArray>{m_root + "/closed", m_root + "/open", m_root + "/open/y.exe"}));
+    const auto reopen =
+        qScopeGuard([&] { chmod(QByteArray(m_root + "/closed").constData(), 0755); });
+
+    const QByteArray told = inChildWithoutReadRights([&]() -> QByteArray {
+        PosixDirectoryWalker walker(64, listingThreads);
+        WalkMemory memory([](QByteArrayView) { return true; });
+        Recorder recorder;
+        WalkOptions options;
+        options.memory = throughMemory ? &memory : nullptr;
+        walker.walk(m_root, recorder, options);
+        if (throughMemory && listingThreads == 0) {
+            recorder = Recorder();
+            walker.walk(m_root, recorder, options);
+        }
+        QList<QByteArray> paths = recorder.paths();
+        std::sort(paths.begin(), paths.end());
+        return paths.join('\n') + "\n--\n" + recorder.unreadable.join('\n');
+    });
+    QCOMPARE(told, m_root + "/closed\n" + m_root + "/open\n" + m_root + "/open/y.exe\n--\n" +
+                       m_root + "/closed/ " + QByteArray::number(EACCES));
+}
+
+// A start that is a file is visited alone, as an entry of its folder.
+void PosixDirectoryWalkerTest::aFileStartIsVisitedAlone()
+{
+    QVERIFY(mkdir(QByteArray(m_root + "/in").constData(), 0755) == 0);
+    for (const char *file : {"/in/a.exe", "/in/b.exe"})
+        close(open(QByteArray(m_root + file).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+    for (const int threads : {0, 4}) {
+        Recorder recorder;
+        PosixDirectoryWalker(64, threads).walk(m_root + "/in/a.exe", recorder);
+        QCOMPARE(recorder.paths(), QList<QByteArray>{m_root + "/in/a.exe"});
+        QCOMPARE(recorder.kindOf(m_root + "/in/a.exe"), WalkEntry::Kind::RegularFile);
+        QVERIFY(recorder.unreadable.isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(PosixDirectoryWalkerTest)

@@ -1,8 +1,12 @@
 #include "removal_fixture.h"
 
+#include "platform/linux/mount_table_drives.h"
+#include "platform/path_text.h"
 #include "results/instance_finder.h"
 
 #include <QtTest>
+
+#include <unistd.h>
 
 using namespace brindle;
 using namespace brindle::test;
@@ -39,6 +43,7 @@ private Q_SLOTS:
     void foldersAndLinksOfTheName();
     void oddNamesAreFoundByTheirBytes_data();
     void oddNamesAreFoundByTheirBytes();
+    void aDriveRootThatIsNotUtf8();
 };
 
 void TestInstanceSearch::oneWalkPerDriveKeepsTheOrderOfOneSearchPerName()
@@ -255,6 +260,30 @@ void TestInstanceSearch::oddNamesAreFoundByTheirBytes()
     QCOMPARE(found.size(), 1);
     QCOMPARE(found.first().file.path, f.drive1.rawRoot() + "/sub/" + onDisk);
     QCOMPARE(found.first().text, f.drive1.root() + u"/sub/"_s + shown);
+}
+
+// A disk mounted on a folder whose name is not UTF-8: the mount table's root
+// reaches the search with its bytes, and the file found there is the file
+// the removal deletes.
+void TestInstanceSearch::aDriveRootThatIsNotUtf8()
+{
+    RemovalFixture f;
+    const QByteArray rawRoot = f.drive1.rawRoot() + "/m\xff\xfe";
+    f.drive1.file("m\xff\xfe/sub/bad.exe");
+    const QByteArray escapedRoot = QByteArray(rawRoot).replace("\xff\xfe", "\\377\\376");
+    const QByteArray mountInfo = "30 1 8:17 / " + escapedRoot + " rw - ext4 /dev/sdb1 rw\n";
+    const QStringList roots = MountTableDrives::drivesFromMountInfo(mountInfo);
+    QCOMPARE(roots.size(), 2);
+    QCOMPARE(path_text::toBytes(roots.last()), rawRoot);
+
+    const ProtectedPaths none;
+    std::atomic<bool> cancel{false};
+    const QList<Instance> found =
+        InstanceFinder(f.walker, none).find({roots.last()}, {name("bad.exe")}, cancel);
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found.first().file.path, rawRoot + "/sub/bad.exe");
+    QVERIFY(f.remover.remove(found.first().file).deleted());
+    QVERIFY(::access(found.first().file.path.constData(), F_OK) != 0);
 }
 
 QTEST_GUILESS_MAIN(TestInstanceSearch)

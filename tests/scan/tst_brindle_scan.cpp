@@ -1,3 +1,4 @@
+#include "scan_tool_run.h"
 #include "signatures/signature_folder.h"
 #include "support/event_deadline.h"
 #include "support/hash_list_files.h"
@@ -24,79 +25,6 @@ namespace {
 
 const QString kIgnoredLine =
     u"0 Detected File(s) found is on your ignore list and has been removed from your search results."_s;
-
-struct ToolRun {
-    int exitCode = -1;
-    QStringList out;
-    QStringList err;
-};
-
-QStringList textLines(const QByteArray &bytes)
-{
-    QStringList split = QString::fromUtf8(bytes).split(u'\n');
-    if (!split.isEmpty() && split.last().isEmpty())
-        split.removeLast();
-    return split;
-}
-
-QString scanTool()
-{
-    return qEnvironmentVariable("BRINDLE_SCAN_TOOL");
-}
-
-// Runs the tool to its end; `prepare` may redirect its streams first.
-struct RawRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-RawRun runToolRaw(const QStringList &arguments,
-                  const std::function<void(QProcess &)> &prepare = nullptr)
-{
-    QProcess tool;
-    if (prepare)
-        prepare(tool);
-    tool.start(scanTool(), arguments);
-    RawRun run;
-    if (!tool.waitForFinished(brindle::test::deadlineMs(60000)) ||
-        tool.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = tool.exitCode();
-    run.out = tool.readAllStandardOutput();
-    run.err = tool.readAllStandardError();
-    return run;
-}
-
-ToolRun runTool(const QStringList &arguments)
-{
-    const RawRun raw = runToolRaw(arguments);
-    return {raw.exitCode, textLines(raw.out), textLines(raw.err)};
-}
-
-// A program folder whose definitions know worm.exe, with an empty ignore list.
-struct ScanSetup {
-    ScanSetup(const QList<DefinitionRow> &definitions = {
-                  {u"worm.exe"_s, u"Worm"_s, u"Virus"_s, u"High"_s, u"Eats files"_s}})
-    {
-        writeScanDatabases(program.path(), definitions, {}, u"secret"_s);
-        program.write(u"DatabasePassword.txt"_s, "\"secret\"\r\n");
-        location = program.makeFolder(u"scanned"_s);
-    }
-    QStringList arguments(const QStringList &options) const
-    {
-        return QStringList{u"--program-folder"_s, program.path()} + options + QStringList{location};
-    }
-    TempProgramFolder program;
-    QString location;
-};
-
-// A text or, for bytes that are not UTF-8, its base64 beside it.
-QByteArray fileSystemBytes(const QJsonObject &object, const QString &key)
-{
-    if (object.value(key).isString())
-        return object.value(key).toString().toUtf8();
-    return QByteArray::fromBase64(object.value(key + u"_base64"_s).toString().toLatin1());
-}
 
 // The path and name of each detection as Python's json module reads them,
 // as bytes again: a reader of our own making must not be the only one that
@@ -204,7 +132,8 @@ void BrindleScanToolTest::scans_data()
                            << QStringList()
                            << QStringList{start, kIgnoredLine, done,
                                           u"Number of Detected Files Found: 0"_s};
-    QTest::newRow("two detections in report order")
+    // In the order the walk finds them, which the file system decides.
+    QTest::newRow("two detections")
         << QList<QByteArray>{"deep/er/WORM.EXE", "x/odd.dll"} << QByteArray() << 1
         << QStringList{u"WORM.EXE\tWorm\tVirus\tHigh\tEats files"_s,
                        u"odd.dll\tOdd name\tSpy ware\tLow\tline one  line two"_s}
@@ -239,7 +168,10 @@ void BrindleScanToolTest::scans()
 
     const ToolRun run = runTool({u"--program-folder"_s, program.path(), location});
     // Results alone on standard output; the status lines on standard error.
-    QCOMPARE(run.out, rows);
+    QStringList found = run.out;
+    found.sort();
+    rows.sort();
+    QCOMPARE(found, rows);
     QCOMPARE(run.err, statusLines);
     QCOMPARE(run.exitCode, exitCode);
 }
@@ -366,7 +298,7 @@ void BrindleScanToolTest::jsonLines()
     QCOMPARE(summary.value(u"locations"_s).toArray(), QJsonArray{setup.location});
     QCOMPARE(summary.value(u"detections"_s).toInteger(), 1);
     QCOMPARE(summary.value(u"exit_status"_s).toInteger(), 1);
-    // At least the location's files and folders; the temp folder's entries add to them.
+    // The location's files and folders (a scan of the paths given lists no temp folder).
     QVERIFY(summary.value(u"files_looked_at"_s).toInteger() >= 4);
     QVERIFY(summary.value(u"seconds"_s).toDouble() >= 0);
 }

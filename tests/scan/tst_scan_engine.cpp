@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <errno.h>
+
 using namespace brindle;
 using namespace brindle::test;
 using namespace Qt::StringLiterals;
@@ -42,6 +44,25 @@ QStringList definitionNames()
     return names;
 }
 
+// The real walker, except that the folders named could not be read: the
+// visitor is told so, and the walk goes on without them.
+class UnreadableFoldersWalker final : public DirectoryWalker {
+public:
+    void walk(const QByteArray &startFolder, WalkVisitor &visitor,
+              const WalkOptions &options = {}) override
+    {
+        for (const QByteArray &folder : std::as_const(unreadable)) {
+            if (folder.startsWith(QByteArray(startFolder + '/')))
+                visitor.folderUnreadable(QByteArray(folder + '/'), EACCES);
+        }
+        m_real.walk(startFolder, visitor, options);
+    }
+    QList<QByteArray> unreadable;
+
+private:
+    PosixDirectoryWalker m_real;
+};
+
 } // namespace
 
 class ScanEngineTest : public QObject {
@@ -49,6 +70,10 @@ class ScanEngineTest : public QObject {
 private Q_SLOTS:
     void twoLocationsGiveOneReport();
     void neverReportedName();
+    void filesAreToldAsFound();
+    void unreadableFoldersAreToldOncePerScan();
+    void theAgentTellsUnreadableFoldersWhenTheyChange();
+    void locationsOnlyListNoTempFolderAndStampNoTime();
     void ignoreListRemovesAndCounts_data();
     void ignoreListRemovesAndCounts();
     void autoscanOnRefusesEveryLocation();
@@ -119,6 +144,95 @@ void ScanEngineTest::neverReportedName()
     QVERIFY(fixture.reportNames().isEmpty());
     QCOMPARE(fixture.statusLines().last(), u"Number of Detected Files Found: 0"_s);
     QCOMPARE(fixture.soundOutput.played, QStringList{u"BeginningScan.WAV"_s});
+}
+
+// Every file found is told as the walk finds it, the ignored and the
+// never-reported names left out, while the report keeps one row per name.
+void ScanEngineTest::filesAreToldAsFound()
+{
+    ScanFixture fixture;
+    writeScanDatabases(fixture.folder.path(), standardDefinitions(), {}, kPassword);
+    fixture.engine->setDefinitionList(definitionNames());
+    fixture.folder.write(u"AntiIgnore.txt"_s, "SPY.DLL\r\n");
+    const QString location = fixture.makeLocation(
+        u"c"_s, {"virus.exe", "a/VIRUS.EXE", "b/spy.dll", "NeroCheck.exe", "fine.exe"});
+    QSignalSpy told(fixture.engine.get(), &ScanEngine::fileFound);
+    QVERIFY(runToEnd(*fixture.engine, {location}));
+    QStringList paths;
+    for (const QList<QVariant> &signal : std::as_const(told)) {
+        const auto detection = signal.first().value<Detection>();
+        QCOMPARE(detection.problem.problemName, u"Virus One"_s);
+        paths.append(QFile::decodeName(detection.found.rawPath));
+    }
+    paths.sort();
+    QCOMPARE(paths, (QStringList{location + u"/a/VIRUS.EXE"_s, location + u"/virus.exe"_s}));
+    QCOMPARE(fixture.reportNames().size(), 1);
+}
+
+void ScanEngineTest::unreadableFoldersAreToldOncePerScan()
+{
+    UnreadableFoldersWalker walker;
+    ScanFixture fixture(&walker);
+    writeScanDatabases(fixture.folder.path(), standardDefinitions(), {}, kPassword);
+    fixture.engine->setDefinitionList(definitionNames());
+    const QString first = fixture.makeLocation(u"c"_s, {"virus.exe"});
+    const QString second = fixture.makeLocation(u"d"_s, {"fine.exe"});
+    walker.unreadable = {QFile::encodeName(first + u"/locked"_s),
+                         QFile::encodeName(second + u"/x"_s), QFile::encodeName(second + u"/y"_s)};
+    QSignalSpy finished(fixture.engine.get(), &ScanEngine::finished);
+    QVERIFY(runToEnd(*fixture.engine, {first, second}));
+    const auto result = finished.first().first().value<ScanResult>();
+    QCOMPARE(result.unreadableFolders, 3);
+    const QString line = u"3 folders could not be read, for example "_s + first + u"/locked"_s;
+    QCOMPARE(fixture.statusLines().count(line), 1);
+    QCOMPARE(fixture.statusLines().last(), line);
+    QCOMPARE(fixture.reportNames(), QStringList{u"virus.exe"_s});
+}
+
+// A pass every second over the same folders: the count is told again only
+// when it changes, not at every pass.
+void ScanEngineTest::theAgentTellsUnreadableFoldersWhenTheyChange()
+{
+    UnreadableFoldersWalker walker;
+    ScanFixture fixture(&walker);
+    writeScanDatabases(fixture.folder.path(), standardDefinitions(), {}, kPassword);
+    fixture.engine->setDefinitionList(definitionNames());
+    const QString location = fixture.makeLocation(u"c"_s, {"fine.exe"});
+    walker.unreadable = {QFile::encodeName(location + u"/locked"_s)};
+    const auto pass = [&] {
+        QSignalSpy finished(fixture.engine.get(), &ScanEngine::finished);
+        return fixture.engine->startAgentPass(location) &&
+               (finished.count() == 1 || finished.wait(deadlineMs()));
+    };
+    const QString one = u"1 folder could not be read: "_s + location + u"/locked"_s;
+    QVERIFY(pass());
+    QVERIFY(pass());
+    QCOMPARE(fixture.statusLines().count(one), 1);
+    walker.unreadable.append(QFile::encodeName(location + u"/more"_s));
+    QVERIFY(pass());
+    QCOMPARE(fixture.statusLines().count(u"2 folders could not be read, for example "_s + location +
+                                         u"/locked"_s),
+             1);
+}
+
+// A scan of its locations alone: no temp folder's files, no time stamped.
+void ScanEngineTest::locationsOnlyListNoTempFolderAndStampNoTime()
+{
+    ScanFixture fixture;
+    writeScanDatabases(fixture.folder.path(), standardDefinitions(), {}, kPassword);
+    fixture.engine->setDefinitionList(definitionNames());
+    TreeBuilder(fixture.tempFolder).file("notes.txt");
+    const QString location = fixture.makeLocation(u"c"_s, {"virus.exe"});
+    fixture.engine->setScope(ScanScope::LocationsOnly);
+    QVERIFY(runToEnd(*fixture.engine, {location}));
+    QCOMPARE(fixture.reportNames(), QStringList{u"virus.exe"_s});
+    QVERIFY(!fixture.folder.exists(u"timestamp.txt"_s));
+    QCOMPARE(fixture.processes.reads, 0);
+
+    fixture.engine->setScope(ScanScope::WholeProcedure);
+    QVERIFY(runToEnd(*fixture.engine, {location}));
+    QCOMPARE(fixture.reportNames(), (QStringList{u"virus.exe"_s, u"notes.txt"_s}));
+    QVERIFY(fixture.folder.exists(u"timestamp.txt"_s));
 }
 
 void ScanEngineTest::ignoreListRemovesAndCounts_data()

@@ -20,7 +20,10 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace brindle;
 using namespace brindle::test;
@@ -47,6 +50,8 @@ private Q_SLOTS:
     void switchingTheAgentStoresItsState();
     void locationScheduleRunsAtZero_data();
     void locationScheduleRunsAtZero();
+    void locationsThatAreNotUtf8_data();
+    void locationsThatAreNotUtf8();
     void startScanWhileAnotherJobRunsIsRefusedAndTold();
     void agentPassesOneAtATimeAndKeepTicks();
     void aDayOfAgentPassesStaysBounded();
@@ -422,6 +427,50 @@ void TestProgram::locationScheduleRunsAtZero()
     QCOMPARE(m_program->fileSchedule().countdown(), countdownAfter);
     QCOMPARE(timer(u"Timer4")->isActive(), runningAfter);
     QVERIFY(!diskJobs.isBusy());
+}
+
+void TestProgram::locationsThatAreNotUtf8_data()
+{
+    QTest::addColumn<bool>("byTheAgent"); // else the scan list's manual scan
+    QTest::newRow("the scan list") << false;
+    QTest::newRow("the Active Agent's location") << true;
+}
+
+// A folder whose name is not UTF-8, stored in scanlist.txt or
+// Scanlocation.txt, is scanned by its bytes, and the scan list is saved back
+// byte for byte.
+void TestProgram::locationsThatAreNotUtf8()
+{
+    QFETCH(bool, byTheAgent);
+    const QByteArray folder = QFile::encodeName(m_folder->path()) + "/d\xff\xfe";
+    const QByteArray file = folder + "/bad1.exe";
+    QVERIFY(::mkdir(folder.constData(), 0755) == 0);
+    const auto removeFolder = qScopeGuard([&] {
+        ::unlink(file.constData());
+        ::rmdir(folder.constData());
+    });
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    const QByteArray scanList = folder + "\r\n";
+    if (byTheAgent)
+        m_folder->write(u"Scanlocation.txt"_s, '"' + folder + "\"\r\n");
+    else
+        m_folder->write(u"scanlist.txt"_s, scanList);
+    start();
+    QSignalSpy finished(&m_program->scanEngine(), &ScanEngine::finished);
+    if (byTheAgent)
+        m_program->tickActiveAgent();
+    else
+        QVERIFY(m_program->startManualScan());
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
+    const QList<Detection> &found = m_program->scanEngine().detectionList().entries();
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found.first().found.rawPath, file);
+    if (!byTheAgent) {
+        QVERIFY(m_program->frontEnds().scanLocations.saveScanList());
+        QVERIFY(m_folder->read(u"scanlist.txt"_s).startsWith(scanList));
+    }
 }
 
 void TestProgram::startScanWhileAnotherJobRunsIsRefusedAndTold()

@@ -77,16 +77,27 @@ int failWith(const QString &message, int code = kExitFailure)
     return code;
 }
 
+QString usageText()
+{
+    return QStringLiteral(
+        "usage: brindle-defs create OUT.mdb [--password PW | --password-file FILE] "
+        "[--created DATE] --table NAME --csv FILE [--table NAME --csv FILE ...]"
+        " | brindle-defs dump FILE.mdb [--password PW | --password-file FILE] --table NAME"
+        " | brindle-defs verify FILE.mdb [--password PW | --password-file FILE] --key-file KEY"
+        " [--signature FILE.minisig] | brindle-defs hash FILE... | brindle-defs --help");
+}
+
 int usage()
 {
-    return failWith(
-        QStringLiteral(
-            "usage: brindle-defs create OUT.mdb [--password PW | --password-file FILE] "
-            "[--created DATE] --table NAME --csv FILE [--table NAME --csv FILE ...]"
-            " | brindle-defs dump FILE.mdb [--password PW | --password-file FILE] --table NAME"
-            " | brindle-defs verify FILE.mdb [--password PW | --password-file FILE] --key-file KEY"
-            " [--signature FILE.minisig] | brindle-defs hash FILE..."),
-        kExitUsage);
+    return failWith(usageText(), kExitUsage);
+}
+
+// Asked for: the usage on standard output, and no error.
+int help()
+{
+    std::fputs((usageText() + QStringLiteral("\nSee brindle-defs(1).\n")).toUtf8().constData(),
+               stdout);
+    return kExitOk;
 }
 
 std::optional<Options> parseArguments(const QStringList &arguments)
@@ -273,6 +284,9 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 2 &&
+        (arguments.at(1) == QLatin1String("--help") || arguments.at(1) == QLatin1String("-h")))
+        return help();
     if (arguments.size() > 1 && arguments.at(1) == QLatin1String("hash"))
         return arguments.size() > 2 ? hashFiles(arguments.mid(2)) : usage();
     const auto options = parseArguments(arguments);

@@ -1,4 +1,5 @@
 #include "core/program_folder.h"
+#include "platform/path_text.h"
 #include "scan_command.h"
 
 #include <QCommandLineParser>
@@ -19,18 +20,29 @@ int usageError(QFile &err, const QString &message)
 
 int main(int argc, char *argv[])
 {
+    // The arguments as given: Qt's own decoding turns the bytes of a path that
+    // is not UTF-8 into U+FFFD, after which the path cannot be found.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(brindle::path_text::fromBytes(argv[i]));
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("brindle-scan"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Scans folders for known bad file names, and for files whose content the hash lists "
-        "name, with the databases, hash lists and ignore list of a Brindle program folder. "
-        "Prints one tab-separated line per detection (file name, "
+        "Scans files and folders for known bad file names, and for files whose content the "
+        "hash lists name, with the databases, hash lists and ignore list of a Brindle program "
+        "folder. Prints one tab-separated line per detected file as it is found (file name, "
         "problem name, type, severity, description) on standard output, and the scan's "
         "status lines on standard error; on a terminal, standard error also shows the "
-        "scan's progress. Exit status: 0 nothing found, 1 something found, 2 error, "
-        "wrong option, or nothing found while some file could not be checked."));
+        "scan's progress. Control characters in names and paths (C0, DEL and C1) are printed "
+        "as \"?\" in rows and on standard error; --json keeps them exact. A path that cannot "
+        "be scanned is told on standard error and the others are scanned; so is the number "
+        "of folders that could not be read and of files that kept changing while they were "
+        "read. On an interrupt (Ctrl-C) the rows printed stand and \"interrupted\" goes to "
+        "standard error. Exit status: 0 nothing found, 1 something found, 2 nothing found but "
+        "part of the scan could not be done (a path, a folder, a file), or an error or wrong "
+        "option."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption programFolder(
         QStringLiteral("program-folder"),
@@ -50,9 +62,15 @@ int main(int argc, char *argv[])
         QStringList{QStringLiteral("q"), QStringLiteral("quiet")},
         QStringLiteral("Print only the detections: no status lines and no progress (errors "
                        "are still told)."));
-    parser.addOptions({programFolder, json, withPath, quiet});
+    const QCommandLineOption windowProcedure(
+        QStringLiteral("window-procedure"),
+        QStringLiteral("Scan as the program's window does, not the given paths alone: before "
+                       "each location, end any process named like a pass's pattern (such as "
+                       "\"*.exe*\"), take in the \".txt\" files of /tmp, and write the scan's "
+                       "time to timestamp.txt of the program folder."));
+    parser.addOptions({programFolder, json, withPath, quiet, windowProcedure});
     parser.addPositionalArgument(QStringLiteral("LOCATION"),
-                                 QStringLiteral("Folders to scan, in order."),
+                                 QStringLiteral("Files and folders to scan, in order."),
                                  QStringLiteral("LOCATION..."));
 
     QFile out;
@@ -62,7 +80,7 @@ int main(int argc, char *argv[])
         return 2;
     // Not QCommandLineParser::process: it ends a usage error with status 1,
     // which here means that something was found.
-    if (!parser.parse(QCoreApplication::arguments()))
+    if (!parser.parse(arguments))
         return usageError(err, parser.errorText());
     if (parser.isSet(help))
         parser.showHelp(0);
@@ -84,5 +102,8 @@ int main(int argc, char *argv[])
     options.withPath = parser.isSet(withPath);
     options.quiet = parser.isSet(quiet);
     options.progress = ::isatty(STDERR_FILENO) == 1;
+    options.outIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+    options.scope = parser.isSet(windowProcedure) ? brindle::ScanScope::WholeProcedure
+                                                  : brindle::ScanScope::LocationsOnly;
     return brindle::ScanCommand(options, out, err, STDERR_FILENO).run();
 }

@@ -3,6 +3,7 @@
 #include "core/settings_store.h"
 #include "definitions/database_password.h"
 #include "definitions/definition_database.h"
+#include "location_arguments.h"
 #include "platform/linux/posix_directory_walker.h"
 #include "platform/linux/proc_process_table.h"
 #include "platform/linux/system_clock.h"
@@ -13,11 +14,14 @@
 #include "signatures/signature_folder.h"
 #include "terminal_progress.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileDevice>
 #include <QFileInfo>
+#include <QSet>
 #include <QTimer>
+
+#include <optional>
 
 namespace brindle {
 
@@ -48,7 +52,6 @@ public:
     void start()
     {
         m_elapsed.start();
-        TerminalProgress::blankOnInterrupt(m_terminalFd);
         show();
         m_timer.start();
     }
@@ -57,6 +60,8 @@ public:
         m_timer.stop();
         m_terminal.clear();
     }
+    // Blanks the line until the next update, for a line of output.
+    void blank() { m_terminal.clear(); }
 
 private:
     void show()
@@ -82,35 +87,25 @@ ScanCommand::ScanCommand(ScanOptions options, QIODevice &out, QIODevice &err, in
 {
 }
 
-int ScanCommand::fail(const QString &message)
+void ScanCommand::tell(const QString &message)
 {
-    m_err.write("brindle-scan: " + scan_output::oneLineField(message).toUtf8() + '\n');
-    return 2;
+    m_err.write("brindle-scan: " + scan_output::errorLine(message));
 }
 
-std::optional<QStringList> ScanCommand::scanList()
+int ScanCommand::fail(const QString &message)
 {
-    if (m_options.locations.isEmpty()) {
-        fail(QStringLiteral("no location given; usage: brindle-scan [OPTION]... LOCATION..."));
-        return std::nullopt;
-    }
-    QStringList scanList;
-    for (const QString &location : std::as_const(m_options.locations)) {
-        const QFileInfo info(location);
-        if (!info.isDir()) {
-            fail(QStringLiteral("not a folder: ") + location);
-            return std::nullopt;
-        }
-        scanList.append(QDir::cleanPath(info.absoluteFilePath()));
-    }
-    return scanList;
+    tell(message);
+    return 2;
 }
 
 int ScanCommand::run()
 {
-    const std::optional<QStringList> locations = scanList();
-    if (!locations)
-        return 2;
+    // Ctrl-C keeps the rows printed so far and says that the scan did not end.
+    static const char interrupted[] = "brindle-scan: interrupted\n";
+    TerminalProgress::blankOnInterrupt(m_errFd, interrupted);
+    if (m_options.locations.isEmpty())
+        return fail(
+            QStringLiteral("no location given; usage: brindle-scan [OPTION]... LOCATION..."));
     const QString &programFolder = m_options.programFolder;
     if (!QFileInfo(programFolder).isDir())
         return fail(QStringLiteral("program folder not found: ") + programFolder);
@@ -121,22 +116,30 @@ int ScanCommand::run()
     if (!database.loadDefinitionList(definitionList, &error))
         return fail(error);
 
-    const Outcome outcome = scan(*locations, settings, database, definitionList);
-    // A scan that was refused searched nothing: it must not read as clean;
-    // nor one that found nothing but could not check some file (as clamscan
-    // says 2 for an error).
-    const int exitStatus = outcome.result.refused              ? 2
-                           : !outcome.detections.isEmpty()     ? 1
-                           : outcome.result.content.notChecked ? 2
-                                                               : 0;
-    printResults(outcome, *locations, exitStatus);
-    if (outcome.result.refused)
+    const LocationArguments arguments(m_options.locations);
+    for (const QString &line : arguments.errors())
+        tell(line);
+    ScanCounts counts;
+    counts.locationErrors = arguments.errors().size();
+    Outcome outcome;
+    if (!arguments.locations().isEmpty())
+        outcome = scan(arguments.locations(), settings, database, definitionList);
+    counts.detections = outcome.detections;
+    counts.refused = outcome.result.refused;
+    counts.unreadableFolders = outcome.result.unreadableFolders;
+    counts.filesNotChecked = outcome.result.content.notChecked;
+    printSummary(outcome, arguments.locations(), counts);
+    if (counts.refused)
         return fail(scan_texts::autoscanRefusal());
     if (!m_options.quiet) {
         for (const QString &line : std::as_const(outcome.statusLines))
-            m_err.write(scan_output::oneLineField(line).toUtf8() + '\n');
+            m_err.write(scan_output::errorLine(line));
+    } else if (counts.unreadableFolders > 0) {
+        // Part of the scan was not done: said even to a quiet scan.
+        m_err.write(scan_output::errorLine(scan_texts::unreadableFoldersLine(
+            counts.unreadableFolders, QFile::decodeName(outcome.result.firstUnreadableFolder))));
     }
-    return exitStatus;
+    return exitStatusFor(counts);
 }
 
 ScanCommand::Outcome ScanCommand::scan(const QStringList &locations, SettingsStore &settings,
@@ -148,6 +151,7 @@ ScanCommand::Outcome ScanCommand::scan(const QStringList &locations, SettingsSto
     SystemClock clock;
     ScanEngine engine({settings, database, processes, walker, clock, ScanEngine::systemTempFolder(),
                        SignatureFolder::pathIn(m_options.programFolder)});
+    engine.setScope(m_options.scope);
     engine.setDefinitionList(definitionList);
     engine.setAutoscanEngaged(settings.read(settings_schema::autoscan).value_or(OnOff()).isOn());
     // The program's words for the scan, without its sounds and notices.
@@ -155,8 +159,23 @@ ScanCommand::Outcome ScanCommand::scan(const QStringList &locations, SettingsSto
     Outcome outcome;
     QObject::connect(&narrator, &ScanNarrator::statusLine,
                      [&outcome](const QString &line) { outcome.statusLines.append(line); });
-    QObject::connect(&engine, &ScanEngine::detected, [&outcome](const Detection &detection) {
-        outcome.detections.append(detection);
+    std::optional<ProgressLine> progress;
+    if (m_options.progress && !m_options.quiet)
+        progress.emplace(engine, m_err, m_errFd);
+    // Each detection is printed as the walk finds it, so that an interrupted
+    // scan keeps what it found; each file once, also where two locations
+    // hold it (a folder and a file in it, the temp folder of every location).
+    QSet<QByteArray> printed;
+    QObject::connect(&engine, &ScanEngine::fileFound, [&](const Detection &detection) {
+        const DetectionIdentity identity = detection.identity();
+        const qsizetype before = printed.size();
+        printed.insert(identity.file + '\0' + QByteArray::number(qulonglong(identity.kind)));
+        if (printed.size() == before)
+            return;
+        if (progress && m_options.outIsTerminal)
+            progress->blank();
+        printDetection(detection);
+        ++outcome.detections;
     });
     QEventLoop loop;
     QObject::connect(&engine, &ScanEngine::finished, &loop, [&](const ScanResult &result) {
@@ -164,9 +183,6 @@ ScanCommand::Outcome ScanCommand::scan(const QStringList &locations, SettingsSto
         loop.quit();
     });
 
-    std::optional<ProgressLine> progress;
-    if (m_options.progress && !m_options.quiet)
-        progress.emplace(engine, m_err, m_errFd);
     QElapsedTimer elapsed;
     elapsed.start();
     engine.startManualScan(locations);
@@ -182,21 +198,27 @@ ScanCommand::Outcome ScanCommand::scan(const QStringList &locations, SettingsSto
     return outcome;
 }
 
-void ScanCommand::printResults(const Outcome &outcome, const QStringList &locations, int exitStatus)
+void ScanCommand::printDetection(const Detection &detection)
 {
     // Standard output carries only results, so that a script can read it as
     // it is; the status lines are for the person at the terminal.
-    const bool json = m_options.format == ScanOptions::Format::JsonLines;
-    for (const Detection &detection : outcome.detections) {
-        m_out.write(json ? scan_output::detectionJson(detection)
-                         : scan_output::detectionRow(detection, m_options.withPath));
-    }
-    if (json) {
-        m_out.write(
-            scan_output::summaryJson({locations, outcome.filesLookedAt, outcome.detections.size(),
-                                      outcome.result.ignoredCount, outcome.seconds, exitStatus,
-                                      outcome.result.content.notChecked}));
-    }
+    m_out.write(m_options.format == ScanOptions::Format::JsonLines
+                    ? scan_output::detectionJson(detection)
+                    : scan_output::detectionRow(detection, m_options.withPath));
+    // A reader of a pipe sees it now, and an interrupt cannot lose it.
+    if (auto *file = qobject_cast<QFileDevice *>(&m_out))
+        file->flush();
+}
+
+void ScanCommand::printSummary(const Outcome &outcome, const QStringList &locations,
+                               const ScanCounts &counts)
+{
+    if (m_options.format != ScanOptions::Format::JsonLines)
+        return;
+    m_out.write(scan_output::summaryJson(
+        {locations, outcome.filesLookedAt, outcome.detections, outcome.result.ignoredCount,
+         counts.locationErrors, counts.unreadableFolders, outcome.result.firstUnreadableFolder,
+         outcome.seconds, exitStatusFor(counts), counts.filesNotChecked}));
 }
 
 } // namespace brindle

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "exit_status.h"
 #include "scan/detection.h"
 #include "scan/scan_engine.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-#include <optional>
 
 class QIODevice;
 
@@ -21,40 +20,43 @@ struct ScanOptions {
     enum class Format { Rows, JsonLines };
 
     QString programFolder;
-    QStringList locations;
+    QStringList locations; // files and folders, as path_text holds them
     Format format = Format::Rows;
-    bool withPath = false; // rows gain the file's absolute path as a sixth column
-    bool quiet = false;    // standard error carries errors alone
-    bool progress = false; // standard error is a terminal: one line follows the walk
+    bool withPath = false;      // rows gain the file's absolute path as a sixth column
+    bool quiet = false;         // standard error carries errors alone
+    bool progress = false;      // standard error is a terminal: one line follows the walk
+    bool outIsTerminal = false; // a row then blanks the progress line first
+    // The program window's whole procedure, not the paths given alone.
+    ScanScope scope = ScanScope::LocationsOnly;
 };
 
-// brindle-scan's work: the manual scan of the given locations with the
-// databases and ignore list of a program folder; the detections printed on
-// standard output, the scan's status lines (and on a terminal its progress)
-// on standard error. Gives the exit code: 0 nothing found, 1 something found,
-// 2 error.
+// brindle-scan's work: the manual scan of the given files and folders with
+// the databases and ignore list of a program folder; each detection printed
+// on standard output as it is found, the scan's status lines (and on a
+// terminal its progress) on standard error. Gives the exit code (see
+// exitStatusFor).
 class ScanCommand {
 public:
     ScanCommand(ScanOptions options, QIODevice &out, QIODevice &err, int errFd);
     int run();
 
 private:
-    // What a scan gave: its detections, its status lines and its figures.
+    // What a scan gave: its result, its status lines and its figures.
     struct Outcome {
         ScanResult result;
-        QList<Detection> detections;
+        qsizetype detections = 0;
         QStringList statusLines;
         qint64 filesLookedAt = 0;
         double seconds = 0;
     };
 
     int fail(const QString &message);
-    // The locations as absolute folders; none, after an error line, when
-    // one is missing or not a folder.
-    std::optional<QStringList> scanList();
+    void tell(const QString &message);
     Outcome scan(const QStringList &locations, SettingsStore &settings,
                  const DefinitionDatabase &database, const QStringList &definitionList);
-    void printResults(const Outcome &outcome, const QStringList &locations, int exitStatus);
+    void printDetection(const Detection &detection);
+    void printSummary(const Outcome &outcome, const QStringList &locations,
+                      const ScanCounts &counts);
 
     ScanOptions m_options;
     QIODevice &m_out;

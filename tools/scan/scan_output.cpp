@@ -1,5 +1,6 @@
 #include "scan_output.h"
 
+#include "platform/path_text.h"
 #include "scan/detection.h"
 
 #include <QJsonArray>
@@ -20,6 +21,23 @@ QByteArray oneLineBytes(QByteArray bytes)
             c = ' ';
     }
     return bytes;
+}
+
+bool isControl(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7f && c < 0xa0);
+}
+
+// The bytes 0x80 to 0x9F where they are not UTF-8, as path_text holds them.
+bool isEscapedC1Byte(char16_t c)
+{
+    return c >= 0xdc80 && c < 0xdca0;
+}
+
+// A name as the file system spells it; a name made without one, as text.
+QByteArray rawNameOf(const FoundName &found)
+{
+    return found.rawName.isEmpty() ? found.name.toUtf8() : found.rawName;
 }
 
 // Sets `key` to the bytes as text when they are UTF-8, else to null with the
@@ -64,6 +82,24 @@ QJsonObject signatureJson(const ContentSignature &signature)
     };
 }
 
+// The locations as texts; where one is not UTF-8 it is null, and
+// "locations_base64" holds the exact bytes of every location, in order.
+void putLocations(QJsonObject &object, const QStringList &locations)
+{
+    QJsonArray texts;
+    QJsonArray exact;
+    bool allText = true;
+    for (const QString &location : locations) {
+        const QByteArray bytes = path_text::toBytes(location);
+        allText = allText && bytes.isValidUtf8();
+        texts.append(bytes.isValidUtf8() ? QJsonValue(location) : QJsonValue::Null);
+        exact.append(QString::fromLatin1(bytes.toBase64()));
+    }
+    object.insert(QStringLiteral("locations"), texts);
+    if (!allText)
+        object.insert(QStringLiteral("locations_base64"), exact);
+}
+
 QByteArray jsonLine(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
@@ -80,6 +116,34 @@ QString oneLineField(QString field)
     return field;
 }
 
+QString visibleText(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        if (isControl(c))
+            shown += u'?';
+        else
+            shown += QString::fromUcs4(&c, 1);
+    }
+    return shown;
+}
+
+QByteArray visibleBytes(const QByteArray &bytes)
+{
+    QString text = path_text::fromBytes(bytes);
+    for (QChar &c : text) {
+        if (isControl(c.unicode()) || isEscapedC1Byte(c.unicode()))
+            c = u'?';
+    }
+    return path_text::toBytes(text);
+}
+
+QByteArray errorLine(const QString &line)
+{
+    return visibleText(oneLineField(line)).toUtf8() + '\n';
+}
+
 namespace {
 
 // The files a detection stands for: its own, then, by name, the other files
@@ -92,16 +156,12 @@ QList<FoundName> filesOf(const Detection &detection)
 QByteArray fileRow(const Detection &detection, const FoundName &file, bool withPath)
 {
     const ProblemDetail &problem = detection.problem;
-    const QStringList fields{file.name, problem.problemName, problem.problemType, problem.severity,
-                             problem.description};
-    QByteArray row;
-    for (const QString &field : fields) {
-        if (!row.isEmpty())
-            row += '\t';
-        row += oneLineField(field).toUtf8();
-    }
+    QByteArray row = visibleBytes(oneLineBytes(rawNameOf(file)));
+    for (const QString *field :
+         {&problem.problemName, &problem.problemType, &problem.severity, &problem.description})
+        row += '\t' + visibleText(oneLineField(*field)).toUtf8();
     if (withPath)
-        row += '\t' + oneLineBytes(file.rawPath);
+        row += '\t' + visibleBytes(oneLineBytes(file.rawPath));
     return row + '\n';
 }
 
@@ -149,16 +209,21 @@ QByteArray detectionJson(const Detection &detection)
 
 QByteArray summaryJson(const Summary &summary)
 {
-    const QJsonObject object{
+    QJsonObject object{
         {QStringLiteral("type"), QStringLiteral("summary")},
-        {QStringLiteral("locations"), QJsonArray::fromStringList(summary.locations)},
         {QStringLiteral("files_looked_at"), summary.filesLookedAt},
         {QStringLiteral("detections"), qint64(summary.detections)},
         {QStringLiteral("ignored"), summary.ignored},
+        {QStringLiteral("location_errors"), qint64(summary.locationErrors)},
+        {QStringLiteral("unreadable_folders"), summary.unreadableFolders},
         {QStringLiteral("seconds"), std::round(summary.seconds * 1000) / 1000},
         {QStringLiteral("exit_status"), summary.exitStatus},
         {QStringLiteral("files_not_checked"), summary.filesNotChecked},
     };
+    putLocations(object, summary.locations);
+    if (summary.unreadableFolders > 0)
+        putFileSystemText(object, QStringLiteral("first_unreadable_folder"),
+                          summary.firstUnreadableFolder);
     return jsonLine(object);
 }
 

@@ -1,5 +1,7 @@
 #include "terminal_progress.h"
 
+#include "scan_output.h"
+
 #include <QIODevice>
 
 #include <signal.h>
@@ -8,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <cwchar>
 
 namespace brindle {
@@ -16,27 +19,10 @@ namespace {
 
 constexpr int kDefaultColumns = 80;
 
-// A character of a file name as the terminal may be given it: control
-// characters (which could move the cursor or retitle the window) become "?".
-char32_t printable(char32_t c)
-{
-    if (c < 0x20 || (c >= 0x7f && c < 0xa0))
-        return U'?';
-    return c;
-}
-
 int charWidth(char32_t c)
 {
     const int width = ::wcwidth(static_cast<wchar_t>(c));
     return width < 0 ? 1 : width;
-}
-
-QString printableText(const QString &text)
-{
-    QList<uint> chars = text.toUcs4();
-    for (uint &c : chars)
-        c = printable(c);
-    return QString::fromUcs4(reinterpret_cast<const char32_t *>(chars.constData()), chars.size());
 }
 
 // The end of `text` that fits in `columns`, led by "..." when it was cut.
@@ -71,6 +57,7 @@ QString elapsedText(qint64 elapsedMs)
 // safe to read at any moment.
 std::atomic<int> shownWidthForSignal{0};
 std::atomic<int> terminalFdForSignal{-1};
+std::atomic<const char *> farewellForSignal{nullptr};
 
 void writeAll(int fd, const char *bytes, std::size_t size)
 {
@@ -99,6 +86,8 @@ extern "C" void blankLineThenEnd(int signalNumber)
             writeAll(fd, blanks.data(), std::size_t(qMin(width, int(blanks.size()))));
         writeAll(fd, "\r", 1);
     }
+    if (const char *farewell = farewellForSignal.load(); fd >= 0 && farewell)
+        writeAll(fd, farewell, std::strlen(farewell));
     struct sigaction usual {};
     usual.sa_handler = SIG_DFL;
     ::sigaction(signalNumber, &usual, nullptr);
@@ -107,9 +96,10 @@ extern "C" void blankLineThenEnd(int signalNumber)
 
 } // namespace
 
-void TerminalProgress::blankOnInterrupt(int fd)
+void TerminalProgress::blankOnInterrupt(int fd, const char *farewell)
 {
     terminalFdForSignal = fd;
+    farewellForSignal = farewell;
     struct sigaction blanking {};
     blanking.sa_handler = blankLineThenEnd;
     sigemptyset(&blanking.sa_mask);
@@ -136,7 +126,7 @@ QString TerminalProgress::lineFor(const ScanProgressFigures &figures, int column
         return tailFitting(counts, room);
     const QString separator = QStringLiteral("  ");
     const int folderRoom = room - displayWidth(counts) - int(separator.size());
-    const QString folder = tailFitting(printableText(figures.folder), folderRoom);
+    const QString folder = tailFitting(scan_output::visibleText(figures.folder), folderRoom);
     return folder.isEmpty() ? counts : counts + separator + folder;
 }
 

@@ -34,10 +34,11 @@ public:
     void clear();
 
     // From now on an interrupt (Ctrl-C) or a termination blanks the line last
-    // shown on `fd` before the signal ends the process, as it would have ended
-    // it anyway: the shell's prompt then starts on a clean line. A process
-    // shows one progress line, so one line is followed.
-    static void blankOnInterrupt(int fd);
+    // shown on `fd` and writes `farewell` there (a text that lives as long as
+    // the process), before the signal ends the process, as it would have
+    // ended it anyway: the shell's prompt then starts on a clean line. A
+    // process shows one progress line, so one line is followed.
+    static void blankOnInterrupt(int fd, const char *farewell = nullptr);
 
 private:
     void write(const QString &text);

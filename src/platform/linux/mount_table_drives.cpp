@@ -1,9 +1,11 @@
 #include "platform/linux/mount_table_drives.h"
 
+#include "platform/path_text.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QSet>
 
+#include <sys/stat.h>
 #include <sys/sysmacros.h>
 
 namespace brindle {
@@ -48,7 +50,11 @@ QStringList MountTableDrives::logicalDriveRoots() const
     // A container's bind-mounted single files (/etc/hosts and the like) are
     // mount points too, but not roots to walk.
     QStringList roots = drivesFromMountInfo(mountInfo);
-    roots.removeIf([](const QString &root) { return !QFileInfo(root).isDir(); });
+    roots.removeIf([](const QString &root) {
+        struct stat status {};
+        return ::stat(path_text::toBytes(root).constData(), &status) != 0 ||
+               !S_ISDIR(status.st_mode);
+    });
     return roots;
 }
 
@@ -83,7 +89,7 @@ QStringList MountTableDrives::drivesFromMountInfo(const QByteArray &mountInfo)
     };
     QStringList roots{QStringLiteral("/")};
     for (qsizetype index = system ? 1 : 0; index < candidates.size(); ++index) {
-        const QString root = QFile::decodeName(candidates.at(index)->mountPoint);
+        const QString root = path_text::fromBytes(candidates.at(index)->mountPoint);
         if (!roots.contains(root) && !shownByAnother(index))
             roots.append(root);
     }

@@ -20,12 +20,13 @@ namespace {
 
 // A stream is a series of chunks of records, each a tag byte and its data:
 enum Tag : char {
-    kStopCheck = 'C', // the walk asked whether to stop
-    kFolder = 'F',    // a folder's listing begins: u32 length, the path, then u8 1 and
-                      // its FolderFacts when the walk records them, else u8 0
-    kEntry = 'E',     // an entry: kind byte (kHasLook added when a FileLook ends the
-                      // record), u16 length, the name, then the look
-    kSubtree = 'S',   // a subtree walked by another task comes here: its Task*
+    kStopCheck = 'C',  // the walk asked whether to stop
+    kFolder = 'F',     // a folder's listing begins: u32 length, the path, then u8 1 and
+                       // its FolderFacts when the walk records them, else u8 0
+    kEntry = 'E',      // an entry: kind byte (kHasLook added when a FileLook ends the
+                       // record), u16 length, the name, then the look
+    kSubtree = 'S',    // a subtree walked by another task comes here: its Task*
+    kUnreadable = 'U', // a folder that could not be read: u32 length, the path, i32 errno
 };
 
 constexpr quint8 kHasLook = 0x80;
@@ -213,6 +214,13 @@ public:
         if (m_chunk.size() >= kChunkSize)
             m_coordinator.push(m_task, m_chunk, false);
     }
+    void folderUnreadable(QByteArrayView folderPath, int error) override
+    {
+        m_chunk.append(kUnreadable);
+        appendRaw(m_chunk, quint32(folderPath.size()));
+        m_chunk.append(folderPath);
+        appendRaw(m_chunk, qint32(error));
+    }
     bool takeOver(int folderFd, const QByteArray &folderPath,
                   std::shared_ptr<const AncestorLink> ancestors) override
     {
@@ -341,6 +349,13 @@ bool Coordinator::consume(Task *root, WalkRecording *recording)
                 recording->visit(entry);
             else
                 m_visitor.visit(entry);
+            break;
+        }
+        case kUnreadable: {
+            const auto length = qsizetype(readRaw<quint32>(chunk, offset));
+            const QByteArrayView path(chunk.constData() + offset, length);
+            offset += length;
+            m_visitor.folderUnreadable(path, readRaw<qint32>(chunk, offset));
             break;
         }
         case kSubtree:

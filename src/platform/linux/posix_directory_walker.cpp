@@ -18,6 +18,10 @@ public:
     explicit VisitorSink(WalkVisitor &visitor) : m_visitor(visitor) {}
     bool stopRequested() override { return m_visitor.stopRequested(); }
     void visit(const WalkEntry &entry) override { m_visitor.visit(entry); }
+    void folderUnreadable(QByteArrayView folderPath, int error) override
+    {
+        m_visitor.folderUnreadable(folderPath, error);
+    }
 
 private:
     WalkVisitor &m_visitor;

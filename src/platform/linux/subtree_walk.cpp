@@ -4,10 +4,12 @@
 #include "platform/linux/folder_facts.h"
 #include "platform/linux/memory_guide.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <optional>
 
 namespace brindle {
@@ -15,6 +17,7 @@ namespace brindle {
 namespace {
 
 constexpr int kFolderOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+constexpr int kCouldNotOpen = -2;
 
 } // namespace
 
@@ -38,8 +41,14 @@ void SubtreeWalk::run(QByteArray startFolder)
     if (!startFolder.endsWith('/'))
         startFolder.append('/');
     const int fd = open(startFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOTDIR)
+            visitStartFile(startFolder.chopped(1));
+        else
+            m_sink.folderUnreadable(startFolder, error);
         return;
+    }
     const std::optional<FolderIdentity> identity = identifyFolder(fd);
     if (!identity) {
         close(fd);
@@ -56,6 +65,55 @@ void SubtreeWalk::run(QByteArray startFolder)
     runFrom(fd, startFolder,
             std::make_shared<const AncestorLink>(
                 AncestorLink{identity->device, identity->inode, {}, identity->mountId}));
+}
+
+// A start that is a file: visited as the one entry of its folder, looked at
+// by the inspector like any file of a walk. A link named as the start is
+// followed, as a start folder's link is: the file it leads to is visited.
+void SubtreeWalk::visitStartFile(const QByteArray &path)
+{
+    struct stat linkStatus {};
+    if (lstat(path.constData(), &linkStatus) == 0 && S_ISLNK(linkStatus.st_mode)) {
+        char *target = realpath(path.constData(), nullptr);
+        if (!target)
+            return;
+        const QByteArray resolved(target);
+        free(target);
+        struct stat targetStatus {};
+        if (lstat(resolved.constData(), &targetStatus) == 0 && !S_ISLNK(targetStatus.st_mode))
+            visitStartFile(resolved);
+        return;
+    }
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folderPath = slash < 0 ? QByteArray("./") : path.left(slash + 1);
+    const QByteArray name = path.mid(slash + 1);
+    if (name.isEmpty())
+        return;
+    const int folderFd = open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) {
+        m_sink.folderUnreadable(folderPath, errno);
+        return;
+    }
+    struct stat status {};
+    if (fstatat(folderFd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        close(folderFd);
+        return;
+    }
+    WalkEntry entry;
+    entry.folderPath = folderPath;
+    entry.name = name;
+    entry.kind = S_ISREG(status.st_mode)   ? WalkEntry::Kind::RegularFile
+                 : S_ISLNK(status.st_mode) ? WalkEntry::Kind::SymbolicLink
+                                           : WalkEntry::Kind::Other;
+    std::optional<FileLook> look;
+    if (m_options.inspector && entry.kind == WalkEntry::Kind::RegularFile)
+        look = lookAtFile(folderFd, folderPath, name.constData(), status.st_dev,
+                          *m_options.inspector, nullptr, settledBeforeNow(nullptr));
+    entry.look = look ? &*look : nullptr;
+    m_sink.folderStarted(folderPath, nullptr);
+    if (!m_sink.stopRequested())
+        m_sink.visit(entry);
+    close(folderFd);
 }
 
 void SubtreeWalk::runFrom(int folderFd, const QByteArray &folderPath,
@@ -149,6 +207,8 @@ void SubtreeWalk::descend()
         FolderIdentity identity;
         const int fd = openSubfolder(top, name, identity);
         if (fd < 0) {
+            if (fd == kCouldNotOpen)
+                m_sink.folderUnreadable(m_path, m_lastError);
             if (m_guide)
                 m_guide->subfolderSkipped(m_path);
             continue;
@@ -167,12 +227,18 @@ void SubtreeWalk::descend()
 }
 
 // Opens a subfolder of `parent` when it is a folder on the walk's mount that
-// is not one of its own ancestors; -1 otherwise.
+// is not one of its own ancestors; -1 otherwise, kCouldNotOpen (with the
+// error kept) when it is a folder that could not be opened.
 int SubtreeWalk::openSubfolder(const Level &parent, const char *name, FolderIdentity &identity)
 {
     const int fd = openat(parent.fd, name, kFolderOpenFlags);
-    if (fd < 0)
-        return -1;
+    if (fd < 0) {
+        // Gone, or no longer a folder, since it was listed: nothing to tell.
+        if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP)
+            return -1;
+        m_lastError = errno;
+        return kCouldNotOpen;
+    }
     const std::optional<FolderIdentity> found = identifyFolder(fd);
     if (!found || !found->isOn(m_device, m_mountId) ||
         AncestorLink::contains(parent.link.get(), found->device, found->inode)) {

@@ -55,6 +55,7 @@ private:
         bool cutShort = false; // moved away during the walk: the rest of it was skipped
     };
 
+    void visitStartFile(const QByteArray &path);
     bool list(Level &level);
     bool listPlainly(Level &level);
     bool guideToNextSubfolder(const Level &top, const char *name, bool &replayed);
@@ -71,6 +72,7 @@ private:
     FolderReader &m_reader;
     MemoryGuide *m_guide;
     bool m_stopped = false;
+    int m_lastError = 0; // of the subfolder that could not be opened
     dev_t m_device = 0;
     quint64 m_mountId = 0; // 0: unknown, the device alone keeps the walk on its file system
     QByteArray m_path;

@@ -56,6 +56,8 @@ public:
         Q_UNUSED(facts);
     }
     virtual void visit(const WalkEntry &entry) = 0;
+    // As WalkVisitor::folderUnreadable.
+    virtual void folderUnreadable(QByteArrayView folderPath, int error) = 0;
     // A subfolder about to be entered, already opened and checked. True when
     // the sink takes it over, descriptor and all, to walk it elsewhere; its
     // findings must then come out exactly where this walk would have put them.

@@ -4,6 +4,7 @@
 #include "core/windows/picture_button.h"
 #include "core/windows/status_box_view.h"
 #include "core/windows/twips_layout.h"
+#include "platform/path_text.h"
 #include "scan/report_model.h"
 #include "scan/scan_engine.h"
 #include "scan/scan_narrator.h"
@@ -143,7 +144,8 @@ void ScanPage::follow(const ScanEngine &scan, const ScanNarrator &narrator)
 
 void ScanPage::setCurrentLocation(const QString &location)
 {
-    m_currentLocation->setText(location);
+    // A location keeps the bytes of a name that is not UTF-8; shown, they are U+FFFD.
+    m_currentLocation->setText(path_text::forDisplay(location));
 }
 
 void ScanPage::setReportShown(bool shown)

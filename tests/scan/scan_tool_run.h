@@ -1,0 +1,91 @@
+#pragma once
+
+// Running the built brindle-scan from a test, and a program folder for it.
+
+#include "support/event_deadline.h"
+#include "support/scan_fixture.h"
+#include "support/temp_program_folder.h"
+
+#include <QJsonObject>
+#include <QProcess>
+#include <QStringList>
+
+#include <functional>
+
+namespace brindle::test {
+
+using namespace Qt::StringLiterals;
+
+struct ToolRun {
+    int exitCode = -1;
+    QStringList out;
+    QStringList err;
+};
+
+inline QStringList textLines(const QByteArray &bytes)
+{
+    QStringList split = QString::fromUtf8(bytes).split(u'\n');
+    if (!split.isEmpty() && split.last().isEmpty())
+        split.removeLast();
+    return split;
+}
+
+inline QString scanTool()
+{
+    return qEnvironmentVariable("BRINDLE_SCAN_TOOL");
+}
+
+// Runs the tool to its end; `prepare` may redirect its streams first.
+struct RawRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+inline RawRun runToolRaw(const QStringList &arguments,
+                         const std::function<void(QProcess &)> &prepare = nullptr)
+{
+    QProcess tool;
+    if (prepare)
+        prepare(tool);
+    tool.start(scanTool(), arguments);
+    RawRun run;
+    if (!tool.waitForFinished(deadlineMs(60000)) || tool.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = tool.exitCode();
+    run.out = tool.readAllStandardOutput();
+    run.err = tool.readAllStandardError();
+    return run;
+}
+
+inline ToolRun runTool(const QStringList &arguments)
+{
+    const RawRun raw = runToolRaw(arguments);
+    return {raw.exitCode, textLines(raw.out), textLines(raw.err)};
+}
+
+// A program folder whose definitions know worm.exe, with an empty ignore list.
+struct ScanSetup {
+    ScanSetup(const QList<DefinitionRow> &definitions = {
+                  {u"worm.exe"_s, u"Worm"_s, u"Virus"_s, u"High"_s, u"Eats files"_s}})
+    {
+        writeScanDatabases(program.path(), definitions, {}, u"secret"_s);
+        program.write(u"DatabasePassword.txt"_s, "\"secret\"\r\n");
+        location = program.makeFolder(u"scanned"_s);
+    }
+    QStringList arguments(const QStringList &options) const
+    {
+        return QStringList{u"--program-folder"_s, program.path()} + options + QStringList{location};
+    }
+    TempProgramFolder program;
+    QString location;
+};
+
+// A text or, for bytes that are not UTF-8, its base64 beside it.
+inline QByteArray fileSystemBytes(const QJsonObject &object, const QString &key)
+{
+    if (object.value(key).isString())
+        return object.value(key).toString().toUtf8();
+    return QByteArray::fromBase64(object.value(key + u"_base64"_s).toString().toLatin1());
+}
+
+} // namespace brindle::test
