@@ -78,7 +78,9 @@ void DefinitionUpdater::setLimits(HttpDownload::Limits address, HttpDownload::Li
 
 bool DefinitionUpdater::isUpdating() const
 {
-    return m_addressRequest || m_databaseRequest || m_signatureRequest;
+    // An address still arriving after the window closed is no longer part
+    // of an update the user sees.
+    return (m_addressRequest && !m_closed) || m_databaseRequest || m_signatureRequest;
 }
 
 void DefinitionUpdater::setLog(const QString &text)
@@ -100,12 +102,18 @@ void DefinitionUpdater::startUpdate()
         appendLog(tr("An update is already running. Please wait until it has finished."));
         return;
     }
+    // What is left of a closed update (its address download) gives way.
+    release(m_addressRequest);
+    m_closed = false;
     setLog(kConnecting);
     if (explainMissingServer())
         return;
     appendLog(kBeginning);
     appendLog(kAddressStarted);
     startAddressRequest();
+    // Written at once: the address arrives in the background, and only a
+    // failure of it is told later.
+    appendLog(kAddressDone);
     appendLog(kDatabaseStarted);
     startDatabaseRequest();
     m_downloadStarted = true;
@@ -146,10 +154,12 @@ void DefinitionUpdater::release(QPointer<HttpDownload> &request)
 
 void DefinitionUpdater::close()
 {
+    // Closing stops the definition download only. The address, a small file
+    // of its own, still arrives and is stored; nothing is told of it any
+    // more, since the log goes with the window.
     release(m_databaseRequest);
     releaseSignatureRequest();
-    release(m_addressRequest);
-    m_addressBody.clear();
+    m_closed = true;
     m_headerBlock.clear();
     m_downloadStarted = false;
     setLog(QString());
@@ -157,7 +167,7 @@ void DefinitionUpdater::close()
 
 void DefinitionUpdater::endIfIdle()
 {
-    if (!isUpdating())
+    if (!m_closed && !isUpdating())
         Q_EMIT updateEnded();
 }
 
@@ -211,14 +221,14 @@ void DefinitionUpdater::onAddressFinished()
         return;
     }
     m_serverAddress = *address;
-    appendLog(kAddressDone);
     endIfIdle();
 }
 
 void DefinitionUpdater::onAddressFailed(const QString &reason)
 {
     release(m_addressRequest);
-    appendLog(tr("The Live Help server address was not updated: %1.").arg(reason));
+    if (!m_closed)
+        appendLog(tr("The Live Help server address was not updated: %1.").arg(reason));
     endIfIdle();
 }
 

@@ -60,7 +60,8 @@ public:
 
     // "Click here to begin the update process", and the automatic schedule.
     void startUpdate();
-    // The window's closing steps: stop both downloads and empty the log.
+    // The window's closing steps: stop the definition download and empty the
+    // log; the address download goes on and is still stored.
     void close();
 
     bool isUpdating() const;
@@ -119,6 +120,7 @@ private:
     QString m_headerBlock;
     QString m_serverAddress;
     bool m_downloadStarted = false;
+    bool m_closed = false; // the window closed this update; its address may still arrive
     qint64 m_downloadedBytes = 0;
     qint64 m_expectedLength = 0;
 };

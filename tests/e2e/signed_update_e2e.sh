@@ -61,8 +61,14 @@ drive dump > /dev/null
 drive press "Get Updates"
 drive press "Click here to begin the update process"
 drive waittext "Status of Download:" "Your current definitions were kept." 120 > /dev/null
-# Both downloads have ended once the address is in too.
 drive waittext "Status of Download:" "IP address...  DONE!" 120 > "$work/refused.txt"
+# Both downloads have ended once the address is stored too (its DONE! line is
+# written when it starts).
+for _ in $(seq 1 600); do
+  grep -q chat.example.org "$work/program/ServerIP.txt" 2>/dev/null && break
+  sleep 0.2
+done
+grep -q chat.example.org "$work/program/ServerIP.txt"
 if [ -n "$screenshot" ]; then
   id="$(xdotool search --onlyvisible --name '^Brindle Antivirus and Antispyware - Updater' | head -n 1)"
   import -window "$id" "$screenshot"

@@ -22,12 +22,13 @@ using Reply = HttpTestServer::Reply;
 
 const QString kDatabaseFile = QStringLiteral("DatabaseMain12.mdb");
 const QString kAddressFile = QStringLiteral("ServerIP.txt");
+// The address's DONE! is written at once, before the database line, not
+// when the address arrives.
 const QString kStartLines =
     QStringLiteral("Connecting to Update Service.\r\nBeginning Updates...\r\n"
                    "Downloading Latest Live Help Server IP address...\r\n"
+                   "Downloading Latest Live Help Server IP address...  DONE!\r\n"
                    "Downloading Latest Antivirus / Antispyware Defininition Updates...");
-const QString kAddressDone =
-    QStringLiteral("Downloading Latest Live Help Server IP address...  DONE!");
 const QString kDatabaseDone =
     QStringLiteral("Downloading Latest Antivirus / Antispyware Defininition Updates... DONE!\r\n"
                    "Please restart the program for the updates to take affect.");
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void noUpdateServer();
     void secondStartWhileRunningIsRefused();
     void closeAbortsAndRemovesPartialFile();
+    void closeLetsTheAddressArrive();
     void folderServedByPythonHttpServer();
 };
 
@@ -94,9 +96,8 @@ void TestDefinitionUpdater::goodUpdateInstallsDatabase()
 
     const QString log = f.updater.log();
     QVERIFY2(log.startsWith(kStartLines), qPrintable(log));
-    QVERIFY2((log.contains(kAddressDone) && log.endsWith(kDatabaseDone)) ||
-                 (log.contains(kDatabaseDone) && log.endsWith(kAddressDone)),
-             qPrintable(log));
+    QVERIFY2(log.endsWith(u".\r\n" + kDatabaseDone), qPrintable(log));
+    QCOMPARE(log.count(u"IP address...  DONE!"), 1);
     QVERIFY(f.scanStatusBox.text().endsWith(u"\r\n" + kStatusBoxLine));
     QCOMPARE(f.sound.played, QStringList{QStringLiteral("databasedlok.WAV")});
     QVERIFY(f.prompts.shown.isEmpty());
@@ -188,7 +189,7 @@ void TestDefinitionUpdater::failedDatabaseDownloadKeepsOldFile()
     QCOMPARE(f.scanStatusBox.text(), statusBoxBefore);
     QVERIFY(f.sound.played.isEmpty());
     // The address arrived all the same.
-    QVERIFY(log.contains(kAddressDone));
+    QCOMPARE(f.folder.read(kAddressFile), QByteArray("\"chat.example.org\"\r\n"));
     if (warned) {
         BRINDLE_TRY_COMPARE(f.prompts.shown.size(), 1);
         QCOMPARE(f.prompts.shown.first().text, QStringLiteral("Remote file not found"));
@@ -259,9 +260,9 @@ void TestDefinitionUpdater::addressIsWrittenOnlyWhenPlausible()
 
     QCOMPARE(f.folder.read(kAddressFile), before);
     const QString log = f.updater.log();
+    QVERIFY2(log.startsWith(kStartLines), qPrintable(log));
     QVERIFY2(log.contains(u"The Live Help server address was not updated: " + reason),
              qPrintable(log));
-    QVERIFY2(!log.contains(kAddressDone), qPrintable(log));
     QVERIFY2(log.contains(kDatabaseDone), qPrintable(log));
     BRINDLE_TRY_COMPARE(f.prompts.shown.size(), warned ? 1 : 0);
 }
@@ -336,6 +337,28 @@ void TestDefinitionUpdater::closeAbortsAndRemovesPartialFile()
     QCOMPARE(f.strayFiles(), QStringList());
     QVERIFY(!ended.wait(1000)); // nothing arrives after the abort
     QCOMPARE(f.folder.read(kDatabaseFile), f.installed);
+}
+
+void TestDefinitionUpdater::closeLetsTheAddressArrive()
+{
+    UpdaterFixture f;
+    // The address comes a byte at a time, so that it is still on its way
+    // when the window closes; the database never comes.
+    f.server.serve(kAddressFile, Reply{200, "chat.example.org\r\n", "text/plain", true, -1, -1,
+                                       brindle::test::deadlineMs(40), 1});
+    f.server.serve(kDatabaseFile, Reply{200, {}, {}, true, -1, -1, 0, 1, true});
+    f.updater.startUpdate();
+    BRINDLE_TRY_VERIFY(f.server.requestsFor(kAddressFile) == 1 &&
+                       f.server.requestsFor(kDatabaseFile) == 1);
+    QSignalSpy ended(&f.updater, &DefinitionUpdater::updateEnded);
+
+    f.updater.close();
+
+    QVERIFY(!f.updater.isUpdating());
+    BRINDLE_TRY_COMPARE(f.folder.read(kAddressFile), QByteArray("\"chat.example.org\"\r\n"));
+    QCOMPARE(f.updater.log(), QString());
+    QCOMPARE(ended.size(), 0);
+    QCOMPARE(f.strayFiles(), QStringList());
 }
 
 void TestDefinitionUpdater::folderServedByPythonHttpServer()

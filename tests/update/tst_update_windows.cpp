@@ -64,8 +64,9 @@ void TestUpdateWindows::captionsDescribeInstalledDatabase_data()
 {
     QTest::addColumn<int>("rows");
     QTest::addColumn<QString>("count");
-    QTest::newRow("empty table") << 0 << " 10000";
-    QTest::newRow("250 definitions") << 250 << " 10250";
+    // The real count, with no figure added.
+    QTest::newRow("empty table") << 0 << " 0";
+    QTest::newRow("250 definitions") << 250 << " 250";
 }
 
 void TestUpdateWindows::captionsDescribeInstalledDatabase()
@@ -192,7 +193,7 @@ void TestUpdateWindows::updateShowsInTheWindow()
     // The captions describe the new file at the next opening.
     window.close();
     window.show();
-    QCOMPARE(labelText(window, "Label7"), QStringLiteral(" 10002"));
+    QCOMPARE(labelText(window, "Label7"), QStringLiteral(" 2"));
 }
 
 void TestUpdateWindows::progressBarRestsWhenTheUpdateEnds_data()
