@@ -33,6 +33,7 @@ class DetectionNotices;
 class RegistryScanner;
 class SoundOptions;
 class StatusLog;
+class UpdateNarrator;
 
 // The running program without its windows: what start-up read, both status
 // boxes, the sound cues, the scan engine with its narrator, the report and
@@ -76,6 +77,7 @@ public:
     RemovalSession &removal() { return m_removal; }
     RegistryScanner &registryScanner() { return *m_registryScanner; }
     DefinitionUpdater &definitionUpdater() { return *m_definitionUpdater; }
+    const UpdateNarrator &updateNarrator() const { return *m_updateNarrator; }
     BlacklistSet &blacklists() { return m_blacklists; }
     ConnectionBlocker &connectionBlocker() { return *m_blocker; }
 
@@ -163,6 +165,7 @@ private:
     std::unique_ptr<RegistryScanner> m_registryScanner;
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<DefinitionUpdater> m_definitionUpdater; // goes before the network it uses
+    std::unique_ptr<UpdateNarrator> m_updateNarrator;
     AutoUpdateSchedule m_autoUpdate;
     BlacklistSet m_blacklists;
     std::unique_ptr<TcpTable> m_noConnections; // stands in when no table is given

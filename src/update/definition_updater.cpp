@@ -1,36 +1,15 @@
 #include "update/definition_updater.h"
 
 #include "core/settings_store.h"
-#include "core/sound_cue.h"
-#include "core/status_box.h"
 #include "definitions/definition_database.h"
-#include "platform/prompts.h"
 #include "update/signature_download.h"
 #include "update/staged_database.h"
 #include "update/update_key.h"
 #include "update/update_server.h"
 
-#include <QTimer>
-
 namespace brindle {
 
 namespace {
-
-const QString kConnecting = QStringLiteral("Connecting to Update Service.");
-const QString kBeginning = QStringLiteral("Beginning Updates...");
-const QString kAddressStarted = QStringLiteral("Downloading Latest Live Help Server IP address...");
-const QString kAddressDone =
-    QStringLiteral("Downloading Latest Live Help Server IP address...  DONE!");
-const QString kDatabaseStarted =
-    QStringLiteral("Downloading Latest Antivirus / Antispyware Defininition Updates...");
-const QString kDatabaseDone =
-    QStringLiteral("Downloading Latest Antivirus / Antispyware Defininition Updates... DONE!");
-const QString kRestart =
-    QStringLiteral("Please restart the program for the updates to take affect.");
-const QString kStatusBoxInstalled =
-    QStringLiteral("Updated database downloaded and installed! Please restart the program  for "
-                   "updates to take affect.");
-const QString kCaption = QStringLiteral("Brindle Antivirus and Antispyware - Updater");
 
 QString statusReason(int status)
 {
@@ -83,60 +62,38 @@ bool DefinitionUpdater::isUpdating() const
     return (m_addressRequest && !m_closed) || m_databaseRequest || m_signatureRequest;
 }
 
-void DefinitionUpdater::setLog(const QString &text)
-{
-    m_log = text;
-    Q_EMIT logChanged(m_log);
-}
-
-void DefinitionUpdater::appendLog(const QString &line)
-{
-    m_log += u"\r\n" + line;
-    Q_EMIT logChanged(m_log);
-}
-
 void DefinitionUpdater::startUpdate()
 {
     if (isUpdating()) {
         // One update at a time: the first one's files and log stay its own.
-        appendLog(tr("An update is already running. Please wait until it has finished."));
+        Q_EMIT alreadyRunning();
         return;
     }
     // What is left of a closed update (its address download) gives way.
     release(m_addressRequest);
     m_closed = false;
-    setLog(kConnecting);
-    if (explainMissingServer())
+    Q_EMIT stepReached(UpdateStep::Connecting);
+    if (!checkServer())
         return;
-    appendLog(kBeginning);
-    appendLog(kAddressStarted);
+    Q_EMIT stepReached(UpdateStep::Beginning);
+    Q_EMIT stepReached(UpdateStep::AddressDownload);
     startAddressRequest();
-    // Written at once: the address arrives in the background, and only a
-    // failure of it is told later.
-    appendLog(kAddressDone);
-    appendLog(kDatabaseStarted);
+    // The address arrives in the background; only a failure of it is told.
+    Q_EMIT stepReached(UpdateStep::AddressSent);
+    Q_EMIT stepReached(UpdateStep::DatabaseDownload);
     startDatabaseRequest();
     m_downloadStarted = true;
 }
 
-bool DefinitionUpdater::explainMissingServer()
+bool DefinitionUpdater::checkServer()
 {
-    const UpdateServer server(m_services.settings);
-    if (server.isSet())
-        return false;
+    if (UpdateServer(m_services.settings).isSet())
+        return true;
     const QString stored =
         m_services.settings.readValue(UpdateServer::settingFileName()).value_or(QString());
-    const QString where = m_services.settings.filePath(UpdateServer::settingFileName());
-    if (stored.trimmed().isEmpty())
-        appendLog(tr("No update server is set, so nothing can be downloaded. Write the address of "
-                     "your update server, such as \"http://updates.example.org/brindle\", into "
-                     "the file %1.")
-                      .arg(where));
-    else
-        appendLog(tr("The update server \"%1\" in the file %2 is not an http or https address, "
-                     "so nothing can be downloaded.")
-                      .arg(stored, where));
-    return true;
+    Q_EMIT serverNotSet(stored.trimmed().isEmpty() ? QString() : stored,
+                        m_services.settings.filePath(UpdateServer::settingFileName()));
+    return false;
 }
 
 void DefinitionUpdater::release(QPointer<HttpDownload> &request)
@@ -162,23 +119,13 @@ void DefinitionUpdater::close()
     m_closed = true;
     m_headerBlock.clear();
     m_downloadStarted = false;
-    setLog(QString());
+    Q_EMIT closed();
 }
 
 void DefinitionUpdater::endIfIdle()
 {
     if (!m_closed && !isUpdating())
         Q_EMIT updateEnded();
-}
-
-void DefinitionUpdater::warnRemoteFileNotFound()
-{
-    // Told after the event that brought it has returned: a message box waits
-    // for the user, and the other download goes on meanwhile.
-    QTimer::singleShot(0, this, [this] {
-        m_services.prompts.inform(kCaption, QStringLiteral("Remote file not found"),
-                                  Prompts::Icon::Warning);
-    });
 }
 
 // ---------------------------------------------------------------- the server's address
@@ -204,7 +151,7 @@ void DefinitionUpdater::onAddressResponse(int status)
         return;
     release(m_addressRequest);
     onAddressFailed(statusReason(status));
-    warnRemoteFileNotFound();
+    Q_EMIT remoteFileNotFound();
 }
 
 void DefinitionUpdater::onAddressFinished()
@@ -221,6 +168,7 @@ void DefinitionUpdater::onAddressFinished()
         return;
     }
     m_serverAddress = *address;
+    Q_EMIT addressStored(*address);
     endIfIdle();
 }
 
@@ -228,7 +176,7 @@ void DefinitionUpdater::onAddressFailed(const QString &reason)
 {
     release(m_addressRequest);
     if (!m_closed)
-        appendLog(tr("The Live Help server address was not updated: %1.").arg(reason));
+        Q_EMIT addressFailed(reason);
     endIfIdle();
 }
 
@@ -258,7 +206,7 @@ void DefinitionUpdater::onDatabaseResponse(int status)
 {
     if (status != 200) {
         failDatabase(statusReason(status));
-        warnRemoteFileNotFound();
+        Q_EMIT remoteFileNotFound();
         return;
     }
     m_headerBlock = m_databaseRequest->headerBlock();
@@ -303,18 +251,14 @@ void DefinitionUpdater::installStaged(StagedDatabase &staged)
         failDatabase(problem);
         return;
     }
-    appendLog(kDatabaseDone);
-    appendLog(kRestart);
-    m_services.soundCue.playGated(QStringLiteral("databasedlok.WAV"));
-    m_services.scanStatusBox.append(kStatusBoxInstalled);
+    Q_EMIT databaseInstalled(definitions);
     endIfIdle();
 }
 
 void DefinitionUpdater::failDatabase(const QString &reason)
 {
     release(m_databaseRequest);
-    appendLog(
-        tr("The definition update failed: %1. Your current definitions were kept.").arg(reason));
+    Q_EMIT databaseFailed(reason);
     endIfIdle();
 }
 
@@ -327,7 +271,7 @@ bool DefinitionUpdater::readUpdateKey()
     const QString where = m_services.settings.filePath(UpdateKey::settingFileName());
     switch (key.state()) {
     case UpdateKey::State::NotSet:
-        appendLog(tr("The database is not verified: no update key is set in %1.").arg(where));
+        Q_EMIT unverified(where);
         return true;
     case UpdateKey::State::Valid:
         return true;
@@ -336,9 +280,7 @@ bool DefinitionUpdater::readUpdateKey()
     }
     // The user asked for signed updates; a key that cannot be read must not
     // quietly turn them off.
-    appendLog(tr("The definition update was refused: the update key in %1 is not a minisign "
-                 "public key (%2). Your current definitions were kept.")
-                  .arg(where, key.problem()));
+    Q_EMIT keyRefused(where, key.problem());
     return false;
 }
 
@@ -358,16 +300,14 @@ void DefinitionUpdater::onSignatureVerified(const QString &trustedComment)
 {
     std::unique_ptr<StagedDatabase> staged = std::move(m_staged);
     releaseSignatureRequest();
-    appendLog(tr("The database's signature is good (key id %1). Trusted comment: %2")
-                  .arg(m_updateKey->keyIdText(), trustedComment));
+    Q_EMIT signatureVerified(m_updateKey->keyIdText(), trustedComment);
     installStaged(*staged);
 }
 
 void DefinitionUpdater::refuseDatabase(const QString &reason)
 {
     releaseSignatureRequest();
-    appendLog(tr("The downloaded database was refused: %1. Your current definitions were kept.")
-                  .arg(reason));
+    Q_EMIT databaseRefused(reason);
     endIfIdle();
 }
 

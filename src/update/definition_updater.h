@@ -15,31 +15,38 @@ class QNetworkAccessManager;
 namespace brindle {
 
 class DefinitionDatabase;
-class Prompts;
 class SettingsStore;
 class SignatureDownload;
-class SoundCue;
 class StagedDatabase;
-class StatusBox;
+
+// The steps of an update that are reached whatever the downloads bring, in
+// their order.
+enum class UpdateStep {
+    Connecting,       // the update begins
+    Beginning,        // the update server is known
+    AddressDownload,  // the address request is about to go out
+    AddressSent,      // it went out; its arrival is not waited for
+    DatabaseDownload, // the definition request is about to go out
+};
 
 // Fetches a new definition database and the Live Help server's address from
 // the update server, side by side. The new database replaces
 // DatabaseMain12.mdb only once it has arrived whole and our reader has opened
 // it; the running program keeps the list it loaded, so the new one counts
-// from the next start. Every step and every failure is told in the log.
+// from the next start.
 //
 // With an update key set (UpdateKey.txt), the database must also be signed
 // with it: its minisign signature is fetched once the database has arrived,
 // and is checked before anything reads the downloaded file, so that a
 // database nobody signed never reaches the database reader.
+//
+// It tells what happens through typed signals and writes no log line, plays
+// no cue and shows nothing: UpdateNarrator words it.
 class DefinitionUpdater : public QObject {
     Q_OBJECT
 public:
     struct Services {
         SettingsStore &settings;
-        StatusBox &scanStatusBox;
-        SoundCue &soundCue;
-        Prompts &prompts;
         QNetworkAccessManager &network;
         // Where the installed definitions are, and how a download is checked.
         const DefinitionDatabase &database;
@@ -60,28 +67,48 @@ public:
 
     // "Click here to begin the update process", and the automatic schedule.
     void startUpdate();
-    // The window's closing steps: stop the definition download and empty the
-    // log; the address download goes on and is still stored.
+    // The window's closing steps: stop the definition download; the address
+    // download goes on and is still stored, but nothing more is told of it.
     void close();
 
     bool isUpdating() const;
-    QString log() const { return m_log; }
     QString headerBlock() const { return m_headerBlock; }
     QString serverAddress() const { return m_serverAddress; }
     bool downloadStarted() const { return m_downloadStarted; }
 
 Q_SIGNALS:
-    void logChanged(const QString &log);
+    void stepReached(brindle::UpdateStep step);
+    // startUpdate() while an update runs: nothing else happens.
+    void alreadyRunning();
+    // No usable UpdateServer.txt: `stored` is its value (empty when unset),
+    // `settingPath` the file. The update ends there.
+    void serverNotSet(const QString &stored, const QString &settingPath);
+    // No update key is set: the database is installed unsigned.
+    void unverified(const QString &keyPath);
+    // The update key cannot be read: no database is downloaded.
+    void keyRefused(const QString &keyPath, const QString &problem);
+
+    void addressStored(const QString &address);
+    void addressFailed(const QString &reason);
+    // A request was answered with a status other than 200.
+    void remoteFileNotFound();
+
     void headerBlockChanged(const QString &headerBlock);
     // maximum 0: the length is not known and the bar shows that it is busy.
     void progressChanged(int value, int maximum);
-    // Both downloads have ended, whatever their outcome.
+    void signatureVerified(const QString &keyId, const QString &trustedComment);
+    // The download arrived but was not the publisher's: the key's checks said no.
+    void databaseRefused(const QString &reason);
+    // The download did not arrive whole or is not a usable database.
+    void databaseFailed(const QString &reason);
+    void databaseInstalled(qsizetype definitionCount);
+
+    void closed();
+    // Both downloads have ended, whatever their outcome (not after close()).
     void updateEnded();
 
 private:
-    void setLog(const QString &text);
-    void appendLog(const QString &line);
-    bool explainMissingServer();
+    bool checkServer();
 
     void startAddressRequest();
     void onAddressResponse(int status);
@@ -102,7 +129,6 @@ private:
     void installStaged(StagedDatabase &staged);
 
     void release(QPointer<HttpDownload> &request);
-    void warnRemoteFileNotFound();
     void endIfIdle();
 
     Services m_services;
@@ -116,7 +142,6 @@ private:
     std::optional<MinisignPublicKey> m_updateKey;
     std::unique_ptr<StagedDatabase> m_staged;
     QByteArray m_addressBody;
-    QString m_log;
     QString m_headerBlock;
     QString m_serverAddress;
     bool m_downloadStarted = false;

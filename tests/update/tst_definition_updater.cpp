@@ -94,7 +94,7 @@ void TestDefinitionUpdater::goodUpdateInstallsDatabase()
     QCOMPARE(f.folder.read(kAddressFile), QByteArray("\"chat.example.org\"\r\n"));
     QCOMPARE(f.strayFiles(), QStringList());
 
-    const QString log = f.updater.log();
+    const QString log = f.narrator.log();
     QVERIFY2(log.startsWith(kStartLines), qPrintable(log));
     QVERIFY2(log.endsWith(u".\r\n" + kDatabaseDone), qPrintable(log));
     QCOMPARE(log.count(u"IP address...  DONE!"), 1);
@@ -181,7 +181,7 @@ void TestDefinitionUpdater::failedDatabaseDownloadKeepsOldFile()
 
     QVERIFY2(f.folder.read(kDatabaseFile) == f.installed, "the old database is left byte for byte");
     QCOMPARE(f.strayFiles(), QStringList());
-    const QString log = f.updater.log();
+    const QString log = f.narrator.log();
     QVERIFY2(log.contains(u"The definition update failed: " + reason), qPrintable(log));
     QVERIFY2(log.contains(u"Your current definitions were kept."), qPrintable(log));
     QVERIFY2(!log.contains(u"Defininition Updates... DONE!") && !log.contains(u"Please restart"),
@@ -217,7 +217,7 @@ void TestDefinitionUpdater::refusedConnectionIsLogged()
 
     QCOMPARE(f.folder.read(kDatabaseFile), f.installed);
     QVERIFY(!f.folder.exists(kAddressFile));
-    const QString log = f.updater.log();
+    const QString log = f.narrator.log();
     QVERIFY2(
         log.contains(u"The definition update failed: the server 127.0.0.1 refused the connection."),
         qPrintable(log));
@@ -259,7 +259,7 @@ void TestDefinitionUpdater::addressIsWrittenOnlyWhenPlausible()
     QVERIFY(f.runUpdate());
 
     QCOMPARE(f.folder.read(kAddressFile), before);
-    const QString log = f.updater.log();
+    const QString log = f.narrator.log();
     QVERIFY2(log.startsWith(kStartLines), qPrintable(log));
     QVERIFY2(log.contains(u"The Live Help server address was not updated: " + reason),
              qPrintable(log));
@@ -286,7 +286,7 @@ void TestDefinitionUpdater::noUpdateServer()
 
     f.updater.startUpdate();
 
-    const QString log = f.updater.log();
+    const QString log = f.narrator.log();
     QVERIFY2(log.startsWith(u"Connecting to Update Service.\r\n"), qPrintable(log));
     QVERIFY2(log.contains(told) &&
                  log.contains(f.settings.filePath(QStringLiteral("UpdateServer.txt"))),
@@ -306,8 +306,8 @@ void TestDefinitionUpdater::secondStartWhileRunningIsRefused()
 
     f.updater.startUpdate();
 
-    QVERIFY(f.updater.log().startsWith(kStartLines));
-    QVERIFY(f.updater.log().endsWith(
+    QVERIFY(f.narrator.log().startsWith(kStartLines));
+    QVERIFY(f.narrator.log().endsWith(
         u"\r\nAn update is already running. Please wait until it has finished."));
     QSignalSpy ended(&f.updater, &DefinitionUpdater::updateEnded);
     QVERIFY(ended.wait(brindle::test::deadlineMs()));
@@ -333,7 +333,7 @@ void TestDefinitionUpdater::closeAbortsAndRemovesPartialFile()
     f.updater.close();
 
     QVERIFY(!f.updater.isUpdating());
-    QCOMPARE(f.updater.log(), QString());
+    QCOMPARE(f.narrator.log(), QString());
     QCOMPARE(f.strayFiles(), QStringList());
     QVERIFY(!ended.wait(1000)); // nothing arrives after the abort
     QCOMPARE(f.folder.read(kDatabaseFile), f.installed);
@@ -356,7 +356,7 @@ void TestDefinitionUpdater::closeLetsTheAddressArrive()
 
     QVERIFY(!f.updater.isUpdating());
     BRINDLE_TRY_COMPARE(f.folder.read(kAddressFile), QByteArray("\"chat.example.org\"\r\n"));
-    QCOMPARE(f.updater.log(), QString());
+    QCOMPARE(f.narrator.log(), QString());
     QCOMPARE(ended.size(), 0);
     QCOMPARE(f.strayFiles(), QStringList());
 }
@@ -386,7 +386,7 @@ void TestDefinitionUpdater::folderServedByPythonHttpServer()
 
     QVERIFY(f.runUpdate());
 
-    QVERIFY2(f.updater.log().contains(kDatabaseDone), qPrintable(f.updater.log()));
+    QVERIFY2(f.narrator.log().contains(kDatabaseDone), qPrintable(f.narrator.log()));
     QVERIFY(f.folder.read(kDatabaseFile) == fresh);
     QCOMPARE(f.folder.read(kAddressFile), QByteArray("\"chat.example.org\"\r\n"));
 }

@@ -115,7 +115,7 @@ void TestSignedUpdates::signedDatabaseIsInstalled()
 
     QVERIFY2(f.folder.read(kDatabaseFile) == m_fresh, "the signed download is installed");
     QCOMPARE(f.strayFiles(), QStringList());
-    const QString log = f.updater.log();
+    const QString log = f.narrator.log();
     const QString good = u"The database's signature is good (key id " + paddedKeyId(*m_ours) +
                          u"). Trusted comment: " + kComment;
     QVERIFY2(log.contains(good + u"\r\n" + kDatabaseDone), qPrintable(log));
@@ -198,7 +198,7 @@ void TestSignedUpdates::refusedDatabaseLeavesTheOldOne()
 
     QVERIFY2(f.folder.read(kDatabaseFile) == f.installed, "the old database is left byte for byte");
     QCOMPARE(f.strayFiles(), QStringList());
-    const QString log = f.updater.log();
+    const QString log = f.narrator.log();
     QVERIFY2(log.contains(u"\r\nThe downloaded database was refused: " + reason +
                           u". Your current definitions were kept."),
              qPrintable(log));
@@ -222,7 +222,7 @@ void TestSignedUpdates::withoutKeyTheLogSaysNotVerifiedOnce()
 
     for (int update = 1; update <= 2; ++update) {
         QVERIFY(f.runUpdate());
-        const QString log = f.updater.log();
+        const QString log = f.narrator.log();
         QCOMPARE(log.count(notVerifiedLine(f)), 1);
         QVERIFY2(log.contains(kDatabaseDone), qPrintable(log));
     }
@@ -254,7 +254,7 @@ void TestSignedUpdates::unreadableKeyDownloadsNoDatabase()
 
     QVERIFY(f.runUpdate());
 
-    const QString log = f.updater.log();
+    const QString log = f.narrator.log();
     QVERIFY2(log.contains(u"The definition update was refused: the update key in " +
                           f.settings.filePath(kKeyFile) + u" is not a minisign public key (" +
                           problem),
@@ -307,7 +307,7 @@ void TestSignedUpdates::signedFolderServedByPythonHttpServer()
 
     QVERIFY(f.runUpdate());
 
-    const QString log = f.updater.log();
+    const QString log = f.narrator.log();
     QVERIFY2(log.contains(u"Trusted comment: " + kComment + u"\r\n" + kDatabaseDone),
              qPrintable(log));
     QVERIFY(f.folder.read(kDatabaseFile) == m_fresh);

@@ -13,6 +13,7 @@
 #include "support/temp_program_folder.h"
 #include "update/definition_updater.h"
 #include "update/minisign_signature.h"
+#include "update/update_narrator.h"
 #include "update/update_server.h"
 
 #include <QDir>
@@ -23,7 +24,7 @@ namespace brindle::test {
 
 // A program folder with an installed definition database, an update server
 // on 127.0.0.1 whose address UpdateServer.txt names, and an updater wired to
-// recording services. Time-outs are short so that stalls show quickly.
+// recording services through its narrator. Time-outs are short so that stalls show quickly.
 struct UpdaterFixture {
     static QString password() { return QStringLiteral("pelltower9"); }
 
@@ -42,6 +43,7 @@ struct UpdaterFixture {
 
     UpdaterFixture()
     {
+        narrator.speakThrough(scanStatusBox, soundCue, prompts);
         folder.write(QStringLiteral("DatabaseMain12.mdb"), installed);
         folder.write(QStringLiteral("UpdateServer.txt"),
                      '"' + server.baseUrl().toString().toUtf8() + "\"\r\n");
@@ -81,8 +83,8 @@ struct UpdaterFixture {
     ScriptedPrompts prompts;
     QNetworkAccessManager network;
     DefinitionDatabase definitions{folder.path(), password()};
-    DefinitionUpdater updater{DefinitionUpdater::Services{settings, scanStatusBox, soundCue,
-                                                          prompts, network, definitions}};
+    DefinitionUpdater updater{DefinitionUpdater::Services{settings, network, definitions}};
+    UpdateNarrator narrator{updater};
 };
 
 } // namespace brindle::test
