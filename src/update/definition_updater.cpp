@@ -275,12 +275,15 @@ bool DefinitionUpdater::readUpdateKey()
         return true;
     case UpdateKey::State::Valid:
         return true;
-    case UpdateKey::State::Invalid:
-        break;
-    }
     // The user asked for signed updates; a key that cannot be read must not
     // quietly turn them off.
-    Q_EMIT keyRefused(where, key.problem());
+    case UpdateKey::State::Invalid:
+        Q_EMIT keyRefused(where, key.problem());
+        return false;
+    case UpdateKey::State::Unreadable:
+        Q_EMIT keyUnreadable(where, key.problem());
+        return false;
+    }
     return false;
 }
 

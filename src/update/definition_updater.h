@@ -85,8 +85,10 @@ Q_SIGNALS:
     void serverNotSet(const QString &stored, const QString &settingPath);
     // No update key is set: the database is installed unsigned.
     void unverified(const QString &keyPath);
-    // The update key cannot be read: no database is downloaded.
+    // The update key is not a key: no database is downloaded.
     void keyRefused(const QString &keyPath, const QString &problem);
+    // The key file is there but cannot be read: no database is downloaded.
+    void keyUnreadable(const QString &keyPath, const QString &problem);
 
     void addressStored(const QString &address);
     void addressFailed(const QString &reason);

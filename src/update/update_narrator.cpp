@@ -44,12 +44,17 @@ UpdateNarrator::UpdateNarrator(const DefinitionUpdater &updater, QObject *parent
                              "minisign public key (%2). Your current definitions were kept.")
                               .arg(keyPath, problem));
             });
+    connect(&updater, &DefinitionUpdater::keyUnreadable, this,
+            [this](const QString &keyPath, const QString &problem) {
+                appendLog(tr("The definition update was refused: the update key file %1 cannot be "
+                             "read (%2). Your current definitions were kept.")
+                              .arg(keyPath, problem));
+            });
     connect(&updater, &DefinitionUpdater::addressFailed, this, [this](const QString &reason) {
         appendLog(tr("The Live Help server address was not updated: %1.").arg(reason));
     });
-    connect(&updater, &DefinitionUpdater::remoteFileNotFound, this, [this] {
-        Q_EMIT warning(kCaption, QStringLiteral("Remote file not found"));
-    });
+    connect(&updater, &DefinitionUpdater::remoteFileNotFound, this,
+            [this] { Q_EMIT warning(kCaption, QStringLiteral("Remote file not found")); });
     connect(&updater, &DefinitionUpdater::signatureVerified, this,
             [this](const QString &keyId, const QString &trustedComment) {
                 appendLog(tr("The database's signature is good (key id %1). Trusted comment: %2")

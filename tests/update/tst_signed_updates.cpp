@@ -14,6 +14,9 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace brindle;
 using brindle::test::HttpTestServer;
 using brindle::test::MinisignKeyPair;
@@ -61,6 +64,8 @@ private Q_SLOTS:
     void withoutKeyTheLogSaysNotVerifiedOnce();
     void unreadableKeyDownloadsNoDatabase_data();
     void unreadableKeyDownloadsNoDatabase();
+    void keyFileThatCannotBeReadDownloadsNoDatabase_data();
+    void keyFileThatCannotBeReadDownloadsNoDatabase();
     void closeWhileFetchingTheSignature();
     void signedFolderServedByPythonHttpServer();
 
@@ -263,6 +268,58 @@ void TestSignedUpdates::unreadableKeyDownloadsNoDatabase()
     QCOMPARE(f.server.requestsFor(kDatabaseFile), 0);
     QCOMPARE(f.folder.read(kDatabaseFile), f.installed);
     QVERIFY(log.contains(kAddressDone));
+}
+
+void TestSignedUpdates::keyFileThatCannotBeReadDownloadsNoDatabase_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("a folder") << "folder"
+                              << "it is a folder, not a file";
+    QTest::newRow("a link to nothing") << "dangling"
+                                       << "it is a link to ";
+    QTest::newRow("a link to itself") << "loop"
+                                      << "it is a link to ";
+    // Opened, it would block the program until someone writes to it.
+    QTest::newRow("a named pipe") << "fifo"
+                                  << "it is not a regular file";
+    QTest::newRow("a file we may not read") << "unreadable"
+                                            << "it cannot be opened: ";
+}
+
+void TestSignedUpdates::keyFileThatCannotBeReadDownloadsNoDatabase()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, problem);
+    UpdaterFixture f;
+    serveUpdate(f, Reply{200, m_ours->sign(m_fresh)});
+    const QString keyPath = f.folder.path() + u'/' + kKeyFile;
+    QFile::remove(keyPath);
+    if (how == u"folder") {
+        QVERIFY(QDir().mkdir(keyPath));
+    } else if (how == u"dangling") {
+        QVERIFY(QFile::link(f.folder.path() + u"/gone.pub", keyPath));
+    } else if (how == u"loop") {
+        QVERIFY(QFile::link(keyPath, keyPath));
+    } else if (how == u"fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(keyPath).constData(), 0600), 0);
+    } else {
+        if (geteuid() == 0)
+            QSKIP("root reads every file whatever its mode");
+        f.folder.write(kKeyFile, '"' + m_ours->publicKeyLine() + "\"\r\n");
+        QVERIFY(QFile::setPermissions(keyPath, QFileDevice::WriteOwner));
+    }
+
+    QVERIFY(f.runUpdate());
+
+    const QString log = f.narrator.log();
+    QVERIFY2(log.contains(u"The definition update was refused: the update key file " +
+                          f.settings.filePath(kKeyFile) + u" cannot be read (" + problem),
+             qPrintable(log));
+    QVERIFY2(log.contains(u"). Your current definitions were kept."), qPrintable(log));
+    QVERIFY2(!log.contains(u"not verified"), qPrintable(log));
+    QCOMPARE(f.server.requestsFor(kDatabaseFile), 0);
+    QCOMPARE(f.folder.read(kDatabaseFile), f.installed);
 }
 
 void TestSignedUpdates::closeWhileFetchingTheSignature()
