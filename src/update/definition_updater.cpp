@@ -4,8 +4,11 @@
 #include "definitions/definition_database.h"
 #include "update/signature_download.h"
 #include "update/staged_database.h"
+#include "update/trusted_comment.h"
 #include "update/update_key.h"
 #include "update/update_server.h"
+
+#include <QFile>
 
 namespace brindle {
 
@@ -240,14 +243,28 @@ void DefinitionUpdater::onDatabaseFinished()
         startSignatureRequest();
         return;
     }
-    installStaged(*staged);
+    installStaged(*staged, std::nullopt);
 }
 
-void DefinitionUpdater::installStaged(StagedDatabase &staged)
+void DefinitionUpdater::installStaged(StagedDatabase &staged, std::optional<qint64> signedAt)
 {
+    // The time is kept before the database goes in: a crash between the two
+    // leaves the old database with a time that refuses nothing the new one
+    // would not have refused.
+    const QString timeFile = settings_schema::definitionsSignedAt.name();
+    const std::optional<QString> previousTime = m_services.settings.readValue(timeFile);
+    if (signedAt && !m_services.settings.writeValue(timeFile, QString::number(*signedAt))) {
+        failDatabase(
+            tr("the file %1 could not be written").arg(m_services.settings.filePath(timeFile)));
+        return;
+    }
     qsizetype definitions = 0;
     QString problem;
     if (!staged.install(m_services.database, &definitions, &problem)) {
+        if (signedAt && previousTime)
+            m_services.settings.writeValue(timeFile, *previousTime);
+        else if (signedAt)
+            QFile::remove(m_services.settings.filePath(timeFile));
         failDatabase(problem);
         return;
     }
@@ -303,8 +320,27 @@ void DefinitionUpdater::onSignatureVerified(const QString &trustedComment)
 {
     std::unique_ptr<StagedDatabase> staged = std::move(m_staged);
     releaseSignatureRequest();
+    // A good signature says only that the publisher once signed these bytes:
+    // they must have been signed as this file, and not before what is installed.
+    const TrustedComment comment = TrustedComment::parse(trustedComment);
+    const QString refusal =
+        comment.refusalFor(DefinitionDatabase::mainDatabaseName(), installedSigningTime());
+    if (!refusal.isEmpty()) {
+        refuseDatabase(refusal);
+        return;
+    }
     Q_EMIT signatureVerified(m_updateKey->keyIdText(), trustedComment);
-    installStaged(*staged);
+    installStaged(*staged, comment.timestamp);
+}
+
+std::optional<qint64> DefinitionUpdater::installedSigningTime() const
+{
+    bool ok = false;
+    const qint64 seconds =
+        m_services.settings.readValue(settings_schema::definitionsSignedAt.name())
+            .value_or(QString())
+            .toLongLong(&ok);
+    return ok ? std::optional<qint64>(seconds) : std::nullopt;
 }
 
 void DefinitionUpdater::refuseDatabase(const QString &reason)

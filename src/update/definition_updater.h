@@ -128,7 +128,9 @@ private:
     void onSignatureVerified(const QString &trustedComment);
     void refuseDatabase(const QString &reason);
     void releaseSignatureRequest();
-    void installStaged(StagedDatabase &staged);
+    // signedAt: the signature's time, kept to refuse older databases later.
+    void installStaged(StagedDatabase &staged, std::optional<qint64> signedAt);
+    std::optional<qint64> installedSigningTime() const;
 
     void release(QPointer<HttpDownload> &request);
     void endIfIdle();

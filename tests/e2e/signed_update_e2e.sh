@@ -2,7 +2,8 @@
 # End-to-end: the real program updates its definitions from a folder served
 # by a static web server, with an update key set. A database signed with
 # another key is refused (the log says so, the installed file stays); once the
-# publisher's own signature is in place the same database is installed.
+# publisher's own signature (minisign's default trusted comment, naming the file
+# and its time) is in place the same database is installed.
 # Keys and signatures come from the real minisign, the database from brindle-defs.
 #   signed_update_e2e.sh PROGRAM_DIR BRINDLE_DEFS [SCREENSHOT.png]
 # With SCREENSHOT.png, the updater window showing the refusal is saved there.
@@ -76,7 +77,7 @@ fi
 cp "$work/program/DatabaseMain12.mdb" "$work/installed-after-refusal.mdb"
 # The publisher signs the same database; the next update takes it.
 minisign -S -s "$work/publisher/minisign.key" -m "$work/site/DatabaseMain12.mdb" \
-  -t 'Brindle definitions, end-to-end run' >/dev/null
+  >/dev/null
 drive press "Click here to begin the update process"
 drive waittext "Status of Download:" "Please restart the program" 120 > "$work/installed.txt"
 kill "$program" 2>/dev/null || true
@@ -95,7 +96,8 @@ expect() {
 }
 expect refused.txt "The downloaded database was refused: it is signed with another key (key id"
 expect refused.txt "Your current definitions were kept."
-expect installed.txt "Trusted comment: Brindle definitions, end-to-end run"
+expect installed.txt "Trusted comment: timestamp:"
+expect installed.txt "file:DatabaseMain12.mdb"
 expect installed.txt "Defininition Updates... DONE!"
 if grep -qF "Please restart the program" "$work/refused.txt"; then
   echo "the refused update said it was installed"; fail=1

@@ -36,7 +36,10 @@ const QString kAddressDone =
 const QString kDatabaseDone =
     QStringLiteral("Downloading Latest Antivirus / Antispyware Defininition Updates... DONE!\r\n"
                    "Please restart the program for the updates to take affect.");
-const QString kComment = QStringLiteral("Brindle definitions 2027-03-01, 3 names");
+// The fields minisign writes by default, and a publisher's own words.
+const QString kComment = QStringLiteral(
+    "timestamp:1772366400\tfile:DatabaseMain12.mdb\tBrindle definitions 2027-03-01, 3 names");
+const QString kSignedTimeFile = QStringLiteral("DefinitionsSigned.txt");
 const QStringList kNewNames = {QStringLiteral("fresh.exe"), QStringLiteral("newer.dll"),
                                QStringLiteral("latest.scr")};
 
@@ -66,6 +69,9 @@ private Q_SLOTS:
     void unreadableKeyDownloadsNoDatabase();
     void keyFileThatCannotBeReadDownloadsNoDatabase_data();
     void keyFileThatCannotBeReadDownloadsNoDatabase();
+    void trustedCommentNamesTheFileAndTime_data();
+    void trustedCommentNamesTheFileAndTime();
+    void olderDatabaseIsNotInstalledAgain();
     void closeWhileFetchingTheSignature();
     void signedFolderServedByPythonHttpServer();
 
@@ -320,6 +326,91 @@ void TestSignedUpdates::keyFileThatCannotBeReadDownloadsNoDatabase()
     QVERIFY2(!log.contains(u"not verified"), qPrintable(log));
     QCOMPARE(f.server.requestsFor(kDatabaseFile), 0);
     QCOMPARE(f.folder.read(kDatabaseFile), f.installed);
+}
+
+void TestSignedUpdates::trustedCommentNamesTheFileAndTime_data()
+{
+    QTest::addColumn<QString>("comment"); // empty: minisign's default
+    QTest::addColumn<QString>("signedAs");
+    QTest::addColumn<QByteArray>("installedTime"); // DefinitionsSigned.txt; empty: none
+    QTest::addColumn<QString>("refusal");          // empty: installed
+    const QString ours = kDatabaseFile;
+    const QByteArray none;
+    QTest::newRow("minisign's default") << QString() << ours << none << QString();
+    QTest::newRow("minisign's default, newer than installed")
+        << QString() << ours << QByteArray("\"1700000000\"\r\n") << QString();
+    QTest::newRow("minisign's default for another file")
+        << QString() << QStringLiteral("DatabaseMain12-BETA-do-not-ship.mdb") << none
+        << "its signature was made for the file \"DatabaseMain12-BETA-do-not-ship.mdb\", not for "
+           "DatabaseMain12.mdb";
+    QTest::newRow("free text only")
+        << QStringLiteral("Brindle definitions of 2027-03-01") << ours << none
+        << "its signature's trusted comment does not name the file (file:DatabaseMain12.mdb)";
+    QTest::newRow("the file, no time")
+        << QStringLiteral("file:DatabaseMain12.mdb") << ours << none
+        << "its signature's trusted comment carries no time of signing (timestamp:...)";
+    QTest::newRow("signed before the installed one")
+        << QStringLiteral("timestamp:1772366399\tfile:DatabaseMain12.mdb") << ours
+        << QByteArray("\"1772366400\"\r\n")
+        << "it was signed on 2026-03-01 11:59:59 UTC, before the installed definitions (signed "
+           "on 2026-03-01 12:00:00 UTC): older definitions are never installed again";
+    QTest::newRow("signed at the same time as the installed one")
+        << QStringLiteral("timestamp:1772366400\tfile:DatabaseMain12.mdb") << ours
+        << QByteArray("\"1772366400\"\r\n") << QString();
+}
+
+void TestSignedUpdates::trustedCommentNamesTheFileAndTime()
+{
+    QFETCH(QString, comment);
+    QFETCH(QString, signedAs);
+    QFETCH(QByteArray, installedTime);
+    QFETCH(QString, refusal);
+    UpdaterFixture f;
+    serveUpdate(f, Reply{200, m_ours->sign(m_fresh, Kind::Prehashed, comment, signedAs)});
+    if (!installedTime.isEmpty())
+        f.folder.write(kSignedTimeFile, installedTime);
+
+    QVERIFY(f.runUpdate());
+
+    const QString log = f.narrator.log();
+    if (refusal.isEmpty()) {
+        QVERIFY2(log.contains(kDatabaseDone), qPrintable(log));
+        QVERIFY(f.folder.read(kDatabaseFile) == m_fresh);
+        // The signature's own time is kept for the next update.
+        bool number = false;
+        f.settings.readValue(kSignedTimeFile).value_or(QString()).toLongLong(&number);
+        QVERIFY(number);
+    } else {
+        QVERIFY2(log.contains(u"\r\nThe downloaded database was refused: " + refusal +
+                              u". Your current definitions were kept."),
+                 qPrintable(log));
+        QVERIFY2(!log.contains(u"signature is good") && !log.contains(u"Please restart"),
+                 qPrintable(log));
+        QCOMPARE(f.folder.read(kDatabaseFile), f.installed);
+        QCOMPARE(f.folder.read(kSignedTimeFile), installedTime);
+        QCOMPARE(f.strayFiles(), QStringList());
+    }
+}
+
+void TestSignedUpdates::olderDatabaseIsNotInstalledAgain()
+{
+    // A newer release removed a name (a false positive); the release before
+    // it, with its genuine signature, is served again.
+    UpdaterFixture f;
+    const QByteArray older = UpdaterFixture::database({QStringLiteral("harmless.exe")});
+    const QByteArray olderSignature = m_ours->sign(
+        older, Kind::Prehashed, QStringLiteral("timestamp:1772000000\tfile:DatabaseMain12.mdb"));
+    serveUpdate(f, Reply{200, m_ours->sign(m_fresh, Kind::Prehashed, kComment)});
+    QVERIFY(f.runUpdate());
+    QVERIFY(f.folder.read(kDatabaseFile) == m_fresh);
+
+    f.server.serve(kDatabaseFile, Reply{200, older});
+    f.server.serve(kSignatureFile, Reply{200, olderSignature});
+    QVERIFY(f.runUpdate());
+
+    QVERIFY2(f.narrator.log().contains(u"before the installed definitions"),
+             qPrintable(f.narrator.log()));
+    QVERIFY2(f.folder.read(kDatabaseFile) == m_fresh, "the newer database stays");
 }
 
 void TestSignedUpdates::closeWhileFetchingTheSignature()

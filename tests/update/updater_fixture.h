@@ -66,8 +66,8 @@ struct UpdaterFixture {
     QStringList strayFiles() const
     {
         QStringList names = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
-        for (const char *known :
-             {"DatabaseMain12.mdb", "UpdateServer.txt", "UpdateKey.txt", "ServerIP.txt"})
+        for (const char *known : {"DatabaseMain12.mdb", "UpdateServer.txt", "UpdateKey.txt",
+                                  "ServerIP.txt", "DefinitionsSigned.txt"})
             names.removeAll(QString::fromLatin1(known));
         return names;
     }

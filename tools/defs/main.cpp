@@ -39,10 +39,12 @@
 #include "update/minisign_public_key.h"
 #include "update/minisign_signature.h"
 #include "update/signature_verifier.h"
+#include "update/trusted_comment.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
@@ -250,6 +252,12 @@ int verify(const Options &options, const QString &password)
     const SignatureCheck check = SignatureVerifier(*key).verifyFile(options.file, *signature);
     if (!check.verified())
         return failWith(options.file + QStringLiteral(": ") + check.reason);
+    // The updater takes a signature only for the file it names, and no time
+    // before the installed one: a publisher learns here of a comment it refuses.
+    const QString refusal = TrustedComment::parse(check.trustedComment)
+                                .refusalFor(QFileInfo(options.file).fileName(), std::nullopt);
+    if (!refusal.isEmpty())
+        return failWith(options.file + QStringLiteral(": ") + refusal);
 
     QFile database(options.file);
     QStringList definitions;
