@@ -2,6 +2,7 @@
 
 #include "core/settings_store.h"
 #include "definitions/definition_database.h"
+#include "update/server_address_update.h"
 #include "update/signature_download.h"
 #include "update/staged_database.h"
 #include "update/trusted_comment.h"
@@ -45,7 +46,7 @@ DefinitionUpdater::DefinitionUpdater(Services services, QObject *parent)
 DefinitionUpdater::~DefinitionUpdater()
 {
     // Ends the downloads and removes an unfinished temporary file.
-    release(m_addressRequest);
+    releaseAddress();
     release(m_databaseRequest);
     releaseSignatureRequest();
 }
@@ -62,7 +63,7 @@ bool DefinitionUpdater::isUpdating() const
 {
     // An address still arriving after the window closed is no longer part
     // of an update the user sees.
-    return (m_addressRequest && !m_closed) || m_databaseRequest || m_signatureRequest;
+    return (m_address && !m_closed) || m_databaseRequest || m_signatureRequest;
 }
 
 void DefinitionUpdater::startUpdate()
@@ -73,11 +74,16 @@ void DefinitionUpdater::startUpdate()
         return;
     }
     // What is left of a closed update (its address download) gives way.
-    release(m_addressRequest);
+    releaseAddress();
     m_closed = false;
     Q_EMIT stepReached(UpdateStep::Connecting);
     if (!checkServer())
         return;
+    // One reading of the key serves both downloads.
+    const UpdateKey key(m_services.settings);
+    m_keyState = key.state();
+    m_keyProblem = key.problem();
+    m_updateKey = key.key();
     Q_EMIT stepReached(UpdateStep::Beginning);
     Q_EMIT stepReached(UpdateStep::AddressDownload);
     startAddressRequest();
@@ -135,49 +141,45 @@ void DefinitionUpdater::endIfIdle()
 
 void DefinitionUpdater::startAddressRequest()
 {
-    m_addressBody.clear();
-    m_addressRequest =
-        new HttpDownload(m_services.network, UpdateServer(m_services.settings).serverAddressUrl(),
-                         m_addressLimits, this);
-    connect(m_addressRequest, &HttpDownload::responseStarted, this,
-            &DefinitionUpdater::onAddressResponse);
-    connect(m_addressRequest, &HttpDownload::dataAvailable, this,
-            [this](const QByteArray &chunk) { m_addressBody += chunk; });
-    connect(m_addressRequest, &HttpDownload::finished, this, &DefinitionUpdater::onAddressFinished);
-    connect(m_addressRequest, &HttpDownload::failed, this, &DefinitionUpdater::onAddressFailed);
-    m_addressRequest->start();
-}
-
-void DefinitionUpdater::onAddressResponse(int status)
-{
-    if (status == 200)
-        return;
-    release(m_addressRequest);
-    onAddressFailed(statusReason(status));
-    Q_EMIT remoteFileNotFound();
-}
-
-void DefinitionUpdater::onAddressFinished()
-{
-    release(m_addressRequest);
-    const std::optional<QString> address = ServerAddressFile::plausibleAddress(m_addressBody);
-    if (!address) {
-        onAddressFailed(tr("its answer is not a server address"));
+    if (m_keyState != UpdateKey::State::NotSet && !m_updateKey) {
+        // The user asked for signed updates: no address is taken unchecked.
+        // Told from the event loop, as a download's end would be.
+        QMetaObject::invokeMethod(
+            this, [this] { onAddressFailed(tr("the update key cannot be used to check it")); },
+            Qt::QueuedConnection);
         return;
     }
-    if (!m_services.settings.writeValue(ServerAddressFile::fileName(), *address)) {
-        onAddressFailed(tr("the file %1 could not be written")
-                            .arg(m_services.settings.filePath(ServerAddressFile::fileName())));
+    m_address = new ServerAddressUpdate(m_services.settings, m_services.network, m_addressLimits,
+                                        m_signatureLimits, this);
+    connect(m_address, &ServerAddressUpdate::stored, this, &DefinitionUpdater::onAddressStored);
+    connect(m_address, &ServerAddressUpdate::failed, this, &DefinitionUpdater::onAddressFailed);
+    connect(m_address, &ServerAddressUpdate::remoteFileNotFound, this,
+            &DefinitionUpdater::remoteFileNotFound);
+    m_address->start(m_updateKey);
+}
+
+void DefinitionUpdater::releaseAddress()
+{
+    if (!m_address)
         return;
-    }
-    m_serverAddress = *address;
-    Q_EMIT addressStored(*address);
+    ServerAddressUpdate *address = m_address;
+    m_address = nullptr;
+    address->abort();
+    // It may be emitting the signal that brought us here.
+    address->deleteLater();
+}
+
+void DefinitionUpdater::onAddressStored(const QString &address)
+{
+    releaseAddress();
+    m_serverAddress = address;
+    Q_EMIT addressStored(address);
     endIfIdle();
 }
 
 void DefinitionUpdater::onAddressFailed(const QString &reason)
 {
-    release(m_addressRequest);
+    releaseAddress();
     if (!m_closed)
         Q_EMIT addressFailed(reason);
     endIfIdle();
@@ -187,7 +189,7 @@ void DefinitionUpdater::onAddressFailed(const QString &reason)
 
 void DefinitionUpdater::startDatabaseRequest()
 {
-    if (!readUpdateKey())
+    if (!tellUpdateKey())
         return;
     m_downloadedBytes = 0;
     m_expectedLength = 0;
@@ -281,12 +283,10 @@ void DefinitionUpdater::failDatabase(const QString &reason)
 
 // ---------------------------------------------------------------- the database's signature
 
-bool DefinitionUpdater::readUpdateKey()
+bool DefinitionUpdater::tellUpdateKey()
 {
-    const UpdateKey key(m_services.settings);
-    m_updateKey = key.key();
     const QString where = m_services.settings.filePath(UpdateKey::settingFileName());
-    switch (key.state()) {
+    switch (m_keyState) {
     case UpdateKey::State::NotSet:
         Q_EMIT unverified(where);
         return true;
@@ -295,10 +295,10 @@ bool DefinitionUpdater::readUpdateKey()
     // The user asked for signed updates; a key that cannot be read must not
     // quietly turn them off.
     case UpdateKey::State::Invalid:
-        Q_EMIT keyRefused(where, key.problem());
+        Q_EMIT keyRefused(where, m_keyProblem);
         return false;
     case UpdateKey::State::Unreadable:
-        Q_EMIT keyUnreadable(where, key.problem());
+        Q_EMIT keyUnreadable(where, m_keyProblem);
         return false;
     }
     return false;

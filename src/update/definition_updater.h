@@ -2,6 +2,7 @@
 
 #include "update/http_download.h"
 #include "update/minisign_public_key.h"
+#include "update/update_key.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,6 +17,7 @@ namespace brindle {
 
 class DefinitionDatabase;
 class SettingsStore;
+class ServerAddressUpdate;
 class SignatureDownload;
 class StagedDatabase;
 
@@ -113,8 +115,8 @@ private:
     bool checkServer();
 
     void startAddressRequest();
-    void onAddressResponse(int status);
-    void onAddressFinished();
+    void releaseAddress();
+    void onAddressStored(const QString &address);
     void onAddressFailed(const QString &reason);
 
     void startDatabaseRequest();
@@ -122,7 +124,9 @@ private:
     void onDatabaseData(const QByteArray &chunk);
     void onDatabaseFinished();
     void failDatabase(const QString &reason);
-    bool readUpdateKey();
+    // Tells what the key read at the start means for the database; false
+    // when no database may be downloaded.
+    bool tellUpdateKey();
 
     void startSignatureRequest();
     void onSignatureVerified(const QString &trustedComment);
@@ -139,13 +143,14 @@ private:
     HttpDownload::Limits m_addressLimits;
     HttpDownload::Limits m_databaseLimits;
     HttpDownload::Limits m_signatureLimits;
-    QPointer<HttpDownload> m_addressRequest;  // AddressRequest
+    QPointer<ServerAddressUpdate> m_address;  // AddressRequest
     QPointer<HttpDownload> m_databaseRequest; // DatabaseRequest
     QPointer<SignatureDownload> m_signatureRequest;
-    // The key of this update, read when its database download starts.
+    // The key of this update, read when it starts.
+    UpdateKey::State m_keyState = UpdateKey::State::NotSet;
+    QString m_keyProblem;
     std::optional<MinisignPublicKey> m_updateKey;
     std::unique_ptr<StagedDatabase> m_staged;
-    QByteArray m_addressBody;
     QString m_headerBlock;
     QString m_serverAddress;
     bool m_downloadStarted = false;

@@ -37,6 +37,8 @@ printf 'VirusList,NameOfItem,TypeofFile,Severity,Description\r\nfresh.exe,Fresh,
 minisign -S -s "$work/stranger/minisign.key" -m "$work/site/DatabaseMain12.mdb" \
   -t 'signed by a stranger' >/dev/null
 printf 'chat.example.org\r\n' > "$work/site/ServerIP.txt"
+# With a key set, the address too is taken only with the publisher's signature.
+minisign -S -s "$work/publisher/minisign.key" -m "$work/site/ServerIP.txt" >/dev/null
 cp "$work/program/DatabaseMain12.mdb" "$work/installed-before.mdb"
 
 python3 -u -m http.server --bind 127.0.0.1 --directory "$work/site" 0 > "$work/http.log" 2>&1 &

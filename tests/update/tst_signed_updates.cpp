@@ -72,6 +72,8 @@ private Q_SLOTS:
     void trustedCommentNamesTheFileAndTime_data();
     void trustedCommentNamesTheFileAndTime();
     void olderDatabaseIsNotInstalledAgain();
+    void addressNeedsItsSignatureWithAKey_data();
+    void addressNeedsItsSignatureWithAKey();
     void closeWhileFetchingTheSignature();
     void signedFolderServedByPythonHttpServer();
 
@@ -411,6 +413,58 @@ void TestSignedUpdates::olderDatabaseIsNotInstalledAgain()
     QVERIFY2(f.narrator.log().contains(u"before the installed definitions"),
              qPrintable(f.narrator.log()));
     QVERIFY2(f.folder.read(kDatabaseFile) == m_fresh, "the newer database stays");
+}
+
+void TestSignedUpdates::addressNeedsItsSignatureWithAKey_data()
+{
+    const QByteArray address = "chat.example.org\r\n";
+    QTest::addColumn<QByteArray>("keySetting"); // empty: our key
+    QTest::addColumn<Reply>("signature");       // status 0: none served
+    QTest::addColumn<QString>("refusal");       // empty: stored
+    QTest::newRow("signed by the publisher, minisign's default comment")
+        << QByteArray()
+        << Reply{200, m_ours->sign(address, Kind::Prehashed, QString(), kAddressFile)} << QString();
+    QTest::newRow("no signature") << QByteArray() << Reply{0, {}}
+                                  << "there is no signature ServerIP.txt.minisig for it on the "
+                                     "update server (the update server answered 404";
+    QTest::newRow("a stranger's signature")
+        << QByteArray()
+        << Reply{200, m_theirs->sign(address, Kind::Prehashed, QString(), kAddressFile)}
+        << "it is signed with another key";
+    QTest::newRow("signed as another file")
+        << QByteArray() << Reply{200, m_ours->sign(address)}
+        << "its signature was made for the file \"signed\", not for ServerIP.txt";
+    QTest::newRow("signed, but the key cannot be read")
+        << m_ours->publicKeyLine().chopped(1)
+        << Reply{200, m_ours->sign(address, Kind::Prehashed, QString(), kAddressFile)}
+        << "the update key cannot be used to check it";
+}
+
+void TestSignedUpdates::addressNeedsItsSignatureWithAKey()
+{
+    QFETCH(QByteArray, keySetting);
+    QFETCH(Reply, signature);
+    QFETCH(QString, refusal);
+    UpdaterFixture f;
+    serveUpdate(f, Reply{200, m_ours->sign(m_fresh, Kind::Prehashed, kComment)});
+    if (!keySetting.isEmpty())
+        f.folder.write(kKeyFile, keySetting);
+    if (signature.status != 0)
+        f.server.serve(QStringLiteral("ServerIP.txt.minisig"), signature);
+    const QByteArray before = "\"chat.old.example.org\"\r\n";
+    f.folder.write(kAddressFile, before);
+
+    QVERIFY(f.runUpdate());
+
+    const QString log = f.narrator.log();
+    if (refusal.isEmpty()) {
+        QCOMPARE(f.folder.read(kAddressFile), QByteArray("\"chat.example.org\"\r\n"));
+        QVERIFY2(!log.contains(u"server address was not updated"), qPrintable(log));
+    } else {
+        QCOMPARE(f.folder.read(kAddressFile), before);
+        QVERIFY2(log.contains(u"The Live Help server address was not updated: " + refusal),
+                 qPrintable(log));
+    }
 }
 
 void TestSignedUpdates::closeWhileFetchingTheSignature()
