@@ -33,9 +33,10 @@ void ServerAddressRefresh::refresh(SettingsStore &settings)
     drop();
     if (!key.key() || !UpdateServer(settings).isSet())
         return;
-    m_signed = new ServerAddressUpdate(settings, m_network,
-                                       {kTimeoutMs, kTimeoutMs, ServerAddressFile::kMaxBodyBytes},
-                                       SignatureDownload::defaultLimits(), this);
+    m_signed = new ServerAddressUpdate(
+        settings, m_network,
+        {kTimeoutMs, kTimeoutMs, ServerAddressFile::kMaxBodyBytes, 2 * kTimeoutMs},
+        SignatureDownload::defaultLimits(), this);
     connect(m_signed, &ServerAddressUpdate::stored, this, [this](const QString &address) {
         drop();
         Q_EMIT addressReceived(address);

@@ -24,12 +24,13 @@ QString statusReason(int status)
 
 HttpDownload::Limits DefinitionUpdater::defaultAddressLimits()
 {
-    return {25000 + 25000, 250000, ServerAddressFile::kMaxBodyBytes};
+    return {25000 + 25000, 250000, ServerAddressFile::kMaxBodyBytes, 10 * 60000};
 }
 
 HttpDownload::Limits DefinitionUpdater::defaultDatabaseLimits()
 {
-    return {60000, 60000, kMaxDatabaseBytes};
+    // 256 MB at 150 KB/s fits in half an hour.
+    return {60000, 60000, kMaxDatabaseBytes, 30 * 60000};
 }
 
 HttpDownload::Limits DefinitionUpdater::defaultSignatureLimits()

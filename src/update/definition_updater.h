@@ -54,9 +54,10 @@ public:
         const DefinitionDatabase &database;
     };
 
-    // Resolve and connect 25 s each, send and receive 250 s each.
+    // Resolve and connect 25 s each, send and receive 250 s each, 10 minutes in all.
     static HttpDownload::Limits defaultAddressLimits();
-    // A stalled definition download ends after a minute without data.
+    // A stalled definition download ends after a minute without data, any
+    // download after 30 minutes.
     static HttpDownload::Limits defaultDatabaseLimits();
     static constexpr qint64 kMaxDatabaseBytes = qint64(256) << 20;
 

@@ -4,7 +4,7 @@ namespace brindle {
 
 HttpDownload::Limits SignatureDownload::defaultLimits()
 {
-    return {25000 + 25000, 60000, MinisignSignature::kMaxTextBytes};
+    return {25000 + 25000, 60000, MinisignSignature::kMaxTextBytes, 2 * 60000};
 }
 
 SignatureDownload::SignatureDownload(QNetworkAccessManager &network, QUrl signatureUrl,

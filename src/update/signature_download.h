@@ -24,8 +24,8 @@ namespace brindle {
 class SignatureDownload : public QObject {
     Q_OBJECT
 public:
-    // Reached within 50 s, no pause over a minute, and no larger than a
-    // signature file can be.
+    // Reached within 50 s, no pause over a minute, done within two minutes,
+    // and no larger than a signature file can be.
     static HttpDownload::Limits defaultLimits();
 
     SignatureDownload(QNetworkAccessManager &network, QUrl signatureUrl,

@@ -60,6 +60,10 @@ private Q_SLOTS:
     void secondStartWhileRunningIsRefused();
     void closeAbortsAndRemovesPartialFile();
     void closeLetsTheAddressArrive();
+    void redirectToAnotherServerIsNotFollowed();
+    void redirectOnTheSameServerIsFollowed();
+    void busyServerIsAskedAgainNoSoonerThanItAsks_data();
+    void busyServerIsAskedAgainNoSoonerThanItAsks();
     void folderServedByPythonHttpServer();
 };
 
@@ -165,6 +169,27 @@ void TestDefinitionUpdater::failedDatabaseDownloadKeepsOldFile_data()
         << false;
     QTest::newRow("never answers")
         << Reply{200, fresh, octets, true, -1, -1, 0, 1, true} << stalled << false;
+    // Never a pause long enough for the receive limit, but no end either:
+    // the fixture's overall limit of 6 s, scaled, ends it.
+    QTest::newRow("drips a byte at a time")
+        << Reply{200, fresh, octets, true, -1, -1, 100, 1}
+        << QStringLiteral("the download did not finish within %1 seconds")
+               .arg((brindle::test::deadlineMs(6000) + 999) / 1000)
+        << false;
+    QTest::newRow("redirected to another server")
+        << Reply{302, "moved", "text/html", true,  -1,
+                 -1,  0,       1,           false, "http://127.0.0.2:9/updates/DatabaseMain12.mdb"}
+        << "the update server redirected the download to "
+           "http://127.0.0.2:9/updates/DatabaseMain12.mdb, another server; only redirects on the "
+           "same server are followed"
+        << false;
+    QTest::newRow("redirected in a loop on the same server")
+        << Reply{302, "moved", "text/html", true,  -1,
+                 -1,  0,       1,           false, "/updates/DatabaseMain12.mdb"}
+        << "the update server redirected the download more than 3 times" << false;
+    QTest::newRow("busy, and asks for a wait too long")
+        << Reply{429, "busy", "text/plain", true, -1, -1, 0, 1, false, {}, "Retry-After: 3600\r\n"}
+        << "the update server answered 429 (Too Many Requests)" << true;
 }
 
 void TestDefinitionUpdater::failedDatabaseDownloadKeepsOldFile()
@@ -359,6 +384,92 @@ void TestDefinitionUpdater::closeLetsTheAddressArrive()
     QCOMPARE(f.narrator.log(), QString());
     QCOMPARE(ended.size(), 0);
     QCOMPARE(f.strayFiles(), QStringList());
+}
+
+void TestDefinitionUpdater::redirectToAnotherServerIsNotFollowed()
+{
+    // With no key, whatever the other server holds would be installed.
+    UpdaterFixture f;
+    HttpTestServer elsewhere;
+    elsewhere.serve(kDatabaseFile,
+                    Reply{200, UpdaterFixture::database({QStringLiteral("harmless.exe")})});
+    const QByteArray there = elsewhere.baseUrl().toString().toUtf8() + "/DatabaseMain12.mdb";
+    f.server.serve(kDatabaseFile,
+                   Reply{302, "moved", "text/html", true, -1, -1, 0, 1, false, there});
+    f.server.serve(kAddressFile, goodAddress());
+
+    QVERIFY(f.runUpdate());
+
+    QCOMPARE(elsewhere.requestsFor(kDatabaseFile), 0);
+    QCOMPARE(f.folder.read(kDatabaseFile), f.installed);
+    QVERIFY2(f.narrator.log().contains(u"another server; only redirects on the same server are "
+                                       u"followed"),
+             qPrintable(f.narrator.log()));
+}
+
+void TestDefinitionUpdater::redirectOnTheSameServerIsFollowed()
+{
+    UpdaterFixture f;
+    const QByteArray fresh = UpdaterFixture::database(kNewNames);
+    f.server.serve(kDatabaseFile, Reply{301, "moved", "text/html", true, -1, -1, 0, 1, false,
+                                        "/updates/2027-03/fresh.mdb"});
+    f.server.serve(QStringLiteral("fresh.mdb"), Reply{200, fresh});
+    f.server.serve(kAddressFile, goodAddress());
+
+    QVERIFY(f.runUpdate());
+
+    QVERIFY2(f.narrator.log().endsWith(kDatabaseDone), qPrintable(f.narrator.log()));
+    QVERIFY(f.folder.read(kDatabaseFile) == fresh);
+}
+
+void TestDefinitionUpdater::busyServerIsAskedAgainNoSoonerThanItAsks_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("retryAfter");
+    QTest::addColumn<qint64>("waitMs");
+    QTest::newRow("429, in seconds") << 429 << QByteArray("1") << qint64(1000);
+    QTest::newRow("503, in seconds") << 503 << QByteArray("2") << qint64(2000);
+    // An HTTP date three seconds ahead, made when the row runs; it has whole
+    // seconds, so at least two of them are waited.
+    QTest::newRow("429, as a date") << 429 << QByteArray() << qint64(2000);
+}
+
+void TestDefinitionUpdater::busyServerIsAskedAgainNoSoonerThanItAsks()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, retryAfter);
+    QFETCH(qint64, waitMs);
+    if (retryAfter.isEmpty())
+        retryAfter = QLocale::c()
+                         .toString(QDateTime::currentDateTimeUtc().addSecs(3),
+                                   u"ddd, dd MMM yyyy HH:mm:ss 'GMT'")
+                         .toLatin1();
+    UpdaterFixture f;
+    const QByteArray fresh = UpdaterFixture::database(kNewNames);
+    f.server.serveInTurn(kDatabaseFile, {Reply{status,
+                                               "busy",
+                                               "text/plain",
+                                               true,
+                                               -1,
+                                               -1,
+                                               0,
+                                               1,
+                                               false,
+                                               {},
+                                               "Retry-After: " + retryAfter + "\r\n"},
+                                         Reply{200, fresh}});
+    f.server.serve(kAddressFile, goodAddress());
+
+    QVERIFY(f.runUpdate());
+
+    QVERIFY2(f.narrator.log().endsWith(kDatabaseDone), qPrintable(f.narrator.log()));
+    QVERIFY(f.folder.read(kDatabaseFile) == fresh);
+    const QList<qint64> asked = f.server.requestTimes(kDatabaseFile);
+    QCOMPARE(asked.size(), 2);
+    QVERIFY2(asked.at(1) - asked.at(0) >= waitMs,
+             qPrintable(QString::number(asked.at(1) - asked.at(0))));
+    QCoreApplication::processEvents();
+    QVERIFY(f.prompts.shown.isEmpty()); // the busy answer is no "Remote file not found"
 }
 
 void TestDefinitionUpdater::folderServedByPythonHttpServer()

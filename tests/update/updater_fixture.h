@@ -48,10 +48,11 @@ struct UpdaterFixture {
         folder.write(QStringLiteral("UpdateServer.txt"),
                      '"' + server.baseUrl().toString().toUtf8() + "\"\r\n");
         // Scaled like the tests' deadlines: a slow build is no stall.
-        updater.setLimits(
-            {deadlineMs(3000), deadlineMs(1500), ServerAddressFile::kMaxBodyBytes},
-            {deadlineMs(3000), deadlineMs(1500), DefinitionUpdater::kMaxDatabaseBytes},
-            {deadlineMs(3000), deadlineMs(1500), MinisignSignature::kMaxTextBytes});
+        updater.setLimits({deadlineMs(3000), deadlineMs(1500), ServerAddressFile::kMaxBodyBytes,
+                           deadlineMs(6000)},
+                          {deadlineMs(3000), deadlineMs(1500), DefinitionUpdater::kMaxDatabaseBytes,
+                           deadlineMs(6000)},
+                          {deadlineMs(3000), deadlineMs(1500), MinisignSignature::kMaxTextBytes});
     }
 
     // Starts an update and waits until both of its downloads have ended.
