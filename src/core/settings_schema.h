@@ -57,6 +57,10 @@ inline constexpr SettingKey<QString> updateKey{u"UpdateKey.txt"};
 // updater; missing until a signed database is installed.
 inline constexpr SettingKey<QString> definitionsSignedAt{u"DefinitionsSigned.txt"};
 
+// Days after which the newest signed definitions count as old, and the
+// updater says so (a frozen or stalled update server). Missing: 14.
+inline constexpr SettingKey<QString> staleDefinitionDays{u"UpdateStaleDays.txt"};
+
 // The chat server's address, also fetched by the updater.
 inline constexpr SettingKey<QString> chatServer{u"ServerIP.txt"};
 

@@ -9,6 +9,7 @@
 #include "update/update_key.h"
 #include "update/update_server.h"
 
+#include <QDateTime>
 #include <QFile>
 
 namespace brindle {
@@ -331,7 +332,21 @@ void DefinitionUpdater::onSignatureVerified(const QString &trustedComment)
         return;
     }
     Q_EMIT signatureVerified(m_updateKey->keyIdText(), trustedComment);
+    tellIfOld(*comment.timestamp);
     installStaged(*staged, comment.timestamp);
+}
+
+void DefinitionUpdater::tellIfOld(qint64 signedAt)
+{
+    bool ok = false;
+    int staleDays = m_services.settings.readValue(settings_schema::staleDefinitionDays.name())
+                        .value_or(QString())
+                        .toInt(&ok);
+    if (!ok || staleDays < 1)
+        staleDays = kDefaultStaleDays;
+    const qint64 days = (QDateTime::currentSecsSinceEpoch() - signedAt) / 86400;
+    if (days > staleDays)
+        Q_EMIT definitionsOld(days);
 }
 
 std::optional<qint64> DefinitionUpdater::installedSigningTime() const

@@ -60,6 +60,7 @@ public:
     // download after 30 minutes.
     static HttpDownload::Limits defaultDatabaseLimits();
     static constexpr qint64 kMaxDatabaseBytes = qint64(256) << 20;
+    static constexpr int kDefaultStaleDays = 14;
 
     explicit DefinitionUpdater(Services services, QObject *parent = nullptr);
     ~DefinitionUpdater() override;
@@ -102,6 +103,9 @@ Q_SIGNALS:
     // maximum 0: the length is not known and the bar shows that it is busy.
     void progressChanged(int value, int maximum);
     void signatureVerified(const QString &keyId, const QString &trustedComment);
+    // The newest definitions the server has were signed more than the
+    // setting's days ago (14 unless UpdateStaleDays.txt says otherwise).
+    void definitionsOld(qint64 days);
     // The download arrived but was not the publisher's: the key's checks said no.
     void databaseRefused(const QString &reason);
     // The download did not arrive whole or is not a usable database.
@@ -136,6 +140,7 @@ private:
     // signedAt: the signature's time, kept to refuse older databases later.
     void installStaged(StagedDatabase &staged, std::optional<qint64> signedAt);
     std::optional<qint64> installedSigningTime() const;
+    void tellIfOld(qint64 signedAt);
 
     void release(QPointer<HttpDownload> &request);
     void endIfIdle();

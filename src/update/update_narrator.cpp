@@ -60,6 +60,9 @@ UpdateNarrator::UpdateNarrator(const DefinitionUpdater &updater, QObject *parent
                 appendLog(tr("The database's signature is good (key id %1). Trusted comment: %2")
                               .arg(keyId, trustedComment));
             });
+    connect(&updater, &DefinitionUpdater::definitionsOld, this, [this](qint64 days) {
+        appendLog(tr("The update server's newest definitions are %1 days old.").arg(days));
+    });
     connect(&updater, &DefinitionUpdater::databaseRefused, this, [this](const QString &reason) {
         appendLog(tr("The downloaded database was refused: %1. Your current definitions were "
                      "kept.")

@@ -36,9 +36,11 @@ const QString kAddressDone =
 const QString kDatabaseDone =
     QStringLiteral("Downloading Latest Antivirus / Antispyware Defininition Updates... DONE!\r\n"
                    "Please restart the program for the updates to take affect.");
-// The fields minisign writes by default, and a publisher's own words.
-const QString kComment = QStringLiteral(
-    "timestamp:1772366400\tfile:DatabaseMain12.mdb\tBrindle definitions 2027-03-01, 3 names");
+// The fields minisign writes by default, and a publisher's own words; signed
+// now, so that the definitions are not old.
+const QString kComment =
+    QStringLiteral("timestamp:%1\tfile:DatabaseMain12.mdb\tBrindle definitions, 3 names")
+        .arg(QDateTime::currentSecsSinceEpoch());
 const QString kSignedTimeFile = QStringLiteral("DefinitionsSigned.txt");
 const QStringList kNewNames = {QStringLiteral("fresh.exe"), QStringLiteral("newer.dll"),
                                QStringLiteral("latest.scr")};
@@ -74,6 +76,8 @@ private Q_SLOTS:
     void olderDatabaseIsNotInstalledAgain();
     void addressNeedsItsSignatureWithAKey_data();
     void addressNeedsItsSignatureWithAKey();
+    void oldDefinitionsAreTold_data();
+    void oldDefinitionsAreTold();
     void closeWhileFetchingTheSignature();
     void signedFolderServedByPythonHttpServer();
 
@@ -465,6 +469,43 @@ void TestSignedUpdates::addressNeedsItsSignatureWithAKey()
         QVERIFY2(log.contains(u"The Live Help server address was not updated: " + refusal),
                  qPrintable(log));
     }
+}
+
+void TestSignedUpdates::oldDefinitionsAreTold_data()
+{
+    QTest::addColumn<qint64>("ageDays");
+    QTest::addColumn<QByteArray>("setting"); // UpdateStaleDays.txt; empty: none
+    QTest::addColumn<bool>("told");
+    QTest::newRow("signed today") << qint64(0) << QByteArray() << false;
+    QTest::newRow("14 days old") << qint64(14) << QByteArray() << false;
+    QTest::newRow("20 days old") << qint64(20) << QByteArray() << true;
+    QTest::newRow("20 days old, 30 allowed") << qint64(20) << QByteArray("\"30\"\r\n") << false;
+    QTest::newRow("5 days old, 3 allowed") << qint64(5) << QByteArray("\"3\"\r\n") << true;
+}
+
+void TestSignedUpdates::oldDefinitionsAreTold()
+{
+    QFETCH(qint64, ageDays);
+    QFETCH(QByteArray, setting);
+    QFETCH(bool, told);
+    UpdaterFixture f;
+    // An hour more than the days, so that the count is whole days.
+    const qint64 signedAt = QDateTime::currentSecsSinceEpoch() - ageDays * 86400 - 3600;
+    serveUpdate(
+        f, Reply{200, m_ours->sign(
+                          m_fresh, Kind::Prehashed,
+                          QStringLiteral("timestamp:%1\tfile:DatabaseMain12.mdb").arg(signedAt))});
+    if (!setting.isEmpty())
+        f.folder.write(QStringLiteral("UpdateStaleDays.txt"), setting);
+
+    QVERIFY(f.runUpdate());
+
+    const QString log = f.narrator.log();
+    const QString line =
+        QStringLiteral("The update server's newest definitions are %1 days old.").arg(ageDays);
+    QCOMPARE(log.count(line), told ? 1 : 0);
+    QVERIFY2(!told || log.contains(line + u"\r\n" + kDatabaseDone), qPrintable(log));
+    QVERIFY(f.folder.read(kDatabaseFile) == m_fresh); // old is no reason to refuse
 }
 
 void TestSignedUpdates::closeWhileFetchingTheSignature()
