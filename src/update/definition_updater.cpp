@@ -272,6 +272,14 @@ void DefinitionUpdater::installStaged(StagedDatabase &staged, std::optional<qint
         failDatabase(problem);
         return;
     }
+    // The database's date (the Main page's and the updater's) is when its
+    // publisher signed it, not when it happened to arrive here.
+    if (signedAt) {
+        QFile installed(m_services.database.databasePath(DefinitionDatabase::mainDatabaseName()));
+        if (installed.open(QIODevice::ReadWrite))
+            installed.setFileTime(QDateTime::fromSecsSinceEpoch(*signedAt),
+                                  QFileDevice::FileModificationTime);
+    }
     Q_EMIT databaseInstalled(definitions);
     endIfIdle();
 }

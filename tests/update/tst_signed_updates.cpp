@@ -382,10 +382,13 @@ void TestSignedUpdates::trustedCommentNamesTheFileAndTime()
     if (refusal.isEmpty()) {
         QVERIFY2(log.contains(kDatabaseDone), qPrintable(log));
         QVERIFY(f.folder.read(kDatabaseFile) == m_fresh);
-        // The signature's own time is kept for the next update.
+        // The signature's own time is kept for the next update, and dates
+        // the database.
         bool number = false;
-        f.settings.readValue(kSignedTimeFile).value_or(QString()).toLongLong(&number);
+        const qint64 signedAt =
+            f.settings.readValue(kSignedTimeFile).value_or(QString()).toLongLong(&number);
         QVERIFY(number);
+        QCOMPARE(f.definitions.definitionsDate().toSecsSinceEpoch(), signedAt);
     } else {
         QVERIFY2(log.contains(u"\r\nThe downloaded database was refused: " + refusal +
                               u". Your current definitions were kept."),
