@@ -29,6 +29,7 @@
 // "signatures" folder.
 
 #include "hash_command.h"
+#include "import_command.h"
 
 #include "core/settings_store.h"
 #include "definitions/csv_codec.h"
@@ -87,7 +88,8 @@ int usage()
             "[--created DATE] --table NAME --csv FILE [--table NAME --csv FILE ...]"
             " | brindle-defs dump FILE.mdb [--password PW | --password-file FILE] --table NAME"
             " | brindle-defs verify FILE.mdb [--password PW | --password-file FILE] --key-file KEY"
-            " [--signature FILE.minisig] | brindle-defs hash FILE..."),
+            " [--signature FILE.minisig] | brindle-defs hash FILE..."
+            " | brindle-defs import-sha256 LIST [--name NAME]"),
         kExitUsage);
 }
 
@@ -283,6 +285,8 @@ int main(int argc, char *argv[])
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() > 1 && arguments.at(1) == QLatin1String("hash"))
         return arguments.size() > 2 ? hashFiles(arguments.mid(2)) : usage();
+    if (arguments.size() > 1 && arguments.at(1) == QLatin1String("import-sha256"))
+        return importSha256(arguments.mid(2));
     const auto options = parseArguments(arguments);
     if (!options)
         return usage();
