@@ -59,8 +59,9 @@ void ServerAddressUpdate::onResponse(int status)
 {
     if (status == 200)
         return;
-    fail(tr("the update server answered %1").arg(HttpDownload::describeStatus(status)));
+    // Told first: whoever hears failed() may let go of this object.
     Q_EMIT remoteFileNotFound();
+    fail(tr("the update server answered %1").arg(HttpDownload::describeStatus(status)));
 }
 
 void ServerAddressUpdate::onFinished()

@@ -182,24 +182,27 @@ void TestServerAddressRefresh::newRequestDropsThePendingOne()
 
 void TestServerAddressRefresh::withAKeyOnlyASignedAddress_data()
 {
+    QTest::addColumn<int>("status");       // of the address itself
     QTest::addColumn<QString>("signedAs"); // empty: no signature served
     QTest::addColumn<bool>("taken");
-    QTest::newRow("signed by the publisher") << u"ServerIP.txt"_s << true;
-    QTest::newRow("no signature") << QString() << false;
-    QTest::newRow("signed as another file") << u"other.txt"_s << false;
+    QTest::newRow("signed by the publisher") << 200 << u"ServerIP.txt"_s << true;
+    QTest::newRow("no signature") << 200 << QString() << false;
+    QTest::newRow("signed as another file") << 200 << u"other.txt"_s << false;
+    QTest::newRow("no address") << 404 << u"ServerIP.txt"_s << false;
 }
 
 void TestServerAddressRefresh::withAKeyOnlyASignedAddress()
 {
     if (MinisignKeyPair::program().isEmpty())
         BRINDLE_SKIP_UNLESS_CI("minisign is not installed");
+    QFETCH(int, status);
     QFETCH(QString, signedAs);
     QFETCH(bool, taken);
     const MinisignKeyPair keys;
     QVERIFY2(keys.isValid(), qPrintable(keys.error()));
     HttpTestServer server;
     const QByteArray address = "chat.example.org\r\n";
-    server.serve(u"ServerIP.txt"_s, HttpTestServer::Reply{200, address});
+    server.serve(u"ServerIP.txt"_s, HttpTestServer::Reply{status, address});
     if (!signedAs.isEmpty())
         server.serve(u"ServerIP.txt.minisig"_s,
                      HttpTestServer::Reply{200, keys.sign(address, MinisignKeyPair::Kind::Prehashed,
@@ -218,6 +221,8 @@ void TestServerAddressRefresh::withAKeyOnlyASignedAddress()
     BRINDLE_TRY_VERIFY(!refresh.isPending());
     QCOMPARE(server.requestsFor(u"ServerIP.txt"_s), 1);
     QCOMPARE(received.size(), taken ? 1 : 0);
+    // A missing address is told as without a key; a bad signature is not.
+    QCOMPARE(prompts.shown.size(), status == 200 ? 0 : 1);
     QCOMPARE(settings.readValue(u"ServerIP.txt"_s),
              taken ? std::optional<QString>(u"chat.example.org"_s) : std::nullopt);
 }
