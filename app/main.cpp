@@ -1,4 +1,5 @@
 #include "core/program_folder.h"
+#include "platform/leavable_worker.h"
 #include "platform/linux/instance_beacon.h"
 #include "platform/linux/lock_file_instance.h"
 #include "platform/linux/windows/qt_prompts.h"
@@ -8,6 +9,8 @@
 
 #include <QApplication>
 #include <QIcon>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <optional>
@@ -94,11 +97,25 @@ int main(int argc, char *argv[])
     services.instance = &instance;
     // Without CAP_NET_ADMIN the Firewall ends connections through its helper.
     services.firewallHelper = FirewallHelperCommand::find(QCoreApplication::applicationDirPath());
-    // The one program object; the main window shows it and forwards to it.
-    Program program(services);
-    MainWindow window(program);
-    window.load();
-    window.show();
-    QObject::connect(&beacon, &InstanceBeacon::showRequested, &window, &MainWindow::bringToFront);
-    return QApplication::exec();
+    int exitCode = 0;
+    {
+        // The one program object; the main window shows it and forwards to it.
+        Program program(services);
+        MainWindow window(program);
+        window.load();
+        window.show();
+        QObject::connect(&beacon, &InstanceBeacon::showRequested, &window,
+                         &MainWindow::bringToFront);
+        exitCode = QApplication::exec();
+    }
+    // Everything is stored. A walk blocked in a read of a hung file system
+    // (a dead NFS server) was left behind: its thread still uses the
+    // services, so the program ends here, the lock given up, rather than
+    // waiting for a read that may never return.
+    if (LeavableWorker::leftBehindCount() > 0) {
+        instance.release();
+        std::fflush(nullptr);
+        _exit(exitCode);
+    }
+    return exitCode;
 }

@@ -15,6 +15,8 @@ packages=(
   stress
   # the removal's end-to-end test makes and mounts a small disk image
   e2fsprogs mount
+  # the tests of stops and exits over a file system that hangs serve one with FUSE
+  python3-fusepy fuse3
   # the scan benchmark compares with fd; the Firewall's with ss, in a network
   # namespace whose loopback ip brings up
   fd-find iproute2
@@ -30,6 +32,9 @@ packages=(
   # detection by content: OpenSSL's libcrypto hashes the files (the package's libssl3
   # dependency comes from dpkg-shlibdeps); the tests check against coreutils' sha256sum
   libssl-dev coreutils
+  # the scanner's input tests: clamscan reads the same hash lists, and a FUSE
+  # file system served with fusepy gives a file that keeps changing
+  clamav python3-fusepy fuse3
   # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
 )

@@ -10,6 +10,7 @@
 #include "firewall/blacklist_set.h"
 #include "firewall/connection_blocker.h"
 #include "firewall/connection_table_read.h"
+#include "firewall/firewall_narrator.h"
 #include "platform/clock.h"
 #include "platform/linux/netlink_tcp_table.h"
 #include "platform/prompts.h"
@@ -66,7 +67,9 @@ int main(int argc, char *argv[])
     brindle::SoundMode mode;
     brindle::SoundCue cue(silence, QString(), mode);
     WallClock clock;
-    brindle::ConnectionBlocker blocker({table, blacklists, box, prompts, cue, clock});
+    brindle::ConnectionBlocker blocker({table, blacklists, clock});
+    brindle::FirewallNarrator narrator(blocker);
+    narrator.speakThrough(box, cue, prompts);
 
     QElapsedTimer timer;
     timer.start();
@@ -75,7 +78,7 @@ int main(int argc, char *argv[])
     timer.restart();
     blocker.poll();
     const qint64 pollMicros = timer.nsecsElapsed() / 1000;
-    QTextStream(stdout) << blocker.connectionCountText() << '\n';
+    QTextStream(stdout) << narrator.connectionCountText() << '\n';
     if (!breakdown)
         return 0;
 

@@ -22,10 +22,11 @@ int main(int argc, char **argv)
             brindle::FoundName{QFile::decodeName(argument), argument, {}}, {}, {}, {}};
         const QList<QByteArray> parts = argument.split(':');
         if (parts.size() == 3 && parts.first() == "sha256") {
-            problem.method = brindle::DetectionMethod::ByContent;
-            problem.content.kind = brindle::HashKind::Sha256;
-            problem.content.digest = QByteArray::fromHex(parts.at(1));
-            problem.content.size = parts.at(2).toULongLong();
+            brindle::ContentSignature signature;
+            signature.kind = brindle::HashKind::Sha256;
+            signature.digest = QByteArray::fromHex(parts.at(1));
+            signature.size = parts.at(2).toULongLong();
+            problem.evidence = brindle::ContentMatch{signature};
         }
         problems.append(problem);
     }

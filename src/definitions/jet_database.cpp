@@ -2,6 +2,7 @@
 
 #include "definitions/jet_format.h"
 #include "definitions/jet_header.h"
+#include "definitions/jet_value_text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +10,6 @@
 #include <glib.h>
 #include <mdbtools.h>
 
-#include <cstring>
 #include <vector>
 
 namespace brindle {
@@ -35,38 +35,28 @@ QString quoted(const QString &text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-// Reads the rows of an opened table: text columns are decoded straight from
-// the row on the current page, other types go through libmdb's conversion.
+// Reads the rows of an opened table. No column is bound: libmdb only finds
+// where each value lies, and valueText reads it from the page after checking
+// that it lies there.
 bool readTableRows(MdbHandle *mdb, MdbTableDef *def, const QString &displayName,
                    const QString &table, const QStringList &columns,
                    const JetDatabase::RowHandler &onRow, QString *error)
 {
-    const size_t bindSize = mdb->bind_size;
-    std::vector<MdbColumn *> wantedColumns;
-    std::vector<std::vector<char>> buffers(static_cast<size_t>(columns.size()));
-    for (qsizetype wanted = 0; wanted < columns.size(); ++wanted) {
-        MdbColumn *found = nullptr;
-        int columnNumber = 0;
+    std::vector<const MdbColumn *> wantedColumns;
+    for (const QString &wanted : columns) {
+        const MdbColumn *found = nullptr;
         for (guint i = 0; i < def->columns->len && !found; ++i) {
-            auto *column = static_cast<MdbColumn *>(g_ptr_array_index(def->columns, i));
-            if (QString::fromUtf8(column->name).compare(columns.at(wanted), Qt::CaseInsensitive) ==
-                0) {
+            auto *column = static_cast<const MdbColumn *>(g_ptr_array_index(def->columns, i));
+            if (QString::fromUtf8(column->name).compare(wanted, Qt::CaseInsensitive) == 0)
                 found = column;
-                columnNumber = static_cast<int>(i) + 1;
-            }
         }
         if (!found) {
             if (error)
                 *error = displayName + QStringLiteral(": table ") + quoted(table) +
-                         QStringLiteral(" has no column ") + quoted(columns.at(wanted));
+                         QStringLiteral(" has no column ") + quoted(wanted);
             return false;
         }
         wantedColumns.push_back(found);
-        if (found->col_type != MDB_TEXT) {
-            auto &buffer = buffers[static_cast<size_t>(wanted)];
-            buffer.assign(bindSize + 1, '\0');
-            mdb_bind_column(def, columnNumber, buffer.data(), nullptr);
-        }
     }
 
     // A table whose page usage map could not be read has none, and libmdb
@@ -83,23 +73,15 @@ bool readTableRows(MdbHandle *mdb, MdbTableDef *def, const QString &displayName,
     quint64 rowsRead = 0;
     while (mdb_fetch_row(def)) {
         values.clear();
-        for (size_t slot = 0; slot < wantedColumns.size(); ++slot) {
-            const MdbColumn *column = wantedColumns[slot];
-            if (column->col_type != MDB_TEXT) {
-                const char *text = buffers[slot].data();
-                values.append(
-                    QString::fromUtf8(text, static_cast<qsizetype>(strnlen(text, bindSize))));
-                continue;
-            }
-            const int start = column->cur_value_start;
-            const int length = column->cur_value_len;
-            if (start < 0 || length < 0 || start + length > jet::kPageSize) {
+        for (const MdbColumn *column : wantedColumns) {
+            std::optional<QString> value = jet::valueText(*mdb, *column);
+            if (!value) {
                 if (error)
                     *error = displayName + QStringLiteral(" is damaged: a row of table ") +
                              quoted(table) + QStringLiteral(" runs off its page");
                 return false;
             }
-            values.append(jet::decodeText(QByteArrayView(mdb->pg_buf + start, length)));
+            values.append(std::move(*value));
         }
         ++rowsRead;
         if (!onRow(values))

@@ -144,8 +144,7 @@ bool JetHeader::hasPassword() const
 
 bool JetHeader::passwordMatches(const QString &password) const
 {
-    const QString stored = storedPassword();
-    return stored.isEmpty() || stored == password;
+    return storedPassword() == password;
 }
 
 double JetHeader::creationDate() const

@@ -27,7 +27,9 @@ public:
 
     bool hasPassword() const;
     // Jet compares the password exactly (case matters). A file without a
-    // password opens whatever password is given, as Jet does.
+    // password matches only the empty password: Jet itself opens it whatever
+    // is given, but where a password is asked for, a file anyone could have
+    // made without it is not the one expected.
     bool passwordMatches(const QString &password) const;
     double creationDate() const; // an OLE date
     // Non-zero when every page after the first is RC4-scrambled.

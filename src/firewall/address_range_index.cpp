@@ -73,4 +73,13 @@ QList<qsizetype> AddressRangeIndex::positionsHolding(const IpAddress &address) c
     return positions;
 }
 
+QList<AddressRange> AddressRangeIndex::ranges() const
+{
+    QList<AddressRange> ranges;
+    ranges.reserve(m_nodes.size());
+    for (const Node &node : m_nodes)
+        ranges.append(node.range);
+    return ranges;
+}
+
 } // namespace brindle

@@ -27,6 +27,8 @@ public:
     // The positions of the entries that hold the address, in list order:
     // an entry written twice is found twice.
     QList<qsizetype> positionsHolding(const IpAddress &address) const;
+    // Each distinct range the entries name, once, by first address.
+    QList<AddressRange> ranges() const;
 
 private:
     struct Node {

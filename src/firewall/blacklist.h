@@ -35,6 +35,9 @@ public:
         return m_index.positionsHolding(address);
     }
 
+    // Each distinct address or range the entries name, once.
+    QList<AddressRange> ranges() const { return m_index.ranges(); }
+
     // Leading and trailing blanks (spaces) removed; nothing else.
     static QStringView trimmedEntry(const QString &entry);
 

@@ -26,6 +26,7 @@ void BlacklistSet::resetForStartup()
 {
     for (Blacklist &list : m_lists)
         list.clear();
+    m_spans.reset();
     m_statuses[blacklistIndex(BlacklistCategory::Microsoft)] = unloadedText();
     m_statuses[blacklistIndex(BlacklistCategory::Spyware)] = loadedText();
     m_statuses[blacklistIndex(BlacklistCategory::BanksCorporations)] = unloadedText();
@@ -36,6 +37,7 @@ QString BlacklistSet::loadBlacklist(BlacklistCategory category)
 {
     Blacklist &list = m_lists[blacklistIndex(category)];
     list.clear();
+    m_spans.reset();
     BlacklistFile::Contents contents = BlacklistFile::read(filePath(category));
     list.setEntries(std::move(contents.entries));
     showBlacklistCounts();
@@ -46,12 +48,14 @@ QString BlacklistSet::loadBlacklist(BlacklistCategory category)
 void BlacklistSet::unloadBlacklist(BlacklistCategory category)
 {
     m_lists[blacklistIndex(category)].clear();
+    m_spans.reset();
     setStatus(category, unloadedText());
     showBlacklistCounts();
 }
 
 void BlacklistSet::unloadAllBlacklists()
 {
+    m_spans.reset();
     for (const BlacklistCategory category : kAllBlacklists) {
         m_lists[blacklistIndex(category)].clear();
         m_statuses[blacklistIndex(category)] = unloadedText();
@@ -71,11 +75,25 @@ void BlacklistSet::showBlacklistCounts()
 void BlacklistSet::emptyList(BlacklistCategory category)
 {
     m_lists[blacklistIndex(category)].clear();
+    m_spans.reset();
 }
 
 const Blacklist &BlacklistSet::list(BlacklistCategory category) const
 {
     return m_lists[blacklistIndex(category)];
+}
+
+const AddressSpanSet &BlacklistSet::addressSpans() const
+{
+    if (!m_spans) {
+        std::vector<AddressSpanSet::Span> spans;
+        for (const Blacklist &list : m_lists) {
+            for (const AddressRange &range : list.ranges())
+                spans.push_back({range.first, range.last});
+        }
+        m_spans = AddressSpanSet::from(std::move(spans));
+    }
+    return *m_spans;
 }
 
 QString BlacklistSet::countCaption(BlacklistCategory category) const

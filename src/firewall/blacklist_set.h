@@ -1,5 +1,6 @@
 #pragma once
 
+#include "firewall/address_span_set.h"
 #include "firewall/blacklist.h"
 #include "firewall/blacklist_category.h"
 
@@ -7,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 namespace brindle {
 
@@ -38,6 +40,9 @@ public:
     void emptyList(BlacklistCategory category);
 
     const Blacklist &list(BlacklistCategory category) const;
+    // Every address the three lists hold now, as the privileged helper is
+    // sent them.
+    const AddressSpanSet &addressSpans() const;
     QString countCaption(BlacklistCategory category) const;
     QString listStatus(BlacklistCategory category) const;
     QString filePath(BlacklistCategory category) const;
@@ -53,6 +58,7 @@ private:
     std::array<Blacklist, 3> m_lists;
     std::array<QString, 3> m_countCaptions;
     std::array<QString, 3> m_statuses;
+    mutable std::optional<AddressSpanSet> m_spans; // made when first asked for after a change
 };
 
 } // namespace brindle

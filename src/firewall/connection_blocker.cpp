@@ -1,12 +1,10 @@
 #include "firewall/connection_blocker.h"
 
-#include "core/sound_cue.h"
-#include "core/status_box.h"
 #include "firewall/blacklist_set.h"
+#include "firewall/connection_key.h"
 #include "firewall/connection_table_read.h"
 #include "firewall/firewall_texts.h"
 #include "platform/clock.h"
-#include "platform/prompts.h"
 
 #include <QHash>
 #include <QScopedValueRollback>
@@ -17,20 +15,14 @@
 
 namespace brindle {
 
-using namespace firewall_texts;
-
 ConnectionBlocker::ConnectionBlocker(Services services, QObject *parent)
-    : QObject(parent), m_services(std::move(services)), m_mainStatus(statusOff()),
-      m_pageStatus(pageInitial())
+    : QObject(parent), m_services(std::move(services))
 {
     if (m_services.helper.helper.isEmpty())
         return;
-    m_helper = std::make_unique<FirewallHelper>(m_services.helper);
-    // A line of its own: the refusal lines that follow it continue the text.
-    connect(m_helper.get(), &FirewallHelper::failed, this, [this](const QString &reason) {
-        appendToBox(QStringLiteral("\r\n") + helperFailureNotice(reason) + QStringLiteral("\r\n"));
-    });
-    connect(m_helper.get(), &FirewallHelper::answered, this, &ConnectionBlocker::takeHelperAnswers);
+    m_handOver = std::make_unique<HelperHandOver>(m_services.helper);
+    connect(m_handOver.get(), &HelperHandOver::failed, this, &ConnectionBlocker::helperFailed);
+    connect(m_handOver.get(), &HelperHandOver::settled, this, &ConnectionBlocker::tellHandedOver);
 }
 
 ConnectionBlocker::~ConnectionBlocker()
@@ -51,28 +43,23 @@ void ConnectionBlocker::startUp()
 void ConnectionBlocker::turnBlockerOn()
 {
     setPollEnabled(true);
-    setOnOffCaptions(true);
-    m_services.statusBox.append(boxTurnedOn());
-    if (m_helper) {
+    setSwitch(BlockerSwitch::On);
+    if (m_handOver) {
         // The helper asks for the password when a connection has to end; one
         // that was refused is asked again only when the user turns us on.
-        m_helper->allowAgain();
-    } else if (!m_lacksRightTold && !m_services.table.mayDeleteRows()) {
-        m_lacksRightTold = true;
-        m_services.statusBox.append(lacksRightNotice());
+        m_handOver->allowAgain();
+    } else if (!m_services.table.mayDeleteRows()) {
+        Q_EMIT turnedOnWithoutTheRight();
     }
     loadBlacklist(BlacklistCategory::Spyware);
     readConnectionTable();
-    m_services.soundCue.playGated(QStringLiteral("FirewallAct.WAV"));
 }
 
 void ConnectionBlocker::turnBlockerOff()
 {
     setPollEnabled(false);
-    setOnOffCaptions(false);
-    m_services.statusBox.append(boxTurnedOff());
+    setSwitch(BlockerSwitch::Off);
     m_services.blacklists.emptyList(BlacklistCategory::Microsoft);
-    m_services.soundCue.playGated(QStringLiteral("firewalldeac.WAV"));
 }
 
 void ConnectionBlocker::poll()
@@ -108,7 +95,7 @@ void ConnectionBlocker::dropBlacklistedConnections()
         }
     }
     if (helperBatchPending())
-        handOverToHelper(ended);
+        m_handOver->send(ended, m_services.blacklists.addressSpans());
 }
 
 void ConnectionBlocker::loadBlacklist(BlacklistCategory category)
@@ -116,21 +103,15 @@ void ConnectionBlocker::loadBlacklist(BlacklistCategory category)
     setPollEnabled(false);
     const QString problem = m_services.blacklists.loadBlacklist(category);
     setPollEnabled(true);
-    // Lines of their own: a disconnection line, which carries its line end at
-    // its end, must not continue them.
-    if (!problem.isEmpty())
-        appendToBox(QStringLiteral("\r\n") +
-                    unreadableListLine(blacklistFileName(category), problem) +
-                    QStringLiteral("\r\n"));
-    if (const qsizetype count = m_services.blacklists.list(category).notUnderstoodCount())
-        appendToBox(QStringLiteral("\r\n") + notUnderstoodLine(blacklistFileName(category), count) +
-                    QStringLiteral("\r\n"));
+    Q_EMIT blacklistLoaded(category, problem,
+                           m_services.blacklists.list(category).notUnderstoodCount());
 }
 
 void ConnectionBlocker::startRead(ReadPurpose purpose)
 {
     // One clock reading for the whole table: the lines of one read share it.
-    const QString clockText = timeOfDay(m_services.clock.now().time(), m_services.locale);
+    const QString clockText =
+        firewall_texts::timeOfDay(m_services.clock.now().time(), m_services.locale);
     if (!m_services.readInBackground) {
         finishRead(purpose, ConnectionTableRead::from(m_services.table, clockText));
         return;
@@ -165,19 +146,19 @@ void ConnectionBlocker::finishRead(ReadPurpose purpose, ConnectionTableRead read
     if (read.table.status != TcpTable::Read::Status::Ok) {
         // The rows of the last good read stay, for the drop to work on.
         Q_EMIT connectionViewChanged(m_connectionView);
-        tellTableFailure(read.table.status);
     } else {
-        m_lastFailure = TcpTable::Read::Status::Ok;
         m_snapshot = std::move(read.table.rows);
         m_remoteList += read.remoteList;
         m_connectionView += read.viewText;
         forgetVanishedRefusals();
         Q_EMIT connectionViewChanged(m_connectionView);
     }
+    // A failure's message box may open here, while the read is still busy.
+    Q_EMIT tableRead(read.table.status);
     if (purpose == ReadPurpose::Poll) {
         dropBlacklistedConnections();
-        m_connectionCount = QString::number(m_remoteList.size());
-        Q_EMIT captionsChanged();
+        m_polledCount = m_remoteList.size();
+        Q_EMIT connectionsCounted();
         if (helperBatchPending())
             m_pollWaitsForHelper = true;
         else
@@ -193,23 +174,10 @@ void ConnectionBlocker::setPollEnabled(bool enabled)
     Q_EMIT pollEnabledChanged(enabled);
 }
 
-void ConnectionBlocker::setOnOffCaptions(bool on)
+void ConnectionBlocker::setSwitch(BlockerSwitch state)
 {
-    m_mainStatus = on ? statusOn() : statusOff();
-    m_pageStatus = on ? pageTurnedOn() : pageTurnedOff();
-    m_linkVisible = m_mainStatus == statusOff();
-    Q_EMIT captionsChanged();
-}
-
-void ConnectionBlocker::tellTableFailure(TcpTable::Read::Status status)
-{
-    // A failure that repeats at every poll is told once, until a read succeeds.
-    if (status == m_lastFailure)
-        return;
-    m_lastFailure = status;
-    const QString text = status == TcpTable::Read::Status::TableUnavailable ? tableUnavailable()
-                                                                            : entriesUnavailable();
-    m_services.prompts.inform(messageTitle(), text, Prompts::Icon::None);
+    m_switch = state;
+    Q_EMIT switched();
 }
 
 void ConnectionBlocker::endConnection(const TcpRow &row, const QString &entry,
@@ -218,19 +186,19 @@ void ConnectionBlocker::endConnection(const TcpRow &row, const QString &entry,
     // Once the helper takes over, every later match waits with it, so that
     // the box keeps the order of the matches.
     if (helperBatchPending()) {
-        m_handedOver.append({row, entry});
+        m_handOver->add({row, entry});
         return;
     }
     if (ended.contains(connectionKey(row))) {
-        appendToBox(disconnectionLine(entry, m_services.clock.now(), m_services.locale));
+        Q_EMIT disconnected(entry, m_services.clock.now());
         return;
     }
     TcpRow request = row;
     request.state = TcpRow::DeleteTcb;
     const TcpTable::Deletion deletion = m_services.table.deleteRow(request);
-    if (deletion.outcome == TcpTable::Deletion::Outcome::NotPermitted && m_helper &&
-        m_helper->available()) {
-        m_handedOver.append({row, entry});
+    if (deletion.outcome == TcpTable::Deletion::Outcome::NotPermitted && m_handOver &&
+        m_handOver->helperAvailable()) {
+        m_handOver->add({row, entry});
         return;
     }
     tellDeletion(row, entry, deletion, ended);
@@ -243,7 +211,7 @@ void ConnectionBlocker::tellDeletion(const TcpRow &row, const QString &entry,
     switch (deletion.outcome) {
     case TcpTable::Deletion::Outcome::Deleted:
         ended.insert(key);
-        appendToBox(disconnectionLine(entry, m_services.clock.now(), m_services.locale));
+        Q_EMIT disconnected(entry, m_services.clock.now());
         return;
     case TcpTable::Deletion::Outcome::Gone:
         return; // closed on its own since the read: nothing to tell
@@ -252,43 +220,19 @@ void ConnectionBlocker::tellDeletion(const TcpRow &row, const QString &entry,
         if (m_refusalsReported.contains(key))
             return;
         m_refusalsReported.insert(key);
-        appendToBox(refusalLine(entry, deletion.outcome == TcpTable::Deletion::Outcome::NotPermitted
-                                           ? lacksRightReason()
-                                           : deletion.reason));
+        Q_EMIT notDisconnected(entry, deletion);
         return;
     }
 }
 
-void ConnectionBlocker::handOverToHelper(const QSet<QByteArray> &ended)
+void ConnectionBlocker::tellHandedOver(const QList<HelperHandOver::Match> &matches,
+                                       QHash<QByteArray, TcpTable::Deletion> answers,
+                                       QSet<QByteArray> ended)
 {
-    m_endedDirectly = ended;
-    QSet<QByteArray> asked;
-    m_helperRows.clear();
-    for (const Match &match : std::as_const(m_handedOver)) {
-        const QByteArray key = connectionKey(match.row);
-        if (!ended.contains(key) && !asked.contains(key)) {
-            asked.insert(key);
-            m_helperRows.append(match.row);
-        }
-    }
-    if (m_helperRows.isEmpty())
-        takeHelperAnswers({});
-    else
-        m_helper->end(m_helperRows);
-}
-
-void ConnectionBlocker::takeHelperAnswers(const QList<TcpTable::Deletion> &deletions)
-{
-    QHash<QByteArray, TcpTable::Deletion> answers;
-    for (qsizetype i = 0; i < m_helperRows.size() && i < deletions.size(); ++i)
-        answers.insert(connectionKey(m_helperRows.at(i)), deletions.at(i));
-    QSet<QByteArray> ended = std::exchange(m_endedDirectly, {});
-    const QList<Match> matches = std::exchange(m_handedOver, {});
-    m_helperRows.clear();
-    for (const Match &match : matches) {
+    for (const HelperHandOver::Match &match : matches) {
         const QByteArray key = connectionKey(match.row);
         if (ended.contains(key))
-            appendToBox(disconnectionLine(match.entry, m_services.clock.now(), m_services.locale));
+            Q_EMIT disconnected(match.entry, m_services.clock.now());
         else if (answers.contains(key))
             tellDeletion(match.row, match.entry, answers.take(key), ended);
     }
@@ -307,26 +251,6 @@ void ConnectionBlocker::forgetVanishedRefusals()
             present.insert(key);
     }
     m_refusalsReported = std::move(present);
-}
-
-void ConnectionBlocker::appendToBox(const QString &text)
-{
-    m_services.statusBox.appendText(text);
-}
-
-QByteArray ConnectionBlocker::connectionKey(const TcpRow &row)
-{
-    // Everything that names the socket; the state changes over its life.
-    const TcpSocketId &socket = row.socket;
-    const quint64 words[] = {socket.localAddress.high,
-                             socket.localAddress.low,
-                             socket.remoteAddress.high,
-                             socket.remoteAddress.low,
-                             (quint64(socket.localPort) << 48) |
-                                 (quint64(socket.remotePort) << 32) | socket.interfaceIndex,
-                             quint64(socket.family),
-                             socket.cookie};
-    return QByteArray(reinterpret_cast<const char *>(words), sizeof words);
 }
 
 } // namespace brindle

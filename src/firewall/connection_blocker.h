@@ -3,9 +3,12 @@
 #include "firewall/blacklist_category.h"
 #include "firewall/connection_table_read.h"
 #include "firewall/firewall_helper.h"
+#include "firewall/helper_hand_over.h"
 #include "platform/tcp_table.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QHash>
 #include <QLocale>
 #include <QObject>
 #include <QSet>
@@ -13,6 +16,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QThread;
 
@@ -20,29 +24,27 @@ namespace brindle {
 
 class BlacklistSet;
 class Clock;
-class Prompts;
-class SoundCue;
-class StatusBox;
+
+// Whether the user has switched the blocker on or off since start-up.
+enum class BlockerSwitch { NotYetSwitched, On, Off };
 
 // The "Firewall": every poll reads the machine's TCP table (IPv4 and IPv6),
 // lists the remote end of each connection and ends every connection whose
 // remote address an entry of a loaded blacklist holds (the address itself or
-// a range around it), logging each such entry in the firewall status box.
-// It owns the captions that say whether it is on and the text of the
-// connection view; the program runs its poll timer as pollEnabled() says.
-// When the program lacks the right to end connections itself, a privileged
-// helper ends them, and the poll finishes when the helper has answered.
+// a range around it). It writes no line, plays no cue and shows nothing: it
+// reports what it does by its signals, which the FirewallNarrator words, and
+// keeps its state typed; the program runs its poll timer as pollEnabled()
+// says. When the program lacks the right to end connections itself, a
+// privileged helper ends them, and the poll finishes when the helper has
+// answered.
 class ConnectionBlocker : public QObject {
     Q_OBJECT
 public:
     struct Services {
         TcpTable &table;
         BlacklistSet &blacklists;
-        StatusBox &statusBox; // the firewall status box
-        Prompts &prompts;
-        SoundCue &soundCue;
         const Clock &clock;
-        QLocale locale = QLocale::system();
+        QLocale locale = QLocale::system(); // for the view's times of day
         // The program reads the table on a worker thread, since a large
         // table takes longer than a window may wait; tests read in place.
         bool readInBackground = false;
@@ -73,18 +75,35 @@ public:
     void loadBlacklist(BlacklistCategory category);
 
     bool pollEnabled() const { return m_pollEnabled; }
-    QString mainStatusText() const { return m_mainStatus; } // the Main page's line
-    bool activationLinkVisible() const { return m_linkVisible; }
-    QString pageStatusText() const { return m_pageStatus; } // the Firewall page's line
-    QString connectionCountText() const { return m_connectionCount; }
+    BlockerSwitch switchState() const { return m_switch; }
+    // How many connections the last poll listed; nothing before the first.
+    std::optional<qsizetype> polledConnectionCount() const { return m_polledCount; }
     QString connectionViewText() const { return m_connectionView; }
     const QStringList &remoteList() const { return m_remoteList; }
     const QList<TcpRow> &connectionSnapshot() const { return m_snapshot; }
 
 Q_SIGNALS:
     void pollEnabledChanged(bool enabled);
-    void captionsChanged();
+    // The user turned the blocker on or off (switchState() tells which).
+    void switched();
+    // Turned on by a program that may not end connections and has no helper.
+    void turnedOnWithoutTheRight();
+    // A list was loaded from its file: why it could not be read (empty when
+    // it was), and how many of its entries name no address.
+    void blacklistLoaded(brindle::BlacklistCategory category, const QString &problem,
+                         qsizetype notUnderstood);
+    // A read of the table was taken in, whether or not it succeeded.
+    void tableRead(brindle::TcpTable::Read::Status status);
     void connectionViewChanged(const QString &text);
+    // A poll has listed its connections (polledConnectionCount()).
+    void connectionsCounted();
+    // A connection that the entry holds was ended, or had been ended in this poll.
+    void disconnected(const QString &entry, const QDateTime &when);
+    // The system would not end a connection the entry holds; said once for
+    // each connection while it stays in the table.
+    void notDisconnected(const QString &entry, const brindle::TcpTable::Deletion &deletion);
+    // Why the helper cannot be used; once for each failure.
+    void helperFailed(const QString &reason);
     // A poll has read the table and ended what it had to.
     void pollFinished();
 
@@ -93,44 +112,30 @@ private:
     void startRead(ReadPurpose purpose);
     void finishRead(ReadPurpose purpose, ConnectionTableRead read);
     void setPollEnabled(bool enabled);
-    void setOnOffCaptions(bool on);
-    void tellTableFailure(TcpTable::Read::Status status);
+    void setSwitch(BlockerSwitch state);
     void endConnection(const TcpRow &row, const QString &entry, QSet<QByteArray> &ended);
     void tellDeletion(const TcpRow &row, const QString &entry, const TcpTable::Deletion &deletion,
                       QSet<QByteArray> &ended);
-    void handOverToHelper(const QSet<QByteArray> &ended);
-    void takeHelperAnswers(const QList<TcpTable::Deletion> &deletions);
-    bool helperBatchPending() const { return !m_handedOver.isEmpty(); }
+    // The matches the helper has answered for, in order, with the connections
+    // the poll ended before the hand-over (and then those the helper ended).
+    void tellHandedOver(const QList<HelperHandOver::Match> &matches,
+                        QHash<QByteArray, TcpTable::Deletion> answers, QSet<QByteArray> ended);
+    bool helperBatchPending() const { return m_handOver && m_handOver->pending(); }
     void forgetVanishedRefusals();
-    void appendToBox(const QString &text);
-    static QByteArray connectionKey(const TcpRow &row);
 
     Services m_services;
     bool m_pollEnabled = false;
+    BlockerSwitch m_switch = BlockerSwitch::NotYetSwitched;
     bool m_busy = false;         // a read is being taken in; a message box of it may be open
     QThread *m_reader = nullptr; // the read under way on a worker thread
     bool m_listAfterRead = false;
     QList<TcpRow> m_snapshot;
     QStringList m_remoteList;
     QString m_connectionView;
-    QString m_connectionCount;
-    QString m_mainStatus;
-    bool m_linkVisible = true;
-    QString m_pageStatus;
-    TcpTable::Read::Status m_lastFailure = TcpTable::Read::Status::Ok;
+    std::optional<qsizetype> m_polledCount;
     QSet<QByteArray> m_refusalsReported;
-    bool m_lacksRightTold = false;
-
-    // A blacklisted connection and the entry that matched it.
-    struct Match {
-        TcpRow row;
-        QString entry;
-    };
-    std::unique_ptr<FirewallHelper> m_helper; // none without a helper command
-    QList<Match> m_handedOver; // this poll's matches from the first one the helper has to end
-    QSet<QByteArray> m_endedDirectly; // ended in this poll before the hand-over
-    QList<TcpRow> m_helperRows;       // the connections the helper was asked to end
-    bool m_pollWaitsForHelper = false;
+    std::unique_ptr<HelperHandOver> m_handOver; // none without a helper command
+    bool m_pollWaitsForHelper = false;          // the poll finishes when the helper has answered
 };
 
 } // namespace brindle

@@ -2,10 +2,14 @@
 
 #include "firewall/firewall_helper_protocol.h"
 #include "firewall/firewall_texts.h"
+#include "firewall/socket_pair_process.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocalSocket>
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace brindle {
@@ -34,6 +38,7 @@ TcpTable::Deletion deletionFor(const protocol::AnswerLine &answer)
         return {Outcome::Gone, {}};
     case protocol::Answer::Refused:
         return {Outcome::Refused, reason};
+    case protocol::Answer::Held: // not an answer to a request: takeAnswer refuses it
     case protocol::Answer::Malformed:
         break;
     }
@@ -76,9 +81,16 @@ void FirewallHelper::allowAgain()
         m_state = State::Stopped;
 }
 
-void FirewallHelper::end(const QList<TcpRow> &rows)
+void FirewallHelper::end(const QList<TcpRow> &rows, const AddressSpanSet &blacklisted)
 {
+    if (blacklisted.size() > protocol::kMaxSpans) {
+        Q_EMIT answered(
+            QList<TcpTable::Deletion>(rows.size(), {TcpTable::Deletion::Outcome::Refused,
+                                                    helperSpanLimit(protocol::kMaxSpans)}));
+        return;
+    }
     m_batch = rows;
+    m_batchSpans = blacklisted;
     m_answers.clear();
     switch (m_state) {
     case State::Ready:
@@ -107,30 +119,44 @@ void FirewallHelper::start()
     const QString program = arguments.takeFirst();
 
     m_state = State::Starting;
+    m_held = {};
+    m_awaitingHeld = false;
     m_process = new QProcess(this);
-    connect(m_process, &QProcess::readyReadStandardOutput, this, &FirewallHelper::readOutput);
     connect(m_process, &QProcess::finished, this, &FirewallHelper::processFinished);
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
             processFailedToStart();
     });
-    m_process->start(program, arguments);
+    QProcess *process = m_process;
+    QLocalSocket *channel = startOverSocketPair(*process, program, arguments);
+    if (!channel) {
+        fail(helperStopped(QString::fromLocal8Bit(std::strerror(errno))));
+        return;
+    }
+    if (m_process != process)
+        return; // it failed to start, and that was told
+    m_channel = channel;
+    connect(m_channel, &QLocalSocket::readyRead, this, &FirewallHelper::readOutput);
 }
 
 void FirewallHelper::sendBatch()
 {
-    QByteArray requests;
-    for (const TcpRow &row : std::as_const(m_batch)) {
-        requests += QByteArray::fromStdString(protocol::requestLine(row.socket));
-        requests += '\n';
+    QByteArray lines;
+    if (m_batchSpans != m_held) {
+        lines += QByteArray::fromStdString(protocol::listLine(m_batchSpans.size())) + '\n';
+        for (const AddressSpanSet::Span &span : m_batchSpans.spans())
+            lines += QByteArray::fromStdString(protocol::spanLine(span)) + '\n';
+        m_awaitingHeld = true;
     }
-    m_process->write(requests);
+    for (const TcpRow &row : std::as_const(m_batch))
+        lines += QByteArray::fromStdString(protocol::requestLine(row.socket)) + '\n';
+    m_channel->write(lines);
 }
 
 void FirewallHelper::readOutput()
 {
-    while (m_process && m_process->canReadLine()) {
-        QByteArray line = m_process->readLine(qint64(protocol::kMaxLineLength) + 2);
+    while (m_channel && m_channel->canReadLine()) {
+        QByteArray line = m_channel->readLine(qint64(protocol::kMaxLineLength) + 2);
         if (!line.endsWith('\n')) {
             fail(helperMisbehaved());
             return;
@@ -138,7 +164,7 @@ void FirewallHelper::readOutput()
         line.chop(1);
         takeLine(line);
     }
-    if (m_process && m_process->bytesAvailable() > qint64(protocol::kMaxLineLength))
+    if (m_channel && m_channel->bytesAvailable() > qint64(protocol::kMaxLineLength))
         fail(helperMisbehaved());
 }
 
@@ -154,14 +180,32 @@ void FirewallHelper::takeLine(const QByteArray &line)
             sendBatch();
         return;
     }
-    if (m_state == State::Ready)
+    if (m_state == State::Ready && m_awaitingHeld)
+        takeHeld(line);
+    else if (m_state == State::Ready)
         takeAnswer(line);
+}
+
+void FirewallHelper::takeHeld(const QByteArray &line)
+{
+    const auto answer = protocol::parseAnswer(line.toStdString());
+    if (answer && answer->answer == protocol::Answer::Malformed) {
+        fail(helperRejectedRequest(QString::fromStdString(answer->reason)));
+        return;
+    }
+    if (!answer || answer->answer != protocol::Answer::Held ||
+        answer->count != m_batchSpans.size()) {
+        fail(helperMisbehaved());
+        return;
+    }
+    m_held = m_batchSpans;
+    m_awaitingHeld = false;
 }
 
 void FirewallHelper::takeAnswer(const QByteArray &line)
 {
     const auto answer = protocol::parseAnswer(line.toStdString());
-    if (!answer || m_answers.size() >= m_batch.size()) {
+    if (!answer || answer->answer == protocol::Answer::Held || m_answers.size() >= m_batch.size()) {
         fail(helperMisbehaved());
         return;
     }
@@ -174,6 +218,13 @@ void FirewallHelper::takeAnswer(const QByteArray &line)
 
 void FirewallHelper::processFinished(int exitCode, QProcess::ExitStatus status)
 {
+    // What the helper wrote before it ended counts, though the socket may
+    // not have told us of it yet; it may make the helper fail first.
+    while (m_channel && m_channel->waitForReadyRead(0)) {
+    }
+    if (!m_process)
+        return;
+    closeChannel();
     const State state = std::exchange(m_state, State::Stopped);
     const QString errorLine = firstErrorLine();
     m_process->deleteLater();
@@ -194,6 +245,7 @@ void FirewallHelper::processFinished(int exitCode, QProcess::ExitStatus status)
 void FirewallHelper::processFailedToStart()
 {
     const QString reason = launcherNotStarted(m_process->program());
+    closeChannel();
     m_state = State::Stopped;
     m_process->deleteLater();
     m_process = nullptr;
@@ -216,17 +268,27 @@ void FirewallHelper::fail(const QString &reason)
     Q_EMIT answered(outcomes);
 }
 
+void FirewallHelper::closeChannel()
+{
+    if (!m_channel)
+        return;
+    QLocalSocket *channel = std::exchange(m_channel, nullptr);
+    channel->disconnect(this);
+    channel->abort();
+    channel->deleteLater();
+}
+
 void FirewallHelper::stopProcess()
 {
+    // The helper runs as root and cannot be signalled by us: the end of its
+    // socket tells it to exit.
+    closeChannel();
     if (!m_process)
         return;
     QProcess *process = std::exchange(m_process, nullptr);
     process->disconnect(this);
     if (process->state() != QProcess::NotRunning) {
-        // The helper runs as root and cannot be signalled by us: the end of
-        // its input tells it to exit. A launcher still asking for the
-        // password is ours to stop.
-        process->closeWriteChannel();
+        // A launcher still asking for the password is ours to stop.
         if (m_state == State::Starting)
             process->kill();
         if (!process->waitForFinished(kExitWaitMs)) {

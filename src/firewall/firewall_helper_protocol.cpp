@@ -15,6 +15,9 @@ constexpr std::string_view kEnded = "ENDED";
 constexpr std::string_view kGone = "GONE";
 constexpr std::string_view kRefused = "REFUSED ";
 constexpr std::string_view kBad = "BAD ";
+constexpr std::string_view kList = "LIST ";
+constexpr std::string_view kSpan = "SPAN";
+constexpr std::string_view kHeld = "HELD ";
 // The kernel's "no cookie" value makes it skip the cookie check and end
 // whatever socket now has those addresses and ports.
 constexpr std::uint64_t kNoCookie = ~std::uint64_t(0);
@@ -77,6 +80,21 @@ std::optional<IpAddress> address(Family family, std::string_view text)
     if (!parsed || parsed->ipv6Text() != text)
         return std::nullopt;
     return parsed;
+}
+
+// An address as IpAddress::text() writes it, and in no other form.
+std::optional<IpAddress> spanAddress(std::string_view text)
+{
+    const auto parsed = text.find(':') == std::string_view::npos ? IpAddress::parseIpv4(text)
+                                                                 : IpAddress::parseIpv6(text);
+    if (!parsed || parsed->text() != text)
+        return std::nullopt;
+    return parsed;
+}
+
+bool startsWith(std::string_view line, std::string_view prefix)
+{
+    return line.substr(0, prefix.size()) == prefix;
 }
 
 std::optional<std::uint16_t> port(std::string_view text)
@@ -173,7 +191,48 @@ std::optional<TcpSocketId> parseRequest(std::string_view line, std::string &prob
     return socketFrom(*field, problem);
 }
 
-std::string answerLine(Answer answer, std::string_view reason)
+bool isListLine(std::string_view line)
+{
+    return startsWith(line, kList);
+}
+
+std::string listLine(std::size_t count)
+{
+    return std::string(kList) + std::to_string(count);
+}
+
+std::optional<std::size_t> parseListLine(std::string_view line, std::string &problem)
+{
+    if (!isListLine(line) || line.size() > kMaxLineLength)
+        return refuse(problem, "not a list: LIST and a count");
+    const auto count = decimal(line.substr(kList.size()), kMaxSpans);
+    if (!count)
+        return refuse(problem, "the count of spans is not a number up to 1048576");
+    return std::size_t(*count);
+}
+
+std::string spanLine(const AddressSpanSet::Span &span)
+{
+    return std::string(kSpan) + ' ' + span.first.text() + ' ' + span.last.text();
+}
+
+std::optional<AddressSpanSet::Span> parseSpanLine(std::string_view line, std::string &problem)
+{
+    if (line.size() > kMaxLineLength)
+        return refuse(problem, "the line is too long");
+    const auto field = fields<3>(line);
+    if (!field || (*field)[0] != kSpan)
+        return refuse(problem, "not a span: SPAN and two addresses, one blank apart");
+    const auto first = spanAddress((*field)[1]);
+    const auto last = spanAddress((*field)[2]);
+    if (!first || !last)
+        return refuse(problem, "an address of a span is not written as the program writes it");
+    if (*last < *first)
+        return refuse(problem, "a span ends before it starts");
+    return AddressSpanSet::Span{*first, *last};
+}
+
+std::string answerLine(Answer answer, std::string_view reason, std::size_t count)
 {
     switch (answer) {
     case Answer::Ended:
@@ -182,6 +241,8 @@ std::string answerLine(Answer answer, std::string_view reason)
         return std::string(kGone);
     case Answer::Refused:
         return std::string(kRefused) + oneLine(reason);
+    case Answer::Held:
+        return std::string(kHeld) + std::to_string(count);
     case Answer::Malformed:
         break;
     }
@@ -194,6 +255,11 @@ std::optional<AnswerLine> parseAnswer(std::string_view line)
         return AnswerLine{Answer::Ended, {}};
     if (line == kGone)
         return AnswerLine{Answer::Gone, {}};
+    if (startsWith(line, kHeld) && line.size() <= kMaxLineLength) {
+        if (const auto count = decimal(line.substr(kHeld.size()), kMaxSpans))
+            return AnswerLine{Answer::Held, {}, std::size_t(*count)};
+        return std::nullopt;
+    }
     for (const auto &[prefix, answer] :
          {std::pair{kRefused, Answer::Refused}, std::pair{kBad, Answer::Malformed}}) {
         if (line.size() > prefix.size() && line.substr(0, prefix.size()) == prefix &&

@@ -145,6 +145,13 @@ QString launcherNotStarted(const QString &launcher)
     return launcher + QStringLiteral(" could not be started");
 }
 
+QString helperSpanLimit(qsizetype limit)
+{
+    return QStringLiteral("the loaded blacklists name more separate ranges than the helper holds "
+                          "(at most ") +
+           QString::number(limit) + QStringLiteral(")");
+}
+
 QString helperRejectedRequest(const QString &reason)
 {
     return QStringLiteral("the helper rejected the request") + inParentheses(reason);

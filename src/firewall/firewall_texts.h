@@ -86,6 +86,9 @@ QString helperNotAllowed(const QString &launcherError);
 QString helperStopped(const QString &errorLine);
 QString helperMisbehaved();
 QString launcherNotStarted(const QString &launcher);
+// Why no connection was handed to the helper: the lists name more separate
+// ranges than it holds.
+QString helperSpanLimit(qsizetype limit);
 // Why a connection could not be ended when the helper rejected the request.
 QString helperRejectedRequest(const QString &reason);
 // Said once for each load of a list that holds entries naming neither an

@@ -66,6 +66,10 @@ public:
     // the whole walk at once.
     virtual bool stopRequested() const { return false; }
     virtual void visit(const WalkEntry &entry) = 0;
+    // Through a memory made without a filter of its own: whether the memory
+    // keeps the entry visited last, to be visited again from the memory while
+    // its folder stays as it is. Asked right after visit().
+    virtual bool keepsLastEntry() const { return true; }
 
     // Summaries, in walks through a memory only. A visitor that gives a key
     // other than 0 is told where each kept folder's entries begin and end and

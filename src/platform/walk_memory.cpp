@@ -132,10 +132,10 @@ WalkMemory::Folder &WalkMemory::beginListing(const QByteArray &path, const Stamp
     return folder;
 }
 
-void WalkMemory::keep(Folder &folder, QByteArrayView name, WalkEntry::Kind kind,
+void WalkMemory::keep(Folder &folder, QByteArrayView name, WalkEntry::Kind kind, bool visitorKeeps,
                       const FileLook *look) const
 {
-    if (look || m_wanted(name))
+    if (look || (m_wanted ? m_wanted(name) : visitorKeeps))
         appendEntry(folder.entries, name, kind, look);
     const bool hidden = !name.isEmpty() && name.front() == '.';
     if (kind == WalkEntry::Kind::Folder && (m_enterHiddenFolders || !hidden))

@@ -99,7 +99,10 @@ public:
         virtual bool hearsFileWrites() const { return false; }
     };
 
-    explicit WalkMemory(Filter wanted);
+    // `wanted` names the entries to keep of each folder; without one, the
+    // visitor of each walk tells, entry by entry (WalkVisitor::keepsLastEntry),
+    // so that what it matches is matched once.
+    explicit WalkMemory(Filter wanted = {});
     ~WalkMemory();
 
     // A walker that can watch folders gives the memory its watch once.
@@ -143,8 +146,9 @@ public:
     // until the next call that adds or forgets a folder.
     Folder &beginListing(const QByteArray &path, const Stamp &stamp, bool settled, bool watched,
                          bool watchRefused, quint64 lookKey = 0);
-    // Keeps an entry the filter wants, and every file with a look.
-    void keep(Folder &folder, QByteArrayView name, WalkEntry::Kind kind,
+    // Keeps an entry the filter wants (without a filter: that the visitor
+    // kept, `visitorKeeps`), and every file with a look.
+    void keep(Folder &folder, QByteArrayView name, WalkEntry::Kind kind, bool visitorKeeps,
               const FileLook *look = nullptr) const;
     // During a listing: the look kept of the file `name` when the folder was
     // listed before, for the same inspector; null when there is none.
@@ -161,7 +165,6 @@ public:
     // The path of the subfolder `name` of the folder at `folderPath`.
     static QByteArray childPath(const QByteArray &folderPath, QByteArrayView name);
 
-    bool wants(QByteArrayView name) const { return m_wanted(name); }
     static void appendEntry(QByteArray &entries, QByteArrayView name, WalkEntry::Kind kind,
                             const FileLook *look = nullptr);
     // Calls `onEntry(name, kind, look)` for each kept entry until it returns

@@ -1,6 +1,6 @@
 #include "results/instance_finder.h"
 
-#include "signatures/content_hasher.h"
+#include "scan/detector.h"
 
 #include <QFile>
 
@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -37,11 +36,6 @@ std::string comparableName(QByteArrayView raw)
     if (ascii || !raw.isValidUtf8())
         return key;
     return QString::fromUtf8(raw).toCaseFolded().toStdString();
-}
-
-QByteArray rawNameOf(const FoundName &name)
-{
-    return name.rawName.isEmpty() ? QFile::encodeName(name.name) : name.rawName;
 }
 
 // An entry of a path of any length, reached without following a symbolic
@@ -99,30 +93,21 @@ bool canBeAnInstance(mode_t mode)
     return S_ISREG(mode) || S_ISLNK(mode) || S_ISDIR(mode);
 }
 
-bool digestMatches(const ContentSignature &signature, const FileDigests &digests)
-{
-    if (signature.kind == HashKind::Sha256)
-        return digests.hasSha256 && signature.digest.size() == qsizetype(digests.sha256.size()) &&
-               std::memcmp(signature.digest.constData(), digests.sha256.data(),
-                           digests.sha256.size()) == 0;
-    return digests.hasMd5 && signature.digest.size() == qsizetype(digests.md5.size()) &&
-           std::memcmp(signature.digest.constData(), digests.md5.data(), digests.md5.size()) == 0;
-}
-
-// The content detections of a search, by size. The walk looks at each
-// regular file's size on the threads that list the folders, in the open
-// folder, and hashes there a file of a wanted size; its finding names the set
-// of detections it matched (one file may match several: an .hsb and an .hdb
-// signature of one content).
+// The detections of a search that are found by their content, by size. The
+// walk looks at each regular file's size on the threads that list the
+// folders, in the open folder, and checks there a file of a wanted size as
+// each detection's rule says; its finding names the set of detections it
+// matched (one file may match several: an .hsb and an .hdb signature of one
+// content).
 class ContentTargets final : public FileInspector {
 public:
-    ContentTargets(const QList<Detection> &problems, const ProtectedPaths &protectedPaths,
+    ContentTargets(const std::vector<InstanceRule> &rules, const ProtectedPaths &protectedPaths,
                    const std::atomic<bool> &cancel)
-        : m_problems(problems), m_protected(protectedPaths), m_cancel(cancel)
+        : m_rules(rules), m_protected(protectedPaths), m_cancel(cancel)
     {
-        for (qsizetype i = 0; i < problems.size(); ++i) {
-            if (problems.at(i).method == DetectionMethod::ByContent)
-                m_bySize[problems.at(i).content.size].push_back(std::size_t(i));
+        for (std::size_t i = 0; i < rules.size(); ++i) {
+            if (const auto *content = std::get_if<ContentInstances>(&rules[i]))
+                m_bySize[content->size].push_back(i);
         }
     }
 
@@ -137,21 +122,14 @@ public:
         // A protected file is never listed, so it is not read either.
         if (m_protected.isProtected(QByteArray(folderPath.toByteArray() + name)))
             return 0;
-        const std::vector<std::size_t> &candidates = m_bySize.at(status.size);
-        HashNeeds needs;
-        for (std::size_t problem : candidates) {
-            const bool sha256 = m_problems.at(qsizetype(problem)).content.kind == HashKind::Sha256;
-            needs.sha256 = needs.sha256 || sha256;
-            needs.md5 = needs.md5 || !sha256;
-        }
         const SeenFile seen{device, status.inode, status.size};
-        const ContentHasher::Result hashed =
-            ContentHasher::hash(folderFd, name, needs, &seen, &m_cancel);
-        if (!hashed.hashed())
-            return std::nullopt;
         std::vector<std::size_t> matched;
-        for (std::size_t problem : candidates) {
-            if (digestMatches(m_problems.at(qsizetype(problem)).content, hashed.digests))
+        for (std::size_t problem : m_bySize.at(status.size)) {
+            const auto &rule = std::get<ContentInstances>(m_rules[problem]);
+            const std::optional<bool> matches = rule.matches(folderFd, name, seen, m_cancel);
+            if (!matches)
+                return std::nullopt;
+            if (*matches)
                 matched.push_back(problem);
         }
         return matched.empty() ? 0 : findingOf(matched);
@@ -176,7 +154,7 @@ private:
         return quint32(m_matchSets.size());
     }
 
-    const QList<Detection> &m_problems;
+    const std::vector<InstanceRule> &m_rules;
     const ProtectedPaths &m_protected;
     const std::atomic<bool> &m_cancel;
     std::unordered_map<quint64, std::vector<std::size_t>> m_bySize;
@@ -187,16 +165,15 @@ private:
 class InstanceVisitor final : public WalkVisitor {
 public:
     // `device`: the drive's file system, which the walk does not leave.
-    InstanceVisitor(const QList<Detection> &problems, const ContentTargets &contentTargets,
+    InstanceVisitor(const std::vector<InstanceRule> &rules, const ContentTargets &contentTargets,
                     quint64 device, const ProtectedPaths &protectedPaths,
                     const std::atomic<bool> &cancel)
         : m_content(contentTargets), m_device(device), m_protected(protectedPaths),
-          m_cancel(cancel), m_found(std::size_t(problems.size()))
+          m_cancel(cancel), m_found(rules.size())
     {
-        for (qsizetype i = 0; i < problems.size(); ++i) {
-            const Detection &problem = problems.at(i);
-            if (problem.method != DetectionMethod::ByContent)
-                m_byName[comparableName(rawNameOf(problem.found))].push_back(std::size_t(i));
+        for (std::size_t i = 0; i < rules.size(); ++i) {
+            if (const auto *byName = std::get_if<NameInstances>(&rules[i]))
+                m_byName[comparableName(byName->rawName)].push_back(i);
         }
     }
 
@@ -266,7 +243,7 @@ QList<Instance> InstanceFinder::find(const QStringList &driveRoots, const QList<
 {
     QList<Detection> problems;
     for (const FoundName &name : names)
-        problems.append(Detection{name, {}, DetectionMethod::ByName, {}});
+        problems.append(Detection{name, {}, NameMatch{}, {}});
     return find(driveRoots, problems, cancel);
 }
 
@@ -278,14 +255,19 @@ QList<Instance> InstanceFinder::find(const QStringList &driveRoots,
         return {};
     // byDrive[d][p]: the instances of problem p on drive d.
     std::vector<std::vector<QList<Instance>>> byDrive;
-    const ContentTargets contentTargets(problems, m_protected, cancel);
+    // What each problem's detector says its instances are.
+    std::vector<InstanceRule> rules;
+    rules.reserve(std::size_t(problems.size()));
+    for (const Detection &problem : problems)
+        rules.push_back(instanceRuleOf(problem));
+    const ContentTargets contentTargets(rules, m_protected, cancel);
     const WalkOptions options{true, nullptr, contentTargets.isEmpty() ? nullptr : &contentTargets};
     for (const QString &root : driveRoots) {
         const QByteArray rawRoot = QFile::encodeName(root);
         struct stat rootStatus {};
         const quint64 device =
             ::stat(rawRoot.constData(), &rootStatus) == 0 ? quint64(rootStatus.st_dev) : 0;
-        InstanceVisitor visitor(problems, contentTargets, device, m_protected, cancel);
+        InstanceVisitor visitor(rules, contentTargets, device, m_protected, cancel);
         // A drive that lies wholly in a protected folder has nothing to list.
         if (!m_protected.isProtected(rawRoot))
             m_walker.walk(rawRoot, visitor, options);

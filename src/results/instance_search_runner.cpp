@@ -12,33 +12,29 @@ InstanceSearchRunner::InstanceSearchRunner(DirectoryWalker &walker, ProtectedPat
 
 InstanceSearchRunner::~InstanceSearchRunner()
 {
-    if (m_worker) {
-        m_cancel = true;
-        m_worker->wait();
-        delete m_worker;
+    if (m_worker.isRunning()) {
+        *m_cancel = true;
+        m_worker.waitFor(kCancelGrace);
     }
 }
 
-bool InstanceSearchRunner::start(const QStringList &driveRoots, const QList<Detection> &problems)
+bool InstanceSearchRunner::start(const QStringList &driveRoots, const QList<Detection> &problems,
+                                 const MountTable &mounts)
 {
-    if (m_worker)
+    if (m_worker.isRunning())
         return false;
-    m_result = std::make_shared<QList<Instance>>();
-    m_worker = QThread::create([this, driveRoots, problems, result = m_result] {
-        *result = InstanceFinder(m_walker, m_protected).find(driveRoots, problems, m_cancel);
-    });
-    connect(m_worker, &QThread::finished, this, &InstanceSearchRunner::onWorkerFinished);
-    m_worker->start();
+    auto result = std::make_shared<QList<Instance>>();
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    ProtectedPaths protectedNow = m_protected;
+    protectedNow.setMounts(mounts);
+    auto work = [&walker = m_walker, protectedNow = std::move(protectedNow), driveRoots, problems,
+                 result, cancel](const LeavableWorker::Handoff &) {
+        *result = InstanceFinder(walker, protectedNow).find(driveRoots, problems, *cancel);
+    };
+    if (!m_worker.start(std::move(work), [this, result] { Q_EMIT finished(*result); }))
+        return false;
+    m_cancel = std::move(cancel);
     return true;
-}
-
-void InstanceSearchRunner::onWorkerFinished()
-{
-    m_worker->wait();
-    delete m_worker;
-    m_worker = nullptr;
-    const std::shared_ptr<QList<Instance>> result = std::move(m_result);
-    Q_EMIT finished(*result);
 }
 
 } // namespace brindle

@@ -52,10 +52,15 @@ bool isBelowLibFolder(QByteArrayView path)
 }
 
 // Removable disks mounted by the desktop lie below /run/media: they are the
-// user's, unlike the rest of /run.
-bool isRemovableMediaPath(QByteArrayView path)
+// user's, unlike the rest of /run. /var/tmp is anyone's scratch folder, as
+// /tmp is, unlike the rest of /var.
+bool isUsersPartOf(QByteArrayView folder, QByteArrayView path)
 {
-    return path == "/run/media" || path.startsWith("/run/media/");
+    if (folder == "/run/")
+        return path == "/run/media" || path.startsWith("/run/media/");
+    if (folder == "/var/")
+        return path == "/var/tmp" || path.startsWith("/var/tmp/");
+    return false;
 }
 
 } // namespace
@@ -91,7 +96,8 @@ QStringList ProtectedPaths::furtherFragments()
 
 QList<QByteArray> ProtectedPaths::systemFolders()
 {
-    return {"/usr/", "/bin/", "/sbin/", "/etc/", "/boot/", "/proc/", "/sys/", "/dev/", "/run/"};
+    return {"/usr/", "/bin/",  "/sbin/", "/etc/", "/boot/", "/opt/", "/var/",
+            "/srv/", "/root/", "/proc/", "/sys/", "/dev/",  "/run/"};
 }
 
 ProtectedPaths::ProtectedPaths(const QByteArray &programFolder) : m_folders(systemFolders())
@@ -108,8 +114,17 @@ ProtectedPaths::ProtectedPaths(const QByteArray &programFolder) : m_folders(syst
 
 bool ProtectedPaths::isProtected(QByteArrayView path) const
 {
+    if (isProtectedName(path))
+        return true;
+    const QList<QByteArray> names = m_mounts.namesOf(path);
+    return std::any_of(names.begin() + 1, names.end(),
+                       [this](const QByteArray &name) { return isProtectedName(name); });
+}
+
+bool ProtectedPaths::isProtectedName(QByteArrayView path) const
+{
     for (const QByteArray &folder : m_folders) {
-        if (isBelow(path, folder) && !(folder == "/run/" && isRemovableMediaPath(path)))
+        if (isBelow(path, folder) && !isUsersPartOf(folder, path))
             return true;
     }
     if (isBelowLibFolder(path))

@@ -132,7 +132,7 @@ void RemovalSession::startSearch()
         const FoundName &last = problems.last().found;
         m_currentProblem = last.rawName.isEmpty() ? last.name : readablePath(last.rawName);
     }
-    m_runner.start(m_driveRoots, problems);
+    m_runner.start(m_driveRoots, problems, m_services.drives.mountTable());
     Q_EMIT searchingChanged(true);
 }
 

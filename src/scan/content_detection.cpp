@@ -27,8 +27,7 @@ Detection contentDetection(const FoundName &found, const ContentSignature &signa
 {
     Detection detection;
     detection.found = found;
-    detection.method = DetectionMethod::ByContent;
-    detection.content = signature;
+    detection.evidence = ContentMatch{signature};
     detection.problem.fileName = found.name;
     // A list may name nothing; the row reads "Unknown" there, as a name
     // without a definition does.

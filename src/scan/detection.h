@@ -1,38 +1,93 @@
 #pragma once
 
 #include "definitions/problem_detail.h"
-#include "scan/location_findings.h"
+#include "scan/found_name.h"
 #include "signatures/content_signature.h"
 
 #include <QMetaType>
 
+#include <memory>
+#include <variant>
+
 namespace brindle {
 
-// How a file came to be detected: by its bare name standing in the
-// definition list, or by the hash of its content standing in a hash list.
-enum class DetectionMethod { ByName, ByContent };
+class Detector;
+
+// What a detection rests on, one alternative per kind of evidence. Whatever
+// shows or acts on a detection visits it with one overload per kind, so that
+// a new kind is a compile error wherever it is not handled yet.
+//
+// The bare name of the file stands in the definition list.
+struct NameMatch {
+    friend bool operator==(const NameMatch &, const NameMatch &) = default;
+};
+// The file's content matched a signature.
+struct ContentMatch {
+    ContentSignature signature;
+    friend bool operator==(const ContentMatch &, const ContentMatch &) = default;
+};
+using Evidence = std::variant<NameMatch, ContentMatch>;
+
+// For std::visit: one lambda per alternative.
+template <typename... Lambdas> struct Overloaded : Lambdas... {
+    using Lambdas::operator()...;
+};
+
+// What tells one detection from another, everywhere a scan keeps, counts,
+// reports or tells detections: the file (its path as the file system spells
+// it; the name where no file stands behind it, as for a location-schedule
+// scan's end marker) and the kind of evidence. A file found by its name and
+// by its content is two detections of one file.
+struct DetectionIdentity {
+    QByteArray file;
+    std::size_t kind = 0;
+    friend bool operator==(const DetectionIdentity &, const DetectionIdentity &) = default;
+};
+
+inline size_t qHash(const DetectionIdentity &identity, size_t basis = 0)
+{
+    return qHashMulti(basis, identity.file, identity.kind);
+}
+
+inline DetectionIdentity identityOf(const FoundName &found, const Evidence &evidence)
+{
+    return DetectionIdentity{found.rawPath.isEmpty() ? found.name.toUtf8() : found.rawPath,
+                             evidence.index()};
+}
 
 // One detected file as the scan reports it: the name as shown and as the file
-// system spells it, the full path it was first found at, what the definitions
-// say about it and how it was detected. A report row, a line of brindle-scan
-// and a notification are all made from one of these.
+// system spells it, the full path it was found at, what the definitions or
+// the detector say about it, what it rests on and the detector that found it
+// (none for a detection made up by hand: the kind's own detector then stands
+// for it). A report row, a line of brindle-scan and a notification are all
+// made from one of these.
 struct Detection {
     FoundName found;
     ProblemDetail problem;
-    DetectionMethod method = DetectionMethod::ByName;
-    ContentSignature content = {}; // what the content matched, for a detection by content
+    Evidence evidence = NameMatch{};
+    std::shared_ptr<const Detector> detector = {};
+    // By name: the other files of that name the scan found, which the
+    // report's one row per name stands for (brindle-scan lists each).
+    QList<FoundName> alsoFound = {};
 
     const QString &fileName() const { return found.name; }
+    DetectionIdentity identity() const { return identityOf(found, evidence); }
+    // What the content matched, for a detection by content.
+    const ContentSignature *contentSignature() const
+    {
+        const auto *match = std::get_if<ContentMatch>(&evidence);
+        return match ? &match->signature : nullptr;
+    }
     // Whether two detections ask the same of the removal: the same name
-    // (exactly, letter case and all) found the same way, and by content the
-    // same hash.
+    // (exactly, letter case and all) resting on the same evidence.
     bool isSameProblem(const Detection &other) const
     {
-        if (found.name != other.found.name || method != other.method)
-            return false;
-        return method == DetectionMethod::ByName ||
-               (content.kind == other.content.kind && content.digest == other.content.digest &&
-                content.size == other.content.size);
+        return found.name == other.found.name && evidence == other.evidence;
+    }
+    // The same detection told the same way, whichever detector object made it.
+    friend bool operator==(const Detection &a, const Detection &b)
+    {
+        return a.found == b.found && a.problem == b.problem && a.evidence == b.evidence;
     }
 };
 

@@ -2,6 +2,8 @@
 
 #include "scan/ignore_rule.h"
 
+#include <QHash>
+
 namespace brindle {
 
 QString DetectionList::neverReported()
@@ -9,17 +11,21 @@ QString DetectionList::neverReported()
     return QStringLiteral("NeroCheck.exe");
 }
 
-QString DetectionList::contentKey(const QString &name, const ContentSignature &signature)
+Detection DetectionList::knownName(const FoundName &found) const
 {
-    return name.toCaseFolded() + QChar(0) + QString::number(int(signature.kind)) + QChar(0) +
-           signature.digestHex() + QChar(0) + QString::number(signature.size);
+    return Detection{found, {}, NameMatch{}, m_nameDetector};
+}
+
+bool DetectionList::isKnownName(const Detection &detection)
+{
+    return std::holds_alternative<NameMatch>(detection.evidence);
 }
 
 void DetectionList::clear()
 {
     m_entries.clear();
     m_folded.clear();
-    m_contentKeys.clear();
+    m_detected.clear();
 }
 
 bool DetectionList::contains(const QString &name) const
@@ -31,7 +37,7 @@ QStringList DetectionList::names() const
 {
     QStringList names;
     names.reserve(m_entries.size());
-    for (const Entry &entry : m_entries)
+    for (const Detection &entry : m_entries)
         names.append(entry.found.name);
     return names;
 }
@@ -42,32 +48,31 @@ bool DetectionList::appendIfNew(const FoundName &found)
     if (m_folded.contains(folded))
         return false;
     m_folded.insert(folded);
-    m_entries.append(Entry{found});
+    m_entries.append(knownName(found));
     return true;
 }
 
-bool DetectionList::appendIfNew(const ContentFind &find)
+bool DetectionList::appendIfNew(const Detection &detection)
 {
-    const QString key = contentKey(find.found.name, find.signature);
-    if (m_contentKeys.contains(key))
+    const DetectionIdentity identity = detection.identity();
+    if (m_detected.contains(identity))
         return false;
-    m_contentKeys.insert(key);
-    m_entries.append(Entry{find.found, DetectionMethod::ByContent, find.signature});
+    m_detected.insert(identity);
+    m_entries.append(detection);
     return true;
 }
 
 void DetectionList::append(const FoundName &found)
 {
     m_folded.insert(found.name.toCaseFolded());
-    m_entries.append(Entry{found});
+    m_entries.append(knownName(found));
 }
 
 bool DetectionList::removeFirst(const QString &name)
 {
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        const Entry &entry = m_entries.at(i);
-        if (entry.method == DetectionMethod::ByName &&
-            entry.found.name.compare(name, Qt::CaseInsensitive) == 0) {
+        const Detection &entry = m_entries.at(i);
+        if (isKnownName(entry) && entry.found.name.compare(name, Qt::CaseInsensitive) == 0) {
             m_entries.removeAt(i);
             rebuildIndex();
             return true;
@@ -86,15 +91,40 @@ void DetectionList::takeIn(const LocationFindings &findings)
         if (contains(neverReported()))
             removeFirst(neverReported());
     }
-    for (const ContentFind &find : findings.content)
-        appendIfNew(find);
+    for (const Detection &detection : findings.files)
+        appendIfNew(detection);
+    addOtherFinds(findings.knownNameFinds);
+}
+
+void DetectionList::addOtherFinds(const QList<FoundName> &finds)
+{
+    if (finds.isEmpty())
+        return;
+    // A path is one file, of one name: listed once, whichever entry has it.
+    QHash<QString, Detection *> byName;
+    QSet<QByteArray> listed;
+    for (Detection &entry : m_entries) {
+        if (!isKnownName(entry))
+            continue;
+        byName.insert(entry.found.name.toCaseFolded(), &entry);
+        listed.insert(entry.found.rawPath);
+        for (const FoundName &other : entry.alsoFound)
+            listed.insert(other.rawPath);
+    }
+    for (const FoundName &found : finds) {
+        Detection *entry = byName.value(found.name.toCaseFolded());
+        if (!entry || listed.contains(found.rawPath))
+            continue;
+        listed.insert(found.rawPath);
+        entry->alsoFound.append(found);
+    }
 }
 
 int DetectionList::removeIgnored(const QStringList &ignoreEntries)
 {
     int removed = 0;
     for (const QString &ignored : ignoreEntries) {
-        removed += int(m_entries.removeIf([&ignored](const Entry &entry) {
+        removed += int(m_entries.removeIf([&ignored](const Detection &entry) {
             return IgnoreRule::matches(ignored, entry.found.name);
         }));
     }
@@ -106,12 +136,12 @@ int DetectionList::removeIgnored(const QStringList &ignoreEntries)
 void DetectionList::rebuildIndex()
 {
     m_folded.clear();
-    m_contentKeys.clear();
-    for (const Entry &entry : m_entries) {
-        if (entry.method == DetectionMethod::ByName)
+    m_detected.clear();
+    for (const Detection &entry : m_entries) {
+        if (isKnownName(entry))
             m_folded.insert(entry.found.name.toCaseFolded());
         else
-            m_contentKeys.insert(contentKey(entry.found.name, entry.content));
+            m_detected.insert(entry.identity());
     }
 }
 

@@ -6,11 +6,17 @@ namespace brindle {
 
 void PassHits::add(const PassHit &hit)
 {
-    if (hit.method == DetectionMethod::ByContent) {
-        const QString key = hit.folded + QChar(0) + QString::number(hit.signature);
-        if (m_contentGiven.contains(key))
+    if (hit.passes != 0)
+        m_nameFinds.append(hit.detection.found);
+    keep(hit);
+}
+
+void PassHits::keep(const PassHit &hit)
+{
+    if (hit.passes == 0) {
+        if (m_filesGiven.contains(hit.detection.identity()))
             return;
-        m_contentGiven.insert(key);
+        m_filesGiven.insert(hit.detection.identity());
         m_hits.append(hit);
         return;
     }
@@ -26,36 +32,35 @@ void PassHits::add(const PassHit &hit)
 
 void PassHits::addAll(const PassHits &other)
 {
-    if (m_hits.isEmpty() && m_passesGiven.isEmpty() && m_contentGiven.isEmpty()) {
+    if (m_hits.isEmpty() && m_passesGiven.isEmpty() && m_filesGiven.isEmpty()) {
         // Nothing given yet: the other's hits stand as they are.
         *this = other;
         return;
     }
     for (const PassHit &hit : other.m_hits)
-        add(hit);
+        keep(hit);
+    m_nameFinds.append(other.m_nameFinds);
 }
 
 QList<QList<FoundName>> PassHits::byPass(qsizetype passCount) const
 {
     QList<QList<FoundName>> passes(passCount);
     for (const PassHit &hit : m_hits) {
-        if (hit.method != DetectionMethod::ByName)
-            continue;
         for (std::uint32_t bits = hit.passes; bits != 0; bits &= bits - 1) {
             const int pass = std::countr_zero(bits);
             if (pass < passCount)
-                passes[pass].append(hit.found);
+                passes[pass].append(hit.detection.found);
         }
     }
     return passes;
 }
 
-QList<const PassHit *> PassHits::byContent() const
+QList<Detection> PassHits::ofFiles() const
 {
-    QList<const PassHit *> found;
+    QList<Detection> found;
     for (const PassHit &hit : m_hits) {
-        if (hit.method == DetectionMethod::ByContent)
-            found.append(&hit);
+        if (hit.passes == 0)
+            found.append(hit.detection);
     }
     return found;
 }

@@ -1,19 +1,21 @@
 #pragma once
 
 #include "platform/directory_walker.h"
+#include "platform/leavable_worker.h"
 #include "platform/process_table.h"
 #include "scan/definition_index.h"
+#include "scan/detector.h"
 #include "scan/location_findings.h"
 #include "scan/location_scan.h"
-#include "signatures/signature_read_cache.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QThread>
+#include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 namespace brindle {
@@ -22,12 +24,22 @@ namespace brindle {
 // every pass, then one walk of the location for all patterns, then the temp
 // folder's listing. Progress and the findings come back as signals on the
 // thread that owns the runner. Scans of every kind build on it.
+//
+// A stop never waits long for the disk: a walk that has not ended a moment
+// after it was asked to (a read on a hung file system, which no flag can
+// interrupt) is left behind, and the location ends with what the earlier
+// ones found; the thread ends whenever its read returns.
 class LocationRunner : public QObject {
     Q_OBJECT
 public:
+    // How long a stopped walk may take to end before it is left behind.
+    static constexpr std::chrono::milliseconds kStopGrace{400};
+
+    // The walker and the process table must live as long as the process: a
+    // walk left behind may still use them.
     LocationRunner(DirectoryWalker &walker, ProcessTable &processes, QString tempFolder,
                    QObject *parent = nullptr);
-    ~LocationRunner() override; // stops a running walk and waits for it
+    ~LocationRunner() override; // stops a running walk; leaves it behind after kStopGrace
 
     void setDefinitionList(const QStringList &definitionList);
     const QString &tempFolder() const { return m_tempFolder; }
@@ -35,6 +47,10 @@ public:
     // loads the lists first when they changed since they were last loaded.
     // Not while a location runs.
     void setSignatureFolder(const QString &folder);
+    // One more detector that reads the walked files, after those there are.
+    // Each location's walk refreshes every detector's data first. Not while
+    // a location runs.
+    void addDetector(std::shared_ptr<Detector> detector);
 
     // Starts the passes over `location`; false (and nothing happens) while
     // another location is still running. A repeated scan of one location
@@ -43,38 +59,49 @@ public:
     enum class Repeat { No, Yes };
     bool start(const QString &location, const QStringList &exclusionList,
                Repeat repeat = Repeat::No);
-    bool isRunning() const { return m_worker != nullptr; }
+    bool isRunning() const { return m_worker.isRunning(); }
 
-    // The stop flag, checked by the walk before every entry.
-    void requestStop() { m_stopRequested = true; }
-    void clearStop() { m_stopRequested = false; }
+    // The stop flag, checked by the walk before every entry. A walk that has
+    // not ended kStopGrace after a stop is left behind: finished() comes
+    // then, with what the walk's location found left out.
+    void requestStop();
+    void clearStop();
     bool stopRequested() const { return m_stopRequested; }
 
     // What the walks counted since the last reset, readable while one runs.
-    const WalkTally &tally() const { return m_tally; }
+    const WalkTally &tally() const { return *m_tally; }
     void resetTally();
 
 Q_SIGNALS:
     // At most about twenty a second however fast the walk goes.
     void progress(const QString &currentFile, const QString &typeText);
-    // The hash lists were loaded afresh, before the walk that uses them.
-    void hashListsLoaded(const brindle::SignatureLoad &load);
+    // A detector loaded its data afresh, before the walk that uses it: what
+    // the load has to tell.
+    void detectorLoaded(const QStringList &statusLines);
     void finished(const brindle::LocationFindings &findings);
 
 private:
-    void onWorkerFinished();
+    void onWorkerFinished(const std::shared_ptr<LocationFindings> &findings);
+    void leaveStoppedWalk();
 
     DirectoryWalker &m_walker;
     ProcessTable &m_processes;
     QString m_tempFolder;
     std::shared_ptr<const DefinitionIndex> m_definitions;
-    std::atomic<bool> m_stopRequested{false};
-    WalkTally m_tally;
-    QThread *m_worker = nullptr;
-    std::shared_ptr<LocationFindings> m_findings;
+    bool m_stopRequested = false;
+    // The running walk's own stop flag: a walk left behind keeps its flag
+    // set whatever the next walk's does.
+    std::shared_ptr<std::atomic<bool>> m_walkStop;
+    std::shared_ptr<WalkTally> m_tally = std::make_shared<WalkTally>();
+    LeavableWorker m_worker;
+    QTimer m_stopGrace;
     std::shared_ptr<LocationMemory> m_memory; // of the repeated scans
-    // Read by one worker at a time.
-    std::shared_ptr<SignatureReadCache> m_signatures = std::make_shared<SignatureReadCache>();
+    // The detectors that read files, the hash lists' first. Refreshed by one
+    // worker at a time, read by the walk's threads while it runs; a walk left
+    // behind holds its own references to them.
+    std::vector<std::shared_ptr<Detector>> m_detectors;
+    bool m_hashLists = false; // the first detector reads the hash lists
+    QString m_signatureFolder;
 };
 
 } // namespace brindle

@@ -1,8 +1,9 @@
 #include "scan/location_scan.h"
 
-#include "scan/content_inspector.h"
+#include "scan/detector_inspector.h"
 #include "scan/folder_findings.h"
-#include "scan/wildcard_pattern.h"
+#include "scan/hash_list_detector.h"
+#include "scan/name_detector.h"
 
 #include <QFile>
 
@@ -64,8 +65,8 @@ private:
 };
 
 // Counts into a scan's tally, when it has one: every entry, and each
-// detection the first time this walk finds it (a known name, or a name with
-// the signature its content matched).
+// detection the first time this walk finds it (a known name, or a file a
+// detector found).
 class TallyCounter {
 public:
     explicit TallyCounter(WalkTally *tally) : m_tally(tally) {}
@@ -78,18 +79,27 @@ public:
     {
         if (!m_tally)
             return;
-        const qsizetype before = m_found.size();
-        m_found.insert(hit.method == DetectionMethod::ByName
-                           ? hit.folded
-                           : hit.folded + QChar(0) + QString::number(hit.signature));
-        if (m_found.size() != before)
+        const qsizetype before = m_names.size() + m_files.size();
+        if (hit.passes != 0)
+            m_names.insert(hit.folded);
+        else
+            m_files.insert(hit.detection.identity());
+        if (m_names.size() + m_files.size() != before)
             m_tally->knownNamesFound.fetch_add(1, std::memory_order_relaxed);
     }
 
 private:
     WalkTally *m_tally;
-    QSet<QString> m_found;
+    QSet<QString> m_names;           // known names, letter case aside
+    QSet<DetectionIdentity> m_files; // the detectors' finds
 };
+
+// A name ends in ".txt", letter case aside: the temp folder's pattern, on the
+// bytes the file system gave.
+bool isTextFileName(QByteArrayView name)
+{
+    return name.size() >= 4 && name.last(4).compare(".txt", Qt::CaseInsensitive) == 0;
+}
 
 // A visitor whose findings a memory keeps folder by folder, under a key.
 class FindingsVisitor : public WalkVisitor {
@@ -115,18 +125,26 @@ private:
     const quint64 m_findingsKey;
 };
 
+// The detectors that read files, as the walk's inspector sees them.
+using FileDetectors = std::vector<std::shared_ptr<const Detector>>;
+
 class LocationVisitor final : public FindingsVisitor {
 public:
     LocationVisitor(const PassMatcher &matcher, const QList<PassPattern> &table,
                     const DefinitionIndex &definitions, const ExclusionFilter &exclusions,
-                    const std::atomic<bool> &stopRequested, LocationScan::ProgressSink *progress,
+                    const FileDetectors &detectors, const std::atomic<bool> &stopRequested,
+                    LocationScan::ProgressSink *progress,
                     std::chrono::milliseconds progressInterval, quint64 findingsKey,
                     WalkTally *tally)
         : FindingsVisitor(findingsKey), m_matcher(matcher), m_table(table),
-          m_definitions(definitions), m_exclusions(exclusions), m_stopRequested(stopRequested),
-          m_progress(progress), m_progressInterval(progressInterval), m_tally(tally)
+          m_definitions(definitions), m_exclusions(exclusions), m_detectors(detectors),
+          m_stopRequested(stopRequested), m_progress(progress),
+          m_progressInterval(progressInterval), m_tally(tally)
     {
     }
+
+    // The memory keeps what some pass matches: the one match of the name.
+    bool keepsLastEntry() const override { return m_lastPasses != 0; }
 
     bool stopRequested() const override
     {
@@ -141,37 +159,48 @@ public:
     {
         m_tally.entry();
         // The walk's inspector read the file and left out what the
-        // exclusions exclude: a finding is a match.
+        // exclusions exclude: a finding is a detection.
         if (entry.look && entry.look->finding != 0)
-            addHit(entry, entry.fullPath(), 0, DetectionMethod::ByContent, entry.look->finding,
-                   entry.look->status.size);
-        const std::uint32_t passes = m_matcher.match(entry.name);
-        if (passes == 0)
+            addFileHit(entry);
+        m_lastPasses = m_matcher.match(entry.name);
+        if (m_lastPasses == 0)
             return;
         if (m_progress)
-            showProgress(entry, std::countr_zero(passes));
+            showProgress(entry, std::countr_zero(m_lastPasses));
         if (!m_definitions.containsRaw(entry.name))
             return;
         const QByteArray rawPath = entry.fullPath();
         if (m_exclusions.excludes(QFile::decodeName(rawPath)))
             return;
-        addHit(entry, rawPath, passes, DetectionMethod::ByName, 0, 0);
+        const QString name = QFile::decodeName(entry.name.toByteArray());
+        addHit(PassHit{
+            Detection{FoundName{name, entry.name.toByteArray(), rawPath}, {}, NameMatch{}, {}},
+            name.toCaseFolded(), m_lastPasses});
     }
 
     PassHits takeHits() { return m_findings.take(); }
     bool stopped() const { return m_stopped; }
 
 private:
-    void addHit(const WalkEntry &entry, const QByteArray &rawPath, std::uint32_t passes,
-                DetectionMethod method, SignatureId signature, quint64 size)
+    void addFileHit(const WalkEntry &entry)
     {
+        const DetectorInspector::Split finding = DetectorInspector::split(entry.look->finding);
+        // A finding kept under another list of detectors is never given back
+        // (the inspector's key changes with it).
+        Q_ASSERT(finding.detector < m_detectors.size());
+        const std::shared_ptr<const Detector> &detector = m_detectors[finding.detector];
         const QString name = QFile::decodeName(entry.name.toByteArray());
-        const PassHit hit{FoundName{name, entry.name.toByteArray(), rawPath},
-                          name.toCaseFolded(),
-                          passes,
-                          method,
-                          signature,
-                          size};
+        PassHit hit{
+            detector->detectionOf(FoundName{name, entry.name.toByteArray(), entry.fullPath()},
+                                  finding.finding, entry.look->status.size),
+            {},
+            0};
+        hit.detection.detector = detector;
+        addHit(hit);
+    }
+
+    void addHit(const PassHit &hit)
+    {
         m_tally.found(hit);
         m_findings.add(hit);
     }
@@ -192,11 +221,13 @@ private:
     const QList<PassPattern> &m_table;
     const DefinitionIndex &m_definitions;
     const ExclusionFilter &m_exclusions;
+    const FileDetectors &m_detectors;
     const std::atomic<bool> &m_stopRequested;
     LocationScan::ProgressSink *m_progress;
     std::chrono::milliseconds m_progressInterval;
     std::optional<std::chrono::steady_clock::time_point> m_lastProgress;
     TallyCounter m_tally;
+    std::uint32_t m_lastPasses = 0;
     mutable bool m_stopped = false;
 };
 
@@ -209,58 +240,72 @@ public:
     {
     }
 
+    // The memory keeps the ".txt" names: the one match of the name.
+    bool keepsLastEntry() const override { return m_lastIsText; }
+
     void visit(const WalkEntry &entry) override
     {
         m_tally.entry();
-        if (entry.kind != WalkEntry::Kind::RegularFile || entry.isHidden())
+        m_lastIsText = isTextFileName(entry.name);
+        if (!m_lastIsText || entry.kind != WalkEntry::Kind::RegularFile || entry.isHidden())
             return;
         if (!m_definitions.containsRaw(entry.name))
             return;
         const QString name = QFile::decodeName(entry.name.toByteArray());
-        if (!m_pattern.matches(name))
-            return;
-        const PassHit hit{FoundName{name, entry.name.toByteArray(), entry.fullPath()},
-                          name.toCaseFolded(), 1};
+        const PassHit hit{
+            Detection{
+                FoundName{name, entry.name.toByteArray(), entry.fullPath()}, {}, NameMatch{}, {}},
+            name.toCaseFolded(), 1};
         m_tally.found(hit);
         m_findings.add(hit);
     }
 
-    QList<FoundName> take() { return m_findings.take().byPass(1).first(); }
+    PassHits takeHits() { return m_findings.take(); }
 
 private:
     const DefinitionIndex &m_definitions;
     TallyCounter m_tally;
-    const WildcardPattern m_pattern{QStringLiteral("*.txt")};
+    bool m_lastIsText = false;
 };
 
 } // namespace
 
-LocationMemory::LocationMemory(const QList<PassPattern> &table)
-    : location(
-          [matcher = PassMatcher(table)](QByteArrayView name) { return matcher.match(name) != 0; }),
-      temp([pattern = WildcardPattern(QStringLiteral("*.txt"))](QByteArrayView name) {
-          return pattern.matches(QFile::decodeName(name.toByteArray()));
-      })
+LocationMemory::LocationMemory()
 {
-    // The temp folder's listing reads names alone: a write to a file there
-    // changes nothing it finds.
+    // The visitors tell which entries to keep (the location's: what some
+    // pass matches; the temp folder's: its ".txt" names). The temp folder's
+    // listing reads names alone: a write to a file there changes nothing it
+    // finds.
     temp.setFileWritesMatter(false);
 }
 
 LocationMemory::Keys LocationMemory::keysFor(const DefinitionIndex &definitions,
                                              const ExclusionFilter &exclusions,
-                                             const SignatureIndex &signatures)
+                                             const std::vector<const Detector *> &detectors)
 {
-    const bool contentChanged = m_keys.content == 0 || signatures.serial() != m_signaturesSerial ||
-                                !(exclusions == m_exclusions);
+    std::vector<quint64> serials;
+    serials.reserve(detectors.size());
+    for (const Detector *detector : detectors)
+        serials.push_back(detector->serial());
+    const bool contentChanged =
+        m_keys.content == 0 || serials != m_detectorSerials || !(exclusions == m_exclusions);
     if (contentChanged || m_keys.findings == 0 || definitions.serial() != m_definitionsSerial)
         m_keys.findings = ++m_lastKey;
     if (contentChanged)
         m_keys.content = ++m_lastKey;
     m_definitionsSerial = definitions.serial();
-    m_signaturesSerial = signatures.serial();
+    m_detectorSerials = std::move(serials);
     m_exclusions = exclusions;
     return m_keys;
+}
+
+void LocationScan::setSignatures(const SignatureIndex *signatures)
+{
+    m_detectors.clear();
+    // The index outlives the scan: the detector only borrows it.
+    if (signatures)
+        m_detectors.push_back(std::make_shared<const HashListDetector>(
+            std::shared_ptr<const SignatureIndex>(std::shared_ptr<void>(), signatures)));
 }
 
 LocationScan::LocationScan(DirectoryWalker &walker, const DefinitionIndex &definitions,
@@ -274,31 +319,41 @@ LocationFindings LocationScan::run(const QString &location, const QString &tempF
                                    const std::atomic<bool> &stopRequested, ProgressSink *progress,
                                    LocationMemory *memory) const
 {
-    static const SignatureIndex noSignatures;
-    const SignatureIndex &signatures = m_signatures ? *m_signatures : noSignatures;
+    // Those without data to read files for are left out, so that a scan by
+    // names alone looks at no file's size.
+    FileDetectors reading;
+    std::vector<const Detector *> detectors;
+    for (const std::shared_ptr<const Detector> &detector : m_detectors) {
+        if (detector->readsFiles()) {
+            reading.push_back(detector);
+            detectors.push_back(detector.get());
+        }
+    }
     const LocationMemory::Keys keys = memory
-                                          ? memory->keysFor(m_definitions, m_exclusions, signatures)
+                                          ? memory->keysFor(m_definitions, m_exclusions, detectors)
                                           : LocationMemory::Keys{0, 1};
-    std::optional<ContentInspector> inspector;
-    if (!signatures.isEmpty())
-        inspector.emplace(signatures, m_exclusions, stopRequested, keys.content);
+    std::optional<DetectorInspector> inspector;
+    if (!detectors.empty())
+        inspector.emplace(detectors, m_exclusions, stopRequested, keys.content,
+                          m_tally ? &m_tally->content : nullptr);
     LocationFindings findings;
-    LocationVisitor visitor(m_matcher, m_table, m_definitions, m_exclusions, stopRequested,
+    LocationVisitor visitor(m_matcher, m_table, m_definitions, m_exclusions, reading, stopRequested,
                             progress, m_progressInterval, keys.findings, m_tally);
     m_walker.walk(
         QFile::encodeName(location), visitor,
         WalkOptions{true, memory ? &memory->location : nullptr, inspector ? &*inspector : nullptr});
     const PassHits hits = visitor.takeHits();
     findings.passes = hits.byPass(m_table.size());
-    for (const PassHit *hit : hits.byContent())
-        findings.content.append(
-            ContentFind{hit->found, signatures.signature(hit->signature, hit->size)});
+    findings.files = hits.ofFiles();
+    findings.knownNameFinds = hits.knownNameFinds();
     findings.stopped = visitor.stopped();
 
     TempListingVisitor tempVisitor(m_definitions, keys.findings, m_tally);
     m_walker.walk(QFile::encodeName(tempFolder), tempVisitor,
                   WalkOptions{false, memory ? &memory->temp : nullptr});
-    findings.tempListing = tempVisitor.take();
+    const PassHits tempHits = tempVisitor.takeHits();
+    findings.tempListing = tempHits.byPass(1).first();
+    findings.knownNameFinds.append(tempHits.knownNameFinds());
     return findings;
 }
 

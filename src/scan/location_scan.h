@@ -2,7 +2,9 @@
 
 #include "platform/directory_walker.h"
 #include "platform/walk_memory.h"
+#include "scan/content_tally.h"
 #include "scan/definition_index.h"
+#include "scan/detector.h"
 #include "scan/exclusion_filter.h"
 #include "scan/location_findings.h"
 #include "scan/pass_pattern_table.h"
@@ -12,39 +14,41 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <vector>
 
 namespace brindle {
 
 // What repeated scans of one location keep between them: the listings of the
-// location's folders, only the entries some pass matches (and, while there
-// are hash lists, every file whose content was read, with what it gave), and
-// those of the temp folder, only its ".txt" names; and, beside each folder,
-// its findings (FolderFindings) under the definitions, exclusions and hash
-// lists they were made with. When those change, the findings are made again
-// from the listings kept, and the files read again when the hash lists or
+// location's folders, only the entries some pass matches (and, while some
+// detector reads files, every file it read, with what it gave), and those of
+// the temp folder, only its ".txt" names; and, beside each folder, its
+// findings (FolderFindings) under the definitions, exclusions and detectors'
+// data they were made with. When those change, the findings are made again
+// from the listings kept, and the files read again when a detector's data or
 // the exclusions changed; the ignore list is applied after the walk and may
-// change freely. A scan of another location starts afresh. A memory serves
-// scans with the pass table it was made for.
+// change freely. A scan of another location starts afresh. Which entries are
+// kept is the scan's visitor's to say, as it matches them.
 class LocationMemory {
 public:
-    explicit LocationMemory(const QList<PassPattern> &table = passPatternTable());
+    LocationMemory();
     WalkMemory location;
     WalkMemory temp;
 
-    // The keys of what a scan with these definitions, exclusions and hash
-    // lists makes: of its findings, and of what the files' contents gave.
-    // Each is the last scan's while what it depends on did not change, and
-    // a key once left is never given again.
+    // The keys of what a scan with these definitions, exclusions and
+    // detectors makes: of its findings, and of what the files gave. Each is
+    // the last scan's while what it depends on did not change (a detector's
+    // data: its serial), and a key once left is never given again.
     struct Keys {
         quint64 findings = 0;
         quint64 content = 0;
     };
     Keys keysFor(const DefinitionIndex &definitions, const ExclusionFilter &exclusions,
-                 const SignatureIndex &signatures);
+                 const std::vector<const Detector *> &detectors);
 
 private:
     quint64 m_definitionsSerial = 0;
-    quint64 m_signaturesSerial = 0;
+    std::vector<quint64> m_detectorSerials;
     ExclusionFilter m_exclusions;
     Keys m_keys;
     quint64 m_lastKey = 0;
@@ -57,14 +61,16 @@ private:
 struct WalkTally {
     std::atomic<qint64> entriesLookedAt{0};
     std::atomic<qint64> knownNamesFound{0};
+    ContentTally content;
 };
 
 // The search of one location for every pass of the table at once: a single
 // walk classifies each entry by the passes whose pattern it matches and keeps
 // the names the DefinitionList knows, pass by pass, in the order that
-// separate searches per pass would have found them; with hash lists, the
-// same walk hashes, on its listing threads, every regular file of a size
-// some signature is for. Then the temp folder is listed once for "*.txt".
+// separate searches per pass would have found them; with detectors that read
+// files (the hash lists), the same walk reads, on its listing threads, every
+// regular file of a size one of them wants. Then the temp folder is listed
+// once for "*.txt".
 // Safe to run on a worker thread: it only reads its inputs and reports
 // progress through the sink.
 class LocationScan {
@@ -85,10 +91,16 @@ public:
     void setProgressInterval(std::chrono::milliseconds interval) { m_progressInterval = interval; }
     // Counts into `tally` (none: nothing is counted).
     void setTally(WalkTally *tally) { m_tally = tally; }
-    // The hash lists every file of the location is checked against, whatever
-    // its name (none, or an empty index: names alone). The temp folder's
-    // listing stays a listing of names.
-    void setSignatures(const SignatureIndex *signatures) { m_signatures = signatures; }
+    // The detectors every file of the location is looked at by, whatever its
+    // name, in order (none: names alone). The temp folder's listing stays a
+    // listing of names.
+    void setDetectors(std::vector<std::shared_ptr<const Detector>> detectors)
+    {
+        m_detectors = std::move(detectors);
+    }
+    // The hash lists of an index as the one such detector (none, or an empty
+    // index: names alone).
+    void setSignatures(const SignatureIndex *signatures);
 
     // With a memory, folders unchanged since its last scan are not read again
     // and subtrees unchanged not even entered (see WalkMemory); the findings
@@ -105,7 +117,7 @@ private:
     PassMatcher m_matcher;
     std::chrono::milliseconds m_progressInterval{50};
     WalkTally *m_tally = nullptr;
-    const SignatureIndex *m_signatures = nullptr;
+    std::vector<std::shared_ptr<const Detector>> m_detectors;
 };
 
 } // namespace brindle

@@ -57,25 +57,20 @@ ReportModel::ReportModel(QObject *parent) : QAbstractTableModel(parent)
 {
 }
 
-QByteArray ReportModel::detectionKey(const Detection &detection)
-{
-    // A name without a file behind it stands for itself.
-    QByteArray key(1, char(detection.method));
-    if (detection.found.rawPath.isEmpty())
-        key.append('\0').append(detection.found.name.toUtf8());
-    else
-        key.append(detection.found.rawPath);
-    return key;
-}
-
 void ReportModel::follow(const ScanEngine &scan)
 {
     connect(&scan, &ScanEngine::started, this, [this](DiskJob job) {
         if (isManualScan(job))
             clear();
     });
-    connect(&scan, &ScanEngine::detected, this,
-            [this](const Detection &detection) { appendRow(detection); });
+    // A scan adds a row only for a detection the report does not hold yet:
+    // an Active Agent pass finds the same files at every pass.
+    // A row stands for its name's other files too: it need not list them.
+    connect(&scan, &ScanEngine::detected, this, [this](Detection detection) {
+        detection.alsoFound.clear();
+        if (!m_rowsOfDetection.contains(detection.identity()))
+            appendRow(detection);
+    });
 }
 
 int ReportModel::rowCount(const QModelIndex &parent) const
@@ -132,7 +127,7 @@ bool ReportModel::setData(const QModelIndex &index, const QVariant &value, int r
 
 bool ReportModel::appendRow(const Detection &detection)
 {
-    const QByteArray key = detectionKey(detection);
+    const DetectionIdentity key = detection.identity();
     if (m_rows.size() >= kRowBound && m_rowsOfDetection.contains(key)) {
         if (!std::exchange(m_heldBack, true))
             Q_EMIT repeatsHeldBack();
@@ -215,7 +210,7 @@ QList<Detection> ReportModel::takeCheckedRows()
     }
     for (auto row = taken.crbegin(); row != taken.crend(); ++row) {
         beginRemoveRows({}, *row, *row);
-        const auto count = m_rowsOfDetection.find(detectionKey(m_rows.at(*row).detection));
+        const auto count = m_rowsOfDetection.find(m_rows.at(*row).detection.identity());
         if (--*count == 0)
             m_rowsOfDetection.erase(count);
         m_rows.removeAt(*row);

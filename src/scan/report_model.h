@@ -13,13 +13,14 @@ class ScanEngine;
 
 // The scan report: one row per detected file with a check box, in the order
 // the rows were added, never sorted. The same name may stand in two rows when
-// an Active Agent pass adds to a report that still holds rows.
+// two files of that name are detected.
 //
-// The agent adds its rows again on every pass for as long as a detected file
-// stays, so the report is bounded: once it holds kRowBound rows, a row for a
-// detection it already holds (the same file, found the same way) is not added
-// again, and the report tells so once (repeatsHeldBack). A row for anything
-// else, such as a file found anew, is always added.
+// A scan it follows adds a row only for a detection it does not hold yet (the
+// same file, found the same way): an Active Agent pass finds the same files
+// at every pass, and a row for each would grow the report without end. Rows
+// appended by hand are bounded: once it holds kRowBound rows, a row for a
+// detection it already holds is not added again, and the report tells so
+// once (repeatsHeldBack). A row for anything else is always added.
 //
 // It also keeps the CheckedProblemList: the detections of the ticked rows in
 // the order they were ticked. Ticking a row adds its detection at the end;
@@ -88,16 +89,13 @@ Q_SIGNALS:
     void repeatsHeldBack();
 
 private:
-    // What tells one detection from another: the file, and how it was found.
-    static QByteArray detectionKey(const Detection &detection);
-
     struct Row {
         Detection detection;
         bool checked = false;
     };
 
     QList<Row> m_rows;
-    QHash<QByteArray, int> m_rowsOfDetection; // by detectionKey
+    QHash<DetectionIdentity, int> m_rowsOfDetection;
     bool m_heldBack = false;
     QList<Detection> m_checkedProblems;
 };

@@ -3,7 +3,7 @@
 #include "core/settings_store.h"
 #include "definitions/definition_database.h"
 #include "platform/clock.h"
-#include "scan/content_detection.h"
+#include "scan/name_detector.h"
 #include "scan/pass_pattern_table.h"
 
 namespace brindle {
@@ -16,11 +16,16 @@ QString ScanEngine::systemTempFolder()
 ScanEngine::ScanEngine(Services services, QObject *parent)
     : QObject(parent), m_services(std::move(services)),
       m_runner(m_services.walker, m_services.processes, m_services.tempFolder),
-      m_definitionReads(m_services.database)
+      m_definitionReads(m_services.database),
+      // Asked for words only while reporting, by this engine.
+      m_nameDetector(std::make_shared<NameDetector>([this]() -> const DefinitionTable & {
+          return m_reportTable ? *m_reportTable : m_definitionReads.definitionTable();
+      }))
 {
+    m_detections.setNameDetector(m_nameDetector);
     m_runner.setSignatureFolder(m_services.signatureFolder);
     connect(&m_runner, &LocationRunner::progress, this, &ScanEngine::progress);
-    connect(&m_runner, &LocationRunner::hashListsLoaded, this, &ScanEngine::hashListsLoaded);
+    connect(&m_runner, &LocationRunner::detectorLoaded, this, &ScanEngine::detectorLoaded);
     connect(&m_runner, &LocationRunner::finished, this, &ScanEngine::onLocationFinished);
 }
 
@@ -29,6 +34,12 @@ ScanEngine::~ScanEngine() = default;
 void ScanEngine::setDefinitionList(const QStringList &definitionList)
 {
     m_runner.setDefinitionList(definitionList);
+}
+
+void ScanEngine::addDetector(std::shared_ptr<Detector> detector)
+{
+    Q_ASSERT(!m_running);
+    m_runner.addDetector(std::move(detector));
 }
 
 void ScanEngine::begin(DiskJob job)
@@ -183,21 +194,17 @@ void ScanEngine::finishAgentPass()
 
 void ScanEngine::reportDetections()
 {
-    // One read of the definitions for all detections: a look-up per name would
-    // read the whole database again for every row.
-    static const DefinitionTable noDefinitions;
-    const DefinitionTable &definitions =
-        m_detections.isEmpty() ? noDefinitions : m_definitionReads.definitionTable();
-    for (const DetectionList::Entry &entry : m_detections.entries()) {
-        if (entry.method == DetectionMethod::ByContent) {
-            Q_EMIT detected(contentDetection(entry.found, entry.content));
-            continue;
-        }
-        Detection detection{entry.found, definitions.detailFor(entry.found.name),
-                            DetectionMethod::ByName};
-        detection.problem.fileName = entry.found.name;
+    // Each detection in its detector's words; the names' from one read of
+    // the definitions for all of them (read again only when its file
+    // changed), not a look at the file per name.
+    if (!m_detections.isEmpty())
+        m_reportTable = &m_definitionReads.definitionTable();
+    for (Detection detection : m_detections.entries()) {
+        Q_ASSERT(detection.detector);
+        detection.problem = detection.detector->words(detection);
         Q_EMIT detected(detection);
     }
+    m_reportTable = nullptr;
     m_result.reportedCount = m_detections.size();
 }
 
@@ -218,6 +225,7 @@ void ScanEngine::finishManualScan()
 void ScanEngine::finish()
 {
     m_running = false;
+    m_result.content = m_runner.tally().content.counts();
     // A copy: a listener may start the next scan, which starts a result of its own.
     const ScanResult result = m_result;
     Q_EMIT finished(result);

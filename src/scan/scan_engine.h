@@ -22,11 +22,12 @@ struct ScanResult {
     // The figure of "Number of Detected Files Found:": counted after the
     // ignore list for the manual scan, before it for the two others.
     qsizetype detectedCount = 0;
-    int ignoredCount = 0;        // detections the ignore list removed
-    qsizetype reportedCount = 0; // rows the scan added to the report
-    bool refused = false;        // autoscan is engaged: a location was not searched
-    bool interrupted = false;    // the stop button ended it early
-    bool alert = false;          // a location-schedule scan found something
+    int ignoredCount = 0;         // detections the ignore list removed
+    qsizetype reportedCount = 0;  // rows the scan added to the report
+    bool refused = false;         // autoscan is engaged: a location was not searched
+    bool interrupted = false;     // the stop button ended it early
+    bool alert = false;           // a location-schedule scan found something
+    ContentTally::Counts content; // what the content checks could not do
 };
 
 class Clock;
@@ -63,6 +64,9 @@ public:
 
     // The DefinitionList the scans compare names with (loaded at start-up).
     void setDefinitionList(const QStringList &definitionList);
+    // One more kind of detection that reads the walked files, after the hash
+    // lists; not while a scan runs.
+    void addDetector(std::shared_ptr<Detector> detector);
     // Autoscan engaged ("Autoscan.txt" holds "ON"): every scan refuses to search.
     void setAutoscanEngaged(bool engaged) { m_autoscanEngaged = engaged; }
     bool autoscanEngaged() const { return m_autoscanEngaged; }
@@ -105,9 +109,10 @@ Q_SIGNALS:
     void searchStarted(const QString &lastScanTime, const QString &typeText);
     // At most about twenty a second however fast the walk goes.
     void progress(const QString &currentFile, const QString &typeText);
-    // The hash lists were loaded for this scan, at its first scan or because
-    // they changed since the last load; not at every scan that uses them.
-    void hashListsLoaded(const brindle::SignatureLoad &load);
+    // A detector's data (the hash lists) was loaded for this scan, at its
+    // first scan or because it changed since the last load; not at every
+    // scan that uses it: what the load has to tell.
+    void detectorLoaded(const QStringList &statusLines);
     void stopped(); // the stop button was pressed
     void detected(const brindle::Detection &detection);
     void scanRunningChanged(brindle::ScanRunning scanRunning);
@@ -134,6 +139,8 @@ private:
     Services m_services;
     LocationRunner m_runner;
     DefinitionReadCache m_definitionReads;
+    std::shared_ptr<const Detector> m_nameDetector;
+    const DefinitionTable *m_reportTable = nullptr; // while reporting
     bool m_autoscanEngaged = false;
     bool m_running = false;
     DiskJob m_job = DiskJob::ManualScan;

@@ -5,13 +5,14 @@
 #include "core/status_box.h"
 #include "scan/scan_engine.h"
 #include "scan/scan_texts.h"
-#include "signatures/signature_folder.h"
+
+#include <QFile>
 
 namespace brindle {
 
 using namespace scan_texts;
 
-ScanNarrator::ScanNarrator(const ScanEngine &scan, QObject *parent) : QObject(parent)
+ScanNarrator::ScanNarrator(const ScanEngine &scan, QObject *parent) : QObject(parent), m_scan(scan)
 {
     connect(&scan, &ScanEngine::started, this, &ScanNarrator::onStarted);
     connect(&scan, &ScanEngine::locationStarted, this,
@@ -20,7 +21,7 @@ ScanNarrator::ScanNarrator(const ScanEngine &scan, QObject *parent) : QObject(pa
     connect(&scan, &ScanEngine::stopped, this,
             [this] { Q_EMIT statusLine(interruptedLine(), Caret::Stays); });
     connect(&scan, &ScanEngine::finished, this, &ScanNarrator::onFinished);
-    connect(&scan, &ScanEngine::hashListsLoaded, this, &ScanNarrator::tellHashLists);
+    connect(&scan, &ScanEngine::detectorLoaded, this, &ScanNarrator::tellDetectorLoad);
 }
 
 void ScanNarrator::speakThrough(StatusBox &statusBox, SoundCue &sound, AttentionSink &attention)
@@ -42,10 +43,27 @@ void ScanNarrator::speakThrough(StatusBox &statusBox, SoundCue &sound, Attention
             [&attention](const QString &message) { attention.showAttention(message); });
 }
 
-void ScanNarrator::tellHashLists(const SignatureLoad &load)
+void ScanNarrator::tellDetectorLoad(const QStringList &statusLines)
 {
-    for (const QString &line : load.statusLines())
+    for (const QString &line : statusLines)
         Q_EMIT statusLine(line, Caret::Stays);
+}
+
+void ScanNarrator::tellAgentSwitched(bool on)
+{
+    m_agentEnding = false;
+    if (on || !m_labelByTheAgent)
+        return;
+    if (m_scan.isRunning() && m_scan.job() == DiskJob::AgentPass)
+        m_agentEnding = true;
+    else
+        showStatusLabel({}, false);
+}
+
+void ScanNarrator::showStatusLabel(const QString &text, bool byTheAgent)
+{
+    m_labelByTheAgent = byTheAgent;
+    Q_EMIT statusLabelChanged(text);
 }
 
 void ScanNarrator::onStarted(DiskJob job)
@@ -67,7 +85,7 @@ void ScanNarrator::onLocationStarted(DiskJob job)
     const bool countdown = job == DiskJob::FileScheduleScan;
     if (countdown)
         Q_EMIT cue(beginningCue(), Gate::Always);
-    Q_EMIT statusLabelChanged(scanningLabel());
+    showStatusLabel(scanningLabel(), job == DiskJob::AgentPass);
     Q_EMIT statusLine(scanningLine(), countdown ? Caret::ToEnd : Caret::Stays);
 }
 
@@ -88,6 +106,19 @@ void ScanNarrator::tellManualResults(const ScanResult &result)
     Q_EMIT statusLine(ignoredLine(result.ignoredCount), Caret::Stays);
     Q_EMIT statusLine(completeLine(), Caret::Stays);
     Q_EMIT statusLine(count, Caret::Stays);
+    tellContentCounts(result.content);
+}
+
+void ScanNarrator::tellContentCounts(const ContentTally::Counts &counts)
+{
+    if (counts.budgetReached)
+        Q_EMIT statusLine(budgetReachedLine(), Caret::Stays);
+    if (counts.passedOver > 0)
+        Q_EMIT statusLine(passedOverLine(counts.passedOver), Caret::Stays);
+    if (counts.notChecked > 0)
+        Q_EMIT statusLine(
+            notCheckedLine(counts.notChecked, QFile::decodeName(counts.notCheckedExample)),
+            Caret::Stays);
 }
 
 void ScanNarrator::tellSingleLocationResults(const ScanResult &result)
@@ -99,11 +130,14 @@ void ScanNarrator::tellSingleLocationResults(const ScanResult &result)
         Q_EMIT statusLine(completeLine(), Caret::Stays);
         Q_EMIT statusLine(count, Caret::Stays);
         Q_EMIT statusLine(ignoredLine(result.ignoredCount), Caret::Stays);
+        tellContentCounts(result.content);
     }
     if (result.job == DiskJob::FileScheduleScan && result.alert)
         Q_EMIT cue(attentionCue(), Gate::Always);
     if (result.job == DiskJob::AgentPass && result.reportedCount > 0)
         Q_EMIT cue(attentionCue(), Gate::SoundMode);
+    if (result.job == DiskJob::AgentPass && std::exchange(m_agentEnding, false))
+        showStatusLabel({}, false);
 }
 
 } // namespace brindle

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scan/content_tally.h"
 #include "scan/disk_job.h"
 
 #include <QObject>
@@ -9,7 +10,6 @@ namespace brindle {
 
 class AttentionSink;
 class ScanEngine;
-struct SignatureLoad;
 class SoundCue;
 class StatusBox;
 struct ScanResult;
@@ -38,7 +38,10 @@ public:
     // What the user must hear of a load of the hash lists: one line for each
     // list refused or read with lines skipped, nothing for a clean load. Told
     // when the lists are loaded, not at every scan that uses them.
-    void tellHashLists(const SignatureLoad &load);
+    void tellDetectorLoad(const QStringList &statusLines);
+    // The Active Agent was switched on or off. Once it is off, the scan
+    // page's line its passes set ends: at once, or as its last pass ends.
+    void tellAgentSwitched(bool on);
 
 Q_SIGNALS:
     void statusLine(const QString &line, brindle::ScanNarrator::Caret caret);
@@ -54,6 +57,12 @@ private:
     void onFinished(const ScanResult &result);
     void tellManualResults(const ScanResult &result);
     void tellSingleLocationResults(const ScanResult &result);
+    void tellContentCounts(const ContentTally::Counts &counts);
+    void showStatusLabel(const QString &text, bool byTheAgent);
+
+    const ScanEngine &m_scan;
+    bool m_labelByTheAgent = false; // the page's line is the agent's
+    bool m_agentEnding = false;     // switched off while its pass runs
 };
 
 } // namespace brindle

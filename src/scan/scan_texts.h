@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scan/content_tally.h"
+
 #include <QString>
 
 namespace brindle {
@@ -39,6 +41,27 @@ inline QString ignoredLine(int ignoredCount)
 inline QString detectedCountLine(qsizetype count)
 {
     return QStringLiteral("Number of Detected Files Found: ") + QString::number(count);
+}
+// What the content checks could not do, told after a scan's results.
+inline QString notCheckedLine(qint64 count, const QString &example)
+{
+    return QString::number(count) +
+           QStringLiteral(" file(s) could not be checked: they kept changing while they were "
+                          "read, for example ") +
+           example;
+}
+inline QString passedOverLine(qint64 count)
+{
+    return QString::number(count) +
+           QStringLiteral(" file(s) were checked by name only: larger than %1 GiB, mostly "
+                          "holes, or past the scan's reading limit")
+               .arg(ContentTally::kFileBytesLimit >> 30);
+}
+inline QString budgetReachedLine()
+{
+    return QStringLiteral("The content check read its limit of %1 GiB in this scan; the files "
+                          "after that were checked by name only.")
+        .arg(ContentTally::kScanBytesBudget >> 30);
 }
 inline QString beginningCue()
 {

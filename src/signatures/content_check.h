@@ -16,8 +16,10 @@ public:
         // How reading it went; none when no signature is for its size, and
         // it was not even opened.
         std::optional<ContentHasher::Outcome> outcome;
-        std::optional<ContentSignature> match; // what its hashes matched
-        SignatureId matchId = 0;               // and its place in the index
+        // The place in the index of the signature its hashes matched (0:
+        // none); the index gives the signature itself, for a file that is
+        // reported.
+        SignatureId matchId = 0;
     };
 
     explicit ContentCheck(const SignatureIndex &index) : m_index(index) {}
@@ -29,7 +31,7 @@ public:
     // The file `name` of the open folder `folderFd` (or a path with
     // AT_FDCWD), as the walk saw it.
     Result check(int folderFd, const char *name, const SeenFile &seen,
-                 const std::atomic<bool> *stop = nullptr) const;
+                 const std::atomic<bool> *stop = nullptr, HashRules rules = {}) const;
 
 private:
     const SignatureIndex &m_index;

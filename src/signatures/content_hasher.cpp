@@ -1,5 +1,7 @@
 #include "signatures/content_hasher.h"
 
+#include "signatures/sparse_file.h"
+
 #include <openssl/evp.h>
 
 #include <fcntl.h>
@@ -9,6 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <thread>
 
 namespace brindle {
 
@@ -39,16 +43,18 @@ private:
 struct Algorithms {
     Algorithms()
         : sha256(EVP_MD_fetch(nullptr, "SHA2-256", nullptr)),
-          md5(EVP_MD_fetch(nullptr, "MD5", nullptr))
+          md5(EVP_MD_fetch(nullptr, "MD5", nullptr)), sha1(EVP_MD_fetch(nullptr, "SHA1", nullptr))
     {
     }
     ~Algorithms()
     {
         EVP_MD_free(sha256);
         EVP_MD_free(md5);
+        EVP_MD_free(sha1);
     }
     EVP_MD *sha256;
     EVP_MD *md5;
+    EVP_MD *sha1;
 };
 
 const Algorithms &algorithms()
@@ -61,17 +67,19 @@ const Algorithms &algorithms()
 struct Scratch {
     Scratch()
         : buffer(std::make_unique_for_overwrite<unsigned char[]>(kBlockBytes)),
-          sha256(EVP_MD_CTX_new()), md5(EVP_MD_CTX_new())
+          sha256(EVP_MD_CTX_new()), md5(EVP_MD_CTX_new()), sha1(EVP_MD_CTX_new())
     {
     }
     ~Scratch()
     {
         EVP_MD_CTX_free(sha256);
         EVP_MD_CTX_free(md5);
+        EVP_MD_CTX_free(sha1);
     }
     std::unique_ptr<unsigned char[]> buffer;
     EVP_MD_CTX *sha256;
     EVP_MD_CTX *md5;
+    EVP_MD_CTX *sha1;
 };
 
 Scratch &threadScratch()
@@ -99,14 +107,18 @@ bool sameFile(const struct stat &a, const struct stat &b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Size and both times as they were, and still linked: nothing wrote to it,
-// truncated it or took it away.
-bool unchanged(const struct stat &before, const struct stat &after)
+// Size and modification time as they were, and still linked: nothing wrote
+// to it, truncated it or took it away, as far as its status tells.
+bool sameContentStamp(const struct stat &before, const struct stat &after)
 {
     return after.st_nlink > 0 && before.st_size == after.st_size &&
            before.st_mtim.tv_sec == after.st_mtim.tv_sec &&
-           before.st_mtim.tv_nsec == after.st_mtim.tv_nsec &&
-           before.st_ctim.tv_sec == after.st_ctim.tv_sec &&
+           before.st_mtim.tv_nsec == after.st_mtim.tv_nsec;
+}
+
+bool sameChangeTime(const struct stat &before, const struct stat &after)
+{
+    return before.st_ctim.tv_sec == after.st_ctim.tv_sec &&
            before.st_ctim.tv_nsec == after.st_ctim.tv_nsec;
 }
 
@@ -123,10 +135,13 @@ int reopenForReading(int pathFd, int folderFd, const char *name)
     return ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
 }
 
-// Reads the open file to its end into the hash contexts.
-HashOutcome readInto(int fd, const struct stat &opened, HashNeeds needs,
-                     const std::atomic<bool> *stop, Scratch &scratch, quint64 &total)
+// Reads the open file from its start to its end into the hash contexts.
+HashOutcome readInto(int fd, quint64 expectedSize, HashNeeds needs, const std::atomic<bool> *stop,
+                     Scratch &scratch, quint64 &total)
 {
+    total = 0;
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        return HashOutcome::Unreadable;
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     for (;;) {
         if (stop && stop->load(std::memory_order_relaxed))
@@ -137,48 +152,94 @@ HashOutcome readInto(int fd, const struct stat &opened, HashNeeds needs,
         if (got < 0)
             return HashOutcome::Unreadable;
         if (got == 0)
-            return HashOutcome::Hashed;
+            return total == expectedSize ? HashOutcome::Hashed : HashOutcome::Changed;
         total += quint64(got);
-        if (total > quint64(opened.st_size))
+        if (total > expectedSize)
             return HashOutcome::Changed; // it grew while it was read
         if (needs.sha256)
             EVP_DigestUpdate(scratch.sha256, scratch.buffer.get(), std::size_t(got));
         if (needs.md5)
             EVP_DigestUpdate(scratch.md5, scratch.buffer.get(), std::size_t(got));
+        if (needs.sha1)
+            EVP_DigestUpdate(scratch.sha1, scratch.buffer.get(), std::size_t(got));
     }
 }
 
-ContentHasher::Result hashOpenFile(int fd, const struct stat &opened, HashNeeds needs,
-                                   const std::atomic<bool> *stop)
+// One read of the whole file and its hashes.
+ContentHasher::Result readOnce(int fd, quint64 expectedSize, HashNeeds needs,
+                               const std::atomic<bool> *stop)
 {
     Scratch &scratch = threadScratch();
     const Algorithms &use = algorithms();
     if ((needs.sha256 && !EVP_DigestInit_ex2(scratch.sha256, use.sha256, nullptr)) ||
-        (needs.md5 && !EVP_DigestInit_ex2(scratch.md5, use.md5, nullptr)))
+        (needs.md5 && !EVP_DigestInit_ex2(scratch.md5, use.md5, nullptr)) ||
+        (needs.sha1 && !EVP_DigestInit_ex2(scratch.sha1, use.sha1, nullptr)))
         return outcome(HashOutcome::Unreadable);
     ContentHasher::Result result;
-    result.outcome = readInto(fd, opened, needs, stop, scratch, result.size);
+    result.outcome = readInto(fd, expectedSize, needs, stop, scratch, result.size);
     if (!result.hashed())
         return result;
-    struct stat after {};
-    if (::fstat(fd, &after) != 0 || !unchanged(opened, after) ||
-        result.size != quint64(opened.st_size))
-        return outcome(HashOutcome::Changed);
-    if (needs.sha256) {
-        EVP_DigestFinal_ex(scratch.sha256, result.digests.sha256.data(), nullptr);
-        result.digests.hasSha256 = true;
-    }
-    if (needs.md5) {
-        EVP_DigestFinal_ex(scratch.md5, result.digests.md5.data(), nullptr);
-        result.digests.hasMd5 = true;
-    }
+    FileDigests &digests = result.digests;
+    digests.hasSha256 =
+        needs.sha256 && EVP_DigestFinal_ex(scratch.sha256, digests.sha256.data(), nullptr);
+    digests.hasMd5 = needs.md5 && EVP_DigestFinal_ex(scratch.md5, digests.md5.data(), nullptr);
+    digests.hasSha1 = needs.sha1 && EVP_DigestFinal_ex(scratch.sha1, digests.sha1.data(), nullptr);
     return result;
+}
+
+void pauseBeforeTry(int attempt)
+{
+    std::this_thread::sleep_for(ContentHasher::kPauseBetweenReads * attempt);
+}
+
+// Reads the open file until one read is known to have seen it whole and
+// unchanged. A read across which the size or modification time moved is
+// tried again after a pause, at most kReadAttempts reads in all. A read
+// across which only the change time moved (its mode, owner or links
+// changed) says nothing of the bytes unless they were written and the time
+// set back: a second read giving the same hashes settles it, at once.
+ContentHasher::Result hashSettled(int fd, HashNeeds needs, const SeenFile *seen,
+                                  const std::atomic<bool> *stop)
+{
+    std::optional<FileDigests> readBefore; // of a read across which only the change time moved
+    bool moved = false;
+    for (int attempt = 0; attempt < ContentHasher::kReadAttempts; ++attempt) {
+        if (moved)
+            pauseBeforeTry(attempt);
+        if (stop && stop->load(std::memory_order_relaxed))
+            return outcome(HashOutcome::Stopped);
+        struct stat before {};
+        if (::fstat(fd, &before) != 0)
+            return outcome(HashOutcome::Unreadable);
+        // Of another size than the walk saw, it is being written: it may
+        // be back to that size after a pause.
+        if (seen && quint64(before.st_size) != seen->size) {
+            moved = true;
+            continue;
+        }
+        ContentHasher::Result result = readOnce(fd, quint64(before.st_size), needs, stop);
+        struct stat after {};
+        if (result.outcome == HashOutcome::Changed ||
+            (result.hashed() && (::fstat(fd, &after) != 0 || !sameContentStamp(before, after)))) {
+            moved = true;
+            readBefore.reset(); // its bytes may be gone now
+            continue;
+        }
+        if (!result.hashed() || sameChangeTime(before, after))
+            return result;
+        if (readBefore && *readBefore == result.digests)
+            return result;
+        readBefore = result.digests;
+        moved = false;
+    }
+    return outcome(HashOutcome::Changed);
 }
 
 } // namespace
 
 ContentHasher::Result ContentHasher::hash(int folderFd, const char *name, HashNeeds needs,
-                                          const SeenFile *seen, const std::atomic<bool> *stop)
+                                          const SeenFile *seen, const std::atomic<bool> *stop,
+                                          HashRules rules)
 {
     const FileDescriptor entry(::openat(folderFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (entry.get() < 0)
@@ -190,18 +251,15 @@ ContentHasher::Result ContentHasher::hash(int folderFd, const char *name, HashNe
         return outcome(HashOutcome::NotRegularFile);
     if (seen && (quint64(status.st_dev) != seen->device || quint64(status.st_ino) != seen->inode))
         return outcome(HashOutcome::NotTheFileSeen);
-    if (seen && quint64(status.st_size) != seen->size)
-        return outcome(HashOutcome::Changed);
-
     const FileDescriptor file(reopenForReading(entry.get(), folderFd, name));
     if (file.get() < 0)
         return outcome(openFailure(errno));
     struct stat opened {};
     if (::fstat(file.get(), &opened) != 0 || !sameFile(status, opened))
         return outcome(HashOutcome::NotTheFileSeen);
-    if (!unchanged(status, opened))
-        return outcome(HashOutcome::Changed);
-    return hashOpenFile(file.get(), opened, needs, stop);
+    if (rules.passOverMostlyHoles && isMostlyHoles(file.get(), quint64(opened.st_size)))
+        return outcome(HashOutcome::MostlyHoles);
+    return hashSettled(file.get(), needs, seen, stop);
 }
 
 } // namespace brindle

@@ -1,17 +1,24 @@
 #pragma once
 
+#include "signatures/file_digests.h"
+
 #include <QByteArray>
 #include <QString>
 
 namespace brindle {
 
-// The hash functions the hash lists use.
-enum class HashKind { Sha256, Md5 };
-
-// How the user reads the kind: "SHA-256" or "MD5".
+// How the user reads the kind: "SHA-256", "MD5" or "SHA-1".
 inline QString hashKindName(HashKind kind)
 {
-    return kind == HashKind::Sha256 ? QStringLiteral("SHA-256") : QStringLiteral("MD5");
+    switch (kind) {
+    case HashKind::Sha256:
+        return QStringLiteral("SHA-256");
+    case HashKind::Md5:
+        return QStringLiteral("MD5");
+    case HashKind::Sha1:
+        return QStringLiteral("SHA-1");
+    }
+    return {};
 }
 
 // The signature a file's content matched: what the hash list calls it, which

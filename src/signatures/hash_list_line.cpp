@@ -13,6 +13,9 @@ constexpr std::uint8_t kEmptySha256[32] = {
     0x27, 0xae, 0x41, 0xe4, 0x64, 0x9b, 0x93, 0x4c, 0xa4, 0x95, 0x99, 0x1b, 0x78, 0x52, 0xb8, 0x55};
 constexpr std::uint8_t kEmptyMd5[16] = {0xd4, 0x1d, 0x8c, 0xd9, 0x8f, 0x00, 0xb2, 0x04,
                                         0xe9, 0x80, 0x09, 0x98, 0xec, 0xf8, 0x42, 0x7e};
+constexpr std::uint8_t kEmptySha1[20] = {0xda, 0x39, 0xa3, 0xee, 0x5e, 0x6b, 0x4b,
+                                         0x0d, 0x32, 0x55, 0xbf, 0xef, 0x95, 0x60,
+                                         0x18, 0x90, 0xaf, 0xd8, 0x07, 0x09};
 constexpr qsizetype kSha256HexLength = 64;
 
 bool isBlank(char c)
@@ -91,8 +94,9 @@ bool allNumbers(QByteArrayView fields)
 
 bool isEmptyContentDigest(const HashListLine &line)
 {
-    const void *empty = line.hashKind == HashKind::Sha256 ? static_cast<const void *>(kEmptySha256)
-                                                          : static_cast<const void *>(kEmptyMd5);
+    const std::uint8_t *empty = line.hashKind == HashKind::Sha256 ? kEmptySha256
+                                : line.hashKind == HashKind::Md5  ? kEmptyMd5
+                                                                  : kEmptySha1;
     return std::memcmp(line.digest.data(), empty, line.digestBytes()) == 0;
 }
 
@@ -169,9 +173,16 @@ QByteArrayView trimmed(QByteArrayView text)
     return text;
 }
 
-// SHA256:size:name or MD5:size:name, then at most the publisher's engine
-// levels as numbers.
-HashListLine parseColonLine(HashKind kind, QByteArrayView text)
+// The kind of an .hsb line's hash, told by its length: SHA-256 or SHA-1.
+HashKind secureHashKindOf(QByteArrayView hex)
+{
+    return hex.size() == qsizetype(2 * digestBytesOf(HashKind::Sha1)) ? HashKind::Sha1
+                                                                      : HashKind::Sha256;
+}
+
+// HASH:size:name, then at most the publisher's engine levels as numbers.
+// The hash is MD5 in an .hdb list, SHA-256 or SHA-1 in an .hsb list.
+HashListLine parseColonLine(HashListFormat format, QByteArrayView text)
 {
     text = trimmed(text);
     const qsizetype first = text.indexOf(':');
@@ -180,7 +191,8 @@ HashListLine parseColonLine(HashKind kind, QByteArrayView text)
         return malformed(LineFault::BadLayout);
     HashListLine line;
     line.kind = HashListLine::Kind::Signature;
-    line.hashKind = kind;
+    line.hashKind =
+        format == HashListFormat::Hdb ? HashKind::Md5 : secureHashKindOf(text.first(first));
     if (!decodeHex(text.first(first), line.digest.data(), line.digestBytes()))
         return malformed(LineFault::BadHash);
     const QByteArrayView size = text.sliced(first + 1, second - first - 1);
@@ -270,9 +282,8 @@ HashListLine HashListLine::parse(HashListFormat format, QByteArrayView text)
         return HashListLine{};
     switch (format) {
     case HashListFormat::Hsb:
-        return parseColonLine(HashKind::Sha256, text);
     case HashListFormat::Hdb:
-        return parseColonLine(HashKind::Md5, text);
+        return parseColonLine(format, text);
     case HashListFormat::Sha256Sum:
         return parseSha256SumLine(text);
     }

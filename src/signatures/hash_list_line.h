@@ -12,7 +12,7 @@
 namespace brindle {
 
 // The three kinds of hash list, told apart by the file's suffix:
-//   ".hsb"     SHA256:size:name
+//   ".hsb"     SHA256:size:name, or SHA1:size:name (told apart by the length)
 //   ".hdb"     MD5:size:name
 //   ".sha256"  what sha256sum prints: the hash, a blank, " " or "*", the name
 // In the first two a size of "*" stands for any size, and numbers after the
@@ -53,7 +53,7 @@ struct HashListLine {
     std::array<char, kMaxNameBytes> name{};
     std::size_t nameLength = 0;
 
-    std::size_t digestBytes() const { return hashKind == HashKind::Sha256 ? 32 : 16; }
+    std::size_t digestBytes() const { return digestBytesOf(hashKind); }
     QByteArrayView nameBytes() const { return QByteArrayView(name.data(), qsizetype(nameLength)); }
 
     // Reads one line, without its line end (a CR before it is dropped here).

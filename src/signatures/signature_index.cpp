@@ -16,10 +16,10 @@ template <std::size_t N> bool wants(const DigestTable<N> &table, quint64 size)
 
 } // namespace
 
-SignatureIndex::SignatureIndex(DigestTable<32> sha256, DigestTable<16> md5, NameStore names,
-                               std::vector<ListRecord> lists)
-    : m_sha256(std::move(sha256)), m_md5(std::move(md5)), m_names(std::move(names)),
-      m_lists(std::move(lists)), m_serial(++lastSerial)
+SignatureIndex::SignatureIndex(DigestTable<32> sha256, DigestTable<16> md5, DigestTable<20> sha1,
+                               NameStore names, std::vector<ListRecord> lists)
+    : m_sha256(std::move(sha256)), m_md5(std::move(md5)), m_sha1(std::move(sha1)),
+      m_names(std::move(names)), m_lists(std::move(lists)), m_serial(++lastSerial)
 {
 }
 
@@ -27,7 +27,7 @@ HashNeeds SignatureIndex::needsFor(quint64 size) const
 {
     if (size == 0 || size == DigestTable<32>::kAnySize)
         return {};
-    return HashNeeds{wants(m_sha256, size), wants(m_md5, size)};
+    return HashNeeds{wants(m_sha256, size), wants(m_md5, size), wants(m_sha1, size)};
 }
 
 std::optional<ContentSignature> SignatureIndex::match(quint64 size,
@@ -49,6 +49,10 @@ SignatureId SignatureIndex::matchId(quint64 size, const FileDigests &digests) co
         if (const auto *entry = m_md5.find(size, digests.md5.data()))
             return SignatureId(m_md5.indexOf(entry) + 1) | kMd5Place;
     }
+    if (digests.hasSha1) {
+        if (const auto *entry = m_sha1.find(size, digests.sha1.data()))
+            return SignatureId(m_sha1.indexOf(entry) + 1) | kSha1Place;
+    }
     return 0;
 }
 
@@ -57,12 +61,15 @@ ContentSignature SignatureIndex::signature(SignatureId id, quint64 size) const
     Q_ASSERT(id != 0);
     if (id & kMd5Place)
         return signatureOf<16>(m_md5.at((id & ~kMd5Place) - 1), HashKind::Md5, size);
+    if (id & kSha1Place)
+        return signatureOf<20>(m_sha1.at((id & ~kSha1Place) - 1), HashKind::Sha1, size);
     return signatureOf<32>(m_sha256.at(id - 1), HashKind::Sha256, size);
 }
 
 std::size_t SignatureIndex::memoryBytes() const
 {
-    return m_sha256.memoryBytes() + m_md5.memoryBytes() + m_names.memoryBytes();
+    return m_sha256.memoryBytes() + m_md5.memoryBytes() + m_sha1.memoryBytes() +
+           m_names.memoryBytes();
 }
 
 template <std::size_t N>

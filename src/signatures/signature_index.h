@@ -35,11 +35,11 @@ public:
     };
 
     SignatureIndex() = default;
-    SignatureIndex(DigestTable<32> sha256, DigestTable<16> md5, NameStore names,
-                   std::vector<ListRecord> lists);
+    SignatureIndex(DigestTable<32> sha256, DigestTable<16> md5, DigestTable<20> sha1,
+                   NameStore names, std::vector<ListRecord> lists);
 
     bool isEmpty() const { return signatureCount() == 0; }
-    std::size_t signatureCount() const { return m_sha256.count() + m_md5.count(); }
+    std::size_t signatureCount() const { return m_sha256.count() + m_md5.count() + m_sha1.count(); }
     // Tells indexes apart without comparing them: each index built has a
     // number of its own.
     quint64 serial() const { return m_serial; }
@@ -57,8 +57,10 @@ public:
     std::size_t memoryBytes() const;
 
 private:
-    // An MD5 signature's place has this bit; a SHA-256 one's not.
+    // An MD5 signature's place has this bit, a SHA-1 one the next; a
+    // SHA-256 one's neither.
     static constexpr SignatureId kMd5Place = SignatureId(1) << 31;
+    static constexpr SignatureId kSha1Place = SignatureId(1) << 30;
 
     template <std::size_t N>
     ContentSignature signatureOf(const typename DigestTable<N>::Entry &entry, HashKind kind,
@@ -67,6 +69,7 @@ private:
 
     DigestTable<32> m_sha256;
     DigestTable<16> m_md5;
+    DigestTable<20> m_sha1;
     NameStore m_names;
     std::vector<ListRecord> m_lists; // in the order of their names
     quint64 m_serial = 0;

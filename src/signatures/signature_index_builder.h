@@ -34,10 +34,12 @@ private:
     std::size_t m_budget;
     DigestTable<32> m_sha256;
     DigestTable<16> m_md5;
+    DigestTable<20> m_sha1;
     NameStore m_names;
     std::vector<SignatureIndex::ListRecord> m_lists;
     std::size_t m_listSha256Start = 0;
     std::size_t m_listMd5Start = 0;
+    std::size_t m_listSha1Start = 0;
 };
 
 } // namespace brindle

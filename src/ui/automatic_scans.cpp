@@ -49,15 +49,20 @@ void AutomaticScans::takeOver(ScanSchedule scanSchedule, FileSchedule fileSchedu
     m_fileSchedule = std::move(fileSchedule);
     m_activeAgent = std::move(activeAgent);
     m_defaultScanLocation = std::move(defaultScanLocation);
-    setTimerRunning(m_realtimeTimer, m_activeAgent.running());
-    setTimerRunning(m_scheduleScanTimer, m_scanSchedule.timerRunning());
-    setTimerRunning(m_fileScheduleTimer, m_fileSchedule.timerRunning());
+    followState();
 }
 
 void AutomaticScans::stopTimers()
 {
-    for (QTimer *timer : {m_realtimeTimer, m_scheduleScanTimer, m_fileScheduleTimer})
-        timer->stop();
+    m_timersEnded = true;
+    followState();
+}
+
+void AutomaticScans::followState()
+{
+    setTimerRunning(m_realtimeTimer, !m_timersEnded && m_activeAgent.running());
+    setTimerRunning(m_scheduleScanTimer, !m_timersEnded && m_scanSchedule.timerRunning());
+    setTimerRunning(m_fileScheduleTimer, !m_timersEnded && m_fileSchedule.timerRunning());
 }
 
 // ---------------------------------------------------------------- scan schedule
@@ -70,7 +75,7 @@ void AutomaticScans::tickScheduleScan()
         // The timer has stopped; it starts again when the scan is over.
         m_services.diskJobs.request(DiskJob::ScheduledScan, [this] { startScheduledScan(); });
     }
-    setTimerRunning(m_scheduleScanTimer, m_scanSchedule.timerRunning());
+    followState();
     Q_EMIT scanScheduleChanged();
 }
 
@@ -84,7 +89,7 @@ void AutomaticScans::startScheduledScan()
 void AutomaticScans::chooseSchedulePeriod(Period period)
 {
     m_scanSchedule.choosePeriod(period);
-    setTimerRunning(m_scheduleScanTimer, m_scanSchedule.timerRunning());
+    followState();
     Q_EMIT scanScheduleChanged();
     Q_EMIT autoScanLineChanged(m_scanSchedule.labelText());
 }
@@ -94,7 +99,7 @@ void AutomaticScans::deactivateSchedule()
     m_scanSchedule.deactivate();
     // A scan that fell due and waits for the disks no longer runs.
     m_services.diskJobs.withdraw(DiskJob::ScheduledScan);
-    setTimerRunning(m_scheduleScanTimer, m_scanSchedule.timerRunning());
+    followState();
     Q_EMIT scanScheduleChanged();
     Q_EMIT autoScanLineChanged(m_scanSchedule.labelText());
 }
@@ -110,7 +115,7 @@ void AutomaticScans::prepareScheduleWindow()
     if (!std::exchange(m_scheduleWindowClosed, false))
         return;
     m_scanSchedule.initialise(m_services.settings);
-    setTimerRunning(m_scheduleScanTimer, m_scanSchedule.timerRunning());
+    followState();
 }
 
 // ---------------------------------------------------------------- location schedule
@@ -121,7 +126,7 @@ void AutomaticScans::tickFileSchedule()
         // The timer has stopped; it starts again when the scan is over.
         m_services.diskJobs.request(DiskJob::FileScheduleScan, [this] { startFileScheduleScan(); });
     }
-    setTimerRunning(m_fileScheduleTimer, m_fileSchedule.timerRunning());
+    followState();
 }
 
 void AutomaticScans::startFileScheduleScan()
@@ -152,7 +157,7 @@ QString AutomaticScans::agentLocation() const
 void AutomaticScans::switchActiveAgent(bool on)
 {
     m_activeAgent.switchTo(on);
-    setTimerRunning(m_realtimeTimer, on);
+    followState();
     m_activeAgent.store(m_services.settings);
     Q_EMIT activeAgentSwitched(on);
 }
@@ -169,12 +174,12 @@ void AutomaticScans::scanDone(DiskJob job)
     switch (job) {
     case DiskJob::ScheduledScan:
         m_scanSchedule.rearm();
-        setTimerRunning(m_scheduleScanTimer, m_scanSchedule.timerRunning());
+        followState();
         Q_EMIT scanScheduleChanged();
         break;
     case DiskJob::FileScheduleScan:
         m_fileSchedule.finishDueScan();
-        setTimerRunning(m_fileScheduleTimer, m_fileSchedule.timerRunning());
+        followState();
         break;
     case DiskJob::AgentPass:
         Q_EMIT agentPassFinished();

@@ -91,6 +91,9 @@ private:
     void startScheduledScan();
     void startFileScheduleScan();
     QString agentLocation() const;
+    // Each timer runs exactly when its schedule or state says, until the
+    // program ends; called after every change of them.
+    void followState();
 
     Services m_services;
     ScanSchedule m_scanSchedule;
@@ -98,6 +101,7 @@ private:
     ActiveAgentState m_activeAgent;
     QString m_defaultScanLocation;
     bool m_scheduleWindowClosed = false;
+    bool m_timersEnded = false; // the program is ending
 
     QTimer *m_realtimeTimer = nullptr;
     QTimer *m_scheduleScanTimer = nullptr;

@@ -59,13 +59,13 @@ void DetectionNotices::onFinished(const ScanResult &result)
     QList<FoundName> newFiles;
     // The countdown scan's list ends with a marker that no file stands
     // behind; a file found both by its name and by its content is one file.
-    for (const DetectionList::Entry &entry : m_engine.detectionList().entries()) {
-        const FoundName &detection = entry.found;
-        if (detection.rawPath.isEmpty() || found.contains(detection.rawPath))
+    for (const Detection &entry : m_engine.detectionList().entries()) {
+        const QByteArray file = entry.identity().file;
+        if (entry.found.rawPath.isEmpty() || found.contains(file))
             continue;
-        found.insert(detection.rawPath);
-        if (!lastFound.contains(detection.rawPath))
-            newFiles.append(detection);
+        found.insert(file);
+        if (!lastFound.contains(file))
+            newFiles.append(entry.found);
     }
     if (result.interrupted)
         lastFound.unite(found);

@@ -6,6 +6,7 @@
 #include "core/status_log.h"
 #include "definitions/definition_database.h"
 #include "firewall/connection_blocker.h"
+#include "firewall/firewall_narrator.h"
 #include "platform/prompts.h"
 #include "registry/registry_scanner.h"
 #include "signatures/signature_folder.h"
@@ -91,6 +92,8 @@ void Program::connectScans()
             &Program::autoScanLineChanged);
     connect(&m_automaticScans, &AutomaticScans::activeAgentSwitched, this,
             &Program::activeAgentSwitched);
+    connect(&m_automaticScans, &AutomaticScans::activeAgentSwitched, &m_narrator,
+            &ScanNarrator::tellAgentSwitched);
     connect(&m_automaticScans, &AutomaticScans::activeAgentTicked, this,
             &Program::activeAgentTicked);
     connect(&m_automaticScans, &AutomaticScans::agentPassFinished, this,
@@ -126,8 +129,7 @@ void Program::load()
     m_automaticScans.takeOver(std::move(m_startup.scanSchedule), std::move(m_startup.fileSchedule),
                               std::move(m_startup.activeAgent), m_startup.defaultScanLocation);
     m_blocker->startUp();
-    setTimerRunning(m_autoUpdateTimer, m_autoUpdate.timerRunning());
-    m_firewallTimer->stop();
+    followTimers();
 }
 
 // ---------------------------------------------------------------- scans
@@ -158,6 +160,34 @@ void Program::saveStatusLog()
 void Program::clearScanStatusBox()
 {
     m_scanStatusBox.reset();
+}
+
+void Program::playGatedCue(const QString &fileName)
+{
+    m_soundCue.playGated(fileName);
+}
+
+void Program::openIgnoreWindow()
+{
+    m_solutionOptions.openIgnoreWindow();
+}
+
+void Program::ignoreCheckedProblems()
+{
+    m_solutionOptions.addCheckedToIgnoreList();
+}
+
+void Program::deleteCheckedProblems()
+{
+    m_solutionOptions.deleteCheckedProblems();
+}
+
+Program::FrontEnds Program::frontEnds()
+{
+    return FrontEnds{
+        m_scanStatusBox,    m_firewallStatusBox,  m_soundCue,   *m_soundOptions,   m_diskJobs,
+        m_report,           m_scanLocations,      m_ignoreList, m_solutionOptions, m_removal,
+        *m_registryScanner, *m_definitionUpdater, m_blacklists, *m_blocker};
 }
 
 void Program::tellAboutWriteFailure(const QString &filePath, const QString &reason)
@@ -209,8 +239,7 @@ void Program::exitProgram()
     if (m_engine.isRunning())
         m_engine.stop();
     m_automaticScans.stopTimers();
-    for (QTimer *timer : {m_autoUpdateTimer, m_firewallTimer})
-        timer->stop();
+    followTimers();
     m_soundOptions->storeAtExit();
     m_autoUpdate.appendCountdown(m_services.settings);
     Q_EMIT unloadRequested();

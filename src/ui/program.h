@@ -28,6 +28,7 @@ class QTimer;
 namespace brindle {
 
 class ConnectionBlocker;
+class FirewallNarrator;
 class DefinitionUpdater;
 class DetectionNotices;
 class RegistryScanner;
@@ -64,22 +65,40 @@ public:
     const ScanNarrator &scanNarrator() const { return m_narrator; }
     bool isExiting() const { return m_exiting; }
 
-    // ------------------------------------------------------------ logic the windows use
-    StatusBox &scanStatusBox() { return m_scanStatusBox; }
-    StatusBox &firewallStatusBox() { return m_firewallStatusBox; }
-    SoundCue &soundCue() { return m_soundCue; }
-    SoundOptions &soundOptions() { return *m_soundOptions; }
-    DiskJobCoordinator &diskJobs() { return m_diskJobs; }
-    ReportModel &report() { return m_report; }
-    ScanLocations &scanLocations() { return m_scanLocations; }
-    IgnoreListEditor &ignoreList() { return m_ignoreList; }
-    SolutionOptions &solutionOptions() { return m_solutionOptions; }
-    RemovalSession &removal() { return m_removal; }
-    RegistryScanner &registryScanner() { return *m_registryScanner; }
-    DefinitionUpdater &definitionUpdater() { return *m_definitionUpdater; }
+    const StatusBox &scanStatusBox() const { return m_scanStatusBox; }
+    const StatusBox &firewallStatusBox() const { return m_firewallStatusBox; }
+    const DiskJobCoordinator &diskJobs() const { return m_diskJobs; }
+    const ReportModel &report() const { return m_report; }
+    const IgnoreListEditor &ignoreList() const { return m_ignoreList; }
+    const ConnectionBlocker &connectionBlocker() const { return *m_blocker; }
+    const FirewallNarrator &firewallNarrator() const { return *m_firewallNarrator; }
     const UpdateNarrator &updateNarrator() const { return *m_updateNarrator; }
-    BlacklistSet &blacklists() { return m_blacklists; }
-    ConnectionBlocker &connectionBlocker() { return *m_blocker; }
+
+    // ------------------------------------------------------------ front ends
+    // The parts that a subsystem's own windows work directly, as the front
+    // ends of their engines: the scan list and the report under their views,
+    // the ignore list, the removal, the registry scanner, the updater, the
+    // Firewall's blocker and lists, the sound options and cues. Each window is
+    // handed its part where it is made (the main window's pages,
+    // registerProgramWindows); the frame itself changes the program only
+    // through the commands below. Tests take the disks through `diskJobs`.
+    struct FrontEnds {
+        StatusBox &scanStatusBox;
+        StatusBox &firewallStatusBox;
+        SoundCue &soundCue;
+        SoundOptions &soundOptions;
+        DiskJobCoordinator &diskJobs;
+        ReportModel &report;
+        ScanLocations &scanLocations;
+        IgnoreListEditor &ignoreList;
+        SolutionOptions &solutionOptions;
+        RemovalSession &removal;
+        RegistryScanner &registryScanner;
+        DefinitionUpdater &definitionUpdater;
+        BlacklistSet &blacklists;
+        ConnectionBlocker &connectionBlocker;
+    };
+    FrontEnds frontEnds();
 
     // ------------------------------------------------------------ commands
     // "Start Scan": the manual scan over the scan list. False, and the scan
@@ -91,6 +110,13 @@ public:
     void clearStopRequest();
     void saveStatusLog();
     void clearScanStatusBox();
+    // A cue of the program folder, played when the sound mode has cues on.
+    void playGatedCue(const QString &fileName);
+    // The scan page's buttons under the report: the ignore window, the
+    // ticked rows to the ignore list, the ticked problems removed.
+    void openIgnoreWindow();
+    void ignoreCheckedProblems();
+    void deleteCheckedProblems();
     // Tells what start-up could not find (drives, databases), one message
     // each, titled `title`.
     void tellStartupProblems(const QString &title);
@@ -101,6 +127,9 @@ public:
     void tickActiveAgent() { m_automaticScans.tickActiveAgent(); }
     void tickAutoUpdate();
     void tickFirewall();
+
+    // The Firewall page opened from the menu turns the Firewall on.
+    void turnFirewallOn();
 
     // The schedule window.
     void chooseSchedulePeriod(Period period);
@@ -141,6 +170,11 @@ private:
     void tellAboutWriteFailure(const QString &filePath, const QString &reason);
     void buildConnectionBlocker();
     void offerReportToIgnoreList();
+    // The update and Firewall timers run exactly when the update countdown
+    // and the blocker's poll say, until the program ends; called after every
+    // change of them.
+    void followTimers();
+    void autoUpdateMoved(); // the timer follows the countdown, the windows are told
 
     ProgramServices m_services;
     StatusBox m_scanStatusBox;
@@ -170,6 +204,7 @@ private:
     BlacklistSet m_blacklists;
     std::unique_ptr<TcpTable> m_noConnections; // stands in when no table is given
     std::unique_ptr<ConnectionBlocker> m_blocker;
+    std::unique_ptr<FirewallNarrator> m_firewallNarrator;
     bool m_exiting = false;
 
     QTimer *m_firewallTimer = nullptr;

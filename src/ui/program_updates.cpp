@@ -3,6 +3,7 @@
 #include "ui/program.h"
 
 #include "firewall/connection_blocker.h"
+#include "firewall/firewall_narrator.h"
 
 #include <QTimer>
 
@@ -31,48 +32,49 @@ void Program::followAutoUpdate()
 void Program::tickAutoUpdate()
 {
     if (m_autoUpdate.tick() == AutoUpdateSchedule::Tick::UpdateDue) {
-        // Stopped while the update starts, then counting the full interval again.
-        setTimerRunning(m_autoUpdateTimer, false);
+        // The countdown at zero has stopped: the timer stops while the update
+        // starts, then counts the full interval again.
+        followTimers();
         Q_EMIT autoUpdateDue();
         m_autoUpdate.rearm();
     }
-    setTimerRunning(m_autoUpdateTimer, m_autoUpdate.timerRunning());
+    autoUpdateMoved();
+}
+
+void Program::autoUpdateMoved()
+{
+    followTimers();
     Q_EMIT autoUpdateChanged();
 }
 
 void Program::openAutoUpdateFromUpdater()
 {
     m_autoUpdate.openFromUpdater(m_services.settings);
-    setTimerRunning(m_autoUpdateTimer, m_autoUpdate.timerRunning());
-    Q_EMIT autoUpdateChanged();
+    autoUpdateMoved();
 }
 
 void Program::activateAutoUpdateWindow()
 {
     m_autoUpdate.activate();
-    setTimerRunning(m_autoUpdateTimer, m_autoUpdate.timerRunning());
-    Q_EMIT autoUpdateChanged();
+    autoUpdateMoved();
 }
 
 void Program::chooseUpdateInterval(Period interval)
 {
     m_autoUpdate.chooseInterval(interval, m_services.settings);
-    setTimerRunning(m_autoUpdateTimer, m_autoUpdate.timerRunning());
-    Q_EMIT autoUpdateChanged();
+    autoUpdateMoved();
 }
 
 void Program::deactivateAutoUpdates()
 {
     m_autoUpdate.deactivate(m_services.settings);
-    setTimerRunning(m_autoUpdateTimer, m_autoUpdate.timerRunning());
-    Q_EMIT autoUpdateChanged();
+    autoUpdateMoved();
 }
 
 void Program::exitAutoUpdateWindow()
 {
     m_autoUpdate.exitWindow();
-    setTimerRunning(m_autoUpdateTimer, m_autoUpdate.timerRunning());
-    Q_EMIT autoUpdateChanged();
+    autoUpdateMoved();
 }
 
 void Program::closeAutoUpdateWindow()
@@ -93,16 +95,28 @@ void Program::buildConnectionBlocker()
     connect(m_firewallTimer, &QTimer::timeout, this, &Program::tickFirewall);
     // The table is read on a worker thread: a machine with thousands of
     // connections takes longer to list than the window may wait.
-    m_blocker = std::make_unique<ConnectionBlocker>(ConnectionBlocker::Services{
-        *table, m_blacklists, m_firewallStatusBox, m_services.prompts, m_soundCue, m_services.clock,
-        QLocale::system(), true, m_services.firewallHelper});
-    connect(m_blocker.get(), &ConnectionBlocker::pollEnabledChanged, this,
-            [this](bool enabled) { setTimerRunning(m_firewallTimer, enabled); });
+    m_blocker = std::make_unique<ConnectionBlocker>(
+        ConnectionBlocker::Services{*table, m_blacklists, m_services.clock, QLocale::system(), true,
+                                    m_services.firewallHelper});
+    m_firewallNarrator = std::make_unique<FirewallNarrator>(*m_blocker);
+    m_firewallNarrator->speakThrough(m_firewallStatusBox, m_soundCue, m_services.prompts);
+    connect(m_blocker.get(), &ConnectionBlocker::pollEnabledChanged, this, &Program::followTimers);
 }
 
 void Program::tickFirewall()
 {
     m_blocker->poll();
+}
+
+void Program::turnFirewallOn()
+{
+    m_blocker->turnBlockerOn();
+}
+
+void Program::followTimers()
+{
+    setTimerRunning(m_autoUpdateTimer, !m_exiting && m_autoUpdate.timerRunning());
+    setTimerRunning(m_firewallTimer, !m_exiting && m_blocker->pollEnabled());
 }
 
 } // namespace brindle

@@ -1,6 +1,7 @@
 // Jet 4 files: Access-made files read, our writer's files read back through
 // our reader, libmdb's tools and mdb-reader, and damaged files refused.
 
+#include "support/damaged_jet.h"
 #include "support/external_readers.h"
 #include "support/required_input.h"
 
@@ -137,8 +138,6 @@ void TestJetFiles::accessFilesRead_data()
     QTest::addColumn<QString>("password");
     QTest::newRow("Access 2000, no password, none given") << "access2000-nopassword.mdb"
                                                           << "";
-    QTest::newRow("Access 2000, no password, one given") << "access2000-nopassword.mdb"
-                                                         << "password";
     QTest::newRow("Access 2000, password") << "access2000-password.mdb"
                                            << "password";
     QTest::newRow("Access 2002-2003, password") << "access2003-password.mdb"
@@ -174,6 +173,10 @@ void TestJetFiles::wrongPasswordRefused_data()
                                           << "pelltower9";
     QTest::newRow("Access: no password") << "access2000-password.mdb"
                                          << "";
+    // Jet opens a file without a password whatever is given; where one is
+    // asked for, such a file is not the one expected.
+    QTest::newRow("Access: the file has none") << "access2000-nopassword.mdb"
+                                               << "password";
     QTest::newRow("Access: other letter case") << "access2003-password.mdb"
                                                << "PASSWORD";
     QTest::newRow("Access: longer") << "access2003-password.mdb"
@@ -184,6 +187,8 @@ void TestJetFiles::wrongPasswordRefused_data()
                                        << "";
     QTest::newRow("ours: a prefix") << ""
                                     << "Tr1cky";
+    QTest::newRow("ours: the file has none") << "ours-without-password"
+                                             << "Tr1cky pass";
 }
 
 void TestJetFiles::wrongPasswordRefused()
@@ -191,9 +196,10 @@ void TestJetFiles::wrongPasswordRefused()
     QFETCH(QString, file);
     QFETCH(QString, password);
     QString path = QDir(fixtureFolder()).filePath(file);
-    if (file.isEmpty()) {
+    if (file.isEmpty() || !file.endsWith(QStringLiteral(".mdb"))) {
         path = m_folder.filePath(QStringLiteral("ours.mdb"));
-        QVERIFY(JetWriter::write(path, {definitionsTable(2)}, kTestPassword));
+        QVERIFY(JetWriter::write(path, {definitionsTable(2)},
+                                 file.isEmpty() ? kTestPassword : QString()));
     } else if (!QFile::exists(path)) {
         BRINDLE_SKIP_UNLESS_CI("the Access-made fixtures are not beside the source tree");
     }
@@ -493,6 +499,8 @@ void TestJetFiles::damagedFilesRefused_data()
     QTest::newRow("zeroed last page") << withZeroedPage(valid, static_cast<int>(pages - 1));
     QTest::newRow("catalog without a usage map") << withMissingUsageMap(valid, 2);
     QTest::newRow("table without a usage map") << withMissingUsageMap(valid, 3);
+    QTest::newRow("a number whose value lies off the page")
+        << brindle::test::withNumberOffThePage(valid);
     QTest::newRow("random bytes") << randomBytes(valid.size(), 1);
     QTest::newRow("a text file") << QByteArray("VirusList\r\nnetsky.exe\r\n").repeated(400);
     for (quint32 variant = 1; variant <= 8; ++variant) {

@@ -4,6 +4,7 @@
 #include "fake_tcp_table.h"
 #include "firewall/blacklist_set.h"
 #include "firewall/connection_blocker.h"
+#include "firewall/firewall_narrator.h"
 #include "firewall/windows/blacklist_options_panel.h"
 #include "support/event_deadline.h"
 #include "support/fake_clock.h"
@@ -32,6 +33,7 @@ struct Fixture {
         folder.write(u"Blacklistmicrosoft.txt"_s, "1.1.1.1\r\n2.2.2.2\r\n");
         folder.write(u"Blacklistspyware.txt"_s, "3.3.3.3\r\n");
         folder.write(u"CorporationBankBlacklist.txt"_s, "4.4.4.4\r\n5.5.5.5\r\n6.6.6.6\r\n");
+        narrator.speakThrough(box, cue, prompts);
         panel.resize(900, 130);
     }
     brindle::test::TempProgramFolder folder;
@@ -43,7 +45,8 @@ struct Fixture {
     brindle::SoundMode mode;
     brindle::SoundCue cue{speaker, folder.path(), mode};
     brindle::test::FakeClock clock;
-    brindle::ConnectionBlocker blocker{{table, blacklists, box, prompts, cue, clock}};
+    brindle::ConnectionBlocker blocker{{table, blacklists, clock}};
+    brindle::FirewallNarrator narrator{blocker};
     BlacklistOptionsPanel panel{blocker, blacklists};
 
     void click(const QString &name)
@@ -79,7 +82,7 @@ void saveScreenshot(Fixture &f, const QString &folder)
     QWidget page;
     auto *column = new QVBoxLayout(&page);
     column->addWidget(new QLabel(u"Current IP Addresses Connected To Your PC: "_s +
-                                 f.blocker.connectionCountText()));
+                                 f.narrator.connectionCountText()));
     auto *view =
         new QPlainTextEdit(QString(f.blocker.connectionViewText()).replace(u"\r\n"_s, u"\n"_s));
     column->addWidget(view);

@@ -62,6 +62,9 @@ private Q_SLOTS:
     void unreadableFiles();
     void largeAndOddFilesLoad_data();
     void largeAndOddFilesLoad();
+    void addressSpansAreWhatTheListsHold_data();
+    void addressSpansAreWhatTheListsHold();
+    void addressSpansFollowEveryChange();
 };
 
 void TestBlacklists::parse_data()
@@ -371,6 +374,83 @@ void TestBlacklists::largeAndOddFilesLoad()
     QCOMPARE(set.list(BlacklistCategory::BanksCorporations).size(), count);
     QCOMPARE(set.countCaption(BlacklistCategory::BanksCorporations),
              QString::number(count) + u" (Banks/Corporations) "_s);
+}
+
+// The spans the privileged helper is sent, one "first last" text each.
+QStringList spanTexts(const brindle::AddressSpanSet &set)
+{
+    QStringList texts;
+    for (const auto &span : set.spans())
+        texts.append(QString::fromStdString(span.first.text() + ' ' + span.last.text()));
+    return texts;
+}
+
+void TestBlacklists::addressSpansAreWhatTheListsHold_data()
+{
+    QTest::addColumn<QByteArray>("spyware");
+    QTest::addColumn<QByteArray>("banks");
+    QTest::addColumn<QStringList>("spans");
+    QTest::newRow("nothing loaded") << ""_ba
+                                    << ""_ba << QStringList();
+    QTest::newRow("entries that name no address") << "example.org\r\n\r\n# comment\r\n"_ba
+                                                  << ""_ba << QStringList();
+    QTest::newRow("one address, written twice and with blanks")
+        << "192.0.2.1\r\n 192.0.2.1 \r\n"_ba
+        << ""_ba << QStringList{u"192.0.2.1 192.0.2.1"_s};
+    QTest::newRow("a block and an address inside it")
+        << "192.0.2.0/24\r\n192.0.2.77\r\n"_ba
+        << ""_ba << QStringList{u"192.0.2.0 192.0.2.255"_s};
+    QTest::newRow("neighbours merge, in address order")
+        << "192.0.2.2\r\n192.0.2.0/31\r\n10.0.0.1\r\n"_ba
+        << ""_ba << QStringList{u"10.0.0.1 10.0.0.1"_s, u"192.0.2.0 192.0.2.2"_s};
+    QTest::newRow("two lists, both families")
+        << "2001:db8::/32\r\n"_ba
+        << "::ffff:198.51.100.7\r\n"_ba
+        << QStringList{u"198.51.100.7 198.51.100.7"_s,
+                       u"2001:db8:: 2001:db8:ffff:ffff:ffff:ffff:ffff:ffff"_s};
+    QTest::newRow("everything, up to the last address")
+        << "::/0\r\n::1\r\nffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff\r\n"_ba
+        << ""_ba << QStringList{u":: ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff"_s};
+}
+
+void TestBlacklists::addressSpansAreWhatTheListsHold()
+{
+    QFETCH(QByteArray, spyware);
+    QFETCH(QByteArray, banks);
+    QFETCH(QStringList, spans);
+    TempProgramFolder folder;
+    folder.write(u"Blacklistspyware.txt"_s, spyware);
+    folder.write(u"CorporationBankBlacklist.txt"_s, banks);
+    BlacklistSet set(folder.path());
+    set.loadBlacklist(BlacklistCategory::Spyware);
+    set.loadBlacklist(BlacklistCategory::BanksCorporations);
+    QCOMPARE(spanTexts(set.addressSpans()), spans);
+    for (const auto &span : set.addressSpans().spans()) {
+        QVERIFY(set.addressSpans().contains(span.first));
+        QVERIFY(set.addressSpans().contains(span.last));
+    }
+}
+
+void TestBlacklists::addressSpansFollowEveryChange()
+{
+    TempProgramFolder folder;
+    folder.write(u"Blacklistspyware.txt"_s, "192.0.2.1\r\n"_ba);
+    folder.write(u"Blacklistmicrosoft.txt"_s, "198.51.100.1\r\n"_ba);
+    BlacklistSet set(folder.path());
+    set.loadBlacklist(BlacklistCategory::Spyware);
+    set.loadBlacklist(BlacklistCategory::Microsoft);
+    QCOMPARE(set.addressSpans().size(), 2u);
+    set.emptyList(BlacklistCategory::Microsoft);
+    QCOMPARE(spanTexts(set.addressSpans()), QStringList{u"192.0.2.1 192.0.2.1"_s});
+    folder.write(u"Blacklistspyware.txt"_s, "192.0.2.9\r\n"_ba);
+    set.loadBlacklist(BlacklistCategory::Spyware);
+    QCOMPARE(spanTexts(set.addressSpans()), QStringList{u"192.0.2.9 192.0.2.9"_s});
+    QVERIFY(!set.addressSpans().contains(*brindle::IpAddress::parseIpv4("192.0.2.1")));
+    set.unloadBlacklist(BlacklistCategory::Spyware);
+    QVERIFY(set.addressSpans().empty());
+    set.loadBlacklist(BlacklistCategory::Spyware);
+    set.unloadAllBlacklists();
+    QVERIFY(set.addressSpans().empty());
 }
 
 QTEST_GUILESS_MAIN(TestBlacklists)

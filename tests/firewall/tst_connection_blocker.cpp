@@ -21,6 +21,8 @@ const brindle::IpAddress kGood = FakeTcpTable::address(198, 51, 100, 20);
 
 // A blocker with a scripted table.
 struct Firewall : BlockerParts {
+    Firewall() { narrate(blocker); }
+
     FakeTcpTable table;
     ConnectionBlocker blocker{services(table)};
 };
@@ -77,10 +79,10 @@ void TestConnectionBlocker::startUpListsTheTableWithTheBlockerOff()
     fw.blocker.startUp();
     QVERIFY(!fw.blocker.pollEnabled());
     QCOMPARE(fw.blocker.connectionViewText(), line(u"198.51.100.20"_s, 443));
-    QCOMPARE(fw.blocker.mainStatusText(), u"Firewall status: OFF"_s);
-    QVERIFY(fw.blocker.activationLinkVisible());
-    QCOMPARE(fw.blocker.pageStatusText(), u"Firewall is turned ON"_s);
-    QCOMPARE(fw.blocker.connectionCountText(), QString());
+    QCOMPARE(fw.narrator->mainStatusText(), u"Firewall status: OFF"_s);
+    QVERIFY(fw.narrator->activationLinkVisible());
+    QCOMPARE(fw.narrator->pageStatusText(), u"Firewall is turned ON"_s);
+    QCOMPARE(fw.narrator->connectionCountText(), QString());
     QVERIFY(fw.table.deletions.isEmpty());
 }
 
@@ -112,7 +114,7 @@ void TestConnectionBlocker::viewShowsConnectionsWithRemoteEnds()
     fw.blocker.poll();
     QCOMPARE(fw.blocker.remoteList(), listed ? QStringList{remote} : QStringList());
     QCOMPARE(fw.blocker.connectionViewText(), listed ? line(remote, 80) : QString());
-    QCOMPARE(fw.blocker.connectionCountText(), listed ? u"1"_s : u"0"_s);
+    QCOMPARE(fw.narrator->connectionCountText(), listed ? u"1"_s : u"0"_s);
     QCOMPARE(fw.table.deletions.size(), listed ? 1 : 0);
     if (listed)
         QCOMPARE(fw.table.deletions.at(0).state, quint32(TcpRow::DeleteTcb));
@@ -128,9 +130,9 @@ void TestConnectionBlocker::turningOnLogsLoadsReadsAndPlays()
 
     fw.blocker.turnBlockerOn();
     QVERIFY(fw.blocker.pollEnabled());
-    QCOMPARE(fw.blocker.mainStatusText(), u"Firewall status: ON"_s);
-    QVERIFY(!fw.blocker.activationLinkVisible());
-    QCOMPARE(fw.blocker.pageStatusText(), u"Firewall is Turned ON"_s);
+    QCOMPARE(fw.narrator->mainStatusText(), u"Firewall status: ON"_s);
+    QVERIFY(!fw.narrator->activationLinkVisible());
+    QCOMPARE(fw.narrator->pageStatusText(), u"Firewall is Turned ON"_s);
     QCOMPARE(fw.boxLines(), u"\r\nFirewall is turned ON"_s);
     QCOMPARE(fw.blacklists.countCaption(BlacklistCategory::Spyware), u"2 (Spyware) "_s);
     QCOMPARE(fw.speaker.played, QStringList{u"FirewallAct.WAV"_s});
@@ -180,7 +182,7 @@ void TestConnectionBlocker::dropOrderAndDuplicates()
     // Each connection is asked to end once; the later matches find it ended.
     QCOMPARE(fw.table.deletions.size(), 2);
     QCOMPARE(fw.table.rows.size(), 1);
-    QCOMPARE(fw.blocker.connectionCountText(), u"3"_s);
+    QCOMPARE(fw.narrator->connectionCountText(), u"3"_s);
 }
 
 void TestConnectionBlocker::rangesAndIpv6EntriesEndWhatTheyHold()
@@ -213,7 +215,7 @@ void TestConnectionBlocker::rangesAndIpv6EntriesEndWhatTheyHold()
     QCOMPARE(fw.blocker.remoteList(),
              (QStringList{u"203.0.113.9"_s, u"203.0.113.9"_s, u"2001:db8::9"_s, u"198.51.100.20"_s,
                           u"2001:db9::1"_s}));
-    QCOMPARE(fw.blocker.connectionCountText(), u"5"_s);
+    QCOMPARE(fw.narrator->connectionCountText(), u"5"_s);
     // Counts count entries, understood or not.
     QCOMPARE(fw.blacklists.countCaption(BlacklistCategory::Spyware), u"4 (Spyware) "_s);
 }
@@ -257,11 +259,11 @@ void TestConnectionBlocker::pollRebuildsTheViewAndCount()
     QCOMPARE(fw.blocker.connectionViewText(),
              line(u"198.51.100.20"_s, 443) + line(u"203.0.113.9"_s, 22));
     QCOMPARE(fw.blocker.remoteList(), (QStringList{u"198.51.100.20"_s, u"203.0.113.9"_s}));
-    QCOMPARE(fw.blocker.connectionCountText(), u"2"_s);
+    QCOMPARE(fw.narrator->connectionCountText(), u"2"_s);
     fw.table.rows.clear();
     fw.blocker.poll();
     QCOMPARE(fw.blocker.connectionViewText(), QString());
-    QCOMPARE(fw.blocker.connectionCountText(), u"0"_s);
+    QCOMPARE(fw.narrator->connectionCountText(), u"0"_s);
 }
 
 void TestConnectionBlocker::turningOffEmptiesOnlyTheMicrosoftList()
@@ -276,9 +278,9 @@ void TestConnectionBlocker::turningOffEmptiesOnlyTheMicrosoftList()
 
     fw.blocker.turnBlockerOff();
     QVERIFY(!fw.blocker.pollEnabled());
-    QCOMPARE(fw.blocker.pageStatusText(), u"Firewall is Turned OFF"_s);
-    QCOMPARE(fw.blocker.mainStatusText(), u"Firewall status: OFF"_s);
-    QVERIFY(fw.blocker.activationLinkVisible());
+    QCOMPARE(fw.narrator->pageStatusText(), u"Firewall is Turned OFF"_s);
+    QCOMPARE(fw.narrator->mainStatusText(), u"Firewall status: OFF"_s);
+    QVERIFY(fw.narrator->activationLinkVisible());
     QVERIFY(fw.boxLines().endsWith(u"\r\nFirewall is turned OFF"_s));
     QCOMPARE(fw.speaker.played, QStringList{u"firewalldeac.WAV"_s});
     QCOMPARE(fw.blacklists.list(BlacklistCategory::Microsoft).size(), 0);
@@ -304,8 +306,8 @@ void TestConnectionBlocker::loadingAListStartsThePoll()
     fw.blocker.loadBlacklist(BlacklistCategory::BanksCorporations);
     QVERIFY(fw.blocker.pollEnabled());
     QCOMPARE(poll.size(), 1);
-    QCOMPARE(fw.blocker.mainStatusText(), u"Firewall status: OFF"_s);
-    QVERIFY(fw.blocker.activationLinkVisible());
+    QCOMPARE(fw.narrator->mainStatusText(), u"Firewall status: OFF"_s);
+    QVERIFY(fw.narrator->activationLinkVisible());
 
     // While the poll runs, a load stops it and starts it again, so that no
     // poll sees a list half loaded.
@@ -422,7 +424,7 @@ void TestConnectionBlocker::tableFailureIsShownOnceWhileItRepeats()
     QCOMPARE(fw.prompts.shown.at(0).text, message);
     // The view and count show nothing; the last good rows are still matched.
     QCOMPARE(fw.blocker.connectionViewText(), QString());
-    QCOMPARE(fw.blocker.connectionCountText(), u"0"_s);
+    QCOMPARE(fw.narrator->connectionCountText(), u"0"_s);
     QCOMPARE(fw.table.deletions.size(), 3);
 
     // After a good read, a new failure is told again.
@@ -440,6 +442,7 @@ void TestConnectionBlocker::backgroundReadsOneAtATime()
     FakeTcpTable table;
     table.rows = {FakeTcpTable::connection(kBad, 80, 50001), FakeTcpTable::connection(kGood, 443)};
     ConnectionBlocker blocker(parts.services(table, true));
+    parts.narrate(blocker);
     QSignalSpy finished(&blocker, &ConnectionBlocker::pollFinished);
     QSignalSpy view(&blocker, &ConnectionBlocker::connectionViewChanged);
 
@@ -454,7 +457,7 @@ void TestConnectionBlocker::backgroundReadsOneAtATime()
     blocker.poll();
     blocker.readConnectionTable(); // follows the poll's read
     QVERIFY(finished.wait(brindle::test::deadlineMs()));
-    QCOMPARE(blocker.connectionCountText(), u"2"_s);
+    QCOMPARE(parts.narrator->connectionCountText(), u"2"_s);
     QCOMPARE(table.deletions.size(), 1);
     QVERIFY(parts.box.text().endsWith(
         u"203.0.113.9 has been Disconnected at 12/08/2008 09:30:00\r\n"_s));

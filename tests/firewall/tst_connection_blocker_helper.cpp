@@ -1,15 +1,21 @@
 #include "blocker_parts.h"
 #include "fake_tcp_table.h"
+#include "firewall/firewall_helper_protocol.h"
 #include "platform/linux/netlink_tcp_table.h"
 #include "support/event_deadline.h"
 #include "support/loopback_connection.h"
 #include "support/private_network.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <csignal>
 #include <memory>
+
+#include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using brindle::BlacklistCategory;
@@ -26,6 +32,11 @@ namespace {
 
 const QString kHelper = QStringLiteral(BRINDLE_FIREWALL_HELPER);
 const QString kPassThrough = uR"(exec "$1")"_s;
+// A stand-in helper's first words: the greeting, then the list of spans read
+// and acknowledged.
+const QString kGreetAndHoldList =
+    uR"(echo 'READY brindle-firewall-helper 3'; read list; n=${list#LIST }; i=0; )"
+    uR"(while [ $i -lt $n ]; do read span; i=$((i+1)); done; echo "HELD $n"; )"_s;
 
 // The kernel's real table, with the direct path of a program that lacks
 // CAP_NET_ADMIN: every deletion it is asked for is not permitted.
@@ -53,6 +64,7 @@ struct HelpedFirewall : BlockerParts {
             u"echo $$ >> '"_s + folder.filePath(u"launches"_s) + u"'; "_s + launcherBody;
         const FirewallHelperCommand command{helper, {shell, u"-c"_s, script, u"launcher"_s}};
         blocker = std::make_unique<ConnectionBlocker>(services(table, false, command));
+        narrate(*blocker);
     }
 
     void writeSpywareList(const QByteArray &bytes)
@@ -74,11 +86,23 @@ struct HelpedFirewall : BlockerParts {
     std::unique_ptr<ConnectionBlocker> blocker;
 };
 
+// What a link of /proc holds, as written ("socket:[1234]", "pipe:[5678]").
+QByteArray linkTarget(const QString &path)
+{
+    char target[256];
+    const ssize_t size = ::readlink(QFile::encodeName(path).constData(), target, sizeof target);
+    return size < 0 ? QByteArray() : QByteArray(target, size);
+}
+
 QString refusal(const QString &entry)
 {
     return entry + u" could not be Disconnected: this program lacks the right to end "
                    "connections (run it with CAP_NET_ADMIN)\r\n"_s;
 }
+
+#define SKIP_UNLESS_THE_HELPER_MAY_END_CONNECTIONS()                                               \
+    if (!NetlinkTcpTable().mayDeleteRows())                                                        \
+    QSKIP("the helper needs CAP_NET_ADMIN: run the test as root, as pkexec runs the helper")
 
 QString notice(const QString &reason)
 {
@@ -99,7 +123,11 @@ private Q_SLOTS:
     void helperThatCannotServeIsToldOnce();
     void helperStoppingMidwayKeepsWhatItEnded();
     void pollsWaitWhileThePasswordIsAsked();
+    void olderHelperIsNotUsed_data();
     void olderHelperIsNotUsed();
+    void helperFollowsTheLoadedLists();
+    void helperIsSpokenToOverASocketPairAndEndsWithTheProgram();
+    void listsBeyondTheHelpersBoundAreNotHandedOver();
 
 private:
     // Why the test runs in the machine's own network namespace; empty when
@@ -116,8 +144,7 @@ void TestConnectionBlockerHelper::initTestCase()
 
 void TestConnectionBlockerHelper::helperEndsWhatTheProgramMayNot()
 {
-    if (!NetlinkTcpTable().mayDeleteRows())
-        QSKIP("the helper needs CAP_NET_ADMIN: run the test as root, as pkexec runs the helper");
+    SKIP_UNLESS_THE_HELPER_MAY_END_CONNECTIONS();
     UnprivilegedTable table;
     HelpedFirewall fw(table, kPassThrough);
     fw.writeSpywareList("127.0.0.7\r\n127.0.0.9\r\n");
@@ -149,8 +176,7 @@ void TestConnectionBlockerHelper::helperEndsIpv6AndRangesOnLoopback()
     // The list ends every connection to ::1: only in a namespace of the
     // test's own. 127.0.0.4/30 holds 127.0.0.7 but not the clients' 127.0.0.1.
     BRINDLE_REQUIRE_PRIVATE_NETWORK(m_sharedNetwork);
-    if (!NetlinkTcpTable().mayDeleteRows())
-        QSKIP("the helper needs CAP_NET_ADMIN: run the test as root, as pkexec runs the helper");
+    SKIP_UNLESS_THE_HELPER_MAY_END_CONNECTIONS();
     UnprivilegedTable table;
     HelpedFirewall fw(table, kPassThrough);
     fw.writeSpywareList("::1/128\r\n127.0.0.4/30\r\n");
@@ -263,8 +289,8 @@ void TestConnectionBlockerHelper::helperStoppingMidwayKeepsWhatItEnded()
     table.rows = {FakeTcpTable::connection(FakeTcpTable::address(203, 0, 113, 9), 80, 50001),
                   FakeTcpTable::connection(FakeTcpTable::address(203, 0, 113, 10), 80, 50002)};
     // A helper that ends the first connection, then dies.
-    HelpedFirewall fw(table, u"echo 'READY brindle-firewall-helper 2'; read request; echo ENDED; "
-                             "echo 'killed' >&2; exit 137"_s);
+    HelpedFirewall fw(table, kGreetAndHoldList + u"read request; echo ENDED; "
+                                                 "echo 'killed' >&2; exit 137"_s);
     fw.writeSpywareList("203.0.113.9\r\n203.0.113.10\r\n");
     fw.blocker->turnBlockerOn();
     QVERIFY(fw.poll());
@@ -298,19 +324,28 @@ void TestConnectionBlockerHelper::pollsWaitWhileThePasswordIsAsked()
 
     // Closing the program stops the launcher that still waits.
     const pid_t launcher = fw.launcherProcessIds().at(0).toInt();
+    fw.narrator.reset();
     fw.blocker.reset();
     QCOMPARE(::kill(launcher, 0), -1);
 }
 
+void TestConnectionBlockerHelper::olderHelperIsNotUsed_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::newRow("the first version, which knows no IPv6 requests") << 1;
+    QTest::newRow("the second, which holds no lists and ends whatever it is asked to") << 2;
+}
+
 void TestConnectionBlockerHelper::olderHelperIsNotUsed()
 {
+    QFETCH(int, version);
     FakeTcpTable table;
     table.mayDelete = false;
     table.deletionAnswer = {TcpTable::Deletion::Outcome::NotPermitted,
                             u"Operation not permitted"_s};
     table.rows = {FakeTcpTable::connection(FakeTcpTable::ipv6("2001:db8::9"), 80)};
-    // A helper of the first version, which knows no IPv6 requests.
-    HelpedFirewall fw(table, u"echo 'READY brindle-firewall-helper 1'; exec cat > /dev/null"_s);
+    HelpedFirewall fw(table, u"echo 'READY brindle-firewall-helper "_s + QString::number(version) +
+                                 u"'; exec cat > /dev/null"_s);
     fw.writeSpywareList("2001:db8::/32\r\n");
     fw.blocker->turnBlockerOn();
     QVERIFY(fw.poll());
@@ -319,6 +354,82 @@ void TestConnectionBlockerHelper::olderHelperIsNotUsed()
                  notice(u"the helper gave an answer this program does not understand"_s) +
                  refusal(u"2001:db8::/32"_s));
     QCOMPARE(table.rows.size(), 1);
+}
+
+void TestConnectionBlockerHelper::helperFollowsTheLoadedLists()
+{
+    // The helper ends only what the lists it was sent hold: a list changed
+    // after its first batch is sent again before the next one.
+    SKIP_UNLESS_THE_HELPER_MAY_END_CONNECTIONS();
+    UnprivilegedTable table;
+    HelpedFirewall fw(table, kPassThrough);
+    fw.writeSpywareList("127.0.0.7\r\n");
+    LoopbackConnection first(u"127.0.0.7"_s, false);
+    QVERIFY2(first.isOpen(), qPrintable(first.error()));
+    fw.blocker->turnBlockerOn();
+    QVERIFY(fw.poll());
+    QVERIFY(first.serverSeesReset());
+
+    fw.writeSpywareList("127.0.0.9/32\r\n");
+    fw.blocker->loadBlacklist(BlacklistCategory::Spyware);
+    LoopbackConnection second(u"127.0.0.9"_s, false);
+    QVERIFY2(second.isOpen(), qPrintable(second.error()));
+    QVERIFY(fw.poll());
+    QVERIFY2(second.serverSeesReset(), qPrintable(fw.boxLines()));
+    QVERIFY2(
+        fw.boxLines().endsWith(u"127.0.0.9/32 has been Disconnected at 12/08/2008 09:30:00\r\n"_s),
+        qPrintable(fw.boxLines()));
+    QCOMPARE(fw.launcherProcessIds().size(), 1);
+}
+
+void TestConnectionBlockerHelper::helperIsSpokenToOverASocketPairAndEndsWithTheProgram()
+{
+    // Over pipes any process of the user could write to the helper through
+    // /proc/<program>/fd; a socket cannot be opened there.
+    UnprivilegedTable table;
+    HelpedFirewall fw(table, kPassThrough);
+    fw.writeSpywareList("127.0.0.7\r\n");
+    LoopbackConnection blacklisted(u"127.0.0.7"_s, false);
+    QVERIFY2(blacklisted.isOpen(), qPrintable(blacklisted.error()));
+    fw.blocker->turnBlockerOn();
+    QVERIFY(fw.poll());
+    QCOMPARE(fw.launcherProcessIds().size(), 1);
+    const QString helper = u"/proc/"_s + fw.launcherProcessIds().at(0);
+    const QByteArray input = linkTarget(helper + u"/fd/0"_s);
+    QVERIFY2(input.startsWith("socket:"), input.constData());
+    QCOMPARE(linkTarget(helper + u"/fd/1"_s), input);
+
+    fw.narrator.reset();
+    fw.blocker.reset();
+    BRINDLE_TRY_VERIFY(!QFileInfo::exists(helper + u"/fd/0"_s));
+}
+
+void TestConnectionBlockerHelper::listsBeyondTheHelpersBoundAreNotHandedOver()
+{
+    // More separate ranges than the helper takes: nothing is handed over (no
+    // password asked), and each connection is told once, with why.
+    brindle::FirewallHelper helper(FirewallHelperCommand{kHelper, {u"/bin/sh"_s}});
+    std::vector<brindle::AddressSpanSet::Span> spans;
+    for (std::uint64_t i = 0; i <= brindle::firewall_helper_protocol::kMaxSpans; ++i)
+        spans.push_back({{0x20010db8ull << 32, 2 * i}, {0x20010db8ull << 32, 2 * i}});
+    const auto blacklisted = brindle::AddressSpanSet::from(std::move(spans));
+    QVERIFY(blacklisted.size() > brindle::firewall_helper_protocol::kMaxSpans);
+    QList<QList<TcpTable::Deletion>> answers;
+    QObject::connect(&helper, &brindle::FirewallHelper::answered, &helper,
+                     [&answers](const QList<TcpTable::Deletion> &batch) { answers.append(batch); });
+    QSignalSpy failed(&helper, &brindle::FirewallHelper::failed);
+    const TcpRow row = FakeTcpTable::connection(FakeTcpTable::ipv6("2001:db8::2"), 80);
+    helper.end({row, row}, blacklisted);
+    QCOMPARE(answers.size(), 1);
+    const QList<TcpTable::Deletion> &deletions = answers.at(0);
+    QCOMPARE(deletions.size(), 2);
+    for (const TcpTable::Deletion &deletion : deletions) {
+        QCOMPARE(int(deletion.outcome), int(TcpTable::Deletion::Outcome::Refused));
+        QCOMPARE(deletion.reason, u"the loaded blacklists name more separate ranges than the "
+                                  "helper holds (at most 1048576)"_s);
+    }
+    QVERIFY(failed.isEmpty());
+    QVERIFY(helper.available());
 }
 
 QTEST_GUILESS_MAIN(TestConnectionBlockerHelper)

@@ -1,11 +1,25 @@
 #include "firewall/firewall_helper_protocol.h"
+#include "firewall/socket_pair_process.h"
 #include "platform/linux/netlink_tcp_table.h"
 #include "support/event_deadline.h"
 #include "support/loopback_connection.h"
 #include "support/private_network.h"
+#include "support/required_input.h"
 
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+#include <csignal>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(brindle::TcpSocketId)
 
@@ -26,28 +40,48 @@ brindle::IpAddress address(const char *text)
                                             : brindle::IpAddress::parseIpv4(text));
 }
 
-// The helper as the program runs it, started directly instead of through
-// pkexec: requests in, one answer line out for each.
+const QString kHelper = QStringLiteral(BRINDLE_FIREWALL_HELPER);
+
+// The helper as the program runs it, over a socket pair, started directly
+// instead of through pkexec (or through the launcher given): lines in, one
+// answer line out for each request.
 class HelperProcess {
 public:
-    HelperProcess()
+    explicit HelperProcess(const QStringList &launcher = {})
     {
-        m_process.start(QStringLiteral(BRINDLE_FIREWALL_HELPER), {});
+        QStringList arguments = launcher;
+        arguments.append(kHelper);
+        const QString program = arguments.takeFirst();
+        m_channel = brindle::startOverSocketPair(m_process, program, arguments);
         m_greeting = nextLine();
     }
     ~HelperProcess()
     {
-        m_process.closeWriteChannel();
+        closeInput();
         m_process.waitForFinished(brindle::test::deadlineMs());
     }
 
     QByteArray greeting() const { return m_greeting; }
     QByteArray ask(const QByteArray &bytes, bool awaitAnswer = true)
     {
-        m_process.write(bytes);
+        m_channel->write(bytes);
+        m_channel->waitForBytesWritten(brindle::test::deadlineMs());
         return awaitAnswer ? nextLine() : QByteArray();
     }
-    void closeInput() { m_process.closeWriteChannel(); }
+    // Sends a list of spans, the lines "SPAN <first> <last>" given; the answer.
+    QByteArray hold(const QByteArrayList &spans)
+    {
+        return ask("LIST " + QByteArray::number(spans.size()) + '\n' +
+                   (spans.isEmpty() ? QByteArray() : spans.join('\n') + '\n'));
+    }
+    // The end of what the helper reads; what it writes may still be read.
+    void closeInput()
+    {
+        if (m_channel->state() != QLocalSocket::ConnectedState)
+            return;
+        m_channel->waitForBytesWritten(brindle::test::deadlineMs());
+        ::shutdown(int(m_channel->socketDescriptor()), SHUT_WR);
+    }
     // Its exit code once its input is closed, or -1 if it did not exit.
     int exitCodeAtEndOfInput()
     {
@@ -59,17 +93,37 @@ public:
     }
     QByteArray nextLine()
     {
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(brindle::test::deadlineMs()))
+        while (!m_channel->canReadLine()) {
+            if (!m_channel->waitForReadyRead(brindle::test::deadlineMs()))
                 return "(no answer)";
         }
-        return m_process.readLine().chopped(1);
+        return m_channel->readLine().chopped(1);
     }
+    qint64 processId() const { return m_process.processId(); }
+    int channelDescriptor() const { return int(m_channel->socketDescriptor()); }
+    QProcess &process() { return m_process; }
 
 private:
     QProcess m_process;
+    QLocalSocket *m_channel = nullptr;
     QByteArray m_greeting;
 };
+
+QByteArray spanOf(const QString &address)
+{
+    return "SPAN " + address.toLatin1() + ' ' + address.toLatin1();
+}
+
+// Whether the process is still there: not gone, and not a zombie.
+bool processRuns(qint64 pid)
+{
+    QFile status(u"/proc/%1/stat"_s.arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray stat = status.readAll();
+    const qsizetype afterName = stat.lastIndexOf(')');
+    return afterName > 0 && stat.mid(afterName + 2, 1) != "Z";
+}
 
 #define SKIP_UNLESS_ROOT()                                                                         \
     if (!NetlinkTcpTable().mayDeleteRows())                                                        \
@@ -93,6 +147,18 @@ private Q_SLOTS:
     void helperEndsARealConnection();
     void helperLeavesASocketWhoseCookieDiffers_data();
     void helperLeavesASocketWhoseCookieDiffers();
+    void spanLinesReadBack_data();
+    void spanLinesReadBack();
+    void listLinesAreBounded_data();
+    void listLinesAreBounded();
+    void helperSpeaksOnlyWithTheProcessThatStartedIt_data();
+    void helperSpeaksOnlyWithTheProcessThatStartedIt();
+    void injectionThroughProcFdEndsNothing();
+    void laterChildrenDoNotHoldTheChannel();
+    void helperEndsWithTheProgram();
+    void helperEndsOnlyWhatItsListsHold_data();
+    void helperEndsOnlyWhatItsListsHold();
+    void listeningSocketIsNotEndedInAConnectionsName();
 };
 
 void TestFirewallHelper::initTestCase()
@@ -275,6 +341,11 @@ void TestFirewallHelper::answersReadBack_data()
     QTest::newRow("ended with more") << "ENDED 1"_ba << false << 0 << ""_ba;
     QTest::newRow("greeting") << QByteArray(protocol::kGreeting.data()) << false << 0 << ""_ba;
     QTest::newRow("too long") << "REFUSED "_ba + QByteArray(300, 'x') << false << 0 << ""_ba;
+    QTest::newRow("held") << "HELD 3"_ba << true << int(protocol::Answer::Held) << ""_ba;
+    QTest::newRow("held, none") << "HELD 0"_ba << true << int(protocol::Answer::Held) << ""_ba;
+    QTest::newRow("held, a leading zero") << "HELD 03"_ba << false << 0 << ""_ba;
+    QTest::newRow("held, over the bound") << "HELD 1048577"_ba << false << 0 << ""_ba;
+    QTest::newRow("held without a count") << "HELD "_ba << false << 0 << ""_ba;
 }
 
 void TestFirewallHelper::answersReadBack()
@@ -289,7 +360,9 @@ void TestFirewallHelper::answersReadBack()
     QFETCH(QByteArray, reason);
     QCOMPARE(int(answer->answer), kind);
     QCOMPARE(QByteArray::fromStdString(answer->reason), reason);
-    QCOMPARE(QByteArray::fromStdString(protocol::answerLine(answer->answer, answer->reason)), line);
+    QCOMPARE(QByteArray::fromStdString(
+                 protocol::answerLine(answer->answer, answer->reason, answer->count)),
+             line);
 }
 
 void TestFirewallHelper::helperAnswersEveryLineAndGoesOn()
@@ -340,6 +413,7 @@ void TestFirewallHelper::helperEndsARealConnection()
     QCOMPARE(int(row->socket.family), family);
 
     HelperProcess helper;
+    QCOMPARE(helper.hold({spanOf(server)}), "HELD 1"_ba);
     const QByteArray request = QByteArray::fromStdString(protocol::requestLine(row->socket));
     QCOMPARE(helper.ask(request + '\n'), "ENDED"_ba);
     QVERIFY2(blacklisted.serverSeesReset(), "the peer sees the connection reset");
@@ -368,9 +442,276 @@ void TestFirewallHelper::helperLeavesASocketWhoseCookieDiffers()
     // ports were taken again by a new one.
     row->socket.cookie += 1;
     HelperProcess helper;
+    QCOMPARE(helper.hold({spanOf(server)}), "HELD 1"_ba);
     QCOMPARE(helper.ask(QByteArray::fromStdString(protocol::requestLine(row->socket)) + '\n'),
              "GONE"_ba);
     QVERIFY2(connection.carriesData(), "the connection goes on");
+}
+
+void TestFirewallHelper::spanLinesReadBack_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("problem"); // empty for a line that is read
+    const QByteArray form = "an address of a span is not written as the program writes it";
+    const QByteArray fields = "not a span: SPAN and two addresses, one blank apart";
+    QTest::newRow("one IPv4 address") << "SPAN 203.0.113.9 203.0.113.9"_ba
+                                      << ""_ba;
+    QTest::newRow("an IPv4 block") << "SPAN 192.0.2.0 192.0.2.255"_ba
+                                   << ""_ba;
+    QTest::newRow("IPv6") << "SPAN 2001:db8:: 2001:db8:ffff:ffff:ffff:ffff:ffff:ffff"_ba
+                          << ""_ba;
+    QTest::newRow("from IPv6 into IPv4") << "SPAN :: 255.255.255.255"_ba
+                                         << ""_ba;
+    QTest::newRow("everything") << "SPAN :: ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff"_ba
+                                << ""_ba;
+    QTest::newRow("ends before it starts") << "SPAN 203.0.113.9 203.0.113.8"_ba
+                                           << "a span ends before it starts"_ba;
+    QTest::newRow("IPv4-mapped written as IPv6") << "SPAN ::ffff:1.2.3.4 1.2.3.4"_ba << form;
+    QTest::newRow("IPv6 upper case") << "SPAN 2001:DB8:: 2001:db8::1"_ba << form;
+    QTest::newRow("a block in CIDR form") << "SPAN 192.0.2.0/24 192.0.2.255"_ba << form;
+    QTest::newRow("one address") << "SPAN 192.0.2.1"_ba << fields;
+    QTest::newRow("another word") << "END 192.0.2.1 192.0.2.1"_ba << fields;
+    QTest::newRow("too long") << "SPAN "_ba + QByteArray(300, '1') << "the line is too long"_ba;
+}
+
+void TestFirewallHelper::spanLinesReadBack()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, problem);
+    std::string why;
+    const auto span = protocol::parseSpanLine(line.toStdString(), why);
+    QCOMPARE(QByteArray::fromStdString(why), problem);
+    QCOMPARE(bool(span), problem.isEmpty());
+    if (span)
+        QCOMPARE(QByteArray::fromStdString(protocol::spanLine(*span)), line);
+}
+
+void TestFirewallHelper::listLinesAreBounded_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("count"); // -1 for a line that is refused
+    QTest::newRow("none") << "LIST 0"_ba << 0;
+    QTest::newRow("the most") << "LIST 1048576"_ba << 1048576;
+    QTest::newRow("one more") << "LIST 1048577"_ba << -1;
+    QTest::newRow("a leading zero") << "LIST 01"_ba << -1;
+    QTest::newRow("negative") << "LIST -1"_ba << -1;
+    QTest::newRow("no count") << "LIST "_ba << -1;
+}
+
+void TestFirewallHelper::listLinesAreBounded()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, count);
+    QVERIFY(protocol::isListLine(line.toStdString()));
+    std::string problem;
+    const auto parsed = protocol::parseListLine(line.toStdString(), problem);
+    QCOMPARE(parsed ? int(*parsed) : -1, count);
+    QCOMPARE(problem.empty(), count >= 0);
+}
+
+void TestFirewallHelper::helperSpeaksOnlyWithTheProcessThatStartedIt_data()
+{
+    QTest::addColumn<bool>("overPipes");
+    QTest::addColumn<QStringList>("launcher");
+    QTest::addColumn<QByteArray>("problem");
+    // Any process of the user may open a pipe's end again through
+    // /proc/<program>/fd: the helper is not to be spoken to over one.
+    QTest::newRow("over pipes") << true << QStringList()
+                                << "standard input is not a Unix stream socket"_ba;
+    // The shell forks the helper: its parent is not who made the pair.
+    QTest::newRow("a socket pair another process made")
+        << false << QStringList{u"/bin/sh"_s, u"-c"_s, uR"("$1"; exit $?)"_s, u"sh"_s}
+        << "the socket's other end is not the process that started the helper"_ba;
+    QTest::newRow("standard output elsewhere")
+        << false << QStringList{u"/bin/sh"_s, u"-c"_s, uR"(exec "$1" > /dev/null)"_s, u"sh"_s}
+        << "standard output is not the socket of standard input"_ba;
+}
+
+void TestFirewallHelper::helperSpeaksOnlyWithTheProcessThatStartedIt()
+{
+    QFETCH(bool, overPipes);
+    QFETCH(QStringList, launcher);
+    QFETCH(QByteArray, problem);
+    QProcess pipes;
+    std::unique_ptr<HelperProcess> paired;
+    QProcess *process = &pipes;
+    QByteArray said;
+    if (overPipes) {
+        pipes.start(kHelper, {});
+        QVERIFY(pipes.waitForFinished(brindle::test::deadlineMs()));
+        said = pipes.readAllStandardOutput();
+    } else {
+        paired = std::make_unique<HelperProcess>(launcher);
+        process = &paired->process();
+        QVERIFY(process->waitForFinished(brindle::test::deadlineMs()));
+        said = paired->greeting();
+    }
+    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process->exitCode(), 1);
+    QVERIFY2(!said.startsWith("READY"), said.constData());
+    QCOMPARE(process->readAllStandardError().trimmed(), kHelper.toLocal8Bit() + ": " + problem);
+}
+
+void TestFirewallHelper::injectionThroughProcFdEndsNothing()
+{
+    SKIP_UNLESS_ROOT();
+    LoopbackConnection victim(u"127.0.0.7"_s, false);
+    QVERIFY2(victim.isOpen(), qPrintable(victim.error()));
+    const auto row = victim.clientRow(NetlinkTcpTable().read().rows);
+    QVERIFY(row);
+    const QByteArray request = QByteArray::fromStdString(protocol::requestLine(row->socket));
+    HelperProcess helper;
+    QCOMPARE(helper.greeting(), QByteArray(protocol::kGreeting.data()));
+    QCOMPARE(helper.hold({spanOf(u"127.0.0.7"_s)}), "HELD 1"_ba);
+
+    // Another process writes a request into the program's end and the
+    // helper's: neither can be opened.
+    const QList<std::pair<qint64, int>> ends = {{qint64(::getpid()), helper.channelDescriptor()},
+                                                {helper.processId(), STDIN_FILENO}};
+    for (const auto &[pid, fd] : ends) {
+        QProcess intruder;
+        intruder.start(u"/bin/sh"_s,
+                       {u"-c"_s, uR"(printf '%s\n' "$1" > "/proc/$2/fd/$3")"_s, u"sh"_s,
+                        QString::fromLatin1(request), QString::number(pid), QString::number(fd)});
+        QVERIFY(intruder.waitForFinished(brindle::test::deadlineMs()));
+        QVERIFY2(intruder.exitCode() != 0, "the intruder could not open the socket");
+        QVERIFY2(intruder.readAllStandardError().contains("No such device or address"),
+                 "a socket cannot be opened through /proc");
+    }
+    QVERIFY2(victim.carriesData(), "the connection goes on");
+    // The helper heard nothing from them: its next answer is to our request.
+    QCOMPARE(helper.ask(request + '\n'), "ENDED"_ba);
+    QVERIFY(victim.serverSeesReset());
+}
+
+void TestFirewallHelper::laterChildrenDoNotHoldTheChannel()
+{
+    HelperProcess helper;
+    QCOMPARE(helper.greeting(), QByteArray(protocol::kGreeting.data()));
+    QProcess child;
+    child.start(u"/bin/sleep"_s, {u"600"_s});
+    QVERIFY(child.waitForStarted(brindle::test::deadlineMs()));
+    const QDir descriptors(u"/proc/%1/fd"_s.arg(child.processId()));
+    for (const QFileInfo &fd : descriptors.entryInfoList(QDir::NoDotAndDotDot | QDir::System))
+        QVERIFY2(!fd.symLinkTarget().contains(u"socket:"_s) &&
+                     !QFile::symLinkTarget(fd.filePath()).contains(u"socket:"_s),
+                 qPrintable(fd.fileName()));
+    child.kill();
+    child.waitForFinished(brindle::test::deadlineMs());
+    QCOMPARE(helper.exitCodeAtEndOfInput(), 0);
+}
+
+void TestFirewallHelper::helperEndsWithTheProgram()
+{
+    // A stand-in program starts the helper over a socket pair, and another
+    // process holds the program's end as a writer once held the pipe; the
+    // program is killed. The helper ends with it all the same.
+    const QString python = QStandardPaths::findExecutable(u"python3"_s);
+    if (python.isEmpty())
+        BRINDLE_SKIP_UNLESS_CI("python3 is not installed");
+    QProcess program;
+    program.start(python, {u"-c"_s, uR"(import socket, subprocess, sys
+mine, theirs = socket.socketpair()
+helper = subprocess.Popen([sys.argv[1]], stdin=theirs, stdout=theirs)
+theirs.close()
+assert mine.recv(100).startswith(b'READY')
+holder = subprocess.Popen(['sleep', '600'], pass_fds=[mine.fileno()], start_new_session=True)
+print(helper.pid, holder.pid, flush=True)
+sys.stdin.read()
+)"_s,
+                           kHelper});
+    QVERIFY(program.waitForReadyRead(brindle::test::deadlineMs()));
+    const QList<QByteArray> pids = program.readLine().trimmed().split(' ');
+    QCOMPARE(pids.size(), 2);
+    const qint64 helperPid = pids.at(0).toLongLong();
+    const pid_t holderPid = pid_t(pids.at(1).toLongLong());
+    QVERIFY(processRuns(helperPid));
+    program.kill();
+    QVERIFY(program.waitForFinished(brindle::test::deadlineMs()));
+    const bool helperEnded = brindle::test::waitUntil([&] { return !processRuns(helperPid); });
+    QVERIFY(processRuns(holderPid));
+    ::kill(holderPid, SIGKILL);
+    QVERIFY2(helperEnded, "the helper ended with the program that started it");
+}
+
+void TestFirewallHelper::helperEndsOnlyWhatItsListsHold_data()
+{
+    QTest::addColumn<QByteArrayList>("lists"); // each sent whole, in turn
+    QTest::addColumn<QByteArrayList>("held");  // the answer to each
+    QTest::addColumn<QByteArray>("answer");
+    const QByteArray unlisted =
+        "REFUSED its remote address is on none of the program's loaded blacklists";
+    QTest::newRow("no list yet") << QByteArrayList() << QByteArrayList() << unlisted;
+    QTest::newRow("another address") << QByteArrayList{"LIST 1\nSPAN 127.0.0.8 127.0.0.8\n"}
+                                     << QByteArrayList{"HELD 1"} << unlisted;
+    QTest::newRow("the address") << QByteArrayList{"LIST 2\nSPAN ::1 ::1\n"
+                                                   "SPAN 127.0.0.7 127.0.0.7\n"}
+                                 << QByteArrayList{"HELD 2"} << "ENDED"_ba;
+    QTest::newRow("inside a span") << QByteArrayList{"LIST 1\nSPAN 127.0.0.4 127.0.0.9\n"}
+                                   << QByteArrayList{"HELD 1"} << "ENDED"_ba;
+    QTest::newRow("a list replaced by another")
+        << QByteArrayList{"LIST 1\nSPAN 127.0.0.7 127.0.0.7\n", "LIST 1\nSPAN ::1 ::1\n"}
+        << QByteArrayList{"HELD 1", "HELD 1"} << unlisted;
+    QTest::newRow("a list emptied")
+        << QByteArrayList{"LIST 1\nSPAN 127.0.0.7 127.0.0.7\n", "LIST 0\n"}
+        << QByteArrayList{"HELD 1", "HELD 0"} << unlisted;
+    QTest::newRow("a malformed list holds nothing")
+        << QByteArrayList{"LIST 2\nSPAN 127.0.0.7 127.0.0.7\nSPAN 127.0.0.7\n"}
+        << QByteArrayList{"BAD not a span: SPAN and two addresses, one blank apart"} << unlisted;
+    QTest::newRow("a list cut by a long line holds nothing")
+        << QByteArrayList{"LIST 2\nSPAN 127.0.0.7 127.0.0.7\nSPAN " + QByteArray(500, '1') + '\n'}
+        << QByteArrayList{"BAD the line is too long"} << unlisted;
+    QTest::newRow("a list over the bound")
+        << QByteArrayList{"LIST 1048577\n"}
+        << QByteArrayList{"BAD the count of spans is not a number up to 1048576"} << unlisted;
+}
+
+void TestFirewallHelper::helperEndsOnlyWhatItsListsHold()
+{
+    SKIP_UNLESS_ROOT();
+    QFETCH(QByteArrayList, lists);
+    QFETCH(QByteArrayList, held);
+    QFETCH(QByteArray, answer);
+    LoopbackConnection connection(u"127.0.0.7"_s, false);
+    QVERIFY2(connection.isOpen(), qPrintable(connection.error()));
+    const auto row = connection.clientRow(NetlinkTcpTable().read().rows);
+    QVERIFY(row);
+    HelperProcess helper;
+    for (qsizetype i = 0; i < lists.size(); ++i)
+        QCOMPARE(helper.ask(lists.at(i)), held.at(i));
+    QCOMPARE(helper.ask(QByteArray::fromStdString(protocol::requestLine(row->socket)) + '\n'),
+             answer);
+    if (answer == "ENDED")
+        QVERIFY(connection.serverSeesReset());
+    else
+        QVERIFY2(connection.carriesData(), "the connection goes on");
+}
+
+void TestFirewallHelper::listeningSocketIsNotEndedInAConnectionsName()
+{
+    // Asked for a connection that is not there, the kernel answers with the
+    // socket listening on its local port: a request with the listener's
+    // cookie and a blacklisted remote address names the listener.
+    SKIP_UNLESS_ROOT();
+    LoopbackConnection connection(u"127.0.0.7"_s, false);
+    QVERIFY2(connection.isOpen(), qPrintable(connection.error()));
+    const auto isListener = [&](const TcpRow &row) {
+        return row.state == TcpRow::Listen && row.socket.localPort == connection.serverPort();
+    };
+    const QList<TcpRow> rows = NetlinkTcpTable().read().rows;
+    const auto listener = std::find_if(rows.cbegin(), rows.cend(), isListener);
+    QVERIFY(listener != rows.cend());
+    TcpSocketId named = listener->socket;
+    named.localAddress = address("127.0.0.7");
+    named.remoteAddress = address("203.0.113.9");
+    named.remotePort = 443;
+    HelperProcess helper;
+    QCOMPARE(helper.hold({spanOf(u"203.0.113.9"_s)}), "HELD 1"_ba);
+    QCOMPARE(helper.ask(QByteArray::fromStdString(protocol::requestLine(named)) + '\n'),
+             "REFUSED the socket so named is no connection"_ba);
+    const QList<TcpRow> after = NetlinkTcpTable().read().rows;
+    QVERIFY2(std::any_of(after.cbegin(), after.cend(), isListener), "the listener goes on");
+    QVERIFY(connection.carriesData());
 }
 
 QTEST_GUILESS_MAIN(TestFirewallHelper)

@@ -39,7 +39,9 @@ struct PageRig : BlockerParts {
 
     FakeTcpTable table;
     ConnectionBlocker blocker{services(table)};
-    FirewallPage page{brindle::TwipsLayout(96), box, blocker, blacklists, nullptr};
+    brindle::FirewallNarrator narratorOfThePage{blocker, locale()};
+    FirewallPage page{brindle::TwipsLayout(96), box,        blocker,
+                      narratorOfThePage,        blacklists, nullptr};
 };
 
 QString accessibleName(QWidget *widget)

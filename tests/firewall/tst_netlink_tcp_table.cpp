@@ -153,6 +153,7 @@ void TestNetlinkTcpTable::blockerResetsOnlyBlacklistedConnections()
     NetlinkTcpTable table;
     // As the program runs it: the table is read on a worker thread.
     brindle::ConnectionBlocker blocker(parts.services(table, true));
+    parts.narrate(blocker);
 
     LoopbackConnection blacklisted(u"127.0.0.7"_s, false);
     LoopbackConnection other(u"127.0.0.8"_s, false);
@@ -190,6 +191,7 @@ void TestNetlinkTcpTable::blockerEndsRangesAndIpv6OnLoopback()
                     "127.0.0.4/30\r\n0:0:0:0:0:0:0:1\r\n ::FFFF:127.0.0.9 \r\n");
     NetlinkTcpTable table;
     brindle::ConnectionBlocker blocker(parts.services(table, true));
+    parts.narrate(blocker);
 
     LoopbackConnection inRange(u"127.0.0.7"_s, false);
     LoopbackConnection other(u"127.0.0.8"_s, false);

@@ -2,6 +2,7 @@
 
 #include "platform/linux/nofollow_file_remover.h"
 #include "support/hash_list_files.h"
+#include "support/watched_walker.h"
 
 #include <QFile>
 #include <QTest>
@@ -97,7 +98,7 @@ void TestHostileTrees::symlinkLoopsEnd()
     tree.file("a/b/letter", eicarTestFile());
     tree.link("a/b/letter link", "letter");
 
-    HookedWalker walker;
+    WatchedWalker walker;
     const EicarListFolder eicar;
     const QStringList found = kDefinitions + QStringList{byContent("letter")};
     QCOMPARE(scanFinds(walker, tree.root(), kDefinitions, eicar.path()), found);
@@ -129,7 +130,7 @@ void TestHostileTrees::namesWithEveryByte()
     const QByteArray oddName = "vir\nus\xff.exe";
     tree.file("bytes/" + oddName);
 
-    HookedWalker walker;
+    WatchedWalker walker;
     const EicarListFolder eicar;
     const QStringList definitions{QStringLiteral("virus.exe"), QStringLiteral("n\x01.exe")};
     const QStringList detected = scanFinds(walker, tree.root(), definitions, eicar.path());
@@ -172,7 +173,7 @@ void TestHostileTrees::pipeSocketAndDeviceAreNeverOpenedNorDeleted()
     if (haveDevice)
         QVERIFY(opened.watch(tree.path("device/virus.exe")));
 
-    HookedWalker walker;
+    WatchedWalker walker;
     const EicarListFolder eicar;
     QCOMPARE(scanFinds(walker, tree.root(), kDefinitions, eicar.path()), kDefinitions);
     QCOMPARE(agentPassFinds(walker, tree.root(), kDefinitions, eicar.path()), kDefinitions);
@@ -227,7 +228,7 @@ void TestHostileTrees::folderRemovedDuringTheWalk()
         for (char c = 'a'; c <= 'z'; ++c)
             tree.file("gone/" + QByteArray(1, c) + ".exe");
         tree.file("kept/virus.exe");
-        HookedWalker walker;
+        WatchedWalker walker;
         const QByteArray trigger = tree.root() + removedWhen;
         bool done = false;
         walker.beforeVisit = [&](const WalkEntry &entry) {
@@ -282,7 +283,7 @@ void TestHostileTrees::swappedForALinkAfterTheSearch()
     tree.file("a/virus.exe", "found");
     tree.file("a/later/x.exe");
     tree.file("victim/virus.exe", "someone else's");
-    HookedWalker walker;
+    WatchedWalker walker;
     bool swapped = false;
     walker.beforeVisit = [&](const WalkEntry &entry) {
         if (swapped || entry.folderPath != tree.path("a/later/"))
@@ -344,7 +345,7 @@ void TestHostileTrees::aSampleChangedAsItIsReadIsNotReported()
         OpenWatch opened;
         bool special = false;
         std::atomic<bool> changed{false};
-        HookedWalker walker;
+        WatchedWalker walker;
         walker.beforeRead = [&](const QByteArray &path) {
             if (path != sample || changed.exchange(true))
                 return;

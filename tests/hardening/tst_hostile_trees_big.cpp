@@ -3,6 +3,7 @@
 #include "platform/linux/nofollow_file_remover.h"
 #include "scan/content_detection.h"
 #include "support/hash_list_files.h"
+#include "support/watched_walker.h"
 
 #include <QCryptographicHash>
 #include <QTest>
@@ -64,7 +65,7 @@ void TestHostileTreesBig::millionEntriesInOneFolder()
     tree.file("many/letter", eicarTestFile());
 
     // Every one of the million files has its size looked up.
-    HookedWalker walker;
+    WatchedWalker walker;
     const EicarListFolder eicar;
     const QStringList detected = kDefinitions + QStringList{QStringLiteral("letter (by content)")};
     QCOMPARE(scanFinds(walker, tree.root(), kDefinitions, eicar.path()), detected);
@@ -100,7 +101,7 @@ void TestHostileTreesBig::tenThousandLevelsDeep()
     const QByteArray letter = tree.deepChain("deep", kDepth, "letter", eicarTestFile());
     QVERIFY(!letter.isEmpty());
 
-    HookedWalker walker;
+    WatchedWalker walker;
     const EicarListFolder eicar;
     const QStringList detected = kDefinitions + QStringList{QStringLiteral("letter (by content)")};
     QCOMPARE(scanFinds(walker, tree.root(), kDefinitions, eicar.path()), detected);

@@ -372,7 +372,7 @@ void TestChatWindow::linksAndLog()
     child<QAbstractButton>(window, u"Command10"_s)->click();
     QCOMPARE(rig.folder.read(u"logs/2008-02-13log.txt"_s),
              "> Not connected! Cannot send message.\r\n\r\n"_ba);
-    QCOMPARE(rig.attention.messages, QStringList{u"Live Help Conversation Log Saved To "_s + logs});
+    QCOMPARE(rig.attention.shown, QStringList{u"Live Help Conversation Log Saved To "_s + logs});
     QCOMPARE(child<QLineEdit>(window, u"loglocationtxt"_s)->text(), logs);
 }
 

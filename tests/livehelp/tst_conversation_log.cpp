@@ -3,6 +3,7 @@
 #include "livehelp/conversation_log.h"
 #include "livehelp/conversation_record.h"
 #include "support/fake_clock.h"
+#include "support/recording_attention.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_program_folder.h"
 
@@ -14,16 +15,11 @@ using brindle::ChatLine;
 using brindle::ConversationLog;
 using brindle::ConversationRecord;
 using brindle::test::FakeClock;
+using brindle::test::RecordingAttention;
 using brindle::test::ScriptedPrompts;
 using brindle::test::TempProgramFolder;
 
 namespace {
-
-class RecordingAttention final : public brindle::AttentionSink {
-public:
-    void showAttention(const QString &message) override { messages.append(message); }
-    QStringList messages;
-};
 
 ChatLine lineOf(const QString &name, const QString &text)
 {
@@ -64,7 +60,7 @@ void TestConversationLog::savesPlainTextWithCrLf()
     QCOMPARE(log.save(u"> Connected!\nBob: hi Ünal\n"_s), logs + u"/2008-02-13log.txt"_s);
     QCOMPARE(temp.read(u"Logs/2008-02-13log.txt"_s),
              "> Connected!\r\nBob: hi \xc3\x9cnal\r\n\r\n"_ba);
-    QCOMPARE(attention.messages, QStringList{u"Live Help Conversation Log Saved To "_s + logs});
+    QCOMPARE(attention.shown, QStringList{u"Live Help Conversation Log Saved To "_s + logs});
     // The dialog shows the title without its accelerator mark.
     QCOMPARE(ConversationLog::dialogTitle(),
              u"&Select a folder location for the Live Help Conversation Log."_s);
@@ -102,7 +98,7 @@ void TestConversationLog::cancelSavesNothingAndForgetsTheFolder()
     QVERIFY(!log.save(u"a\n"_s).isEmpty());
     QVERIFY(log.save(u"b\n"_s).isEmpty()); // the chooser is cancelled
     QVERIFY(log.logFolder().isEmpty());
-    QCOMPARE(attention.messages.size(), 1);
+    QCOMPARE(attention.shown.size(), 1);
 }
 
 void TestConversationLog::unwritableFolderIsNotReportedAsSaved()
@@ -116,8 +112,8 @@ void TestConversationLog::unwritableFolderIsNotReportedAsSaved()
     RecordingAttention attention;
     ConversationLog log(prompts, clock, attention);
     QVERIFY(log.save(u"a\n"_s).isEmpty());
-    QCOMPARE(attention.messages.size(), 1);
-    QVERIFY(attention.messages.at(0).startsWith(
+    QCOMPARE(attention.shown.size(), 1);
+    QVERIFY(attention.shown.at(0).startsWith(
         u"Live Help Conversation Log could not be saved to "_s + temp.filePath(u"gone"_s)));
     QCOMPARE(temp.read(u"gone"_s), "not a folder"_ba);
 }

@@ -8,6 +8,8 @@
 #include "platform/shell.h"
 #include "platform/single_instance.h"
 #include "support/fake_clock.h"
+#include "support/recording_attention.h"
+#include "support/recording_shell.h"
 #include "support/recording_sound_output.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_program_folder.h"
@@ -18,22 +20,6 @@
 #include <QUrl>
 
 namespace brindle::test {
-
-class RecordingShell final : public Shell {
-public:
-    bool open(const QUrl &url) override
-    {
-        opened.append(url);
-        return true;
-    }
-    QList<QUrl> opened;
-};
-
-class RecordingAttention final : public AttentionSink {
-public:
-    void showAttention(const QString &message) override { messages.append(message); }
-    QStringList messages;
-};
 
 class FixedInstance final : public SingleInstance {
 public:

@@ -12,14 +12,31 @@
 # folder names a content of the test's own, which lies in the tree under an
 # innocent name and under a common one; ticking the common name's row deletes
 # both, and leaves a file of that common name with other content.
+#
+# With --bind-mount, under openbox and in a mount namespace of the test's own,
+# two more instances lie on disk images whose places are below /usr (a tmpfs of
+# the test's over a folder of /usr/local, seen by it alone): one disk mounted
+# there and bound at a folder of the test's, one mounted at a folder of the
+# test's and bound there. The scan finds both through the test's folders; the
+# removal deletes neither.
 set -euo pipefail
 program_dir="$1"  # the built program folder
 defs_tool="$2"    # brindle-defs, to make a definition database with a unique name
-mode="${3:-}"     # --removable-disk, --by-content, or nothing
+mode="${3:-}"     # --removable-disk, --by-content, --bind-mount, or nothing
 
 here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=e2e_session.sh
 source "$here/../e2e/e2e_session.sh"
+if [ "$mode" = --bind-mount ] && [ -z "${BRINDLE_E2E_OWN_MOUNTS:-}" ]; then
+  [ "$(id -u)" -eq 0 ] || e2e_machine_skip "a mount namespace of the test's own needs root"
+  if ! unshare -m --propagation private true 2> /tmp/brindle-unshare-$$.log; then
+    why="$(head -1 /tmp/brindle-unshare-$$.log)"; rm -f /tmp/brindle-unshare-$$.log
+    [ "${CI:-}" = true ] && { echo "failed: no mount namespace could be made in CI: $why"; exit 1; }
+    e2e_machine_skip "no mount namespace of the test's own could be made: $why"
+  fi
+  rm -f /tmp/brindle-unshare-$$.log
+  BRINDLE_E2E_OWN_MOUNTS=1 exec unshare -m --propagation private bash "$0" "$@"
+fi
 e2e_begin removal-e2e
 
 # The program folder and the tree lie side by side: nothing below the program
@@ -74,7 +91,36 @@ if [ "$mode" = --removable-disk ]; then
   mkdir -p "$stick/Downloads"
   touch "$stick/Downloads/$name" "$system_run/$name"
 fi
-printf '%s\r\n' "$tree" > "$program/scanlist.txt"
+scan_list=("$tree") below_usr=()
+if [ "$mode" = --bind-mount ]; then
+  for tool in mkfs.ext4 mount umount openbox; do
+    command -v "$tool" >/dev/null 2>&1 || e2e_skip "$tool is not installed"
+  done
+  for system in /usr/local/games /usr/local/share /usr/local; do
+    [ -d "$system" ] && break
+  done
+  mount -t tmpfs brindle-e2e "$system"
+  mkdir -p "$system/victim" "$system/other" "$work/x" "$work/y"
+  for disk in one two; do
+    truncate -s 16M "$work/$disk.img"
+    mkfs.ext4 -q -F "$work/$disk.img"
+  done
+  mount -o loop "$work/one.img" "$system/victim" 2>"$work/mount.log" ||
+    e2e_machine_skip "this machine cannot mount a loop device: $(head -1 "$work/mount.log")"
+  mount --bind "$system/victim" "$work/x"
+  mount -o loop "$work/two.img" "$work/y"
+  mount --bind "$work/y" "$system/other"
+  touch "$work/x/$name" "$work/y/$name"
+  scan_list+=("$work/x" "$work/y")
+  below_usr=("$system/victim/$name" "$system/other/$name")
+  cleanup() {
+    umount -l "$system" 2>/dev/null || true
+    umount "$work/x" "$work/y" 2>/dev/null || true
+    rm -rf "$work"
+  }
+  trap cleanup EXIT
+fi
+printf '%s\r\n' "${scan_list[@]}" > "$program/scanlist.txt"
 printf '"OFF"\r\n' > "$program/realtime.txt"
 
 
@@ -83,6 +129,11 @@ cat > "$work/session.sh" <<'SESSION'
 set -euo pipefail
 # shellcheck source=e2e_session.sh
 source "$E2E_SESSION"
+window_manager=""
+if [ -n "$WINDOW_MANAGER" ]; then
+  "$WINDOW_MANAGER" > "$work/window_manager.log" 2>&1 &
+  window_manager=$!
+fi
 e2e_start_a11y_bus
 e2e_start_program "$program"
 brindle=$program # the pid from here on; the folder stays in $work/program
@@ -91,11 +142,13 @@ status=0
 /usr/bin/python3 "$here/../e2e/close_box.py" 'Brindle Antivirus and Spyware Scanner' || true
 e2e_within 30 e2e_gone "$brindle" || true
 kill "$brindle" 2>/dev/null || true
-kill "$launcher" 2>/dev/null || true
+kill "$launcher" $window_manager 2>/dev/null || true
 exit "$status"
 SESSION
 chmod +x "$work/session.sh"
-export work here program name BRINDLE_SCREENSHOTS="${BRINDLE_SCREENSHOTS:-}"
+WINDOW_MANAGER=""
+[ "$mode" != --bind-mount ] || WINDOW_MANAGER=openbox
+export work here program name WINDOW_MANAGER BRINDLE_SCREENSHOTS="${BRINDLE_SCREENSHOTS:-}"
 fail=0
 xvfb-run -a -s "-screen 0 1280x900x24" dbus-run-session -- "$work/session.sh" || fail=1
 
@@ -109,6 +162,9 @@ done
 for file in "${kept[@]}"; do
   [ -e "$tree/$file" ] || { echo "deleted though protected or not detected: $file"; fail=1; }
 done
+for file in "${below_usr[@]}"; do
+  [ -e "$file" ] || { echo "deleted though its place is below /usr: $file"; fail=1; }
+done
 if [ -n "$stick" ]; then
   [ ! -e "$stick/Downloads/$name" ] || { echo "not deleted on the removable disk: $stick"; fail=1; }
   [ -e "$system_run/$name" ] || { echo "deleted though below /run: $system_run/$name"; fail=1; }
@@ -119,3 +175,4 @@ fi
 echo "end-to-end ${mode:-by name}: scanned, ticked, deleted every instance (${deleted[*]});" \
   "kept ${kept[*]}"
 [ -z "$stick" ] || echo "the instance on the disk mounted at $stick was deleted too; the one in $system_run stays"
+[ "${#below_usr[@]}" -eq 0 ] || echo "under openbox; kept, below /usr through bind mounts: ${below_usr[*]}"

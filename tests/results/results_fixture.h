@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/attention_sink.h"
-#include "platform/drives.h"
 #include "scan/content_detection.h"
 #include "scan/detection_list.h"
 #include "scan/report_model.h"
+#include "support/fixed_drives.h"
+#include "support/recording_attention.h"
 
 #include <QCryptographicHash>
 #include <QStringList>
@@ -20,7 +20,7 @@ struct ScanResultsFixture {
     {
         ProblemDetail problem;
         problem.fileName = name;
-        report.appendRow(Detection{FoundName{name, rawName, {}}, problem, DetectionMethod::ByName});
+        report.appendRow(Detection{FoundName{name, rawName, {}}, problem, NameMatch{}});
         if (checked)
             report.setChecked(report.rowCount() - 1, true);
     }
@@ -54,18 +54,6 @@ struct ScanResultsFixture {
 
     ReportModel report;
     DetectionList detections;
-};
-
-class FixedDrives final : public Drives {
-public:
-    QStringList logicalDriveRoots() const override { return roots; }
-    QStringList roots;
-};
-
-class RecordingAttention final : public AttentionSink {
-public:
-    void showAttention(const QString &message) override { shown.append(message); }
-    QStringList shown;
 };
 
 } // namespace brindle::test

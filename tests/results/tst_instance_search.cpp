@@ -34,6 +34,8 @@ private Q_SLOTS:
     void protectedFragments();
     void systemAndProgramFoldersAreProtected_data();
     void systemAndProgramFoldersAreProtected();
+    void protectionFollowsTheMountTable_data();
+    void protectionFollowsTheMountTable();
     void foldersAndLinksOfTheName();
     void oddNamesAreFoundByTheirBytes_data();
     void oddNamesAreFoundByTheirBytes();
@@ -148,15 +150,60 @@ void TestInstanceSearch::systemAndProgramFoldersAreProtected_data()
     QTest::newRow("mnt") << QByteArray("/mnt/disk/x.exe") << false;
     QTest::newRow("home") << QByteArray("/home/u/x.exe") << false;
     QTest::newRow("home/usr") << QByteArray("/home/usr/x.exe") << false;
-    QTest::newRow("program folder") << QByteArray("/opt/brindle/x.exe") << true;
-    QTest::newRow("beside program folder") << QByteArray("/opt/brindle2/x.exe") << false;
+    QTest::newRow("opt") << QByteArray("/opt/vendor/bin/x.exe") << true;
+    QTest::newRow("srv") << QByteArray("/srv/www/x.exe") << true;
+    QTest::newRow("root's home") << QByteArray("/root/x.exe") << true;
+    QTest::newRow("rootfs is not root") << QByteArray("/rootfs/x.exe") << false;
+    QTest::newRow("var") << QByteArray("/var/lib/dpkg/x.exe") << true;
+    QTest::newRow("var itself") << QByteArray("/var") << true;
+    QTest::newRow("var/tmp is anyone's") << QByteArray("/var/tmp/x.exe") << false;
+    QTest::newRow("var/tmpx is not var/tmp") << QByteArray("/var/tmpx/x.exe") << true;
+    QTest::newRow("program folder") << QByteArray("/home/u/brindle/x.exe") << true;
+    QTest::newRow("beside program folder") << QByteArray("/home/u/brindle2/x.exe") << false;
 }
 
 void TestInstanceSearch::systemAndProgramFoldersAreProtected()
 {
     QFETCH(QByteArray, path);
     QFETCH(bool, isProtected);
-    QCOMPARE(ProtectedPaths("/opt/brindle/").isProtected(path), isProtected);
+    QCOMPARE(ProtectedPaths("/home/u/brindle/").isProtected(path), isProtected);
+}
+
+void TestInstanceSearch::protectionFollowsTheMountTable_data()
+{
+    QTest::addColumn<QByteArray>("mounts");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<bool>("isProtected");
+    const QByteArray system = "22 1 254:1 / / rw - ext4 /dev/vda1 rw\n";
+    const QByteArray disk = "30 22 8:17 / /usr/local/games/victim rw - ext4 /dev/sdb1 rw\n"
+                            "31 22 8:17 / /mnt/x rw - ext4 /dev/sdb1 rw\n";
+    QTest::newRow("a disk mounted below /usr, seen through its second mount")
+        << system + disk << QByteArray("/mnt/x/evil.exe") << true;
+    QTest::newRow("a folder of /usr bound elsewhere")
+        << system + "30 22 254:1 /usr/share /mnt/s rw - ext4 /dev/vda1 rw\n"
+        << QByteArray("/mnt/s/doc/evil.exe") << true;
+    QTest::newRow("the program folder bound elsewhere")
+        << system + "30 22 254:1 /home/u/brindle /mnt/p rw - ext4 /dev/vda1 rw\n"
+        << QByteArray("/mnt/p/evil.exe") << true;
+    QTest::newRow("a folder of the user's bound elsewhere")
+        << system + "30 22 254:1 /home/u/files /mnt/f rw - ext4 /dev/vda1 rw\n"
+        << QByteArray("/mnt/f/evil.exe") << false;
+    QTest::newRow("/var/tmp bound elsewhere stays anyone's")
+        << system + "30 22 254:1 /var/tmp /mnt/t rw - ext4 /dev/vda1 rw\n"
+        << QByteArray("/mnt/t/evil.exe") << false;
+    QTest::newRow("a disk of its own, with a folder named usr")
+        << system + "30 22 8:17 / /mnt/x rw - ext4 /dev/sdb1 rw\n"
+        << QByteArray("/mnt/x/usr/evil.exe") << false;
+}
+
+void TestInstanceSearch::protectionFollowsTheMountTable()
+{
+    QFETCH(QByteArray, mounts);
+    QFETCH(QByteArray, path);
+    QFETCH(bool, isProtected);
+    ProtectedPaths protectedPaths("/home/u/brindle");
+    protectedPaths.setMounts(MountTable::fromMountInfo(mounts));
+    QCOMPARE(protectedPaths.isProtected(path), isProtected);
 }
 
 void TestInstanceSearch::foldersAndLinksOfTheName()

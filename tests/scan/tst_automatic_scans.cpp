@@ -1,6 +1,7 @@
 #include "scan/scan_texts.h"
 #include "support/event_deadline.h"
 #include "support/scan_fixture.h"
+#include "support/watched_walker.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -45,6 +46,7 @@ private Q_SLOTS:
     void agentPassesAddRowsAfterTheReport();
     void agentPassOverAMissingLocationEndsNormally_data();
     void agentPassOverAMissingLocationEndsNormally();
+    void theAgentsLineOnTheScanPageEndsWithTheAgent();
 
 private:
     void prepare(ScanFixture &fixture) const;
@@ -154,9 +156,10 @@ void AutomaticScansTest::agentPassesAddRowsAfterTheReport()
         QCOMPARE(scan_texts::detectedCountLine(result.detectedCount),
                  u"Number of Detected Files Found: 1"_s);
     }
-    // Two passes over one file: two report rows, a detection list of one.
-    QCOMPARE(fixture.reportNames(), (QStringList{u"virus.exe"_s, u"virus.exe"_s}));
-    QCOMPARE(fixture.reportRow(1).problemName, u"Virus"_s);
+    // Two passes over one file: one report row (a pass adds a row only for a
+    // file the report does not hold yet), a detection list of one.
+    QCOMPARE(fixture.reportNames(), (QStringList{u"virus.exe"_s}));
+    QCOMPARE(fixture.reportRow(0).problemName, u"Virus"_s);
     QCOMPARE(detectionNames(*fixture.engine), QStringList{u"virus.exe"_s});
     // Quiet: no start cue, no time stamp, ScanRunning untouched; each pass
     // tells where it searches, which the scan page shows without changing page.
@@ -198,6 +201,41 @@ void AutomaticScansTest::agentPassOverAMissingLocationEndsNormally()
     QCOMPARE(result.job, DiskJob::AgentPass);
     QCOMPARE(fixture.reportNames(), QStringList{u"readme.txt"_s});
     QFile::setPermissions(location, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// "Scanning in progress... Please Wait." is the agent's while it runs:
+// switched off between passes, the line ends at once; switched off during a
+// pass, it ends with that pass; switched on again, the next pass shows it.
+void AutomaticScansTest::theAgentsLineOnTheScanPageEndsWithTheAgent()
+{
+    WatchedWalker walker;
+    // Past the first pass's walk and temp listing.
+    walker.holdNextWalk(WatchedWalker::HoldPoint::FirstEntry, 2);
+    ScanFixture fixture(&walker);
+    prepare(fixture);
+    const QString location = fixture.makeLocation(u"watched"_s, {"downloads/virus.exe"});
+    QSignalSpy label(fixture.narrator.get(), &ScanNarrator::statusLabelChanged);
+    runToEnd(*fixture.engine, &ScanEngine::startAgentPass, location);
+    QCOMPARE(label.count(), 1);
+    QCOMPARE(label.last().first().toString(), scan_texts::scanningLabel());
+    fixture.narrator->tellAgentSwitched(false);
+    QCOMPARE(label.count(), 2);
+    QCOMPARE(label.last().first().toString(), QString());
+
+    fixture.narrator->tellAgentSwitched(true);
+    QSignalSpy finished(fixture.engine.get(), &ScanEngine::finished);
+    QVERIFY(fixture.engine->startAgentPass(location));
+    QVERIFY(walker.waitUntilHeld());
+    QCOMPARE(label.last().first().toString(), scan_texts::scanningLabel());
+    fixture.narrator->tellAgentSwitched(false);
+    QCOMPARE(label.last().first().toString(), scan_texts::scanningLabel());
+    walker.release();
+    QVERIFY(finished.wait(deadlineMs()));
+    QCOMPARE(label.last().first().toString(), QString());
+    // Nothing to end twice.
+    const qsizetype told = label.count();
+    fixture.narrator->tellAgentSwitched(false);
+    QCOMPARE(label.count(), told);
 }
 
 QTEST_MAIN(AutomaticScansTest)

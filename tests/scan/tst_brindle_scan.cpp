@@ -4,6 +4,7 @@
 #include "support/scan_fixture.h"
 #include "support/tree_builder.h"
 
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -175,6 +176,7 @@ private Q_SLOTS:
     void jsonLines();
     void jsonSummaryOfCleanScan();
     void findsTheEicarFileByItsContent();
+    void everyDetectedFileIsItsOwnRow();
     void rowsWithPath();
     void quiet();
     void progressOnTerminal();
@@ -410,6 +412,68 @@ void BrindleScanToolTest::findsTheEicarFileByItsContent()
     QCOMPARE(signature.value(u"hash"_s).toString().toLatin1(),
              toolDigest(u"sha256sum"_s, QFile::decodeName(path)));
     QCOMPARE(signature.value(u"size"_s).toInteger(), 68);
+}
+
+// A content detection is a file, and scripts act on paths: every file whose
+// content matches is its own row, whatever its name (two copies under one
+// name, a third under another), as sha256sum finds them over the same tree;
+// and every file of a known name is listed, though the window shows the
+// name once.
+void BrindleScanToolTest::everyDetectedFileIsItsOwnRow()
+{
+    const ScanSetup setup;
+    const QString lists = SignatureFolder::pathIn(setup.program.path());
+    QVERIFY(QDir().mkpath(lists));
+    writeHashList(lists, u"eicar.hsb"_s, hsbLine(eicarTestFile(), "EICAR-Test-File"));
+    TreeBuilder tree(setup.location);
+    tree.file("Documents/holiday.txt", eicarTestFile());
+    tree.file("Downloads/holiday.txt", eicarTestFile());
+    tree.file("Work/report.doc", eicarTestFile());
+    tree.file("Pictures/beach.jpg", QByteArray(68, 'b'));
+    tree.file("a/worm.exe");
+    tree.file("b/WORM.EXE");
+
+    QStringList files;
+    QDirIterator walk(setup.location, QDir::Files, QDirIterator::Subdirectories);
+    while (walk.hasNext())
+        files.append(walk.next());
+    QProcess sha256sum;
+    sha256sum.start(u"sha256sum"_s, files);
+    QVERIFY(sha256sum.waitForFinished(deadlineMs()));
+    const QByteArray eicarDigest =
+        toolDigest(u"sha256sum"_s, files.filter(u"report.doc"_s).first());
+    const QByteArray eicarLine = eicarDigest + "  ";
+    QSet<QString> byContent;
+    for (const QByteArray &line : sha256sum.readAllStandardOutput().split('\n')) {
+        if (line.startsWith(eicarLine))
+            byContent.insert(QString::fromUtf8(line.mid(eicarDigest.size() + 2)));
+    }
+    QCOMPARE(byContent.size(), 3);
+
+    const RawRun json = runToolRaw(setup.arguments({u"--json"_s}));
+    QCOMPARE(json.exitCode, 1);
+    QSet<QString> reportedByContent;
+    QSet<QString> reportedByName;
+    for (const QString &line : textLines(json.out)) {
+        const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+        if (object.value(u"type"_s).toString() != u"detection"_s)
+            continue;
+        QSet<QString> &set = object.value(u"detected_by"_s).toString() == u"content"_s
+                                 ? reportedByContent
+                                 : reportedByName;
+        const QString path = object.value(u"path"_s).toString();
+        QVERIFY2(!set.contains(path), qPrintable(path));
+        set.insert(path);
+    }
+    QCOMPARE(reportedByContent, byContent);
+    QCOMPARE(reportedByName,
+             (QSet<QString>{setup.location + u"/a/worm.exe"_s, setup.location + u"/b/WORM.EXE"_s}));
+
+    const ToolRun rows = runTool(setup.arguments({u"--with-path"_s}));
+    QCOMPARE(rows.exitCode, 1);
+    QCOMPARE(rows.out.size(), 5);
+    for (const QString &path : byContent)
+        QCOMPARE(rows.out.filter(u"\t"_s + path).size(), 1);
 }
 
 void BrindleScanToolTest::jsonSummaryOfCleanScan()

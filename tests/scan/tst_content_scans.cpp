@@ -93,8 +93,8 @@ private Q_SLOTS:
 // sample by MD5; a file of the EICAR file's size but other content is not
 // reported. A known name with that content is reported twice, once by its
 // name and once by its content; the name that is never reported is
-// reported by its content. The same content under one name in two folders
-// is one detection.
+// reported by its content. A content detection is a file: the same content
+// under one name in two folders is two rows, one for each file.
 void ContentScansTest::aContentMatchIsAReportRowLikeAnyOther()
 {
     ContentFixture f;
@@ -114,16 +114,22 @@ void ContentScansTest::aContentMatchIsAReportRowLikeAnyOther()
     QStringList detected = f.detected();
     QCOMPARE(detected.takeFirst(), u"VIRUS.EXE"_s);
     detected.sort();
-    QCOMPARE(detected,
-             (QStringList{u"NeroCheck.exe"_s, u"VIRUS.EXE"_s, u"holiday.txt"_s, u"report.pdf"_s}));
+    QCOMPARE(detected, (QStringList{u"NeroCheck.exe"_s, u"VIRUS.EXE"_s, u"holiday.txt"_s,
+                                    u"holiday.txt"_s, u"report.pdf"_s}));
     const ReportModel &report = f.scan.report;
-    QCOMPARE(report.rowCount(), 5);
+    QCOMPARE(report.rowCount(), 6);
     QHash<QString, QList<Detection>> rows;
     for (int i = 0; i < report.rowCount(); ++i)
         rows[report.row(i).fileName()].append(report.row(i));
-    QCOMPARE(rows.value(u"holiday.txt"_s).size(), 1);
+    QCOMPARE(rows.value(u"holiday.txt"_s).size(), 2);
+    QSet<QByteArray> holidayPaths;
+    for (const Detection &copy : rows.value(u"holiday.txt"_s))
+        holidayPaths.insert(copy.found.rawPath);
+    QCOMPARE(holidayPaths,
+             (QSet<QByteArray>{QFile::encodeName(location) + "/Documents/holiday.txt",
+                               QFile::encodeName(location) + "/Downloads/holiday.txt"}));
     const Detection holiday = rows.value(u"holiday.txt"_s).first();
-    QCOMPARE(holiday.method, DetectionMethod::ByContent);
+    QVERIFY(std::holds_alternative<ContentMatch>(holiday.evidence));
     QCOMPARE(holiday.problem.problemName, u"EICAR-Test-File"_s);
     QCOMPARE(holiday.problem.problemType, u"Content match"_s);
     QCOMPARE(holiday.problem.severity, u"High"_s);
@@ -132,15 +138,15 @@ void ContentScansTest::aContentMatchIsAReportRowLikeAnyOther()
              "275a021bbfb6489e54d471899f7db9d1663fc695ec2fe2a2c4538aabf651fd0f, 68 bytes."_s);
     const Detection sample = rows.value(u"report.pdf"_s).first();
     QCOMPARE(sample.problem.problemName, u"Feed.Sample"_s);
-    QCOMPARE(sample.content.kind, HashKind::Md5);
-    QCOMPARE(sample.content.listFile, u"feed.hdb"_s);
+    QCOMPARE(sample.contentSignature()->kind, HashKind::Md5);
+    QCOMPARE(sample.contentSignature()->listFile, u"feed.hdb"_s);
     QCOMPARE(sample.found.rawPath, QFile::encodeName(location) + "/Documents/report.pdf");
     QCOMPARE(rows.value(u"VIRUS.EXE"_s).size(), 2);
-    QCOMPARE(rows.value(u"VIRUS.EXE"_s).first().method, DetectionMethod::ByName);
+    QVERIFY(std::holds_alternative<NameMatch>(rows.value(u"VIRUS.EXE"_s).first().evidence));
     QCOMPARE(rows.value(u"VIRUS.EXE"_s).first().problem.problemName, u"Virus One"_s);
-    QCOMPARE(rows.value(u"VIRUS.EXE"_s).last().method, DetectionMethod::ByContent);
+    QVERIFY(std::holds_alternative<ContentMatch>(rows.value(u"VIRUS.EXE"_s).last().evidence));
     QCOMPARE(rows.value(u"NeroCheck.exe"_s).size(), 1);
-    QCOMPARE(rows.value(u"NeroCheck.exe"_s).first().method, DetectionMethod::ByContent);
+    QVERIFY(std::holds_alternative<ContentMatch>(rows.value(u"NeroCheck.exe"_s).first().evidence));
     QVERIFY(!rows.contains(u"lookalike.txt"_s));
 
     // Counted, and told, as every detection is.
@@ -148,7 +154,7 @@ void ContentScansTest::aContentMatchIsAReportRowLikeAnyOther()
              (QStringList{u"0 Detected File(s) found is on your ignore list and has been removed "
                           "from your search results."_s,
                           u"Scanning Complete, Results are below"_s,
-                          u"Number of Detected Files Found: 5"_s}));
+                          u"Number of Detected Files Found: 6"_s}));
 }
 
 void ContentScansTest::theIgnoreListIgnoresContentMatchesByName()
@@ -189,8 +195,8 @@ void ContentScansTest::theAgentFindsANewSampleAndDoesNotReadAnUnchangedOneAgain(
     // Its status was looked at once more as the watches were set; its
     // content was not read again.
     QVERIFY(!opened.openedSinceAsked());
-    // The agent adds its rows at every pass, after those already there.
-    QCOMPARE(f.scan.reportNames(), QStringList(4, u"invoice"_s));
+    // The agent adds a row only for a file the report does not hold yet.
+    QCOMPARE(f.scan.reportNames(), QStringList{u"invoice"_s});
 
     QVERIFY(QFile::remove(sample));
     QVERIFY(f.agentPass(location));

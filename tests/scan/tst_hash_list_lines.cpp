@@ -28,7 +28,7 @@ void HashListLinesTest::oneLinePerListThatNeedsOne()
     fixture.folder.write(u"signatures/feed.sha256"_s, "not a line\nnor this\n");
     QVERIFY(QDir(folder).mkdir(u"odd.hdb"_s));
 
-    fixture.narrator->tellHashLists(SignatureFolder::load(folder));
+    fixture.narrator->tellDetectorLoad(SignatureFolder::load(folder).statusLines());
     QCOMPARE(fixture.statusLines(),
              (QStringList{u"Hash list feed.sha256: 2 lines skipped: 2 with a bad hash."_s,
                           u"Hash list odd.hdb not loaded: it is not a regular file."_s}));
@@ -36,7 +36,7 @@ void HashListLinesTest::oneLinePerListThatNeedsOne()
     const qsizetype before = fixture.statusLines().size();
     QVERIFY(QDir(folder).rmdir(u"odd.hdb"_s));
     fixture.folder.write(u"signatures/feed.sha256"_s, {});
-    fixture.narrator->tellHashLists(SignatureFolder::load(folder));
+    fixture.narrator->tellDetectorLoad(SignatureFolder::load(folder).statusLines());
     QCOMPARE(fixture.statusLines().size(), before);
 }
 

@@ -256,7 +256,7 @@ void compareFindings(const LocationFindings &actual, const LocationFindings &exp
 {
     QCOMPARE(actual.passes, expected.passes);
     QCOMPARE(actual.tempListing, expected.tempListing);
-    QCOMPARE(actual.content, expected.content);
+    QCOMPARE(actual.files, expected.files);
     QCOMPARE(actual.stopped, expected.stopped);
 }
 
@@ -334,7 +334,7 @@ void RepeatedScanTest::changesBetweenScansAreFollowed()
         compareFindings(kept, fresh);
         if (QTest::currentTestFailed())
             return;
-        contentFound += fresh.content.size();
+        contentFound += fresh.files.size();
         scansOfLocation = location == lastLocation ? scansOfLocation + 1 : 1;
         // Nothing changed, nothing read again, once the scan after the first
         // of a location has set the watches (and, since files are read, has
@@ -421,7 +421,7 @@ void RepeatedScanTest::contentChangedUnderAnUnchangedListingIsFound()
         memory.location.setChangeWatch(std::make_unique<LosingWatch>());
     QThread::msleep(40);
     auto scanned = [&] {
-        return scan(dir.path(), temp.path(), {}, {}, &memory, index.get()).content.size();
+        return scan(dir.path(), temp.path(), {}, {}, &memory, index.get()).files.size();
     };
     // The first scan reads everything; the second sets the watches.
     QCOMPARE(scanned(), 0);

@@ -18,7 +18,7 @@ Detection detectionOf(const QString &name, const QByteArray &rawName = {})
     const QByteArray raw = rawName.isEmpty() ? name.toUtf8() : rawName;
     return Detection{FoundName{name, raw, "/found/" + raw},
                      ProblemDetail{name, u"Problem "_s + name, u"Worm"_s, u"High"_s, u"d"_s},
-                     DetectionMethod::ByName};
+                     NameMatch{}};
 }
 
 void tickAs(ReportModel &report, int row, bool ticked)
@@ -169,19 +169,19 @@ void ReportModelTest::contentRowsShowTheirSignatureAndTickApart()
                           u", 68 bytes."_s,
                           QString()}));
     QCOMPARE(report.index(2, ReportModel::ProblemName).data().toString(), u"Unknown"_s);
-    QCOMPARE(report.row(1).method, DetectionMethod::ByContent);
+    QVERIFY(std::holds_alternative<ContentMatch>(report.row(1).evidence));
 
     // One name, two problems: unticking the content row keeps the name row's.
     tickAs(report, 0, true);
     tickAs(report, 1, true);
     tickAs(report, 1, false);
     QCOMPARE(report.checkedProblems().size(), 1);
-    QCOMPARE(report.checkedProblems().at(0).method, DetectionMethod::ByName);
+    QVERIFY(std::holds_alternative<NameMatch>(report.checkedProblems().at(0).evidence));
     tickAs(report, 1, true);
     tickAs(report, 0, false);
     QCOMPARE(report.checkedProblems().size(), 1);
-    QCOMPARE(report.checkedProblems().at(0).method, DetectionMethod::ByContent);
-    QCOMPARE(report.checkedProblems().at(0).content.size, 68u);
+    QVERIFY(std::holds_alternative<ContentMatch>(report.checkedProblems().at(0).evidence));
+    QCOMPARE(report.checkedProblems().at(0).contentSignature()->size, 68u);
 }
 
 // A manual scan empties the report and its ticks; an Active Agent pass adds
@@ -206,7 +206,8 @@ void ReportModelTest::followsTheScans()
     QCOMPARE(report.row(0).found.rawPath, QFile::encodeName(location) + "/sub/virus.exe");
     tickAs(report, 0, true);
     runToEnd(false);
-    QCOMPARE(report.fileNames(), (QStringList{u"virus.exe"_s, u"virus.exe"_s}));
+    // The agent's pass adds no second row for the file the report holds.
+    QCOMPARE(report.fileNames(), (QStringList{u"virus.exe"_s}));
     QVERIFY(isTicked(report, 0));
     QCOMPARE(report.checkedNames(), QStringList{u"virus.exe"_s});
     runToEnd(true);

@@ -1,8 +1,8 @@
 #include "scan/scan_texts.h"
-#include "support/counting_walker.h"
 #include "support/event_deadline.h"
 #include "support/scan_fixture.h"
 #include "support/tree_builder.h"
+#include "support/watched_walker.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -84,7 +84,7 @@ void ScanEngineTest::twoLocationsGiveOneReport()
     QCOMPARE(fixture.reportRow(2).severity, u"Unknown"_s);
     // Each row knows the file it stands for: the first one found of its name.
     QCOMPARE(fixture.report.row(1).found.rawPath, QFile::encodeName(second) + "/x/SPY.DLL");
-    QCOMPARE(fixture.report.row(1).method, DetectionMethod::ByName);
+    QVERIFY(std::holds_alternative<NameMatch>(fixture.report.row(1).evidence));
 
     QCOMPARE(fixture.statusLines(),
              (QStringList{u"Scanning in progress...Please Wait.."_s, u"0"_s + kIgnoredLine,
@@ -183,7 +183,8 @@ void ScanEngineTest::emptyScanListStillGivesResults()
 
 void ScanEngineTest::stopDuringFirstOfThreeLocations()
 {
-    GatedWalker walker;
+    WatchedWalker walker;
+    walker.holdNextWalk(WatchedWalker::HoldPoint::FirstEntry);
     ScanFixture fixture(&walker);
     writeScanDatabases(fixture.folder.path(), standardDefinitions(), {}, kPassword);
     fixture.engine->setDefinitionList(definitionNames());
@@ -195,10 +196,10 @@ void ScanEngineTest::stopDuringFirstOfThreeLocations()
     QSignalSpy finished(fixture.engine.get(), &ScanEngine::finished);
 
     QVERIFY(fixture.engine->startManualScan({first, second, third}));
-    QVERIFY(walker.reached.tryAcquire(1, brindle::test::deadlineMs()));
+    QVERIFY(walker.waitUntilHeld());
     fixture.engine->stop();
     QCOMPARE(fixture.engine->scanRunning(), ScanRunning::Off);
-    walker.proceed.release();
+    walker.release();
     QVERIFY(finished.wait(brindle::test::deadlineMs()));
     QVERIFY(finished.first().first().value<ScanResult>().interrupted);
 
@@ -216,15 +217,16 @@ void ScanEngineTest::stopDuringFirstOfThreeLocations()
 
 void ScanEngineTest::secondStartWhileRunningDoesNothing()
 {
-    GatedWalker walker;
+    WatchedWalker walker;
+    walker.holdNextWalk(WatchedWalker::HoldPoint::FirstEntry);
     ScanFixture fixture(&walker);
     const QString location = fixture.makeLocation(u"one"_s, {"a.exe"});
     QSignalSpy finished(fixture.engine.get(), &ScanEngine::finished);
     QVERIFY(fixture.engine->startManualScan({location}));
-    QVERIFY(walker.reached.tryAcquire(1, brindle::test::deadlineMs()));
+    QVERIFY(walker.waitUntilHeld());
     QVERIFY(fixture.engine->isRunning());
     QVERIFY(!fixture.engine->startManualScan({location}));
-    walker.proceed.release();
+    walker.release();
     QVERIFY(finished.wait(brindle::test::deadlineMs()));
     QCOMPARE(finished.count(), 1);
     QVERIFY(fixture.engine->startManualScan({location}));
@@ -250,7 +252,8 @@ void ScanEngineTest::secondScanStartsAfresh()
 // over what did not change reads no listing at all, and still reports.
 void ScanEngineTest::anUnchangedAgentPassReadsNothingAgain()
 {
-    CountingWalker walker;
+    WatchedWalker walker;
+    walker.recordWalks = true;
     ScanFixture fixture(&walker);
     writeScanDatabases(fixture.folder.path(), standardDefinitions(), {}, kPassword);
     fixture.engine->setDefinitionList(definitionNames());
@@ -274,12 +277,13 @@ void ScanEngineTest::anUnchangedAgentPassReadsNothingAgain()
         QCOMPARE(fixture.engine->detectionList().names(),
                  (QStringList{u"virus.exe"_s, u"notes.txt"_s, u"spy.dll"_s}));
     }
-    for (const CountingWalker::Walk &walk : walker.walks.mid(4)) {
+    for (const WatchedWalker::Walk &walk : walker.walks.mid(4)) {
         QVERIFY(walk.entriesVisited.isEmpty());
         QVERIFY(walk.foldersEntered.isEmpty());
         QCOMPARE(walk.subtreesGiven, 1);
     }
-    QCOMPARE(fixture.reportNames().size(), 9);
+    // Each file is reported once, at the pass that first found it.
+    QCOMPARE(fixture.reportNames().size(), 3);
 }
 
 QTEST_GUILESS_MAIN(ScanEngineTest)

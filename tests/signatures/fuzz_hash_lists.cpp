@@ -18,14 +18,36 @@ using namespace brindle;
 FileDigests digestsOf(const HashListLine &line)
 {
     FileDigests digests;
-    if (line.hashKind == HashKind::Sha256) {
+    switch (line.hashKind) {
+    case HashKind::Sha256:
         std::memcpy(digests.sha256.data(), line.digest.data(), 32);
         digests.hasSha256 = true;
-    } else {
+        break;
+    case HashKind::Md5:
         std::memcpy(digests.md5.data(), line.digest.data(), 16);
         digests.hasMd5 = true;
+        break;
+    case HashKind::Sha1:
+        std::memcpy(digests.sha1.data(), line.digest.data(), 20);
+        digests.hasSha1 = true;
+        break;
     }
     return digests;
+}
+
+// An .hdb list holds MD5 hashes; an .hsb list SHA-256 or SHA-1 ones, and a
+// sha256sum list SHA-256 ones.
+bool kindFitsFormat(HashKind kind, HashListFormat format)
+{
+    switch (format) {
+    case HashListFormat::Hdb:
+        return kind == HashKind::Md5;
+    case HashListFormat::Hsb:
+        return kind != HashKind::Md5;
+    case HashListFormat::Sha256Sum:
+        return kind == HashKind::Sha256;
+    }
+    return false;
 }
 
 } // namespace
@@ -40,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QList<HashListLine> taken;
         HashListReader reader(format, [&](const HashListLine &line) {
             if (line.nameLength == 0 || line.nameLength > HashListLine::kMaxNameBytes ||
-                line.hashKind != hashKindOf(format) || (line.size && *line.size == 0))
+                !kindFitsFormat(line.hashKind, format) || (line.size && *line.size == 0))
                 __builtin_trap();
             taken.append(line);
             return builder.add(line);

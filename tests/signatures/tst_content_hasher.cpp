@@ -18,6 +18,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 
 using namespace brindle;
@@ -27,6 +28,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr HashNeeds kBoth{true, true};
+constexpr HashNeeds kAll{true, true, true};
 
 QByteArray hexOf(const std::array<std::uint8_t, 32> &digest)
 {
@@ -37,6 +39,50 @@ QByteArray hexOf(const std::array<std::uint8_t, 16> &digest)
 {
     return QByteArray(reinterpret_cast<const char *>(digest.data()), 16).toHex();
 }
+
+QByteArray hexOf(const std::array<std::uint8_t, 20> &digest)
+{
+    return QByteArray(reinterpret_cast<const char *>(digest.data()), 20).toHex();
+}
+
+// A file of `size` bytes that holds `data` bytes of content at `dataAt` and
+// holes everywhere else, as the file system keeps them: nothing is written
+// but the data.
+QByteArray writeSparse(const QByteArray &path, qint64 size, qint64 dataAt, qsizetype data)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const QByteArray content = QByteArray(data, 'd');
+    if (fd < 0 || ::ftruncate(fd, size) != 0 ||
+        ::pwrite(fd, content.constData(), std::size_t(data), dataAt) != data)
+        qFatal("cannot write the sparse test file");
+    ::close(fd);
+    return path;
+}
+
+// Runs `change` on a thread of its own, again and again, from before the
+// constructor returns until the object goes.
+class RepeatedChange {
+public:
+    explicit RepeatedChange(std::function<void()> change) : m_change(std::move(change))
+    {
+        m_change(); // at least once before anyone looks
+        m_thread.reset(QThread::create([this] {
+            while (!m_done.load())
+                m_change();
+        }));
+        m_thread->start();
+    }
+    ~RepeatedChange()
+    {
+        m_done = true;
+        m_thread->wait(QDeadlineTimer(deadlineMs()));
+    }
+
+private:
+    std::function<void()> m_change;
+    std::atomic<bool> m_done{false};
+    std::unique_ptr<QThread> m_thread;
+};
 
 // A content of `size` bytes that differs from block to block.
 QByteArray contentOf(qsizetype size)
@@ -111,6 +157,10 @@ private Q_SLOTS:
     void neverOpensWhatIsNotAFile();
     void givesNothingForAFileThatChanged_data();
     void givesNothingForAFileThatChanged();
+    void aModeChangeAloneIsNoChange();
+    void aFileThatKeepsGrowingIsNotHashed();
+    void holes_data();
+    void holes();
     void severalThreadsAtOnce();
     void stopsWhenAsked();
     void theCheckReadsOnlyFilesOfAListedSize();
@@ -136,12 +186,15 @@ void ContentHasherTest::hashesAsSha256sumAndMd5sumDo()
     if (sha256.isEmpty() || md5.isEmpty())
         QSKIP("sha256sum or md5sum did not run");
     const SeenFile seen = seenAs(path);
-    const ContentHasher::Result result = hashPath(path, kBoth, &seen);
+    const QByteArray sha1 = toolDigest(u"sha1sum"_s, QFile::decodeName(path));
+    QVERIFY(!sha1.isEmpty());
+    const ContentHasher::Result result = hashPath(path, kAll, &seen);
     QCOMPARE(result.outcome, ContentHasher::Outcome::Hashed);
     QCOMPARE(result.size, quint64(size));
-    QVERIFY(result.digests.hasSha256 && result.digests.hasMd5);
+    QVERIFY(result.digests.hasSha256 && result.digests.hasMd5 && result.digests.hasSha1);
     QCOMPARE(hexOf(result.digests.sha256), sha256);
     QCOMPARE(hexOf(result.digests.md5), md5);
+    QCOMPARE(hexOf(result.digests.sha1), sha1);
 }
 
 void ContentHasherTest::hashesOnlyWhatIsAsked()
@@ -256,6 +309,90 @@ void ContentHasherTest::givesNothingForAFileThatChanged()
     QVERIFY(!result.digests.hasSha256 && !result.digests.hasMd5);
 }
 
+// Changing a file's mode moves its change time, not its bytes: a file whose
+// mode keeps changing while it is read is hashed all the same (reading it
+// twice to be sure the bytes stayed), never given up as changed.
+void ContentHasherTest::aModeChangeAloneIsNoChange()
+{
+    Folder f;
+    // Large enough that every read spans many mode changes.
+    const QByteArray path = f.write("sample", contentOf(8 << 20));
+    const QByteArray sha256 = toolDigest(u"sha256sum"_s, QFile::decodeName(path));
+    QVERIFY(!sha256.isEmpty());
+    const SeenFile seen = seenAs(path);
+    bool readable = false;
+    const RepeatedChange modes([&] {
+        readable = !readable;
+        ::chmod(path.constData(), readable ? 0644 : 0640);
+    });
+    const ContentHasher::Result result = hashPath(path, kBoth, &seen);
+    QCOMPARE(result.outcome, ContentHasher::Outcome::Hashed);
+    QCOMPARE(hexOf(result.digests.sha256), sha256);
+}
+
+// A file that is written all the time is read a few times, with pauses, and
+// then given up as changed.
+void ContentHasherTest::aFileThatKeepsGrowingIsNotHashed()
+{
+    Folder f;
+    const QByteArray path = f.write("log", eicarTestFile());
+    const SeenFile seen = seenAs(path);
+    QFile log(QFile::decodeName(path));
+    QVERIFY(log.open(QIODevice::Append | QIODevice::Unbuffered));
+    const RepeatedChange growth([&log] { log.write("x", 1); });
+    const ContentHasher::Result result = hashPath(path, kBoth, &seen);
+    QCOMPARE(result.outcome, ContentHasher::Outcome::Changed);
+    QVERIFY(!result.digests.hasSha256);
+}
+
+void ContentHasherTest::holes_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("dataAt");
+    QTest::addColumn<qsizetype>("data");
+    QTest::addColumn<bool>("mostlyHoles");
+    constexpr qint64 kMiB = 1 << 20;
+    QTest::newRow("a quarter data, then a hole")
+        << 4 * kMiB << qint64(0) << qsizetype(kMiB) << false;
+    QTest::newRow("a sixteenth data, in the middle")
+        << 4 * kMiB << 2 * kMiB << qsizetype(kMiB / 4) << true;
+    QTest::newRow("all holes") << 64 * kMiB << qint64(0) << qsizetype(0) << true;
+    QTest::newRow("all holes, but small") << kMiB / 2 << qint64(0) << qsizetype(0) << false;
+    QTest::newRow("data at the very end") << 8 * kMiB << 8 * kMiB - 4096 << qsizetype(4096) << true;
+}
+
+// A file that is mostly holes is not read when the caller says so; one with
+// fewer holes, or read without that rule, hashes as sha256sum hashes it.
+void ContentHasherTest::holes()
+{
+    QFETCH(qint64, size);
+    QFETCH(qint64, dataAt);
+    QFETCH(qsizetype, data);
+    QFETCH(bool, mostlyHoles);
+    Folder f;
+    const QByteArray path = writeSparse(f.path("sparse"), size, dataAt, data);
+    struct stat status {};
+    QCOMPARE(::stat(path.constData(), &status), 0);
+    if (mostlyHoles && quint64(status.st_blocks) * 512 * 8 >= quint64(size))
+        QSKIP("this file system does not keep holes");
+    const SeenFile seen = seenAs(path);
+    const QByteArray sha256 = toolDigest(u"sha256sum"_s, QFile::decodeName(path));
+    QVERIFY(!sha256.isEmpty());
+
+    const ContentHasher::Result ruled = ContentHasher::hash(
+        AT_FDCWD, path.constData(), kBoth, &seen, nullptr, HashRules{.passOverMostlyHoles = true});
+    const ContentHasher::Result whole = hashPath(path, kBoth, &seen);
+    QCOMPARE(whole.outcome, ContentHasher::Outcome::Hashed);
+    QCOMPARE(hexOf(whole.digests.sha256), sha256);
+    if (mostlyHoles) {
+        QCOMPARE(ruled.outcome, ContentHasher::Outcome::MostlyHoles);
+        QVERIFY(!ruled.digests.hasSha256);
+    } else {
+        QCOMPARE(ruled.outcome, ContentHasher::Outcome::Hashed);
+        QCOMPARE(hexOf(ruled.digests.sha256), sha256);
+    }
+}
+
 void ContentHasherTest::severalThreadsAtOnce()
 {
     Folder f;
@@ -310,15 +447,16 @@ void ContentHasherTest::theCheckReadsOnlyFilesOfAListedSize()
     const QByteArray otherSize = f.write("notes.txt", "nothing to see");
 
     const ContentCheck::Result found = check.check(AT_FDCWD, sample.constData(), seenAs(sample));
-    QVERIFY(found.match);
-    QCOMPARE(found.match->name, u"EICAR-Test-File"_s);
-    QCOMPARE(found.match->listFile, u"eicar.hsb"_s);
-    QCOMPARE(found.match->size, 68u);
+    QVERIFY(found.matchId != 0);
+    const ContentSignature match = load.index->signature(found.matchId, 68);
+    QCOMPARE(match.name, u"EICAR-Test-File"_s);
+    QCOMPARE(match.listFile, u"eicar.hsb"_s);
+    QCOMPARE(match.size, 68u);
 
     const ContentCheck::Result clean =
         check.check(AT_FDCWD, sameSize.constData(), seenAs(sameSize));
     QCOMPARE(clean.outcome, ContentHasher::Outcome::Hashed);
-    QVERIFY(!clean.match);
+    QCOMPARE(clean.matchId, 0u);
 
     // No signature is for its size: it is not even opened.
     const OpenWatch opens(otherSize);

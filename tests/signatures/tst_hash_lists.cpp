@@ -16,6 +16,7 @@ namespace {
 const QByteArray kEicarSha256 = "275a021bbfb6489e54d471899f7db9d1663fc695ec2fe2a2c4538aabf651fd0f";
 const QByteArray kEicarMd5 = "44d88612fea8a8f36de82e1278abb02f";
 const QByteArray kEmptySha256 = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+const QByteArray kEicarSha1 = "3395856ce81f2b7382dee72602f798b642f14140";
 
 struct Read {
     QList<HashListLine> signatures;
@@ -116,7 +117,12 @@ void HashListsTest::readsOneLine_data()
     ignored("hsb empty", hsb, "");
     ignored("hsb blanks", hsb, " \t\r");
     bad("hsb MD5 hash", hsb, kEicarMd5 + ":68:X", LineFault::BadHash);
-    bad("hsb SHA-1 hash", hsb, e.left(40) + ":68:X", LineFault::BadHash);
+    // ClamAV's .hsb lists hold SHA-1 hashes too, told apart by their length.
+    ok("hsb SHA-1", hsb, kEicarSha1 + ":68:EICAR-Test-File", kEicarSha1, 68, "EICAR-Test-File");
+    ok("hsb SHA-1 any size", hsb, kEicarSha1.toUpper() + ":*:X", kEicarSha1, -1, "X");
+    bad("hsb empty file's SHA-1", hsb, "da39a3ee5e6b4b0d3255bfef95601890afd80709:*:Empty",
+        LineFault::EmptyContent);
+    bad("hsb 41 digits", hsb, kEicarSha1 + "0:68:X", LineFault::BadHash);
     bad("hsb not hex", hsb, e.left(63) + "g:68:X", LineFault::BadHash);
     bad("hsb size with a letter", hsb, e + ":6x:X", LineFault::BadSize);
     bad("hsb negative size", hsb, e + ":-1:X", LineFault::BadSize);
@@ -171,8 +177,12 @@ void HashListsTest::readsOneLine()
         QTEST(read.fault, "fault");
     if (kind != HashListLine::Kind::Signature)
         return;
-    QCOMPARE(read.hashKind, hashKindOf(format));
-    QTEST(hexOf(read), "digest");
+    QFETCH(QByteArray, digest);
+    const HashKind expectedKind = format == HashListFormat::Hdb ? HashKind::Md5
+                                  : digest.size() == 40         ? HashKind::Sha1
+                                                                : HashKind::Sha256;
+    QCOMPARE(read.hashKind, expectedKind);
+    QCOMPARE(hexOf(read), digest);
     if (size == -1)
         QCOMPARE(read.size, std::nullopt);
     else if (size == -2)

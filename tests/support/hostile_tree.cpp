@@ -42,48 +42,10 @@ QStringList namesOf(const LocationFindings &findings)
                 names.append(name.name);
         }
     }
-    for (const ContentFind &find : findings.content)
+    for (const Detection &find : findings.files)
         names.append(find.found.name + QStringLiteral(" (by content)"));
     return names;
 }
-
-// The walk's inspector, with the hook run before each file is read.
-class HookedInspector final : public FileInspector {
-public:
-    HookedInspector(const FileInspector &inner, const std::function<void(const QByteArray &)> &hook)
-        : m_inner(inner), m_hook(hook)
-    {
-    }
-    quint64 key() const override { return m_inner.key(); }
-    bool wantsSize(quint64 size) const override { return m_inner.wantsSize(size); }
-    std::optional<quint32> inspect(int folderFd, QByteArrayView folderPath, const char *name,
-                                   quint64 device, const FileStatus &status) const override
-    {
-        m_hook(folderPath.toByteArray() + name);
-        return m_inner.inspect(folderFd, folderPath, name, device, status);
-    }
-
-private:
-    const FileInspector &m_inner;
-    const std::function<void(const QByteArray &)> &m_hook;
-};
-
-class CountingVisitor final : public WalkVisitor {
-public:
-    CountingVisitor(WalkVisitor &inner, HookedWalker &walker) : m_inner(inner), m_walker(walker) {}
-    bool stopRequested() const override { return m_inner.stopRequested(); }
-    void visit(const WalkEntry &entry) override
-    {
-        ++m_walker.visited;
-        if (m_walker.beforeVisit)
-            m_walker.beforeVisit(entry);
-        m_inner.visit(entry);
-    }
-
-private:
-    WalkVisitor &m_inner;
-    HookedWalker &m_walker;
-};
 
 } // namespace
 
@@ -274,19 +236,6 @@ QByteArray HostileTree::deepChain(const QByteArray &relative, int depth, const Q
         ::write(fd, content.constData(), std::size_t(content.size())) == ssize_t(content.size());
     ::close(fd);
     return written ? leafPath + '/' + leaf : QByteArray();
-}
-
-void HookedWalker::walk(const QByteArray &startFolder, WalkVisitor &visitor,
-                        const WalkOptions &options)
-{
-    CountingVisitor counting(visitor, *this);
-    std::optional<HookedInspector> hooked;
-    WalkOptions hookedOptions = options;
-    if (options.inspector && beforeRead) {
-        hooked.emplace(*options.inspector, beforeRead);
-        hookedOptions.inspector = &*hooked;
-    }
-    m_real.walk(startFolder, counting, hookedOptions);
 }
 
 QStringList scanFinds(DirectoryWalker &walker, const QByteArray &root,

@@ -68,23 +68,6 @@ private:
 // Removes a tree of any depth.
 void removeTree(const QByteArray &path);
 
-// The real walker, with a hook that runs before each entry is handed on, and
-// one that runs before the walk's inspector reads a file (on the listing
-// thread, with the file's full path), so that a test can change the tree at
-// a chosen moment of the walk.
-class HookedWalker final : public DirectoryWalker {
-public:
-    std::function<void(const WalkEntry &)> beforeVisit;
-    std::function<void(const QByteArray &path)> beforeRead;
-    qint64 visited = 0;
-
-    void walk(const QByteArray &startFolder, WalkVisitor &visitor,
-              const WalkOptions &options = {}) override;
-
-private:
-    PosixDirectoryWalker m_real;
-};
-
 // The three walks of the program over one start folder, with the hash lists
 // of `signatureFolder` when one is given. The detected names, each once, then
 // " (by content)" after the name of each file whose content matched.

@@ -31,38 +31,6 @@ void writeScanDatabases(const QString &programFolder, const QList<DefinitionRow>
         qFatal("cannot write test databases: %s", qPrintable(error));
 }
 
-void GatedWalker::walk(const QByteArray &startFolder, WalkVisitor &visitor,
-                       const WalkOptions &options)
-{
-    if (m_gateUsed || m_walksLetThrough < walksBeforeGate) {
-        if (!m_gateUsed)
-            ++m_walksLetThrough;
-        m_walker.walk(startFolder, visitor, options);
-        return;
-    }
-    m_gateUsed = true;
-    class Gate final : public WalkVisitor {
-    public:
-        Gate(WalkVisitor &inner, GatedWalker &owner) : m_inner(inner), m_owner(owner) {}
-        bool stopRequested() const override { return m_inner.stopRequested(); }
-        void visit(const WalkEntry &entry) override
-        {
-            if (!m_held) {
-                m_held = true;
-                m_owner.reached.release();
-                m_owner.proceed.acquire();
-            }
-            m_inner.visit(entry);
-        }
-
-    private:
-        WalkVisitor &m_inner;
-        GatedWalker &m_owner;
-        bool m_held = false;
-    } gate(visitor, *this);
-    m_walker.walk(startFolder, gate, options);
-}
-
 ScanFixture::ScanFixture(DirectoryWalker *walker)
 {
     tempFolder = folder.makeFolder(QStringLiteral("temp"));

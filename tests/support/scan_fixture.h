@@ -12,10 +12,10 @@
 #include "scan/scan_narrator.h"
 #include "support/fake_clock.h"
 #include "support/fake_process_table.h"
+#include "support/recording_attention.h"
 #include "support/recording_sound_output.h"
 #include "support/temp_program_folder.h"
 
-#include <QSemaphore>
 #include <QStringList>
 
 namespace brindle::test {
@@ -28,29 +28,6 @@ struct DefinitionRow {
 // Writes the two databases a scan reads into a program folder.
 void writeScanDatabases(const QString &programFolder, const QList<DefinitionRow> &definitions,
                         const QStringList &exclusions, const QString &password);
-
-class RecordingAttention final : public AttentionSink {
-public:
-    void showAttention(const QString &message) override { shown.append(message); }
-    QStringList shown;
-};
-
-// A real walker that holds one walk (the first, unless told to let some
-// through before it) at its first entry until the test lets it go, so a test
-// can act while a scan is surely in the middle of a walk.
-class GatedWalker final : public DirectoryWalker {
-public:
-    void walk(const QByteArray &startFolder, WalkVisitor &visitor,
-              const WalkOptions &options = {}) override;
-    QSemaphore reached;
-    QSemaphore proceed;
-    int walksBeforeGate = 0; // each location's walk and its temp listing count
-
-private:
-    PosixDirectoryWalker m_walker;
-    bool m_gateUsed = false;
-    int m_walksLetThrough = 0;
-};
 
 // A program folder, its services and a scan engine over them (its hash lists
 // in the program folder's signatures folder), with its

@@ -1,52 +1,18 @@
 #pragma once
 
-#include "core/attention_sink.h"
-#include "platform/linux/posix_directory_walker.h"
-#include "platform/shell.h"
 #include "program_parts.h"
 #include "support/event_deadline.h"
 #include "support/recording_notifications.h"
+#include "support/watched_walker.h"
 #include "ui/program.h"
 #include "ui/windows/main_window.h"
 
 #include <QAbstractButton>
 #include <QLabel>
-#include <QSemaphore>
 
 #include <memory>
 
 namespace brindle::test {
-
-// The real walk, held at its start until the test lets it go, so that a scan
-// is still running while the test looks at the window. The wait is bounded so
-// that a failing test cannot hang the run. (Not support's GatedWalker, which
-// holds one walk at its first entry: two classes of one name in one test
-// program would share one table of virtual functions.)
-class HeldWalker final : public DirectoryWalker {
-public:
-    void walk(const QByteArray &startFolder, WalkVisitor &visitor,
-              const WalkOptions &options) override
-    {
-        if (m_closed.loadAcquire()) {
-            m_entered.release();
-            m_gate.tryAcquire(1, brindle::test::deadlineMs());
-        }
-        m_real.walk(startFolder, visitor, options);
-    }
-    void close() { m_closed.storeRelease(1); }
-    void open()
-    {
-        m_closed.storeRelease(0);
-        m_gate.release(100);
-    }
-    bool waitUntilEntered() { return m_entered.tryAcquire(1, brindle::test::deadlineMs()); }
-
-private:
-    PosixDirectoryWalker m_real;
-    QAtomicInt m_closed{0};
-    QSemaphore m_entered;
-    QSemaphore m_gate;
-};
 
 // The secondary windows are children of the main window and reuse control
 // names, so only controls shown in the main window itself count.
@@ -62,7 +28,7 @@ template <typename Control> Control *onMainWindow(QWidget *mainWindow, const QSt
 // The program and its main window over a temporary program folder, real
 // walks and files, scripted prompts and recorded sounds and notices, driven
 // through the window's controls as a user would.
-class MainWindowRig : protected ProgramParts<HeldWalker> {
+class MainWindowRig : protected ProgramParts<WatchedWalker> {
 protected:
     // A program folder of 250 definitions, the agent off, automatic updates
     // and the hourly schedule on; then the window is loaded and shown.

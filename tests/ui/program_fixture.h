@@ -7,6 +7,9 @@
 #include "platform/drives.h"
 #include "platform/shell.h"
 #include "support/fake_clock.h"
+#include "support/fixed_drives.h"
+#include "support/recording_attention.h"
+#include "support/recording_shell.h"
 #include "support/recording_sound_output.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_program_folder.h"
@@ -14,23 +17,6 @@
 #include <QtTest>
 
 namespace brindle::test {
-
-class RecordingAttention final : public AttentionSink {
-public:
-    void showAttention(const QString &message) override { messages.append(message); }
-    QStringList messages;
-};
-
-class NullShell final : public Shell {
-public:
-    bool open(const QUrl &) override { return true; }
-};
-
-class FakeDrives final : public Drives {
-public:
-    QStringList roots{QStringLiteral("/")};
-    QStringList logicalDriveRoots() const override { return roots; }
-};
 
 // A program folder with databases made by our own writer.
 inline void writeDefinitions(const TempProgramFolder &folder, int count,

@@ -38,11 +38,11 @@ protected:
     std::unique_ptr<TempProgramFolder> m_folder;
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<DefinitionDatabase> m_database;
-    FakeDrives m_drives;
+    FixedDrives m_drives{QStringList{QStringLiteral("/")}};
     ScriptedPrompts m_prompts;
     RecordingSoundOutput m_sound;
     FakeClock m_clock;
-    NullShell m_shell;
+    RecordingShell m_shell;
     RecordingAttention m_attention;
     FakeProcessTable m_processes;
     Walker m_walker;

@@ -2,6 +2,7 @@
 #include "support/recording_notifications.h"
 #include "support/scan_fixture.h"
 #include "support/tree_builder.h"
+#include "support/watched_walker.h"
 #include "ui/detection_notices.h"
 
 #include <QDir>
@@ -154,8 +155,9 @@ void DetectionNoticesTest::noticeTellsTheCountAndTheFirstFile()
 
 void DetectionNoticesTest::passCutShortForgetsNothing()
 {
-    GatedWalker walker;
-    walker.walksBeforeGate = 2; // the first pass's walk and temp listing
+    WatchedWalker walker;
+    // Past the first pass's walk and temp listing.
+    walker.holdNextWalk(WatchedWalker::HoldPoint::FirstEntry, 2);
     ScanFixture fixture(&walker);
     writeScanDatabases(fixture.folder.path(), kDefinitions, {}, u"pelltower9"_s);
     fixture.engine->setDefinitionList({u"bad0.exe"_s, u"bad1.exe"_s});
@@ -169,9 +171,9 @@ void DetectionNoticesTest::passCutShortForgetsNothing()
     // Stop Scan ends the second pass before it reaches the file.
     QSignalSpy done(fixture.engine.get(), &ScanEngine::jobDone);
     QVERIFY(fixture.engine->startAgentPass(location));
-    QVERIFY(walker.reached.tryAcquire(1, deadlineMs()));
+    QVERIFY(walker.waitUntilHeld());
     fixture.engine->stop();
-    walker.proceed.release();
+    walker.release();
     QVERIFY(waitForSignals(done));
     QVERIFY(fixture.engine->detectionList().isEmpty());
     // The next whole pass finds the file the cut one missed: nothing new.

@@ -90,13 +90,13 @@ void TestMainWindowScans::reportTicks_data()
 void TestMainWindowScans::reportTicks()
 {
     QFETCH(QList<int>, toggles);
-    ReportModel &report = window().program().report();
+    ReportModel &report = window().program().frontEnds().report;
     for (const char *name : {"a.exe", "b.exe", "a.exe"}) {
         const QString fileName = QString::fromLatin1(name);
         report.appendRow(Detection{FoundName{fileName, name, {}},
                                    {fileName, QStringLiteral("A"), QStringLiteral("Worm"),
                                     QStringLiteral("High"), QStringLiteral("d")},
-                                   DetectionMethod::ByName});
+                                   NameMatch{}});
     }
     ReportView &view = window().scanPage().report();
     QCOMPARE(view.model()->columnCount(), 6);
@@ -156,10 +156,10 @@ void TestMainWindowScans::tabsWhileAScanRuns()
     createWindow();
     m_window->load();
     m_window->show();
-    m_walker.close();
+    m_walker.holdNextWalk(WatchedWalker::HoldPoint::Start);
 
     click(QStringLiteral("Image3"));
-    QVERIFY(m_walker.waitUntilEntered());
+    QVERIFY(m_walker.waitUntilHeld());
     QCOMPARE(window().program().scanEngine().scanRunning(), ScanRunning::On);
     QVERIFY(!visible(u"Image3"));
     QVERIFY2(!window().program().startManualScan(), "a second scan must not start");
@@ -178,7 +178,7 @@ void TestMainWindowScans::tabsWhileAScanRuns()
     QVERIFY(window().program().scanStatusBox().text().contains(
         QStringLiteral("\r\nScanning Sequence Interupted.")));
 
-    m_walker.open();
+    m_walker.release();
     BRINDLE_TRY_VERIFY(!window().program().scanEngine().isRunning());
     // Stopped before the walk began: nothing from the tree, and the results still given.
     QCOMPARE(window().program().report().rowCount(), 0);
@@ -191,7 +191,7 @@ void TestMainWindowScans::tabsWhileAScanRuns()
 // which says why nothing started.
 void TestMainWindowScans::startScanWhileAnotherJobRunsShowsWhy()
 {
-    QCOMPARE(m_program->diskJobs().request(DiskJob::RemovalSearch, {}),
+    QCOMPARE(m_program->frontEnds().diskJobs.request(DiskJob::RemovalSearch, {}),
              DiskJobCoordinator::Outcome::Started);
     click(u"Image3"_s);
     QCOMPARE(window().currentPage(), MainWindow::Page::Scan);

@@ -16,8 +16,11 @@
 #include "support/required_input.h"
 #include "ui/program.h"
 
+#include <QHash>
 #include <QSignalSpy>
 #include <QTimer>
+
+#include <functional>
 
 using namespace brindle;
 using namespace brindle::test;
@@ -39,6 +42,8 @@ private Q_SLOTS:
     void scheduledScanRefusedByAutoscanLeavesTheRefusal();
     void scheduleReadBackAfterItsWindowClosed();
     void exitStoresThenUnloadsThenCloses();
+    void commandsAfterTheExitStartNoTimer_data();
+    void commandsAfterTheExitStartNoTimer();
     void switchingTheAgentStoresItsState();
     void locationScheduleRunsAtZero_data();
     void locationScheduleRunsAtZero();
@@ -75,7 +80,7 @@ void TestProgram::init()
     m_settings = std::make_unique<SettingsStore>(m_folder->path());
     m_database =
         std::make_unique<DefinitionDatabase>(m_folder->path(), QStringLiteral("pelltower9"));
-    m_attention.messages.clear();
+    m_attention.shown.clear();
 }
 
 void TestProgram::cleanup()
@@ -205,14 +210,14 @@ void TestProgram::waitingJobsStartInTheOrderAsked()
 void TestProgram::scheduledScanDueWhileBusyWaitsForTheDisks()
 {
     start();
-    DiskJobCoordinator &diskJobs = m_program->diskJobs();
+    DiskJobCoordinator &diskJobs = m_program->frontEnds().diskJobs;
     QCOMPARE(diskJobs.request(DiskJob::RemovalSearch, {}), DiskJobCoordinator::Outcome::Started);
     m_program->tickScheduleScan(); // 2 -> 1
     m_program->tickScheduleScan(); // 1 -> 0: due
     for (int tick = 0; tick < 5; ++tick)
         m_program->tickScheduleScan(); // stopped, but a stray tick must not ask again
     QVERIFY(!m_program->scanEngine().isRunning());
-    QVERIFY(m_attention.messages.isEmpty());
+    QVERIFY(m_attention.shown.isEmpty());
     QCOMPARE(statusLines().count(DiskJobCoordinator::heldBackLine(DiskJob::ScheduledScan)), 1);
     QVERIFY(diskJobs.isWaiting(DiskJob::ScheduledScan));
     QVERIFY(!timer(u"TimerScheduleScan")->isActive());
@@ -220,7 +225,7 @@ void TestProgram::scheduledScanDueWhileBusyWaitsForTheDisks()
     QSignalSpy finished(&m_program->scanEngine(), &ScanEngine::finished);
     diskJobs.end(DiskJob::RemovalSearch);
     QCOMPARE(diskJobs.running(), DiskJob::ScheduledScan);
-    QCOMPARE(m_attention.messages, QStringList{QStringLiteral("A scheduled scan has begun.")});
+    QCOMPARE(m_attention.shown, QStringList{QStringLiteral("A scheduled scan has begun.")});
     QVERIFY(finished.wait(brindle::test::deadlineMs()));
     QCOMPARE(finished.first().first().value<ScanResult>().job, DiskJob::ScheduledScan);
     QVERIFY(!diskJobs.isBusy());
@@ -234,7 +239,7 @@ void TestProgram::scheduledScanRunsAndCountsFromItsEnd()
     QSignalSpy finished(&m_program->scanEngine(), &ScanEngine::finished);
     m_program->tickScheduleScan();
     m_program->tickScheduleScan();
-    QCOMPARE(m_attention.messages, QStringList{QStringLiteral("A scheduled scan has begun.")});
+    QCOMPARE(m_attention.shown, QStringList{QStringLiteral("A scheduled scan has begun.")});
     QCOMPARE(m_program->diskJobs().running(), DiskJob::ScheduledScan);
     QVERIFY(!m_program->startManualScan());
     QVERIFY(finished.wait(brindle::test::deadlineMs()));
@@ -252,8 +257,8 @@ void TestProgram::scheduledScanRefusedByAutoscanLeavesTheRefusal()
     m_program->tickScheduleScan();
     m_program->tickScheduleScan();
     QVERIFY(finished.count() == 1 || finished.wait(brindle::test::deadlineMs()));
-    QCOMPARE(m_attention.messages, (QStringList{QStringLiteral("A scheduled scan has begun."),
-                                                scan_texts::autoscanRefusal()}));
+    QCOMPARE(m_attention.shown, (QStringList{QStringLiteral("A scheduled scan has begun."),
+                                             scan_texts::autoscanRefusal()}));
 }
 
 // The schedule window's closing writes its three files; when it is made again
@@ -298,6 +303,44 @@ void TestProgram::exitStoresThenUnloadsThenCloses()
     for (const char16_t *name :
          {u"realtimetimer", u"TimerScheduleScan", u"Timer4", u"TimerAutoDate"})
         QVERIFY(!timer(name)->isActive());
+}
+
+// The windows unloaded at exit run their closing steps, and a late event (the
+// automatic-update window activated as another closes) can still reach the
+// program: no timer may start again once the exit has stopped them.
+void TestProgram::commandsAfterTheExitStartNoTimer_data()
+{
+    QTest::addColumn<QString>("command");
+    for (const char *command : {"switch agent on", "activate update window", "exit update window",
+                                "choose update interval", "choose schedule period",
+                                "schedule window made again", "turn Firewall on"})
+        QTest::newRow(command) << QString::fromLatin1(command);
+}
+
+void TestProgram::commandsAfterTheExitStartNoTimer()
+{
+    QFETCH(QString, command);
+    const QHash<QString, std::function<void(Program &)>> commands{
+        {u"switch agent on"_s, [](Program &program) { program.switchActiveAgent(true); }},
+        {u"activate update window"_s, [](Program &program) { program.activateAutoUpdateWindow(); }},
+        {u"exit update window"_s, [](Program &program) { program.exitAutoUpdateWindow(); }},
+        {u"choose update interval"_s,
+         [](Program &program) { program.chooseUpdateInterval(Period::Hour); }},
+        {u"choose schedule period"_s,
+         [](Program &program) { program.chooseSchedulePeriod(Period::Hour); }},
+        {u"schedule window made again"_s,
+         [](Program &program) {
+             program.closeScheduleWindow();
+             program.prepareScheduleWindow();
+         }},
+        {u"turn Firewall on"_s, [](Program &program) { program.turnFirewallOn(); }},
+    };
+    start();
+    m_program->exitProgram();
+    commands.value(command)(*m_program);
+    for (const char16_t *name :
+         {u"realtimetimer", u"TimerScheduleScan", u"Timer4", u"TimerAutoDate", u"Timer3"})
+        QVERIFY2(!timer(name)->isActive(), qPrintable(QString::fromUtf16(name)));
 }
 
 void TestProgram::switchingTheAgentStoresItsState()
@@ -351,7 +394,7 @@ void TestProgram::locationScheduleRunsAtZero()
         if (!timer(u"Timer4")->isActive())
             break;
     }
-    DiskJobCoordinator &diskJobs = m_program->diskJobs();
+    DiskJobCoordinator &diskJobs = m_program->frontEnds().diskJobs;
     QVERIFY(!diskJobs.isBusy());
     if (ticksToScan == 0) {
         QVERIFY(!timer(u"Timer4")->isActive());
@@ -384,13 +427,13 @@ void TestProgram::locationScheduleRunsAtZero()
 void TestProgram::startScanWhileAnotherJobRunsIsRefusedAndTold()
 {
     start();
-    QCOMPARE(m_program->diskJobs().request(DiskJob::FileScheduleScan, {}),
+    QCOMPARE(m_program->frontEnds().diskJobs.request(DiskJob::FileScheduleScan, {}),
              DiskJobCoordinator::Outcome::Started);
     QVERIFY(!m_program->startManualScan());
     QVERIFY(!m_program->startManualScan());
     QCOMPARE(statusLines().count(u"Scan not started: another scan is running."_s), 1);
     QVERIFY(!m_program->scanEngine().isRunning());
-    m_program->diskJobs().end(DiskJob::FileScheduleScan);
+    m_program->frontEnds().diskJobs.end(DiskJob::FileScheduleScan);
     QVERIFY(!m_program->diskJobs().isBusy()); // a refused scan does not start later
 
     QSignalSpy finished(&m_program->scanEngine(), &ScanEngine::finished);
@@ -412,19 +455,20 @@ void TestProgram::agentPassesOneAtATimeAndKeepTicks()
     QCOMPARE(passes.count(), 1);
     QCOMPARE(passes.first().first().toStringList(), QStringList{u"bad2.exe"_s});
 
-    // A ticked row stays ticked: a pass adds rows and keeps the ticks.
-    m_program->report().setChecked(0, true);
+    // A ticked row stays ticked: a pass adds rows for new files only and
+    // keeps the ticks.
+    m_program->frontEnds().report.setChecked(0, true);
     m_program->tickActiveAgent();
     QVERIFY(passes.wait(brindle::test::deadlineMs()));
-    QCOMPARE(passes.last().first().toStringList(), (QStringList{u"bad2.exe"_s, u"bad2.exe"_s}));
+    QCOMPARE(passes.last().first().toStringList(), (QStringList{u"bad2.exe"_s}));
     QCOMPARE(m_program->report().checkedNames(), QStringList{u"bad2.exe"_s});
     QVERIFY(m_program->report().isChecked(0));
     // Every report row is offered to the ignore window's last results.
     QCOMPARE(m_program->ignoreList().lastResultEntries(),
-             (QStringList{u"bad2.exe"_s, u"bad2.exe"_s, u"bad2.exe"_s, u"bad2.exe"_s}));
+             (QStringList{u"bad2.exe"_s, u"bad2.exe"_s, u"bad2.exe"_s}));
 
     // While another job holds the disks, a minute of ticks is told once.
-    QCOMPARE(m_program->diskJobs().request(DiskJob::RemovalSearch, {}),
+    QCOMPARE(m_program->frontEnds().diskJobs.request(DiskJob::RemovalSearch, {}),
              DiskJobCoordinator::Outcome::Started);
     for (int tick = 0; tick < 60; ++tick)
         m_program->tickActiveAgent();
@@ -433,8 +477,8 @@ void TestProgram::agentPassesOneAtATimeAndKeepTicks()
     QCOMPARE(statusLines().count(u"Scanning Sequence Interupted."_s), 0);
 }
 
-// An agent left on over a detected file: the report stops repeating its row
-// at the bound and says so once, the ignore window's last results likewise,
+// An agent left on over a detected file: the report holds its one row, the
+// ignore window's last results stop repeating it at their bound,
 // the process table is read once a pass, and a file found after the bound is
 // still reported.
 void TestProgram::aDayOfAgentPassesStaysBounded()
@@ -457,8 +501,9 @@ void TestProgram::aDayOfAgentPassesStaysBounded()
     const int passCount = ReportModel::kRowBound + 20;
     for (int i = 0; i < passCount && !QTest::currentTestFailed(); ++i)
         pass();
-    QCOMPARE(m_program->report().rowCount(), ReportModel::kRowBound);
-    QCOMPARE(statusLines().count(ReportModel::repeatsHeldBackLine()), 1);
+    // One row for the one file, from the first pass on: nothing to hold back.
+    QCOMPARE(m_program->report().rowCount(), 1);
+    QCOMPARE(statusLines().count(ReportModel::repeatsHeldBackLine()), 0);
     QCOMPARE(statusLines().count(u"Number of Detected Files Found: 1"_s), passCount);
     QCOMPARE(m_processes.reads, passCount);
     QCOMPARE(m_processes.entriesRead, 2 * passCount);
@@ -467,7 +512,7 @@ void TestProgram::aDayOfAgentPassesStaysBounded()
 
     m_folder->write(QStringLiteral("watched/new/bad1.exe"), "x");
     pass();
-    QCOMPARE(m_program->report().rowCount(), ReportModel::kRowBound + 1);
+    QCOMPARE(m_program->report().rowCount(), 2);
     QCOMPARE(m_program->report().fileNames().last(), u"bad1.exe"_s);
     QCOMPARE(statusLines().count(u"Number of Detected Files Found: 2"_s), 1);
     QCOMPARE(m_program->ignoreList().lastResultEntries().size(),
@@ -481,7 +526,7 @@ void TestProgram::registryScannerReadsRegBaseAndTheGivenRegistry()
     m_registry.keys[RegistryHives::Root::LocalMachine] = {
         QStringLiteral("Software"), QStringLiteral("Claria"), QStringLiteral("Zango Toolbar")};
     start();
-    RegistryScanner &scanner = m_program->registryScanner();
+    RegistryScanner &scanner = m_program->frontEnds().registryScanner;
     scanner.load();
     QCOMPARE(scanner.registryCodeList(),
              (QStringList{QStringLiteral("claria"), QStringLiteral("Zango")}));

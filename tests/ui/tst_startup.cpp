@@ -38,7 +38,7 @@ private:
         StatusBox firewallBox;
         SoundMode mode;
         RecordingSoundOutput sound;
-        FakeDrives drives;
+        FixedDrives drives{QStringList{QStringLiteral("/")}};
         StartupState state;
     };
     void start(const TempProgramFolder &folder, Run &run);

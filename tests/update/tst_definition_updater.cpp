@@ -2,6 +2,7 @@
 // badly: what ends up in the program folder, and what the log says.
 
 #include "definitions/definition_database.h"
+#include "support/damaged_jet.h"
 #include "support/event_deadline.h"
 #include "support/required_input.h"
 #include "support/static_folder_server.h"
@@ -155,6 +156,21 @@ void TestDefinitionUpdater::failedDatabaseDownloadKeepsOldFile_data()
         << Reply{200,
                  JetWriter::build({{QStringLiteral("Other"), {QStringLiteral("VirusList")}, {}}},
                                   UpdaterFixture::password())}
+        << "the downloaded file is not a usable definition database" << false;
+    // Where the download is not signed, the password and the test load are
+    // all that stand between the server and the program.
+    QTest::newRow("database without a password")
+        << Reply{200, JetWriter::build({{QStringLiteral("Table1"),
+                                         {QStringLiteral("VirusList")},
+                                         {{QStringLiteral("a.exe")}}}},
+                                       QString())}
+        << "the downloaded file is not a usable definition database" << false;
+    QTest::newRow("a row that points libmdb off its page")
+        << Reply{200, brindle::test::withNumberOffThePage(
+                          JetWriter::build({{QStringLiteral("Table1"),
+                                             {QStringLiteral("VirusList")},
+                                             {{QStringLiteral("a.exe")}}}},
+                                           UpdaterFixture::password()))}
         << "the downloaded file is not a usable definition database" << false;
     QTest::newRow("another password")
         << Reply{200,

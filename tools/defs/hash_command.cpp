@@ -23,6 +23,7 @@ QString whyNotHashed(ContentHasher::Outcome outcome)
     case ContentHasher::Outcome::NotTheFileSeen:
     case ContentHasher::Outcome::Changed:
         return QStringLiteral("it changed while it was read");
+    case ContentHasher::Outcome::MostlyHoles: // never asked for here
     case ContentHasher::Outcome::Unreadable:
     case ContentHasher::Outcome::Stopped:
     case ContentHasher::Outcome::Hashed:

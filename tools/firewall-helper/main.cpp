@@ -1,21 +1,28 @@
-// brindle-firewall-helper: ends the TCP connections the program names, for a
-// program that lacks CAP_NET_ADMIN itself. The program starts it through
-// pkexec, so the user authenticates once and this one process then serves the
-// Firewall for the rest of the run. It reads requests on standard input, one
-// a line, answers each on standard output and exits when its input closes;
-// firewall_helper_protocol.h describes the lines.
+// brindle-firewall-helper: ends TCP connections to the addresses of the
+// program's loaded blacklists, for a program that lacks CAP_NET_ADMIN itself.
+// The program starts it through pkexec, so the user authenticates once and
+// this one process then serves the Firewall for the rest of the run. It
+// speaks only with the process that started it, over the socket pair that
+// process gave it as standard input and output: it reads the spans of the
+// loaded lists and requests, one a line, answers each, and exits when its
+// input closes or its parent ends. firewall_helper_protocol.h describes the
+// lines.
 //
 // It runs as root and is kept small for that: no Qt, no environment, no
-// files, nothing but the netlink request that ends one socket, made only for
-// a well-formed request that names the socket's cookie.
+// files, nothing but the netlink lookup and the request that ends one socket,
+// made only for a well-formed request that names a connection whose remote
+// address, as the kernel's table has it, lies in a span the program sent.
 #include "firewall/firewall_helper_protocol.h"
-#include "platform/linux/tcp_socket_destroyer.h"
+#include "helper_session.h"
+#include "program_socket.h"
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <optional>
 #include <string>
+
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace protocol = brindle::firewall_helper_protocol;
 
@@ -48,21 +55,29 @@ bool say(const std::string &line)
            std::fflush(stdout) == 0;
 }
 
-std::string answerTo(const std::string &request)
+// Ends this process when the program does, whoever else might hold its
+// socket; false when the program has ended already.
+bool endWithParent()
 {
-    std::string problem;
-    const auto socket = protocol::parseRequest(request, problem);
-    if (!socket)
-        return protocol::answerLine(protocol::Answer::Malformed, problem);
-    switch (const int error = brindle::destroyTcpSocket(*socket)) {
-    case 0:
-        return protocol::answerLine(protocol::Answer::Ended);
-    case ENOENT:
-    case ESTALE: // a socket with those ends exists, but not with that cookie
-        return protocol::answerLine(protocol::Answer::Gone);
-    default:
-        return protocol::answerLine(protocol::Answer::Refused, std::strerror(error));
+    const pid_t parent = ::getppid();
+    return ::prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && ::getppid() == parent;
+}
+
+// The answer to the next line; nothing while a list's spans are still coming.
+std::optional<std::string> answerToNextLine(HelperSession &session, std::string &line, bool &end)
+{
+    switch (readLine(line)) {
+    case LineRead::End:
+        end = true;
+        return std::nullopt;
+    case LineRead::Whole:
+        return session.take(line);
+    case LineRead::TooLong:
+        return session.takeUnreadable("the line is too long");
+    case LineRead::Unended:
+        return session.takeUnreadable("the input ended inside a request");
     }
+    return std::nullopt;
 }
 
 } // namespace
@@ -71,32 +86,28 @@ int main(int argc, char *argv[])
 {
     if (argc != 1) {
         std::fprintf(stderr,
-                     "usage: %s\nEnds the TCP connections named on standard input, one a line.\n",
+                     "usage: %s\nEnds TCP connections to blacklisted addresses for the program "
+                     "that started it,\nwhich speaks to it over a socket pair on standard input "
+                     "and output.\n",
                      argv[0]);
         return 2;
     }
-    // A program that goes away closes the pipe: the write fails and we stop.
+    if (const std::string problem = programSocketProblem(); !problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], problem.c_str());
+        return 1;
+    }
+    if (!endWithParent())
+        return 1;
+    // A program that goes away closes the socket: the write fails and we stop.
     std::signal(SIGPIPE, SIG_IGN);
     if (!say(std::string(protocol::kGreeting)))
         return 1;
+    HelperSession session;
     std::string line;
-    for (;;) {
-        std::string answer;
-        switch (readLine(line)) {
-        case LineRead::End:
-            return 0;
-        case LineRead::Whole:
-            answer = answerTo(line);
-            break;
-        case LineRead::TooLong:
-            answer = protocol::answerLine(protocol::Answer::Malformed, "the line is too long");
-            break;
-        case LineRead::Unended:
-            answer = protocol::answerLine(protocol::Answer::Malformed,
-                                          "the input ended inside a request");
-            break;
-        }
-        if (!say(answer))
+    for (bool end = false; !end;) {
+        const std::optional<std::string> answer = answerToNextLine(session, line, end);
+        if (answer && !say(*answer))
             return 1;
     }
+    return 0;
 }

@@ -29,8 +29,8 @@ int main(int argc, char *argv[])
         "Prints one tab-separated line per detection (file name, "
         "problem name, type, severity, description) on standard output, and the scan's "
         "status lines on standard error; on a terminal, standard error also shows the "
-        "scan's progress. Exit status: 0 nothing found, 1 something found, 2 error or "
-        "wrong option."));
+        "scan's progress. Exit status: 0 nothing found, 1 something found, 2 error, "
+        "wrong option, or nothing found while some file could not be checked."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption programFolder(
         QStringLiteral("program-folder"),

@@ -122,8 +122,13 @@ int ScanCommand::run()
         return fail(error);
 
     const Outcome outcome = scan(*locations, settings, database, definitionList);
-    // A scan that was refused searched nothing: it must not read as clean.
-    const int exitStatus = outcome.result.refused ? 2 : outcome.detections.isEmpty() ? 0 : 1;
+    // A scan that was refused searched nothing: it must not read as clean;
+    // nor one that found nothing but could not check some file (as clamscan
+    // says 2 for an error).
+    const int exitStatus = outcome.result.refused              ? 2
+                           : !outcome.detections.isEmpty()     ? 1
+                           : outcome.result.content.notChecked ? 2
+                                                               : 0;
     printResults(outcome, *locations, exitStatus);
     if (outcome.result.refused)
         return fail(scan_texts::autoscanRefusal());
@@ -189,7 +194,8 @@ void ScanCommand::printResults(const Outcome &outcome, const QStringList &locati
     if (json) {
         m_out.write(
             scan_output::summaryJson({locations, outcome.filesLookedAt, outcome.detections.size(),
-                                      outcome.result.ignoredCount, outcome.seconds, exitStatus}));
+                                      outcome.result.ignoredCount, outcome.seconds, exitStatus,
+                                      outcome.result.content.notChecked}));
     }
 }
 

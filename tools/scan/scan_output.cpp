@@ -38,13 +38,15 @@ void putFileSystemText(QJsonObject &object, const QString &key, const QByteArray
     object.insert(key + QStringLiteral("_base64"), QString::fromLatin1(bytes.toBase64()));
 }
 
-QString detectionMethodName(DetectionMethod method)
+QString hashKindKey(HashKind kind)
 {
-    switch (method) {
-    case DetectionMethod::ByName:
-        return QStringLiteral("name");
-    case DetectionMethod::ByContent:
-        return QStringLiteral("content");
+    switch (kind) {
+    case HashKind::Sha256:
+        return QStringLiteral("sha256");
+    case HashKind::Md5:
+        return QStringLiteral("md5");
+    case HashKind::Sha1:
+        return QStringLiteral("sha1");
     }
     Q_UNREACHABLE();
     return {};
@@ -56,8 +58,7 @@ QJsonObject signatureJson(const ContentSignature &signature)
 {
     return QJsonObject{
         {QStringLiteral("list"), signature.listFile},
-        {QStringLiteral("hash_kind"),
-         signature.kind == HashKind::Sha256 ? QStringLiteral("sha256") : QStringLiteral("md5")},
+        {QStringLiteral("hash_kind"), hashKindKey(signature.kind)},
         {QStringLiteral("hash"), signature.digestHex()},
         {QStringLiteral("size"), qint64(signature.size)},
     };
@@ -79,11 +80,20 @@ QString oneLineField(QString field)
     return field;
 }
 
-QByteArray detectionRow(const Detection &detection, bool withPath)
+namespace {
+
+// The files a detection stands for: its own, then, by name, the other files
+// of its name, since scripts act on paths.
+QList<FoundName> filesOf(const Detection &detection)
+{
+    return QList<FoundName>{detection.found} + detection.alsoFound;
+}
+
+QByteArray fileRow(const Detection &detection, const FoundName &file, bool withPath)
 {
     const ProblemDetail &problem = detection.problem;
-    const QStringList fields{detection.fileName(), problem.problemName, problem.problemType,
-                             problem.severity, problem.description};
+    const QStringList fields{file.name, problem.problemName, problem.problemType, problem.severity,
+                             problem.description};
     QByteArray row;
     for (const QString &field : fields) {
         if (!row.isEmpty())
@@ -91,24 +101,50 @@ QByteArray detectionRow(const Detection &detection, bool withPath)
         row += oneLineField(field).toUtf8();
     }
     if (withPath)
-        row += '\t' + oneLineBytes(detection.found.rawPath);
+        row += '\t' + oneLineBytes(file.rawPath);
     return row + '\n';
 }
 
-QByteArray detectionJson(const Detection &detection)
+QByteArray fileJson(const Detection &detection, const FoundName &file)
 {
     const ProblemDetail &problem = detection.problem;
     QJsonObject object{{QStringLiteral("type"), QStringLiteral("detection")}};
-    putFileSystemText(object, QStringLiteral("path"), detection.found.rawPath);
-    putFileSystemText(object, QStringLiteral("name"), detection.found.rawName);
+    putFileSystemText(object, QStringLiteral("path"), file.rawPath);
+    putFileSystemText(object, QStringLiteral("name"), file.rawName);
     object.insert(QStringLiteral("problem_name"), problem.problemName);
     object.insert(QStringLiteral("problem_type"), problem.problemType);
     object.insert(QStringLiteral("severity"), problem.severity);
     object.insert(QStringLiteral("description"), problem.description);
-    object.insert(QStringLiteral("detected_by"), detectionMethodName(detection.method));
-    if (detection.method == DetectionMethod::ByContent)
-        object.insert(QStringLiteral("signature"), signatureJson(detection.content));
+    // What the detection rests on: how it was detected, and by content what
+    // the content matched.
+    std::visit(
+        Overloaded{[&object](const NameMatch &) {
+                       object.insert(QStringLiteral("detected_by"), QStringLiteral("name"));
+                   },
+                   [&object](const ContentMatch &match) {
+                       object.insert(QStringLiteral("detected_by"), QStringLiteral("content"));
+                       object.insert(QStringLiteral("signature"), signatureJson(match.signature));
+                   }},
+        detection.evidence);
     return jsonLine(object);
+}
+
+} // namespace
+
+QByteArray detectionRow(const Detection &detection, bool withPath)
+{
+    QByteArray rows;
+    for (const FoundName &file : filesOf(detection))
+        rows += fileRow(detection, file, withPath);
+    return rows;
+}
+
+QByteArray detectionJson(const Detection &detection)
+{
+    QByteArray lines;
+    for (const FoundName &file : filesOf(detection))
+        lines += fileJson(detection, file);
+    return lines;
 }
 
 QByteArray summaryJson(const Summary &summary)
@@ -121,6 +157,7 @@ QByteArray summaryJson(const Summary &summary)
         {QStringLiteral("ignored"), summary.ignored},
         {QStringLiteral("seconds"), std::round(summary.seconds * 1000) / 1000},
         {QStringLiteral("exit_status"), summary.exitStatus},
+        {QStringLiteral("files_not_checked"), summary.filesNotChecked},
     };
     return jsonLine(object);
 }

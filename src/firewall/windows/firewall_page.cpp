@@ -6,6 +6,7 @@
 #include "core/windows/twips_layout.h"
 #include "firewall/blacklist_set.h"
 #include "firewall/connection_blocker.h"
+#include "firewall/firewall_narrator.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -22,15 +23,15 @@ constexpr int kInternetWidth = 5600;
 } // namespace
 
 FirewallPage::FirewallPage(const TwipsLayout &layout, StatusBox &firewallStatusBox,
-                           ConnectionBlocker &blocker, const BlacklistSet &blacklists,
-                           QWidget *parent)
-    : QWidget(parent), m_blocker(blocker), m_blacklists(blacklists)
+                           ConnectionBlocker &blocker, const FirewallNarrator &narrator,
+                           const BlacklistSet &blacklists, QWidget *parent)
+    : QWidget(parent), m_blocker(blocker), m_narrator(narrator), m_blacklists(blacklists)
 {
     setObjectName(QStringLiteral("FirewallPage"));
     buildInternetStatus(layout, firewallStatusBox);
     buildSettings(layout);
 
-    connect(&m_blocker, &ConnectionBlocker::captionsChanged, this,
+    connect(&m_narrator, &FirewallNarrator::captionsChanged, this,
             &FirewallPage::showBlockerCaptions);
     connect(&m_blocker, &ConnectionBlocker::connectionViewChanged, this, [this] {
         m_connectionsStale = true;
@@ -61,8 +62,8 @@ void FirewallPage::showConnections()
 
 void FirewallPage::showBlockerCaptions()
 {
-    m_pageStatus->setText(m_blocker.pageStatusText());
-    m_connectionCount->setText(m_blocker.connectionCountText());
+    m_pageStatus->setText(m_narrator.pageStatusText());
+    m_connectionCount->setText(m_narrator.connectionCountText());
 }
 
 void FirewallPage::showBlacklistCounts()

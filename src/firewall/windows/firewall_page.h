@@ -10,6 +10,7 @@ namespace brindle {
 
 class BlacklistSet;
 class ConnectionBlocker;
+class FirewallNarrator;
 class StatusBox;
 class TwipsLayout;
 
@@ -20,7 +21,8 @@ class FirewallPage : public QWidget {
     Q_OBJECT
 public:
     FirewallPage(const TwipsLayout &layout, StatusBox &firewallStatusBox,
-                 ConnectionBlocker &blocker, const BlacklistSet &blacklists, QWidget *parent);
+                 ConnectionBlocker &blocker, const FirewallNarrator &narrator,
+                 const BlacklistSet &blacklists, QWidget *parent);
 
 Q_SIGNALS:
     // "Blacklist Options": the window grows to show the options panel.
@@ -38,6 +40,7 @@ private:
     void showBlacklistCounts();
 
     ConnectionBlocker &m_blocker;
+    const FirewallNarrator &m_narrator;
     const BlacklistSet &m_blacklists;
     QLabel *m_pageStatus = nullptr;          // Label66
     QLabel *m_connectionCount = nullptr;     // Label62

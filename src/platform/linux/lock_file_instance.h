@@ -18,6 +18,9 @@ public:
     static QString lockFilePathIn(const QString &programFolder);
 
     bool claim() override;
+    // Gives the lock up before the end, for a program that ends without
+    // its destructors.
+    void release() { m_lock.unlock(); }
 
     // After a refused claim: true when another running copy holds the lock,
     // false when the lock could not be made at all (a folder that cannot be

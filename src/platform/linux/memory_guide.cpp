@@ -113,7 +113,7 @@ bool MemoryGuide::readAfresh(int folderFd, dev_t device, const QByteArray &path,
                        : std::nullopt;
             entry.look = look ? &*look : nullptr;
             m_visitor.visit(entry);
-            m_memory.keep(fresh, name, kind, entry.look);
+            m_memory.keep(fresh, name, kind, m_visitor.keepsLastEntry(), entry.look);
             return true;
         });
     m_memory.endListing(path, complete);

@@ -4,29 +4,11 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <sys/sysmacros.h>
+
 namespace brindle {
 
 namespace {
-
-// Mount points escape blanks, tabs, newlines and backslashes as \ooo.
-QString unescapeMountPoint(const QByteArray &field)
-{
-    QByteArray out;
-    out.reserve(field.size());
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size()) {
-            bool ok = false;
-            const int code = field.mid(i + 1, 3).toInt(&ok, 8);
-            if (ok && code >= 0 && code < 256) {
-                out.append(char(code));
-                i += 3;
-                continue;
-            }
-        }
-        out.append(field[i]);
-    }
-    return QFile::decodeName(out);
-}
 
 bool isNetworkFileSystem(const QByteArray &type)
 {
@@ -35,11 +17,12 @@ bool isNetworkFileSystem(const QByteArray &type)
     return network.contains(type);
 }
 
-bool isDiskFileSystem(const QByteArray &deviceNumbers, const QByteArray &type)
+bool isDrive(const Mount &mount)
 {
     // Block devices have a non-zero major number; read-only package images
     // (squashfs snaps) are not places where downloads land.
-    return !deviceNumbers.startsWith("0:") && type != "squashfs";
+    const bool disk = major(dev_t(mount.device)) != 0 && mount.type != "squashfs";
+    return disk || isNetworkFileSystem(mount.type);
 }
 
 } // namespace
@@ -49,36 +32,60 @@ MountTableDrives::MountTableDrives(QString mountInfoPath)
 {
 }
 
-QStringList MountTableDrives::logicalDriveRoots() const
+QByteArray MountTableDrives::readMountInfo() const
 {
     QFile file(m_mountInfoPath);
     if (!file.open(QIODevice::ReadOnly))
         return {};
+    return file.read(4 * 1024 * 1024);
+}
+
+QStringList MountTableDrives::logicalDriveRoots() const
+{
+    const QByteArray mountInfo = readMountInfo();
+    if (mountInfo.isEmpty())
+        return {};
     // A container's bind-mounted single files (/etc/hosts and the like) are
     // mount points too, but not roots to walk.
-    QStringList roots = drivesFromMountInfo(file.read(4 * 1024 * 1024));
+    QStringList roots = drivesFromMountInfo(mountInfo);
     roots.removeIf([](const QString &root) { return !QFileInfo(root).isDir(); });
     return roots;
 }
 
+MountTable MountTableDrives::mountTable() const
+{
+    return MountTable::fromMountInfo(readMountInfo());
+}
+
 QStringList MountTableDrives::drivesFromMountInfo(const QByteArray &mountInfo)
 {
+    const MountTable table = MountTable::fromMountInfo(mountInfo);
+    // The candidates in the order of the list: "/" first, whatever its kind.
+    QList<const Mount *> candidates;
+    const Mount *system = table.mountOf("/");
+    if (system)
+        candidates.append(system);
+    for (const Mount &mount : table.mounts()) {
+        if (isDrive(mount) && &mount != system)
+            candidates.append(&mount);
+    }
+    // A mount whose files another candidate shows as well is no drive of its
+    // own; of two that show each other's (one root, mounted twice), the first.
+    auto shownByAnother = [&](qsizetype index) {
+        const Mount &mount = *candidates.at(index);
+        for (qsizetype other = 0; other < candidates.size(); ++other) {
+            const Mount &drive = *candidates.at(other);
+            if (other != index && table.covers(drive, mount) &&
+                (other < index || !table.covers(mount, drive)))
+                return true;
+        }
+        return false;
+    };
     QStringList roots{QStringLiteral("/")};
-    QSet<QString> seen{roots.first()};
-    for (const QByteArray &line : mountInfo.split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        const qsizetype separator = fields.indexOf("-");
-        if (fields.size() < 5 || separator < 0 || separator + 1 >= fields.size())
-            continue;
-        const QByteArray &deviceNumbers = fields[2];
-        const QByteArray &type = fields[separator + 1];
-        if (!isDiskFileSystem(deviceNumbers, type) && !isNetworkFileSystem(type))
-            continue;
-        const QString mountPoint = unescapeMountPoint(fields[4]);
-        if (mountPoint.isEmpty() || seen.contains(mountPoint))
-            continue;
-        seen.insert(mountPoint);
-        roots.append(mountPoint);
+    for (qsizetype index = system ? 1 : 0; index < candidates.size(); ++index) {
+        const QString root = QFile::decodeName(candidates.at(index)->mountPoint);
+        if (!roots.contains(root) && !shownByAnother(index))
+            roots.append(root);
     }
     return roots;
 }

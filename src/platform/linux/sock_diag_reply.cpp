@@ -1,5 +1,7 @@
 #include "platform/linux/sock_diag_reply.h"
 
+#include "platform/linux/inet_diag_socket_id.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -12,31 +14,11 @@ namespace brindle {
 
 namespace {
 
-IpAddress addressFrom(const __be32 words[4])
-{
-    IpAddress::Ipv6Bytes bytes;
-    std::memcpy(bytes.data(), words, bytes.size());
-    return IpAddress::fromIpv6(bytes);
-}
-
 // One socket's message; false when it is neither an IPv4 nor an IPv6 socket.
 bool rowFrom(const inet_diag_msg &message, TcpRow &row)
 {
-    const inet_diag_sockid &id = message.id;
-    TcpSocketId &socket = row.socket;
-    if (message.idiag_family == AF_INET6) {
-        socket.localAddress = addressFrom(id.idiag_src);
-        socket.remoteAddress = addressFrom(id.idiag_dst);
-        // An IPv6 socket that talks to an IPv4 peer has IPv4-mapped ends.
-        const bool mapped = socket.localAddress.isIpv4() && socket.remoteAddress.isIpv4();
-        socket.family = mapped ? TcpSocketId::Family::Ipv4MappedIpv6 : TcpSocketId::Family::Ipv6;
-    } else if (message.idiag_family == AF_INET) {
-        socket.family = TcpSocketId::Family::Ipv4;
-        socket.localAddress = IpAddress::fromIpv4(id.idiag_src[0]);
-        socket.remoteAddress = IpAddress::fromIpv4(id.idiag_dst[0]);
-    } else {
+    if (!socketIdFrom(message, row.socket))
         return false;
-    }
     // The kernel's TCP state numbers start at 1 for "established"; the
     // table's own numbering puts "closed" first.
     static const quint32 states[] = {0,
@@ -55,10 +37,6 @@ bool rowFrom(const inet_diag_msg &message, TcpRow &row)
     row.state = message.idiag_state < std::size(states) && message.idiag_state != 0
                     ? states[message.idiag_state]
                     : TcpRow::Closed;
-    socket.localPort = ntohs(id.idiag_sport);
-    socket.remotePort = ntohs(id.idiag_dport);
-    socket.interfaceIndex = id.idiag_if;
-    socket.cookie = quint64(id.idiag_cookie[0]) | (quint64(id.idiag_cookie[1]) << 32);
     return true;
 }
 

@@ -40,8 +40,8 @@ void SubtreeWalk::run(QByteArray startFolder)
     const int fd = open(startFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
-    struct stat status {};
-    if (fstat(fd, &status) != 0) {
+    const std::optional<FolderIdentity> identity = identifyFolder(fd);
+    if (!identity) {
         close(fd);
         return;
     }
@@ -54,13 +54,15 @@ void SubtreeWalk::run(QByteArray startFolder)
         }
     }
     runFrom(fd, startFolder,
-            std::make_shared<const AncestorLink>(AncestorLink{status.st_dev, status.st_ino, {}}));
+            std::make_shared<const AncestorLink>(
+                AncestorLink{identity->device, identity->inode, {}, identity->mountId}));
 }
 
 void SubtreeWalk::runFrom(int folderFd, const QByteArray &folderPath,
                           std::shared_ptr<const AncestorLink> ancestors)
 {
     m_device = ancestors->device;
+    m_mountId = ancestors->mountId;
     m_path = folderPath;
     m_levels.push_back(
         Level{folderFd, m_path.size(), std::move(ancestors), {}, 0, false, false, false});
@@ -144,15 +146,15 @@ void SubtreeWalk::descend()
             if (recall == MemoryGuide::Recall::Replayed)
                 continue;
         }
-        struct stat status {};
-        const int fd = openSubfolder(top, name, status);
+        FolderIdentity identity;
+        const int fd = openSubfolder(top, name, identity);
         if (fd < 0) {
             if (m_guide)
                 m_guide->subfolderSkipped(m_path);
             continue;
         }
         auto link = std::make_shared<const AncestorLink>(
-            AncestorLink{status.st_dev, status.st_ino, top.link});
+            AncestorLink{identity.device, identity.inode, top.link, m_mountId});
         if (m_sink.takeOver(fd, m_path, link))
             continue;
         m_levels.push_back(Level{fd, m_path.size(), std::move(link), {}, 0, false, false, false});
@@ -164,18 +166,20 @@ void SubtreeWalk::descend()
     }
 }
 
-// Opens a subfolder of `parent` when it is a folder on the walk's file system
-// that is not one of its own ancestors; -1 otherwise.
-int SubtreeWalk::openSubfolder(const Level &parent, const char *name, struct stat &status)
+// Opens a subfolder of `parent` when it is a folder on the walk's mount that
+// is not one of its own ancestors; -1 otherwise.
+int SubtreeWalk::openSubfolder(const Level &parent, const char *name, FolderIdentity &identity)
 {
     const int fd = openat(parent.fd, name, kFolderOpenFlags);
     if (fd < 0)
         return -1;
-    if (fstat(fd, &status) != 0 || status.st_dev != m_device ||
-        AncestorLink::contains(parent.link.get(), status.st_dev, status.st_ino)) {
+    const std::optional<FolderIdentity> found = identifyFolder(fd);
+    if (!found || !found->isOn(m_device, m_mountId) ||
+        AncestorLink::contains(parent.link.get(), found->device, found->inode)) {
         close(fd);
         return -1;
     }
+    identity = *found;
     return fd;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/linux/folder_identity.h"
 #include "platform/linux/folder_reader.h"
 #include "platform/linux/walk_sink.h"
 
@@ -13,7 +14,9 @@ namespace brindle {
 
 class MemoryGuide;
 
-// The depth-first walk of one folder tree on one thread. Each level is opened
+// The depth-first walk of one folder tree on one thread. It stays on the
+// mount of its start: it enters no folder of another file system, nor one of
+// its own file system shown through another mount (a bind mount). Each level is opened
 // relative to its parent's descriptor, so the depth of a tree is not limited
 // by PATH_MAX. At most a window of ancestors keeps its descriptor open; an
 // ancestor whose descriptor was given up is opened again through ".." on the
@@ -56,7 +59,7 @@ private:
     bool listPlainly(Level &level);
     bool guideToNextSubfolder(const Level &top, const char *name, bool &replayed);
     void descend();
-    int openSubfolder(const Level &parent, const char *name, struct stat &status);
+    int openSubfolder(const Level &parent, const char *name, FolderIdentity &identity);
     void releaseFarAncestor();
     void leave();
     void reopenParent(const Level &child, Level &parent);
@@ -69,6 +72,7 @@ private:
     MemoryGuide *m_guide;
     bool m_stopped = false;
     dev_t m_device = 0;
+    quint64 m_mountId = 0; // 0: unknown, the device alone keeps the walk on its file system
     QByteArray m_path;
     std::vector<Level> m_levels;
 };

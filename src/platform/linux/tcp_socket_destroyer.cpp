@@ -1,5 +1,6 @@
 #include "platform/linux/tcp_socket_destroyer.h"
 
+#include "platform/linux/inet_diag_socket_id.h"
 #include "platform/linux/sock_diag_socket.h"
 
 #include <cerrno>
@@ -14,36 +15,6 @@
 namespace brindle {
 
 namespace {
-
-void putIpv6(const IpAddress &address, __be32 words[4])
-{
-    const IpAddress::Ipv6Bytes bytes = address.ipv6Bytes();
-    std::memcpy(words, bytes.data(), bytes.size());
-}
-
-inet_diag_req_v2 destroyRequest(const TcpSocketId &socket)
-{
-    inet_diag_req_v2 request{};
-    request.sdiag_protocol = IPPROTO_TCP;
-    request.idiag_states = ~0u;
-    inet_diag_sockid &id = request.id;
-    id.idiag_sport = htons(socket.localPort);
-    id.idiag_dport = htons(socket.remotePort);
-    if (socket.family == TcpSocketId::Family::Ipv4) {
-        request.sdiag_family = AF_INET;
-        id.idiag_src[0] = socket.localAddress.ipv4();
-        id.idiag_dst[0] = socket.remoteAddress.ipv4();
-    } else {
-        // An IPv4-mapped socket's ends are already held in their IPv6 form.
-        request.sdiag_family = AF_INET6;
-        putIpv6(socket.localAddress, id.idiag_src);
-        putIpv6(socket.remoteAddress, id.idiag_dst);
-    }
-    id.idiag_if = socket.interfaceIndex;
-    id.idiag_cookie[0] = std::uint32_t(socket.cookie);
-    id.idiag_cookie[1] = std::uint32_t(socket.cookie >> 32);
-    return request;
-}
 
 // The acknowledgement of a request: one NLMSG_ERROR message whose error is 0
 // for success or a negative errno. Only its leading error number is needed.
@@ -66,7 +37,7 @@ int destroyTcpSocket(const TcpSocketId &socket)
 {
     SockDiagSocket diag;
     if (!diag.isOpen() ||
-        !diag.send(SOCK_DESTROY, NLM_F_REQUEST | NLM_F_ACK, destroyRequest(socket)))
+        !diag.send(SOCK_DESTROY, NLM_F_REQUEST | NLM_F_ACK, inetDiagRequestFor(socket)))
         return errno;
     // An error acknowledgement repeats the request after its header.
     alignas(nlmsghdr) char answer[NLMSG_SPACE(sizeof(nlmsgerr) + sizeof(inet_diag_req_v2))];

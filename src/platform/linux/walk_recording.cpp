@@ -27,7 +27,7 @@ void WalkRecording::visit(const WalkEntry &entry)
 {
     m_visitor.visit(entry);
     if (m_listing)
-        m_memory.keep(*m_listing, entry.name, entry.kind, entry.look);
+        m_memory.keep(*m_listing, entry.name, entry.kind, m_visitor.keepsLastEntry(), entry.look);
 }
 
 void WalkRecording::finish(bool complete)

@@ -16,6 +16,7 @@ struct AncestorLink {
     dev_t device = 0;
     ino_t inode = 0;
     std::shared_ptr<const AncestorLink> parent;
+    quint64 mountId = 0; // the walk's mount (see FolderIdentity)
 
     static bool contains(const AncestorLink *link, dev_t device, ino_t inode)
     {

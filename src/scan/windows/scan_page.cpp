@@ -13,7 +13,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTreeWidget>
 
 namespace brindle {
 
@@ -39,7 +38,6 @@ ScanPage::ScanPage(const TwipsLayout &layout, StatusBox &scanStatusBox, ReportMo
     m_report = new ReportView(report, layout.dpi(), this);
     layout.place(m_report, 0, kReportTop, kContentWidth, kCompactPageHeight - kReportTop);
     buildDetailPanel(layout);
-    buildHiddenFoundTable(layout);
 }
 
 void ScanPage::buildResultsFrame(const TwipsLayout &layout, StatusBox &scanStatusBox)
@@ -127,17 +125,6 @@ void ScanPage::buildDetailPanel(const TwipsLayout &layout)
             });
     // A report emptied by a new scan shows no detail.
     connect(report, &QAbstractItemModel::modelReset, detail, &ProblemDetailPanel::clear);
-}
-
-void ScanPage::buildHiddenFoundTable(const TwipsLayout &layout)
-{
-    // The scan's numbered working table; kept hidden as a record of the last pass.
-    auto *foundFileTable = new QTreeWidget(this);
-    foundFileTable->setObjectName(QStringLiteral("lvwFound2"));
-    foundFileTable->setHeaderLabels({QStringLiteral("File Nbr"), QStringLiteral("File Name")});
-    foundFileTable->setColumnWidth(0, layout.px(1000));
-    foundFileTable->setColumnWidth(1, layout.px(3000));
-    foundFileTable->hide();
 }
 
 void ScanPage::follow(const ScanEngine &scan, const ScanNarrator &narrator)

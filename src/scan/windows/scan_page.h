@@ -39,7 +39,6 @@ private:
     void buildResultsFrame(const TwipsLayout &layout, StatusBox &scanStatusBox);
     void buildSolutionOptions(const TwipsLayout &layout, QWidget *frame);
     void buildDetailPanel(const TwipsLayout &layout);
-    void buildHiddenFoundTable(const TwipsLayout &layout);
 
     QLabel *m_pageLabel = nullptr;
     QLineEdit *m_currentLocation = nullptr;

@@ -3,6 +3,7 @@
 #include "core/windows/picture_button.h"
 #include "core/windows/theme.h"
 #include "firewall/connection_blocker.h"
+#include "firewall/firewall_narrator.h"
 #include "firewall/windows/blacklist_options_panel.h"
 #include "firewall/windows/firewall_page.h"
 #include "platform/desktop_notifications.h"
@@ -162,20 +163,19 @@ void MainWindow::connectPages()
     connect(m_mainPage, &MainPage::licenceRequested, this,
             [this] { m_windows.open(WindowId::LicenceAgreement); });
 
-    SolutionOptions &options = m_program.solutionOptions();
-    connect(m_scanPage, &ScanPage::openIgnoreListRequested, &options,
-            &SolutionOptions::openIgnoreWindow);
-    connect(m_scanPage, &ScanPage::ignoreCheckedRequested, &options,
-            &SolutionOptions::addCheckedToIgnoreList);
-    connect(m_scanPage, &ScanPage::deleteCheckedRequested, &options,
-            &SolutionOptions::deleteCheckedProblems);
+    Program *program = &m_program;
+    connect(m_scanPage, &ScanPage::openIgnoreListRequested, program, &Program::openIgnoreWindow);
+    connect(m_scanPage, &ScanPage::ignoreCheckedRequested, program,
+            &Program::ignoreCheckedProblems);
+    connect(m_scanPage, &ScanPage::deleteCheckedRequested, program,
+            &Program::deleteCheckedProblems);
 }
 
 void MainWindow::connectFirewall()
 {
-    ConnectionBlocker &blocker = m_program.connectionBlocker();
-    connect(&blocker, &ConnectionBlocker::captionsChanged, this, [this, &blocker] {
-        m_mainPage->setFirewallStatus(blocker.mainStatusText(), blocker.activationLinkVisible());
+    const FirewallNarrator &narrator = m_program.firewallNarrator();
+    connect(&narrator, &FirewallNarrator::captionsChanged, this, [this, &narrator] {
+        m_mainPage->setFirewallStatus(narrator.mainStatusText(), narrator.activationLinkVisible());
     });
     connect(m_firewallPage, &FirewallPage::optionsRequested, this,
             [this] { setWindowHeight(BlacklistOptionsPanel::kOpenWindowHeightTwips); });
@@ -253,7 +253,7 @@ void MainWindow::showLiveHelpOff()
 void MainWindow::openFirewallPage()
 {
     showFirewallPage();
-    m_program.connectionBlocker().turnBlockerOn();
+    m_program.turnFirewallOn();
 }
 
 void MainWindow::setWindowHeight(int twips)
@@ -278,7 +278,7 @@ void MainWindow::stopScan()
 void MainWindow::openScheduleWindow(bool withCue)
 {
     if (withCue)
-        m_program.soundCue().playGated(QStringLiteral("schedule.WAV"));
+        m_program.playGatedCue(QStringLiteral("schedule.WAV"));
     m_windows.open(WindowId::ScheduleScan);
 }
 

@@ -76,8 +76,9 @@ void registerUpdateWindows(WindowManager &windows, Program &program, QWidget *ma
         return autoDate;
     });
     windows.add(WindowId::Updater, [&windows, &program, mainWindow] {
-        auto *updater = new UpdaterWindow(program.definitionUpdater(), program.updateNarrator(),
-                                          program.services().database, mainWindow);
+        auto *updater =
+            new UpdaterWindow(program.frontEnds().definitionUpdater, program.updateNarrator(),
+                              program.services().database, mainWindow);
         QObject::connect(updater, &UpdaterWindow::configureAutomaticUpdatesRequested, updater,
                          [&windows, &program] {
                              auto *autoDate =
@@ -93,10 +94,10 @@ void registerUpdateWindows(WindowManager &windows, Program &program, QWidget *ma
 void registerToolWindows(WindowManager &windows, Program &program, QWidget *mainWindow)
 {
     windows.add(WindowId::RegistryScanner, [&program, mainWindow] {
-        return new RegistryScannerWindow(program.registryScanner(), mainWindow);
+        return new RegistryScannerWindow(program.frontEnds().registryScanner, mainWindow);
     });
     windows.add(WindowId::SoundOptions, [&program, mainWindow] {
-        return new SoundOptionsWindow(program.soundOptions(), mainWindow);
+        return new SoundOptionsWindow(program.frontEnds().soundOptions, mainWindow);
     });
 }
 
@@ -117,7 +118,7 @@ void registerHelpWindows(WindowManager &windows, Program &program, QWidget *main
     });
     windows.add(WindowId::HelpSection, [mainWindow] { return new HelpSectionWindow(mainWindow); });
     windows.add(WindowId::About, [&program, &shell, mainWindow] {
-        return new AboutWindow(program.soundCue(), shell, mainWindow);
+        return new AboutWindow(program.frontEnds().soundCue, shell, mainWindow);
     });
     windows.add(WindowId::LicenceAgreement, [&shell, programFolder, mainWindow] {
         return new LicenceAgreementWindow(shell, programFolder, mainWindow);
@@ -140,11 +141,11 @@ void registerLiveHelpWindows(WindowManager &windows, Program &program, MainWindo
         static OnlyCopy onlyCopy; // holds nothing
         const ProgramServices &services = program.services();
         SingleInstance &instance = services.instance ? *services.instance : onlyCopy;
-        auto *chat =
-            new ChatWindow(ChatWindowServices{services.settings, services.prompts,
-                                              program.soundCue(), services.clock, services.shell,
-                                              services.attention, instance, *network},
-                           mainWindow);
+        auto *chat = new ChatWindow(ChatWindowServices{services.settings, services.prompts,
+                                                       program.frontEnds().soundCue, services.clock,
+                                                       services.shell, services.attention, instance,
+                                                       *network},
+                                    mainWindow);
         QObject::connect(chat, &ChatWindow::termsOfServiceRequested, mainWindow,
                          [&windows] { windows.open(WindowId::TermsOfService); });
         QObject::connect(chat, &ChatWindow::liveHelpSwitchedOff, mainWindow,
@@ -168,9 +169,9 @@ void registerProgramWindows(WindowManager &windows, Program &program, MainWindow
     registerToolWindows(windows, program, mainWindow);
     registerHelpWindows(windows, program, mainWindow);
     registerLiveHelpWindows(windows, program, mainWindow);
+    const Program::FrontEnds parts = program.frontEnds();
     registerResultsWindows(
-        windows, ResultsLogic{program.ignoreList(), program.solutionOptions(), program.removal()},
-        mainWindow);
+        windows, ResultsLogic{parts.ignoreList, parts.solutionOptions, parts.removal}, mainWindow);
 }
 
 } // namespace brindle

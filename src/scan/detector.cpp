@@ -1,0 +1,23 @@
+#include "scan/detector.h"
+
+#include "scan/hash_list_detector.h"
+#include "scan/name_detector.h"
+
+namespace brindle {
+
+InstanceRule instanceRuleOf(const Detection &detection)
+{
+    if (detection.detector)
+        return detection.detector->instanceRule(detection);
+    // Made by hand, as a list of names to search for is: the kind of its
+    // evidence says how to look.
+    return std::visit(Overloaded{[&detection](const NameMatch &) {
+                                     return NameDetector().instanceRule(detection);
+                                 },
+                                 [](const ContentMatch &match) -> InstanceRule {
+                                     return HashListDetector::instancesOf(match.signature);
+                                 }},
+                      detection.evidence);
+}
+
+} // namespace brindle

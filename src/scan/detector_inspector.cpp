@@ -1,0 +1,71 @@
+#include "scan/detector_inspector.h"
+
+#include <QFile>
+
+#include <bit>
+
+namespace brindle {
+
+namespace {
+
+constexpr int kFindingBits = std::countr_zero(Detector::kFindingLimit);
+// The detector's place takes the bits above its finding.
+static_assert(((DetectorInspector::kMaxDetectors - 1) << kFindingBits) <= 0xffffffffu);
+
+} // namespace
+
+DetectorInspector::DetectorInspector(std::vector<const Detector *> detectors,
+                                     const ExclusionFilter &exclusions,
+                                     const std::atomic<bool> &stopRequested, quint64 key,
+                                     ContentTally *tally)
+    : m_detectors(std::move(detectors)), m_exclusions(exclusions), m_stopRequested(stopRequested),
+      m_key(key), m_tally(tally)
+{
+    Q_ASSERT(m_detectors.size() <= kMaxDetectors);
+}
+
+bool DetectorInspector::wantsSize(quint64 size) const
+{
+    for (const Detector *detector : m_detectors) {
+        if (detector->wantsSize(size))
+            return true;
+    }
+    return false;
+}
+
+std::optional<quint32> DetectorInspector::inspect(int folderFd, QByteArrayView folderPath,
+                                                  const char *name, quint64 device,
+                                                  const FileStatus &status) const
+{
+    if (!m_exclusions.isEmpty()) {
+        const QByteArray path = folderPath.toByteArray() + name;
+        if (m_exclusions.excludes(QFile::decodeName(path)))
+            return 0; // never reported, so not worth reading
+    }
+    const SeenFile seen{device, status.inode, status.size};
+    const FileRead read{m_stopRequested, folderPath, m_tally};
+    bool toldAll = true;
+    for (std::size_t place = 0; place < m_detectors.size(); ++place) {
+        const Detector &detector = *m_detectors[place];
+        if (!detector.wantsSize(status.size))
+            continue;
+        const std::optional<quint32> finding = detector.inspect(folderFd, name, seen, read);
+        if (!finding) {
+            toldAll = false;
+            continue;
+        }
+        if (*finding != 0) {
+            Q_ASSERT(*finding < Detector::kFindingLimit);
+            return quint32(place << kFindingBits) | *finding;
+        }
+    }
+    // What could not tell is asked again the next time.
+    return toldAll ? std::optional<quint32>(0) : std::nullopt;
+}
+
+DetectorInspector::Split DetectorInspector::split(quint32 finding)
+{
+    return Split{std::size_t(finding >> kFindingBits), finding & (Detector::kFindingLimit - 1)};
+}
+
+} // namespace brindle

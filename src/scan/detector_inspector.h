@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/directory_walker.h"
+#include "scan/detector.h"
+#include "scan/exclusion_filter.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace brindle {
+
+// The detectors of a scan that read files, as the one inspector of its walk:
+// a file is read by each detector that wants its size, in the list's order,
+// until one finds something; a file the exclusion list excludes is not read.
+// What the detectors could not read they count into the scan's tally, if given.
+// A finding names the detector (its place in the list) and the detector's own
+// finding, so that a walk's memory can keep it beside the file.
+class DetectorInspector final : public FileInspector {
+public:
+    static constexpr std::size_t kMaxDetectors = std::size_t(1) << 5;
+
+    DetectorInspector(std::vector<const Detector *> detectors, const ExclusionFilter &exclusions,
+                      const std::atomic<bool> &stopRequested, quint64 key,
+                      ContentTally *tally = nullptr);
+
+    quint64 key() const override { return m_key; }
+    bool wantsSize(quint64 size) const override;
+    std::optional<quint32> inspect(int folderFd, QByteArrayView folderPath, const char *name,
+                                   quint64 device, const FileStatus &status) const override;
+
+    // A walk's finding as the detector's place in the list and its own finding.
+    struct Split {
+        std::size_t detector = 0;
+        quint32 finding = 0;
+    };
+    static Split split(quint32 finding);
+
+private:
+    std::vector<const Detector *> m_detectors;
+    const ExclusionFilter &m_exclusions;
+    const std::atomic<bool> &m_stopRequested;
+    quint64 m_key;
+    ContentTally *m_tally;
+};
+
+} // namespace brindle
