@@ -1,6 +1,7 @@
 #include "core/program_folder.h"
 
 #include "core/program_file.h"
+#include "core/settings_schema.h"
 #include "platform/safe_file_writer.h"
 
 #include <QDir>
@@ -55,16 +56,31 @@ QString makeFolder(const QString &folder)
     return {};
 }
 
+// A distributor who ships an update key reaches the copies made before it
+// did: a user's key file that is still the empty file we ship takes the
+// default installation's key. A key file the user wrote anything into, a
+// quoted empty value included, stays theirs.
+bool takesDistributorsKey(const QString &name, const QString &defaultFile, const QString &userFile)
+{
+    if (name.compare(settings_schema::updateKey.name(), Qt::CaseInsensitive) != 0)
+        return false;
+    const QFileInfo user(userFile);
+    return user.isFile() && !user.isSymLink() && user.size() == 0 &&
+           QFileInfo(defaultFile).size() > 0;
+}
+
 // Copies every default file that the folder lacks. Each copy lands whole or
 // not at all, so a first start that was cut short is finished by the next one.
 QString completeFromDefaults(const QString &defaults, const QString &folder)
 {
     const QStringList names = QDir(defaults).entryList(QDir::Files, QDir::Name);
     for (const QString &name : names) {
-        if (QFileInfo::exists(ProgramFile::resolve(folder, name)))
+        const QString defaultFile = QDir(defaults).filePath(name);
+        const QString userFile = ProgramFile::resolve(folder, name);
+        if (QFileInfo::exists(userFile) && !takesDistributorsKey(name, defaultFile, userFile))
             continue;
-        const QString error =
-            copyDefaultFile(QDir(defaults).filePath(name), QDir(folder).filePath(name));
+        const QString error = copyDefaultFile(
+            defaultFile, QFileInfo::exists(userFile) ? userFile : QDir(folder).filePath(name));
         if (!error.isEmpty())
             return error;
     }

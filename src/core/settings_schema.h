@@ -56,6 +56,15 @@ inline constexpr SettingKey<QString> updateServer{u"UpdateServer.txt"};
 // The publisher's minisign public key that downloaded databases must be signed with.
 inline constexpr SettingKey<QString> updateKey{u"UpdateKey.txt"};
 
+// When the installed database was signed (the timestamp of its signature's
+// trusted comment, seconds since 1970): an older one is refused. Kept by the
+// updater; missing until a signed database is installed.
+inline constexpr SettingKey<QString> definitionsSignedAt{u"DefinitionsSigned.txt"};
+
+// Days after which the newest signed definitions count as old, and the
+// updater says so (a frozen or stalled update server). Missing: 14.
+inline constexpr SettingKey<QString> staleDefinitionDays{u"UpdateStaleDays.txt"};
+
 // The chat server's address, also fetched by the updater.
 inline constexpr SettingKey<QString> chatServer{u"ServerIP.txt"};
 

@@ -2,6 +2,9 @@
 
 #include "livehelp/chat_client.h"
 #include "platform/prompts.h"
+#include "update/server_address_update.h"
+#include "update/signature_download.h"
+#include "update/update_key.h"
 #include "update/update_server.h"
 
 #include <QNetworkAccessManager>
@@ -18,6 +21,32 @@ ServerAddressRefresh::ServerAddressRefresh(QNetworkAccessManager &network, Promp
 ServerAddressRefresh::~ServerAddressRefresh()
 {
     drop();
+}
+
+void ServerAddressRefresh::refresh(SettingsStore &settings)
+{
+    const UpdateKey key(settings);
+    if (key.state() == UpdateKey::State::NotSet) {
+        refreshServerAddress(UpdateServer(settings).serverAddressUrl());
+        return;
+    }
+    drop();
+    if (!key.key() || !UpdateServer(settings).isSet())
+        return;
+    m_signed = new ServerAddressUpdate(
+        settings, m_network,
+        {kTimeoutMs, kTimeoutMs, ServerAddressFile::kMaxBodyBytes, 2 * kTimeoutMs},
+        SignatureDownload::defaultLimits(), this);
+    connect(m_signed, &ServerAddressUpdate::stored, this, [this](const QString &address) {
+        drop();
+        Q_EMIT addressReceived(address);
+    });
+    connect(m_signed, &ServerAddressUpdate::failed, this, [this] { drop(); });
+    connect(m_signed, &ServerAddressUpdate::remoteFileNotFound, this, [this] {
+        m_prompts.inform(ChatClient::title(), QStringLiteral("Remote file not found"),
+                         Prompts::Icon::Warning);
+    });
+    m_signed->start(key.key());
 }
 
 void ServerAddressRefresh::refreshServerAddress(const QUrl &url)
@@ -62,6 +91,12 @@ void ServerAddressRefresh::onFinished()
 
 void ServerAddressRefresh::drop()
 {
+    if (ServerAddressUpdate *check = m_signed) {
+        m_signed = nullptr;
+        check->disconnect(this);
+        check->abort();
+        check->deleteLater();
+    }
     if (!m_reply)
         return;
     QNetworkReply *reply = m_reply;

@@ -10,6 +10,8 @@ class QNetworkReply;
 namespace brindle {
 
 class Prompts;
+class ServerAddressUpdate;
+class SettingsStore;
 
 // Fetches the chat server's current address from the update server. One
 // request at a time: a new one drops the one pending. A server that answers
@@ -25,9 +27,13 @@ public:
                          QObject *parent = nullptr);
     ~ServerAddressRefresh() override;
 
+    // Starts the download from the update server that the settings name.
+    // With an update key set, the address is taken only with the publisher's
+    // signature (and stored by the check); a key that cannot be read takes none.
+    void refresh(SettingsStore &settings);
     // Starts the download of url; does nothing when url is empty (no update server set).
     void refreshServerAddress(const QUrl &url);
-    bool isPending() const { return !m_reply.isNull(); }
+    bool isPending() const { return !m_reply.isNull() || !m_signed.isNull(); }
 
 Q_SIGNALS:
     void addressReceived(const QString &address);
@@ -39,6 +45,7 @@ private:
     QNetworkAccessManager &m_network;
     Prompts &m_prompts;
     QPointer<QNetworkReply> m_reply;
+    QPointer<ServerAddressUpdate> m_signed;
 };
 
 } // namespace brindle

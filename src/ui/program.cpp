@@ -12,6 +12,7 @@
 #include "signatures/signature_folder.h"
 #include "ui/detection_notices.h"
 #include "update/definition_updater.h"
+#include "update/update_narrator.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -50,8 +51,9 @@ Program::Program(ProgramServices services, QObject *parent)
         });
     m_network = std::make_unique<QNetworkAccessManager>();
     m_definitionUpdater = std::make_unique<DefinitionUpdater>(
-        DefinitionUpdater::Services{services.settings, m_scanStatusBox, m_soundCue,
-                                    services.prompts, *m_network, services.database});
+        DefinitionUpdater::Services{services.settings, *m_network, services.database});
+    m_updateNarrator = std::make_unique<UpdateNarrator>(*m_definitionUpdater);
+    m_updateNarrator->speakThrough(m_scanStatusBox, m_soundCue, services.prompts);
     connect(&m_services.settings, &SettingsStore::writeFailed, this,
             &Program::tellAboutWriteFailure);
     connectScans();

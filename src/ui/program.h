@@ -34,6 +34,7 @@ class DetectionNotices;
 class RegistryScanner;
 class SoundOptions;
 class StatusLog;
+class UpdateNarrator;
 
 // The running program without its windows: what start-up read, both status
 // boxes, the sound cues, the scan engine with its narrator, the report and
@@ -71,6 +72,7 @@ public:
     const IgnoreListEditor &ignoreList() const { return m_ignoreList; }
     const ConnectionBlocker &connectionBlocker() const { return *m_blocker; }
     const FirewallNarrator &firewallNarrator() const { return *m_firewallNarrator; }
+    const UpdateNarrator &updateNarrator() const { return *m_updateNarrator; }
 
     // ------------------------------------------------------------ front ends
     // The parts that a subsystem's own windows work directly, as the front
@@ -197,6 +199,7 @@ private:
     std::unique_ptr<RegistryScanner> m_registryScanner;
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<DefinitionUpdater> m_definitionUpdater; // goes before the network it uses
+    std::unique_ptr<UpdateNarrator> m_updateNarrator;
     AutoUpdateSchedule m_autoUpdate;
     BlacklistSet m_blacklists;
     std::unique_ptr<TcpTable> m_noConnections; // stands in when no table is given

@@ -38,7 +38,8 @@ QString DefinitionFileSummary::sizeText(qint64 bytes, const QLocale &locale)
 
 QString DefinitionFileSummary::countText(qsizetype definitions)
 {
-    return u' ' + QString::number(DefinitionDatabase::definitionFigure(definitions));
+    // The real number: a security program does not overstate what it knows.
+    return u' ' + QString::number(definitions);
 }
 
 } // namespace brindle

@@ -12,7 +12,7 @@ class DefinitionDatabase;
 struct DefinitionFileSummary {
     QString date;  // the file's last change, in the general date form (GeneralDate)
     QString size;  // whole kilobytes, grouped: "1,234 KB"
-    QString count; // a blank, then the definitions plus 10000: " 10250"
+    QString count; // a blank, then the number of definitions: " 250"
 
     static DefinitionFileSummary read(const DefinitionDatabase &database,
                                       const QLocale &locale = QLocale::system());

@@ -1,36 +1,20 @@
 #include "update/definition_updater.h"
 
 #include "core/settings_store.h"
-#include "core/sound_cue.h"
-#include "core/status_box.h"
 #include "definitions/definition_database.h"
-#include "platform/prompts.h"
+#include "update/server_address_update.h"
 #include "update/signature_download.h"
 #include "update/staged_database.h"
+#include "update/trusted_comment.h"
 #include "update/update_key.h"
 #include "update/update_server.h"
 
-#include <QTimer>
+#include <QDateTime>
+#include <QFile>
 
 namespace brindle {
 
 namespace {
-
-const QString kConnecting = QStringLiteral("Connecting to Update Service.");
-const QString kBeginning = QStringLiteral("Beginning Updates...");
-const QString kAddressStarted = QStringLiteral("Downloading Latest Live Help Server IP address...");
-const QString kAddressDone =
-    QStringLiteral("Downloading Latest Live Help Server IP address...  DONE!");
-const QString kDatabaseStarted =
-    QStringLiteral("Downloading Latest Antivirus / Antispyware Defininition Updates...");
-const QString kDatabaseDone =
-    QStringLiteral("Downloading Latest Antivirus / Antispyware Defininition Updates... DONE!");
-const QString kRestart =
-    QStringLiteral("Please restart the program for the updates to take affect.");
-const QString kStatusBoxInstalled =
-    QStringLiteral("Updated database downloaded and installed! Please restart the program  for "
-                   "updates to take affect.");
-const QString kCaption = QStringLiteral("Brindle Antivirus and Antispyware - Updater");
 
 QString statusReason(int status)
 {
@@ -41,12 +25,13 @@ QString statusReason(int status)
 
 HttpDownload::Limits DefinitionUpdater::defaultAddressLimits()
 {
-    return {25000 + 25000, 250000, ServerAddressFile::kMaxBodyBytes};
+    return {25000 + 25000, 250000, ServerAddressFile::kMaxBodyBytes, 10 * 60000};
 }
 
 HttpDownload::Limits DefinitionUpdater::defaultDatabaseLimits()
 {
-    return {60000, 60000, kMaxDatabaseBytes};
+    // 256 MB at 150 KB/s fits in half an hour.
+    return {60000, 60000, kMaxDatabaseBytes, 30 * 60000};
 }
 
 HttpDownload::Limits DefinitionUpdater::defaultSignatureLimits()
@@ -63,7 +48,7 @@ DefinitionUpdater::DefinitionUpdater(Services services, QObject *parent)
 DefinitionUpdater::~DefinitionUpdater()
 {
     // Ends the downloads and removes an unfinished temporary file.
-    release(m_addressRequest);
+    releaseAddress();
     release(m_databaseRequest);
     releaseSignatureRequest();
 }
@@ -78,57 +63,48 @@ void DefinitionUpdater::setLimits(HttpDownload::Limits address, HttpDownload::Li
 
 bool DefinitionUpdater::isUpdating() const
 {
-    return m_addressRequest || m_databaseRequest || m_signatureRequest;
-}
-
-void DefinitionUpdater::setLog(const QString &text)
-{
-    m_log = text;
-    Q_EMIT logChanged(m_log);
-}
-
-void DefinitionUpdater::appendLog(const QString &line)
-{
-    m_log += u"\r\n" + line;
-    Q_EMIT logChanged(m_log);
+    // An address still arriving after the window closed is no longer part
+    // of an update the user sees.
+    return (m_address && !m_closed) || m_databaseRequest || m_signatureRequest;
 }
 
 void DefinitionUpdater::startUpdate()
 {
     if (isUpdating()) {
         // One update at a time: the first one's files and log stay its own.
-        appendLog(tr("An update is already running. Please wait until it has finished."));
+        Q_EMIT alreadyRunning();
         return;
     }
-    setLog(kConnecting);
-    if (explainMissingServer())
+    // What is left of a closed update (its address download) gives way.
+    releaseAddress();
+    m_closed = false;
+    Q_EMIT stepReached(UpdateStep::Connecting);
+    if (!checkServer())
         return;
-    appendLog(kBeginning);
-    appendLog(kAddressStarted);
+    // One reading of the key serves both downloads.
+    const UpdateKey key(m_services.settings);
+    m_keyState = key.state();
+    m_keyProblem = key.problem();
+    m_updateKey = key.key();
+    Q_EMIT stepReached(UpdateStep::Beginning);
+    Q_EMIT stepReached(UpdateStep::AddressDownload);
     startAddressRequest();
-    appendLog(kDatabaseStarted);
+    // The address arrives in the background; only a failure of it is told.
+    Q_EMIT stepReached(UpdateStep::AddressSent);
+    Q_EMIT stepReached(UpdateStep::DatabaseDownload);
     startDatabaseRequest();
     m_downloadStarted = true;
 }
 
-bool DefinitionUpdater::explainMissingServer()
+bool DefinitionUpdater::checkServer()
 {
-    const UpdateServer server(m_services.settings);
-    if (server.isSet())
-        return false;
+    if (UpdateServer(m_services.settings).isSet())
+        return true;
     const QString stored =
         m_services.settings.readValue(UpdateServer::settingFileName()).value_or(QString());
-    const QString where = m_services.settings.filePath(UpdateServer::settingFileName());
-    if (stored.trimmed().isEmpty())
-        appendLog(tr("No update server is set, so nothing can be downloaded. Write the address of "
-                     "your update server, such as \"http://updates.example.org/brindle\", into "
-                     "the file %1.")
-                      .arg(where));
-    else
-        appendLog(tr("The update server \"%1\" in the file %2 is not an http or https address, "
-                     "so nothing can be downloaded.")
-                      .arg(stored, where));
-    return true;
+    Q_EMIT serverNotSet(stored.trimmed().isEmpty() ? QString() : stored,
+                        m_services.settings.filePath(UpdateServer::settingFileName()));
+    return false;
 }
 
 void DefinitionUpdater::release(QPointer<HttpDownload> &request)
@@ -146,79 +122,68 @@ void DefinitionUpdater::release(QPointer<HttpDownload> &request)
 
 void DefinitionUpdater::close()
 {
+    // Closing stops the definition download only. The address, a small file
+    // of its own, still arrives and is stored; nothing is told of it any
+    // more, since the log goes with the window.
     release(m_databaseRequest);
     releaseSignatureRequest();
-    release(m_addressRequest);
-    m_addressBody.clear();
+    m_closed = true;
     m_headerBlock.clear();
     m_downloadStarted = false;
-    setLog(QString());
+    Q_EMIT closed();
 }
 
 void DefinitionUpdater::endIfIdle()
 {
-    if (!isUpdating())
+    if (!m_closed && !isUpdating())
         Q_EMIT updateEnded();
-}
-
-void DefinitionUpdater::warnRemoteFileNotFound()
-{
-    // Told after the event that brought it has returned: a message box waits
-    // for the user, and the other download goes on meanwhile.
-    QTimer::singleShot(0, this, [this] {
-        m_services.prompts.inform(kCaption, QStringLiteral("Remote file not found"),
-                                  Prompts::Icon::Warning);
-    });
 }
 
 // ---------------------------------------------------------------- the server's address
 
 void DefinitionUpdater::startAddressRequest()
 {
-    m_addressBody.clear();
-    m_addressRequest =
-        new HttpDownload(m_services.network, UpdateServer(m_services.settings).serverAddressUrl(),
-                         m_addressLimits, this);
-    connect(m_addressRequest, &HttpDownload::responseStarted, this,
-            &DefinitionUpdater::onAddressResponse);
-    connect(m_addressRequest, &HttpDownload::dataAvailable, this,
-            [this](const QByteArray &chunk) { m_addressBody += chunk; });
-    connect(m_addressRequest, &HttpDownload::finished, this, &DefinitionUpdater::onAddressFinished);
-    connect(m_addressRequest, &HttpDownload::failed, this, &DefinitionUpdater::onAddressFailed);
-    m_addressRequest->start();
-}
-
-void DefinitionUpdater::onAddressResponse(int status)
-{
-    if (status == 200)
-        return;
-    release(m_addressRequest);
-    onAddressFailed(statusReason(status));
-    warnRemoteFileNotFound();
-}
-
-void DefinitionUpdater::onAddressFinished()
-{
-    release(m_addressRequest);
-    const std::optional<QString> address = ServerAddressFile::plausibleAddress(m_addressBody);
-    if (!address) {
-        onAddressFailed(tr("its answer is not a server address"));
+    if (m_keyState != UpdateKey::State::NotSet && !m_updateKey) {
+        // The user asked for signed updates: no address is taken unchecked.
+        // Told from the event loop, as a download's end would be.
+        QMetaObject::invokeMethod(
+            this, [this] { onAddressFailed(tr("the update key cannot be used to check it")); },
+            Qt::QueuedConnection);
         return;
     }
-    if (!m_services.settings.writeValue(ServerAddressFile::fileName(), *address)) {
-        onAddressFailed(tr("the file %1 could not be written")
-                            .arg(m_services.settings.filePath(ServerAddressFile::fileName())));
+    m_address = new ServerAddressUpdate(m_services.settings, m_services.network, m_addressLimits,
+                                        m_signatureLimits, this);
+    connect(m_address, &ServerAddressUpdate::stored, this, &DefinitionUpdater::onAddressStored);
+    connect(m_address, &ServerAddressUpdate::failed, this, &DefinitionUpdater::onAddressFailed);
+    connect(m_address, &ServerAddressUpdate::remoteFileNotFound, this,
+            &DefinitionUpdater::remoteFileNotFound);
+    m_address->start(m_updateKey);
+}
+
+void DefinitionUpdater::releaseAddress()
+{
+    if (!m_address)
         return;
-    }
-    m_serverAddress = *address;
-    appendLog(kAddressDone);
+    ServerAddressUpdate *address = m_address;
+    m_address = nullptr;
+    address->abort();
+    // It may be emitting the signal that brought us here.
+    address->deleteLater();
+}
+
+void DefinitionUpdater::onAddressStored(const QString &address)
+{
+    releaseAddress();
+    m_serverAddress = address;
+    Q_EMIT addressStored(address);
     endIfIdle();
 }
 
 void DefinitionUpdater::onAddressFailed(const QString &reason)
 {
-    release(m_addressRequest);
-    appendLog(tr("The Live Help server address was not updated: %1.").arg(reason));
+    releaseAddress();
+    if (!m_closed)
+        Q_EMIT addressFailed(reason);
     endIfIdle();
 }
 
@@ -226,7 +191,7 @@ void DefinitionUpdater::onAddressFailed(const QString &reason)
 
 void DefinitionUpdater::startDatabaseRequest()
 {
-    if (!readUpdateKey())
+    if (!tellUpdateKey())
         return;
     m_downloadedBytes = 0;
     m_expectedLength = 0;
@@ -248,7 +213,7 @@ void DefinitionUpdater::onDatabaseResponse(int status)
 {
     if (status != 200) {
         failDatabase(statusReason(status));
-        warnRemoteFileNotFound();
+        Q_EMIT remoteFileNotFound();
         return;
     }
     m_headerBlock = m_databaseRequest->headerBlock();
@@ -282,53 +247,70 @@ void DefinitionUpdater::onDatabaseFinished()
         startSignatureRequest();
         return;
     }
-    installStaged(*staged);
+    installStaged(*staged, std::nullopt);
 }
 
-void DefinitionUpdater::installStaged(StagedDatabase &staged)
+void DefinitionUpdater::installStaged(StagedDatabase &staged, std::optional<qint64> signedAt)
 {
+    // The time is kept before the database goes in: a crash between the two
+    // leaves the old database with a time that refuses nothing the new one
+    // would not have refused.
+    const QString timeFile = settings_schema::definitionsSignedAt.name();
+    const std::optional<QString> previousTime = m_services.settings.readValue(timeFile);
+    if (signedAt && !m_services.settings.writeValue(timeFile, QString::number(*signedAt))) {
+        failDatabase(
+            tr("the file %1 could not be written").arg(m_services.settings.filePath(timeFile)));
+        return;
+    }
     qsizetype definitions = 0;
     QString problem;
     if (!staged.install(m_services.database, &definitions, &problem)) {
+        if (signedAt && previousTime)
+            m_services.settings.writeValue(timeFile, *previousTime);
+        else if (signedAt)
+            QFile::remove(m_services.settings.filePath(timeFile));
         failDatabase(problem);
         return;
     }
-    appendLog(kDatabaseDone);
-    appendLog(kRestart);
-    m_services.soundCue.playGated(QStringLiteral("databasedlok.WAV"));
-    m_services.scanStatusBox.append(kStatusBoxInstalled);
+    // The database's date (the Main page's and the updater's) is when its
+    // publisher signed it, not when it happened to arrive here.
+    if (signedAt) {
+        QFile installed(m_services.database.databasePath(DefinitionDatabase::mainDatabaseName()));
+        if (installed.open(QIODevice::ReadWrite))
+            installed.setFileTime(QDateTime::fromSecsSinceEpoch(*signedAt),
+                                  QFileDevice::FileModificationTime);
+    }
+    Q_EMIT databaseInstalled(definitions);
     endIfIdle();
 }
 
 void DefinitionUpdater::failDatabase(const QString &reason)
 {
     release(m_databaseRequest);
-    appendLog(
-        tr("The definition update failed: %1. Your current definitions were kept.").arg(reason));
+    Q_EMIT databaseFailed(reason);
     endIfIdle();
 }
 
 // ---------------------------------------------------------------- the database's signature
 
-bool DefinitionUpdater::readUpdateKey()
+bool DefinitionUpdater::tellUpdateKey()
 {
-    const UpdateKey key(m_services.settings);
-    m_updateKey = key.key();
     const QString where = m_services.settings.filePath(UpdateKey::settingFileName());
-    switch (key.state()) {
+    switch (m_keyState) {
     case UpdateKey::State::NotSet:
-        appendLog(tr("The database is not verified: no update key is set in %1.").arg(where));
+        Q_EMIT unverified(where);
         return true;
     case UpdateKey::State::Valid:
         return true;
-    case UpdateKey::State::Invalid:
-        break;
-    }
     // The user asked for signed updates; a key that cannot be read must not
     // quietly turn them off.
-    appendLog(tr("The definition update was refused: the update key in %1 is not a minisign "
-                 "public key (%2). Your current definitions were kept.")
-                  .arg(where, key.problem()));
+    case UpdateKey::State::Invalid:
+        Q_EMIT keyRefused(where, m_keyProblem);
+        return false;
+    case UpdateKey::State::Unreadable:
+        Q_EMIT keyUnreadable(where, m_keyProblem);
+        return false;
+    }
     return false;
 }
 
@@ -348,16 +330,47 @@ void DefinitionUpdater::onSignatureVerified(const QString &trustedComment)
 {
     std::unique_ptr<StagedDatabase> staged = std::move(m_staged);
     releaseSignatureRequest();
-    appendLog(tr("The database's signature is good (key id %1). Trusted comment: %2")
-                  .arg(m_updateKey->keyIdText(), trustedComment));
-    installStaged(*staged);
+    // A good signature says only that the publisher once signed these bytes:
+    // they must have been signed as this file, and not before what is installed.
+    const TrustedComment comment = TrustedComment::parse(trustedComment);
+    const QString refusal =
+        comment.refusalFor(DefinitionDatabase::mainDatabaseName(), installedSigningTime());
+    if (!refusal.isEmpty()) {
+        refuseDatabase(refusal);
+        return;
+    }
+    Q_EMIT signatureVerified(m_updateKey->keyIdText(), trustedComment);
+    tellIfOld(*comment.timestamp);
+    installStaged(*staged, comment.timestamp);
+}
+
+void DefinitionUpdater::tellIfOld(qint64 signedAt)
+{
+    bool ok = false;
+    int staleDays = m_services.settings.readValue(settings_schema::staleDefinitionDays.name())
+                        .value_or(QString())
+                        .toInt(&ok);
+    if (!ok || staleDays < 1)
+        staleDays = kDefaultStaleDays;
+    const qint64 days = (QDateTime::currentSecsSinceEpoch() - signedAt) / 86400;
+    if (days > staleDays)
+        Q_EMIT definitionsOld(days);
+}
+
+std::optional<qint64> DefinitionUpdater::installedSigningTime() const
+{
+    bool ok = false;
+    const qint64 seconds =
+        m_services.settings.readValue(settings_schema::definitionsSignedAt.name())
+            .value_or(QString())
+            .toLongLong(&ok);
+    return ok ? std::optional<qint64>(seconds) : std::nullopt;
 }
 
 void DefinitionUpdater::refuseDatabase(const QString &reason)
 {
     releaseSignatureRequest();
-    appendLog(tr("The downloaded database was refused: %1. Your current definitions were kept.")
-                  .arg(reason));
+    Q_EMIT databaseRefused(reason);
     endIfIdle();
 }
 

@@ -1,17 +1,42 @@
 #include "update/http_download.h"
 
+#include <QDateTime>
 #include <QHash>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimeZone>
 
 namespace brindle {
+
+namespace {
+
+// Retry-After in seconds, or as an HTTP date; -1 when missing or unreadable.
+qint64 retryAfterMs(const QByteArray &value, const QDateTime &now)
+{
+    bool ok = false;
+    const qint64 seconds = value.trimmed().toLongLong(&ok);
+    if (ok)
+        return seconds >= 0 ? seconds * 1000 : -1;
+    // The form HTTP servers send: "Sun, 06 Nov 1994 08:49:37 GMT".
+    QDateTime when = QLocale::c().toDateTime(QString::fromLatin1(value.trimmed()),
+                                             QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    when.setTimeZone(QTimeZone::utc());
+    return when.isValid() ? qMax<qint64>(now.msecsTo(when), 0) : -1;
+}
+
+} // namespace
 
 HttpDownload::HttpDownload(QNetworkAccessManager &network, QUrl url, Limits limits, QObject *parent)
     : QObject(parent), m_network(network), m_url(std::move(url)), m_limits(limits)
 {
     m_watchdog.setSingleShot(true);
     connect(&m_watchdog, &QTimer::timeout, this, &HttpDownload::onWatchdog);
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, &HttpDownload::onDeadline);
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &HttpDownload::sendRequest);
 }
 
 HttpDownload::~HttpDownload()
@@ -21,15 +46,26 @@ HttpDownload::~HttpDownload()
 
 void HttpDownload::start()
 {
-    QNetworkRequest request(m_url);
+    m_retries = 0;
+    m_redirects = 0;
+    m_requestUrl = m_url;
+    if (m_limits.totalTimeoutMs > 0)
+        m_deadline.start(m_limits.totalTimeoutMs);
+    sendRequest();
+}
+
+void HttpDownload::sendRequest()
+{
+    QNetworkRequest request(m_requestUrl);
     // The body is stored byte for byte and checked against Content-Length, so
     // it must not be compressed on the way, nor come from a cache.
     request.setRawHeader("Accept-Encoding", "identity");
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    // Redirects are ours to follow (followRedirect), each one looked at first.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
+                         QNetworkRequest::ManualRedirectPolicy);
 
     m_phase = Phase::Connecting;
     m_started = false;
@@ -55,6 +91,13 @@ void HttpDownload::abort()
 void HttpDownload::release()
 {
     m_watchdog.stop();
+    m_deadline.stop();
+    m_retry.stop();
+    dropReply();
+}
+
+void HttpDownload::dropReply()
+{
     QNetworkReply *reply = m_reply;
     m_reply = nullptr;
     if (!reply)
@@ -79,13 +122,62 @@ bool HttpDownload::isFollowedRedirect(int status)
     case 301:
     case 302:
     case 303:
-    case 305:
     case 307:
     case 308:
         return true;
     default:
         return false;
     }
+}
+
+void HttpDownload::followRedirect(const QByteArray &location)
+{
+    // Another server could hand out anything: with no update key its
+    // database would be installed. Only a move on the same server is followed.
+    if (++m_redirects > kMaxRedirects) {
+        fail(tr("the update server redirected the download more than %1 times").arg(kMaxRedirects));
+        return;
+    }
+    const QUrl to = m_requestUrl.resolved(QUrl::fromEncoded(location.trimmed()));
+    if (to.scheme() != m_url.scheme() || to.host() != m_url.host() ||
+        to.port(-1) != m_url.port(-1)) {
+        fail(tr("the update server redirected the download to %1, another server; only "
+                "redirects on the same server are followed")
+                 .arg(to.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery).toString()));
+        return;
+    }
+    m_watchdog.stop();
+    dropReply();
+    m_requestUrl = to;
+    sendRequest();
+}
+
+bool HttpDownload::retryLater(int status)
+{
+    if ((status != 429 && status != 503) || m_retries >= kMaxRetries)
+        return false;
+    const qint64 waitMs =
+        retryAfterMs(m_reply->rawHeader("Retry-After"), QDateTime::currentDateTimeUtc());
+    if (waitMs < 0 || waitMs > kMaxRetryAfterMs)
+        return false;
+    if (m_deadline.isActive() && waitMs >= m_deadline.remainingTime())
+        return false;
+    ++m_retries;
+    m_watchdog.stop();
+    dropReply();
+    // A little over what was asked: the server's clock second may not be ours.
+    m_retry.start(int(waitMs) + 50);
+    return true;
+}
+
+void HttpDownload::onDeadline()
+{
+    const int minutes = (m_limits.totalTimeoutMs + 59999) / 60000;
+    const int seconds = (m_limits.totalTimeoutMs + 999) / 1000;
+    const QString span = m_limits.totalTimeoutMs >= 120000
+                             ? tr("%1 minutes").arg(minutes)
+                             : (seconds == 1 ? tr("1 second") : tr("%1 seconds").arg(seconds));
+    fail(tr("the download did not finish within %1").arg(span));
 }
 
 bool HttpDownload::bodyTooLarge(qint64 bytes) const
@@ -101,9 +193,16 @@ void HttpDownload::onMetaDataChanged()
     if (!statusAttribute.isValid())
         return;
     const int status = statusAttribute.toInt();
+    // An interim answer (1xx) is not the answer either.
+    if (status < 200)
+        return;
     // A redirect that the request follows is not the answer yet. Only these
     // codes are followed; any other 3xx, Location or not, is the answer.
-    if (isFollowedRedirect(status) && m_reply->hasRawHeader("Location"))
+    if (isFollowedRedirect(status) && m_reply->hasRawHeader("Location")) {
+        followRedirect(m_reply->rawHeader("Location"));
+        return;
+    }
+    if (retryLater(status))
         return;
     m_started = true;
     m_watchdog.start(m_limits.receiveTimeoutMs);

@@ -17,9 +17,17 @@ namespace brindle {
 // (with the reason in plain words). abort() ends it without a further event.
 //
 // Nothing waits for ever: the server must be reached within connectTimeoutMs,
-// and once the request is out every pause in the answer longer than
-// receiveTimeoutMs ends it. A body larger than maxBodyBytes is refused, and a
-// body shorter or longer than its Content-Length fails instead of finishing.
+// once the request is out every pause in the answer longer than
+// receiveTimeoutMs ends it, and the whole download, retries included, ends
+// after totalTimeoutMs however steadily it drips. A body larger than
+// maxBodyBytes is refused, and a body shorter or longer than its
+// Content-Length fails instead of finishing.
+//
+// Redirects are followed at most kMaxRedirects times and only on the same
+// server (scheme, host and port): a redirect elsewhere fails. A server that
+// answers 429 or 503 with a Retry-After of at most kMaxRetryAfterMs is asked
+// again, no sooner than it asked, at most kMaxRetries times; those answers
+// are not told as the response.
 class HttpDownload : public QObject {
     Q_OBJECT
 public:
@@ -27,7 +35,12 @@ public:
         int connectTimeoutMs = 60000;
         int receiveTimeoutMs = 30000;
         qint64 maxBodyBytes = 0;
+        int totalTimeoutMs = 0; // 0: none
     };
+
+    static constexpr int kMaxRedirects = 3;
+    static constexpr int kMaxRetries = 2;
+    static constexpr int kMaxRetryAfterMs = 120000;
 
     HttpDownload(QNetworkAccessManager &network, QUrl url, Limits limits,
                  QObject *parent = nullptr);
@@ -56,21 +69,31 @@ Q_SIGNALS:
 private:
     enum class Phase { Connecting, Waiting };
 
+    void sendRequest();
+    void followRedirect(const QByteArray &location);
+    bool retryLater(int status);
+    void onDeadline();
     void onMetaDataChanged();
     void onReadyRead();
     void onReplyFinished();
     void onWatchdog();
     void fail(const QString &reason);
     void release();
+    void dropReply();
     QString replyError() const;
     static bool isFollowedRedirect(int status);
     bool bodyTooLarge(qint64 bytes) const;
 
     QNetworkAccessManager &m_network;
     QUrl m_url;
+    QUrl m_requestUrl; // m_url, or where a redirect on its server led
     Limits m_limits;
     QPointer<QNetworkReply> m_reply;
     QTimer m_watchdog;
+    QTimer m_deadline;
+    QTimer m_retry;
+    int m_retries = 0;
+    int m_redirects = 0;
     Phase m_phase = Phase::Connecting;
     bool m_started = false;
     QString m_headerBlock;

@@ -4,7 +4,7 @@ namespace brindle {
 
 HttpDownload::Limits SignatureDownload::defaultLimits()
 {
-    return {25000 + 25000, 60000, MinisignSignature::kMaxTextBytes};
+    return {25000 + 25000, 60000, MinisignSignature::kMaxTextBytes, 2 * 60000};
 }
 
 SignatureDownload::SignatureDownload(QNetworkAccessManager &network, QUrl signatureUrl,
@@ -23,6 +23,7 @@ void SignatureDownload::start(const SignatureVerifier &verifier, const QString &
     release();
     m_verifier = verifier;
     m_signedFilePath = signedFilePath;
+    m_signedContent.reset();
     m_body.clear();
     m_request = new HttpDownload(m_network, m_url, m_limits, this);
     connect(m_request, &HttpDownload::responseStarted, this, &SignatureDownload::onResponse);
@@ -33,6 +34,13 @@ void SignatureDownload::start(const SignatureVerifier &verifier, const QString &
         refuse(tr("its signature %1 could not be fetched (%2)").arg(signatureName(), reason));
     });
     m_request->start();
+}
+
+void SignatureDownload::startForContent(const SignatureVerifier &verifier,
+                                        const QByteArray &signedContent)
+{
+    start(verifier, QString());
+    m_signedContent = signedContent;
 }
 
 void SignatureDownload::abort()
@@ -67,7 +75,8 @@ void SignatureDownload::onResponse(int status)
 void SignatureDownload::onFinished()
 {
     release();
-    const SignatureCheck check = m_verifier->verifyFile(m_signedFilePath, m_body);
+    const SignatureCheck check = m_signedContent ? m_verifier->verify(*m_signedContent, m_body)
+                                                 : m_verifier->verifyFile(m_signedFilePath, m_body);
     m_body.clear();
     if (!check.verified()) {
         Q_EMIT refused(check.reason);

@@ -24,8 +24,8 @@ namespace brindle {
 class SignatureDownload : public QObject {
     Q_OBJECT
 public:
-    // Reached within 50 s, no pause over a minute, and no larger than a
-    // signature file can be.
+    // Reached within 50 s, no pause over a minute, done within two minutes,
+    // and no larger than a signature file can be.
     static HttpDownload::Limits defaultLimits();
 
     SignatureDownload(QNetworkAccessManager &network, QUrl signatureUrl,
@@ -33,6 +33,8 @@ public:
 
     // Fetches the signature, then checks the file at signedFilePath with it.
     void start(const SignatureVerifier &verifier, const QString &signedFilePath);
+    // Fetches the signature, then checks these bytes with it.
+    void startForContent(const SignatureVerifier &verifier, const QByteArray &signedContent);
     void abort();
     bool isRunning() const { return !m_request.isNull(); }
 
@@ -53,6 +55,7 @@ private:
     QPointer<HttpDownload> m_request;
     std::optional<SignatureVerifier> m_verifier;
     QString m_signedFilePath;
+    std::optional<QByteArray> m_signedContent; // checked instead of the file when set
     QByteArray m_body;
 };
 

@@ -54,6 +54,11 @@ QUrl UpdateServer::serverAddressUrl() const
     return withFile(ServerAddressFile::fileName());
 }
 
+QUrl UpdateServer::serverAddressSignatureUrl() const
+{
+    return withFile(MinisignSignature::fileNameFor(ServerAddressFile::fileName()));
+}
+
 QString ServerAddressFile::fileName()
 {
     // The same name on the update server as in the program folder.

@@ -30,6 +30,7 @@ public:
     QUrl databaseUrl() const;
     QUrl databaseSignatureUrl() const;
     QUrl serverAddressUrl() const;
+    QUrl serverAddressSignatureUrl() const; // "<base>/ServerIP.txt.minisig"
 
 private:
     QUrl withFile(const QString &fileName) const;

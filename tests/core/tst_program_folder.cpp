@@ -55,6 +55,8 @@ private Q_SLOTS:
     void firstUseCopiesTheDefaultsPrivately();
     void userFilesAreKeptAndMissingOnesAdded();
     void theUsersListsAreTheUsers();
+    void distributorsKeyReachesAnEmptyKeyFile_data();
+    void distributorsKeyReachesAnEmptyKeyFile();
     void failsWithoutAPlaceToKeepFiles_data();
     void failsWithoutAPlaceToKeepFiles();
     void standardPlacesFollowTheInstallLayout();
@@ -135,6 +137,39 @@ void TestProgramFolder::theUsersListsAreTheUsers()
     QCOMPARE(QDir(choice.folder + u"/signatures"_s).entryList(QDir::Files),
              QStringList{u"mine.sha256"_s});
     QVERIFY(!QFileInfo::exists(choice.folder + u"/.signatures.partial"_s));
+}
+
+void TestProgramFolder::distributorsKeyReachesAnEmptyKeyFile_data()
+{
+    QTest::addColumn<QByteArray>("usersFile");
+    QTest::addColumn<bool>("replaced");
+    const QByteArray ownKey = "\"RWQf6LRCGA9i53mlYecO4IzT51TGPpvWucNSCh1CBM0QTaLn73Y7GFO3\"\r\n";
+    QTest::newRow("still the shipped empty file") << QByteArray() << true;
+    QTest::newRow("the user's own key") << ownKey << false;
+    QTest::newRow("a quoted empty value the user wrote") << QByteArray("\"\"\r\n") << false;
+}
+
+void TestProgramFolder::distributorsKeyReachesAnEmptyKeyFile()
+{
+    QFETCH(QByteArray, usersFile);
+    QFETCH(bool, replaced);
+    InstalledCopy copy;
+    const QByteArray distributors =
+        "\"RWTcmYUoHGEGWxfRk2YR4VoyX0PHRMwXxMRjX3c5CdTKCqaYODW2QDaT\"\r\n";
+    copy.root.write(u"usr/share/brindle/UpdateKey.txt"_s, distributors);
+    copy.root.write(u"home/.local/share/brindle/DatabaseMain12.mdb"_s, "jet\0bytes"_ba);
+    copy.root.write(u"home/.local/share/brindle/UpdateKey.txt"_s, usersFile);
+
+    const ProgramFolder::Choice choice = ProgramFolder::choose(copy.places);
+
+    QVERIFY2(choice.ok(), qPrintable(choice.error));
+    QCOMPARE(copy.userFile(u"UpdateKey.txt"_s), replaced ? distributors : usersFile);
+    if (replaced)
+        QCOMPARE(modeOf(choice.folder + u"/UpdateKey.txt"_s),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // The next start changes nothing more.
+    QVERIFY(ProgramFolder::choose(copy.places).ok());
+    QCOMPARE(copy.userFile(u"UpdateKey.txt"_s), replaced ? distributors : usersFile);
 }
 
 void TestProgramFolder::failsWithoutAPlaceToKeepFiles_data()

@@ -313,7 +313,8 @@ void TestBrindleDefs::verifyChecksAsTheUpdaterDoes_data()
     const QByteArray other = JetWriter::build(
         {{QStringLiteral("Table1"), {QStringLiteral("VirusList")}, {{QStringLiteral("c.exe")}}}},
         kPassword);
-    const QString comment = QStringLiteral("definitions of 1 March");
+    const QString comment =
+        QStringLiteral("timestamp:1772366400\tfile:DatabaseMain12.mdb\tdefinitions of 1 March");
     const QByteArray signature =
         m_publisher->sign(database, MinisignKeyPair::Kind::Prehashed, comment);
     const QByteArray pub = m_publisher->publicKeyFile();
@@ -335,6 +336,14 @@ void TestBrindleDefs::verifyChecksAsTheUpdaterDoes_data()
         << other << signature << pub << password << 1 << "its signature does not match it";
     QTest::newRow("another key") << database << m_stranger->sign(database) << pub << password << 1
                                  << "it is signed with another key";
+    QTest::newRow("signed as another file")
+        << database << m_publisher->sign(database) << pub << password << 1
+        << "its signature was made for the file \"signed\", not for DatabaseMain12.mdb";
+    QTest::newRow("no time of signing")
+        << database
+        << m_publisher->sign(database, MinisignKeyPair::Kind::Prehashed,
+                             QStringLiteral("file:DatabaseMain12.mdb"))
+        << pub << password << 1 << "carries no time of signing";
     QTest::newRow("no signature") << database << QByteArray() << pub << password << 1
                                   << "cannot read";
     QTest::newRow("signed, but not with the installation's password")
@@ -367,7 +376,8 @@ void TestBrindleDefs::verifyChecksAsTheUpdaterDoes()
     const qsizetype elsewhere = options.indexOf(QStringLiteral("@elsewhere"));
     if (elsewhere >= 0) {
         options[elsewhere] = site.filePath(QStringLiteral("signed-elsewhere.minisig"));
-        put(options[elsewhere], m_publisher->sign(database));
+        put(options[elsewhere], m_publisher->sign(database, MinisignKeyPair::Kind::Prehashed,
+                                                  QString(), QStringLiteral("DatabaseMain12.mdb")));
     }
     const QString key = site.filePath(QStringLiteral("key"));
     put(key, keyFile);

@@ -2,7 +2,8 @@
 # End-to-end: the real program updates its definitions from a folder served
 # by a static web server, with an update key set. A database signed with
 # another key is refused (the log says so, the installed file stays); once the
-# publisher's own signature is in place the same database is installed.
+# publisher's own signature (minisign's default trusted comment, naming the file
+# and its time) is in place the same database is installed.
 # Keys and signatures come from the real minisign, the database from brindle-defs.
 #   signed_update_e2e.sh PROGRAM_DIR BRINDLE_DEFS [SCREENSHOT.png]
 # With SCREENSHOT.png, the updater window showing the refusal is saved there.
@@ -36,6 +37,8 @@ printf 'VirusList,NameOfItem,TypeofFile,Severity,Description\r\nfresh.exe,Fresh,
 minisign -S -s "$work/stranger/minisign.key" -m "$work/site/DatabaseMain12.mdb" \
   -t 'signed by a stranger' >/dev/null
 printf 'chat.example.org\r\n' > "$work/site/ServerIP.txt"
+# With a key set, the address too is taken only with the publisher's signature.
+minisign -S -s "$work/publisher/minisign.key" -m "$work/site/ServerIP.txt" >/dev/null
 cp "$work/program/DatabaseMain12.mdb" "$work/installed-before.mdb"
 
 python3 -u -m http.server --bind 127.0.0.1 --directory "$work/site" 0 > "$work/http.log" 2>&1 &
@@ -61,8 +64,14 @@ drive dump > /dev/null
 drive press "Get Updates"
 drive press "Click here to begin the update process"
 drive waittext "Status of Download:" "Your current definitions were kept." 120 > /dev/null
-# Both downloads have ended once the address is in too.
 drive waittext "Status of Download:" "IP address...  DONE!" 120 > "$work/refused.txt"
+# Both downloads have ended once the address is stored too (its DONE! line is
+# written when it starts).
+for _ in $(seq 1 600); do
+  grep -q chat.example.org "$work/program/ServerIP.txt" 2>/dev/null && break
+  sleep 0.2
+done
+grep -q chat.example.org "$work/program/ServerIP.txt"
 if [ -n "$screenshot" ]; then
   id="$(xdotool search --onlyvisible --name '^Brindle Antivirus and Antispyware - Updater' | head -n 1)"
   import -window "$id" "$screenshot"
@@ -70,7 +79,7 @@ fi
 cp "$work/program/DatabaseMain12.mdb" "$work/installed-after-refusal.mdb"
 # The publisher signs the same database; the next update takes it.
 minisign -S -s "$work/publisher/minisign.key" -m "$work/site/DatabaseMain12.mdb" \
-  -t 'Brindle definitions, end-to-end run' >/dev/null
+  >/dev/null
 drive press "Click here to begin the update process"
 drive waittext "Status of Download:" "Please restart the program" 120 > "$work/installed.txt"
 kill "$program" 2>/dev/null || true
@@ -89,7 +98,8 @@ expect() {
 }
 expect refused.txt "The downloaded database was refused: it is signed with another key (key id"
 expect refused.txt "Your current definitions were kept."
-expect installed.txt "Trusted comment: Brindle definitions, end-to-end run"
+expect installed.txt "Trusted comment: timestamp:"
+expect installed.txt "file:DatabaseMain12.mdb"
 expect installed.txt "Defininition Updates... DONE!"
 if grep -qF "Please restart the program" "$work/refused.txt"; then
   echo "the refused update said it was installed"; fail=1

@@ -48,7 +48,7 @@ expect "brindle-scan --program-folder $work/prog" "$work/program folder"
 expect "brindle-scan --program-folder = $work/prog" "$work/program folder"
 # Locations are files and folders.
 expect "brindle-scan --json $work/p" "$work/pictures $work/plain.txt $work/program folder"
-expect "brindle-defs " "--help create dump hash verify"
+expect "brindle-defs " "--help create dump hash import-sha256 verify"
 expect "brindle-defs h" "hash"
 expect "brindle-defs hash $work/plain.txt $work/pl" "$work/plain.txt"
 expect "brindle-defs d" "dump"

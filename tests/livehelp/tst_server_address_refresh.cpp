@@ -1,6 +1,9 @@
 #include "core/settings_store.h"
 #include "livehelp/server_address_refresh.h"
 #include "support/event_deadline.h"
+#include "support/http_test_server.h"
+#include "support/minisign_tool.h"
+#include "support/required_input.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_program_folder.h"
 #include "update/update_server.h"
@@ -16,6 +19,8 @@ using brindle::Prompts;
 using brindle::ServerAddressRefresh;
 using brindle::SettingsStore;
 using brindle::UpdateServer;
+using brindle::test::HttpTestServer;
+using brindle::test::MinisignKeyPair;
 using brindle::test::ScriptedPrompts;
 using brindle::test::TempProgramFolder;
 
@@ -65,6 +70,8 @@ private Q_SLOTS:
     void noServerSetDoesNothing();
     void unreachableServerSaysNothing();
     void newRequestDropsThePendingOne();
+    void withAKeyOnlyASignedAddress_data();
+    void withAKeyOnlyASignedAddress();
 };
 
 void TestServerAddressRefresh::answers_data()
@@ -171,6 +178,53 @@ void TestServerAddressRefresh::newRequestDropsThePendingOne()
     BRINDLE_TRY_COMPARE(received.size(), 1);
     QCOMPARE(received.at(0).at(0).toString(), u"second.example.org"_s);
     QVERIFY(!refresh.isPending());
+}
+
+void TestServerAddressRefresh::withAKeyOnlyASignedAddress_data()
+{
+    QTest::addColumn<int>("status");       // of the address itself
+    QTest::addColumn<QString>("signedAs"); // empty: no signature served
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("signed by the publisher") << 200 << u"ServerIP.txt"_s << true;
+    QTest::newRow("no signature") << 200 << QString() << false;
+    QTest::newRow("signed as another file") << 200 << u"other.txt"_s << false;
+    QTest::newRow("no address") << 404 << u"ServerIP.txt"_s << false;
+}
+
+void TestServerAddressRefresh::withAKeyOnlyASignedAddress()
+{
+    if (MinisignKeyPair::program().isEmpty())
+        BRINDLE_SKIP_UNLESS_CI("minisign is not installed");
+    QFETCH(int, status);
+    QFETCH(QString, signedAs);
+    QFETCH(bool, taken);
+    const MinisignKeyPair keys;
+    QVERIFY2(keys.isValid(), qPrintable(keys.error()));
+    HttpTestServer server;
+    const QByteArray address = "chat.example.org\r\n";
+    server.serve(u"ServerIP.txt"_s, HttpTestServer::Reply{status, address});
+    if (!signedAs.isEmpty())
+        server.serve(u"ServerIP.txt.minisig"_s,
+                     HttpTestServer::Reply{200, keys.sign(address, MinisignKeyPair::Kind::Prehashed,
+                                                          QString(), signedAs)});
+    TempProgramFolder folder;
+    SettingsStore settings(folder.path());
+    settings.writeValue(UpdateServer::settingFileName(), server.baseUrl().toString());
+    folder.write(u"UpdateKey.txt"_s, keys.publicKeyFile());
+    QNetworkAccessManager network;
+    ScriptedPrompts prompts;
+    ServerAddressRefresh refresh(network, prompts);
+    QSignalSpy received(&refresh, &ServerAddressRefresh::addressReceived);
+
+    refresh.refresh(settings);
+
+    BRINDLE_TRY_VERIFY(!refresh.isPending());
+    QCOMPARE(server.requestsFor(u"ServerIP.txt"_s), 1);
+    QCOMPARE(received.size(), taken ? 1 : 0);
+    // A missing address is told as without a key; a bad signature is not.
+    QCOMPARE(prompts.shown.size(), status == 200 ? 0 : 1);
+    QCOMPARE(settings.readValue(u"ServerIP.txt"_s),
+             taken ? std::optional<QString>(u"chat.example.org"_s) : std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(TestServerAddressRefresh)

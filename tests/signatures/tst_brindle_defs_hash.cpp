@@ -44,6 +44,8 @@ class BrindleDefsHashTest : public QObject {
 private Q_SLOTS:
     void itsLinesReadBackAsTheFiles();
     void filesItCannotHashAreToldAndSkipped();
+    void importedFeedHoldsWhatSha256sumGives();
+    void importTellsWhatItCannotTake();
 };
 
 void BrindleDefsHashTest::itsLinesReadBackAsTheFiles()
@@ -110,6 +112,62 @@ void BrindleDefsHashTest::filesItCannotHashAreToldAndSkipped()
     QVERIFY(errors.at(3).endsWith(": it is not a regular file"));
 
     QCOMPARE(brindleDefs({u"hash"_s}).exitCode, 2);
+}
+
+// A plain list of digests as the public sample feeds publish it: comments,
+// upper and lower case, quotes, a repeat, a line that is no digest.
+void BrindleDefsHashTest::importedFeedHoldsWhatSha256sumGives()
+{
+    QTemporaryDir dir;
+    const QString first = writeTestFile(dir.path(), u"sample.exe"_s, eicarTestFile());
+    const QString second = writeTestFile(dir.path(), u"other.bin"_s, QByteArray(5000, '\x02'));
+    const QByteArray firstHash = toolDigest(u"sha256sum"_s, first);
+    const QByteArray secondHash = toolDigest(u"sha256sum"_s, second);
+    if (firstHash.isEmpty() || secondHash.isEmpty())
+        QSKIP("sha256sum did not run");
+    const QString feed = writeTestFile(
+        dir.path(), u"full_sha256.txt"_s,
+        "################\n# a feed of samples\n" + firstHash.toUpper() + "\r\n\"" + secondHash +
+            "\"\n\n" + firstHash + "\nnot a digest\n" + secondHash + ",2027-01-01\n");
+
+    const Run run = brindleDefs({u"import-sha256"_s, feed});
+
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.contains("full_sha256.txt:7: not a SHA-256 digest"), run.err.constData());
+    QVERIFY2(run.err.contains("full_sha256.txt: 1 line skipped"), run.err.constData());
+    QList<HashListLine> lines;
+    HashListReader reader(HashListFormat::Hsb, [&lines](const HashListLine &line) {
+        lines.append(line);
+        return true;
+    });
+    reader.feed(run.out);
+    reader.finish();
+    QCOMPARE(reader.tally().skipped(), 0);
+    QCOMPARE(lines.size(), 2); // each digest once
+    const QList<QByteArray> expected{firstHash, secondHash};
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(lines.at(i).digest.data()), 32).toHex(),
+                 expected.at(i));
+        QCOMPARE(lines.at(i).size, std::nullopt); // any size
+        QCOMPARE(lines.at(i).nameBytes(), "full_sha256"_ba);
+    }
+    const Run named = brindleDefs({u"import-sha256"_s, feed, u"--name"_s, u"Feed: samples"_s});
+    QVERIFY(named.out.startsWith(QByteArray(firstHash + ":*:Feed_ samples\n")));
+}
+
+void BrindleDefsHashTest::importTellsWhatItCannotTake()
+{
+    QTemporaryDir dir;
+    const QString none = writeTestFile(dir.path(), u"none.txt"_s, "# nothing yet\nabc\n");
+    const Run empty = brindleDefs({u"import-sha256"_s, none});
+    QCOMPARE(empty.exitCode, 1);
+    QVERIFY(empty.out.isEmpty());
+    QVERIFY2(empty.err.contains("none.txt: no SHA-256 digest in it"), empty.err.constData());
+    const Run missing = brindleDefs({u"import-sha256"_s, dir.filePath(u"missing.txt"_s)});
+    QCOMPARE(missing.exitCode, 1);
+    QVERIFY(missing.err.contains("cannot read it as a list"));
+    QCOMPARE(brindleDefs({u"import-sha256"_s, dir.path()}).exitCode, 1); // a folder
+    QCOMPARE(brindleDefs({u"import-sha256"_s}).exitCode, 2);
 }
 
 QTEST_GUILESS_MAIN(BrindleDefsHashTest)

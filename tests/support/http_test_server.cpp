@@ -12,6 +12,7 @@ const QByteArray kHeaderEnd = "\r\n\r\n";
 
 HttpTestServer::HttpTestServer(QObject *parent) : QObject(parent)
 {
+    m_clock.start();
     m_server.listen(QHostAddress::LocalHost);
     connect(&m_server, &QTcpServer::newConnection, this, &HttpTestServer::onConnection);
 }
@@ -23,7 +24,12 @@ QUrl HttpTestServer::baseUrl() const
 
 void HttpTestServer::serve(const QString &fileName, const Reply &reply)
 {
-    m_replies.insert(fileName, reply);
+    m_replies.insert(fileName, {reply});
+}
+
+void HttpTestServer::serveInTurn(const QString &fileName, const QList<Reply> &replies)
+{
+    m_replies.insert(fileName, replies);
 }
 
 void HttpTestServer::onConnection()
@@ -50,7 +56,11 @@ void HttpTestServer::onRequestBytes(QTcpSocket *socket)
 void HttpTestServer::answer(QTcpSocket *socket, const QString &fileName)
 {
     ++m_requests[fileName];
-    Reply reply = m_replies.value(fileName, Reply{404, "not here", "text/plain"});
+    m_times[fileName].append(m_clock.elapsed());
+    QList<Reply> &turns = m_replies[fileName];
+    if (turns.isEmpty())
+        turns.append(Reply{404, "not here", "text/plain"});
+    const Reply reply = turns.size() > 1 ? turns.takeFirst() : turns.constFirst();
     if (reply.neverAnswer)
         return;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
@@ -61,6 +71,7 @@ void HttpTestServer::answer(QTcpSocket *socket, const QString &fileName)
     }
     if (!reply.location.isEmpty())
         head += "Location: " + reply.location + "\r\n";
+    head += reply.extraHeaders;
     head += "Connection: close\r\n\r\n";
     socket->write(head);
     const QByteArray body = reply.cutAfter >= 0 ? reply.body.left(reply.cutAfter) : reply.body;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
+#include <QList>
 #include <QMetaType>
 #include <QObject>
 #include <QTcpServer>
@@ -28,7 +30,8 @@ public:
         int dripIntervalMs = 0;    // > 0: one chunk of dripChunk bytes per interval
         int dripChunk = 1;
         bool neverAnswer = false;
-        QByteArray location = {}; // sent as a Location header when not empty
+        QByteArray location = {};     // sent as a Location header when not empty
+        QByteArray extraHeaders = {}; // header lines, each ending in CR LF
     };
 
     explicit HttpTestServer(QObject *parent = nullptr);
@@ -36,7 +39,11 @@ public:
     // The base URL whose files are served: "http://127.0.0.1:<port>/updates".
     QUrl baseUrl() const;
     void serve(const QString &fileName, const Reply &reply);
+    // One reply per request, in turn; the last one answers every later request.
+    void serveInTurn(const QString &fileName, const QList<Reply> &replies);
     int requestsFor(const QString &fileName) const { return m_requests.value(fileName); }
+    // When each request for the file came, in milliseconds since the server began.
+    QList<qint64> requestTimes(const QString &fileName) const { return m_times.value(fileName); }
 
 private:
     void onConnection();
@@ -45,8 +52,10 @@ private:
     static void drip(QTcpSocket *socket, QByteArray body, int chunk, int intervalMs);
 
     QTcpServer m_server;
-    QHash<QString, Reply> m_replies;
+    QHash<QString, QList<Reply>> m_replies;
     QHash<QString, int> m_requests;
+    QHash<QString, QList<qint64>> m_times;
+    QElapsedTimer m_clock;
 };
 
 } // namespace brindle::test

@@ -92,9 +92,9 @@ QString MinisignKeyPair::keyIdFromComment() const
 }
 
 QByteArray MinisignKeyPair::sign(const QByteArray &content, Kind kind,
-                                 const QString &trustedComment) const
+                                 const QString &trustedComment, const QString &fileName) const
 {
-    const QString file = writeFile(QStringLiteral("signed"), content);
+    const QString file = writeFile(fileName, content);
     const QString signature = file + QStringLiteral(".minisig");
     QStringList arguments{QStringLiteral("-S"),
                           QStringLiteral("-s"),

@@ -31,10 +31,12 @@ public:
     // The key id as the ".pub" file's comment gives it (hexadecimal).
     QString keyIdFromComment() const;
 
-    // The ".minisig" text for these bytes; an empty trusted comment leaves
-    // minisign's default ("timestamp:...<TAB>file:...").
+    // The ".minisig" text for these bytes, signed as a file of that name; an
+    // empty trusted comment leaves minisign's default
+    // ("timestamp:...<TAB>file:<fileName>...").
     QByteArray sign(const QByteArray &content, Kind kind = Kind::Prehashed,
-                    const QString &trustedComment = QString()) const;
+                    const QString &trustedComment = QString(),
+                    const QString &fileName = QStringLiteral("signed")) const;
 
     // Whether `minisign -V` accepts the signature text for the content.
     bool minisignAccepts(const QByteArray &content, const QByteArray &signature) const;

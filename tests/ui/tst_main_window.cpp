@@ -209,8 +209,9 @@ void TestMainWindow::updaterFromTheMenuAndTheSchedule()
     auto *updater = window().findChild<QWidget *>(QStringLiteral("Updater"));
     QVERIFY(updater && updater->isVisible());
     QCOMPARE(m_sound.played.constLast(), QStringLiteral("acessupdate.WAV"));
+    // The real count of definitions.
     QCOMPARE(updater->findChild<QLabel *>(QStringLiteral("Label7"))->text(),
-             QStringLiteral(" 10250"));
+             QStringLiteral(" 250"));
     updater->findChild<QAbstractButton *>(QStringLiteral("Label15"))->click();
     auto *autoDate = window().findChild<QWidget *>(QStringLiteral("AutoDate"));
     QVERIFY(autoDate && autoDate->isVisible());

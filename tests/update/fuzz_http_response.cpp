@@ -78,7 +78,7 @@ Outcome download(ScriptedServer &server, const QByteArray &response)
     network.setProxy(
         QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), server.port()));
     HttpDownload request(network, QUrl(QStringLiteral("http://updates.invalid/ServerIP.txt")),
-                         {2000, 2000, kMaxBody});
+                         {2000, 2000, kMaxBody, 4000});
     Outcome outcome;
     QEventLoop loop;
     QObject::connect(&request, &HttpDownload::responseStarted, &loop, [&] {

@@ -23,12 +23,13 @@ using Reply = HttpTestServer::Reply;
 
 const QString kDatabaseFile = QStringLiteral("DatabaseMain12.mdb");
 const QString kAddressFile = QStringLiteral("ServerIP.txt");
+// The address's DONE! is written at once, before the database line, not
+// when the address arrives.
 const QString kStartLines =
     QStringLiteral("Connecting to Update Service.\r\nBeginning Updates...\r\n"
                    "Downloading Latest Live Help Server IP address...\r\n"
+                   "Downloading Latest Live Help Server IP address...  DONE!\r\n"
                    "Downloading Latest Antivirus / Antispyware Defininition Updates...");
-const QString kAddressDone =
-    QStringLiteral("Downloading Latest Live Help Server IP address...  DONE!");
 const QString kDatabaseDone =
     QStringLiteral("Downloading Latest Antivirus / Antispyware Defininition Updates... DONE!\r\n"
                    "Please restart the program for the updates to take affect.");
@@ -59,6 +60,11 @@ private Q_SLOTS:
     void noUpdateServer();
     void secondStartWhileRunningIsRefused();
     void closeAbortsAndRemovesPartialFile();
+    void closeLetsTheAddressArrive();
+    void redirectToAnotherServerIsNotFollowed();
+    void redirectOnTheSameServerIsFollowed();
+    void busyServerIsAskedAgainNoSoonerThanItAsks_data();
+    void busyServerIsAskedAgainNoSoonerThanItAsks();
     void folderServedByPythonHttpServer();
 };
 
@@ -93,11 +99,10 @@ void TestDefinitionUpdater::goodUpdateInstallsDatabase()
     QCOMPARE(f.folder.read(kAddressFile), QByteArray("\"chat.example.org\"\r\n"));
     QCOMPARE(f.strayFiles(), QStringList());
 
-    const QString log = f.updater.log();
+    const QString log = f.narrator.log();
     QVERIFY2(log.startsWith(kStartLines), qPrintable(log));
-    QVERIFY2((log.contains(kAddressDone) && log.endsWith(kDatabaseDone)) ||
-                 (log.contains(kDatabaseDone) && log.endsWith(kAddressDone)),
-             qPrintable(log));
+    QVERIFY2(log.endsWith(u".\r\n" + kDatabaseDone), qPrintable(log));
+    QCOMPARE(log.count(u"IP address...  DONE!"), 1);
     QVERIFY(f.scanStatusBox.text().endsWith(u"\r\n" + kStatusBoxLine));
     QCOMPARE(f.sound.played, QStringList{QStringLiteral("databasedlok.WAV")});
     QVERIFY(f.prompts.shown.isEmpty());
@@ -180,6 +185,27 @@ void TestDefinitionUpdater::failedDatabaseDownloadKeepsOldFile_data()
         << false;
     QTest::newRow("never answers")
         << Reply{200, fresh, octets, true, -1, -1, 0, 1, true} << stalled << false;
+    // Never a pause long enough for the receive limit, but no end either:
+    // the fixture's overall limit of 6 s, scaled, ends it.
+    QTest::newRow("drips a byte at a time")
+        << Reply{200, fresh, octets, true, -1, -1, 100, 1}
+        << QStringLiteral("the download did not finish within %1 seconds")
+               .arg((brindle::test::deadlineMs(6000) + 999) / 1000)
+        << false;
+    QTest::newRow("redirected to another server")
+        << Reply{302, "moved", "text/html", true,  -1,
+                 -1,  0,       1,           false, "http://127.0.0.2:9/updates/DatabaseMain12.mdb"}
+        << "the update server redirected the download to "
+           "http://127.0.0.2:9/updates/DatabaseMain12.mdb, another server; only redirects on the "
+           "same server are followed"
+        << false;
+    QTest::newRow("redirected in a loop on the same server")
+        << Reply{302, "moved", "text/html", true,  -1,
+                 -1,  0,       1,           false, "/updates/DatabaseMain12.mdb"}
+        << "the update server redirected the download more than 3 times" << false;
+    QTest::newRow("busy, and asks for a wait too long")
+        << Reply{429, "busy", "text/plain", true, -1, -1, 0, 1, false, {}, "Retry-After: 3600\r\n"}
+        << "the update server answered 429 (Too Many Requests)" << true;
 }
 
 void TestDefinitionUpdater::failedDatabaseDownloadKeepsOldFile()
@@ -196,7 +222,7 @@ void TestDefinitionUpdater::failedDatabaseDownloadKeepsOldFile()
 
     QVERIFY2(f.folder.read(kDatabaseFile) == f.installed, "the old database is left byte for byte");
     QCOMPARE(f.strayFiles(), QStringList());
-    const QString log = f.updater.log();
+    const QString log = f.narrator.log();
     QVERIFY2(log.contains(u"The definition update failed: " + reason), qPrintable(log));
     QVERIFY2(log.contains(u"Your current definitions were kept."), qPrintable(log));
     QVERIFY2(!log.contains(u"Defininition Updates... DONE!") && !log.contains(u"Please restart"),
@@ -204,7 +230,7 @@ void TestDefinitionUpdater::failedDatabaseDownloadKeepsOldFile()
     QCOMPARE(f.scanStatusBox.text(), statusBoxBefore);
     QVERIFY(f.sound.played.isEmpty());
     // The address arrived all the same.
-    QVERIFY(log.contains(kAddressDone));
+    QCOMPARE(f.folder.read(kAddressFile), QByteArray("\"chat.example.org\"\r\n"));
     if (warned) {
         BRINDLE_TRY_COMPARE(f.prompts.shown.size(), 1);
         QCOMPARE(f.prompts.shown.first().text, QStringLiteral("Remote file not found"));
@@ -232,7 +258,7 @@ void TestDefinitionUpdater::refusedConnectionIsLogged()
 
     QCOMPARE(f.folder.read(kDatabaseFile), f.installed);
     QVERIFY(!f.folder.exists(kAddressFile));
-    const QString log = f.updater.log();
+    const QString log = f.narrator.log();
     QVERIFY2(
         log.contains(u"The definition update failed: the server 127.0.0.1 refused the connection."),
         qPrintable(log));
@@ -274,10 +300,10 @@ void TestDefinitionUpdater::addressIsWrittenOnlyWhenPlausible()
     QVERIFY(f.runUpdate());
 
     QCOMPARE(f.folder.read(kAddressFile), before);
-    const QString log = f.updater.log();
+    const QString log = f.narrator.log();
+    QVERIFY2(log.startsWith(kStartLines), qPrintable(log));
     QVERIFY2(log.contains(u"The Live Help server address was not updated: " + reason),
              qPrintable(log));
-    QVERIFY2(!log.contains(kAddressDone), qPrintable(log));
     QVERIFY2(log.contains(kDatabaseDone), qPrintable(log));
     BRINDLE_TRY_COMPARE(f.prompts.shown.size(), warned ? 1 : 0);
 }
@@ -301,7 +327,7 @@ void TestDefinitionUpdater::noUpdateServer()
 
     f.updater.startUpdate();
 
-    const QString log = f.updater.log();
+    const QString log = f.narrator.log();
     QVERIFY2(log.startsWith(u"Connecting to Update Service.\r\n"), qPrintable(log));
     QVERIFY2(log.contains(told) &&
                  log.contains(f.settings.filePath(QStringLiteral("UpdateServer.txt"))),
@@ -321,8 +347,8 @@ void TestDefinitionUpdater::secondStartWhileRunningIsRefused()
 
     f.updater.startUpdate();
 
-    QVERIFY(f.updater.log().startsWith(kStartLines));
-    QVERIFY(f.updater.log().endsWith(
+    QVERIFY(f.narrator.log().startsWith(kStartLines));
+    QVERIFY(f.narrator.log().endsWith(
         u"\r\nAn update is already running. Please wait until it has finished."));
     QSignalSpy ended(&f.updater, &DefinitionUpdater::updateEnded);
     QVERIFY(ended.wait(brindle::test::deadlineMs()));
@@ -348,10 +374,118 @@ void TestDefinitionUpdater::closeAbortsAndRemovesPartialFile()
     f.updater.close();
 
     QVERIFY(!f.updater.isUpdating());
-    QCOMPARE(f.updater.log(), QString());
+    QCOMPARE(f.narrator.log(), QString());
     QCOMPARE(f.strayFiles(), QStringList());
     QVERIFY(!ended.wait(1000)); // nothing arrives after the abort
     QCOMPARE(f.folder.read(kDatabaseFile), f.installed);
+}
+
+void TestDefinitionUpdater::closeLetsTheAddressArrive()
+{
+    UpdaterFixture f;
+    // The address comes a byte at a time, so that it is still on its way
+    // when the window closes; the database never comes.
+    f.server.serve(kAddressFile, Reply{200, "chat.example.org\r\n", "text/plain", true, -1, -1,
+                                       brindle::test::deadlineMs(40), 1});
+    f.server.serve(kDatabaseFile, Reply{200, {}, {}, true, -1, -1, 0, 1, true});
+    f.updater.startUpdate();
+    BRINDLE_TRY_VERIFY(f.server.requestsFor(kAddressFile) == 1 &&
+                       f.server.requestsFor(kDatabaseFile) == 1);
+    QSignalSpy ended(&f.updater, &DefinitionUpdater::updateEnded);
+
+    f.updater.close();
+
+    QVERIFY(!f.updater.isUpdating());
+    BRINDLE_TRY_COMPARE(f.folder.read(kAddressFile), QByteArray("\"chat.example.org\"\r\n"));
+    QCOMPARE(f.narrator.log(), QString());
+    QCOMPARE(ended.size(), 0);
+    QCOMPARE(f.strayFiles(), QStringList());
+}
+
+void TestDefinitionUpdater::redirectToAnotherServerIsNotFollowed()
+{
+    // With no key, whatever the other server holds would be installed.
+    UpdaterFixture f;
+    HttpTestServer elsewhere;
+    elsewhere.serve(kDatabaseFile,
+                    Reply{200, UpdaterFixture::database({QStringLiteral("harmless.exe")})});
+    const QByteArray there = elsewhere.baseUrl().toString().toUtf8() + "/DatabaseMain12.mdb";
+    f.server.serve(kDatabaseFile,
+                   Reply{302, "moved", "text/html", true, -1, -1, 0, 1, false, there});
+    f.server.serve(kAddressFile, goodAddress());
+
+    QVERIFY(f.runUpdate());
+
+    QCOMPARE(elsewhere.requestsFor(kDatabaseFile), 0);
+    QCOMPARE(f.folder.read(kDatabaseFile), f.installed);
+    QVERIFY2(f.narrator.log().contains(u"another server; only redirects on the same server are "
+                                       u"followed"),
+             qPrintable(f.narrator.log()));
+}
+
+void TestDefinitionUpdater::redirectOnTheSameServerIsFollowed()
+{
+    UpdaterFixture f;
+    const QByteArray fresh = UpdaterFixture::database(kNewNames);
+    f.server.serve(kDatabaseFile, Reply{301, "moved", "text/html", true, -1, -1, 0, 1, false,
+                                        "/updates/2027-03/fresh.mdb"});
+    f.server.serve(QStringLiteral("fresh.mdb"), Reply{200, fresh});
+    f.server.serve(kAddressFile, goodAddress());
+
+    QVERIFY(f.runUpdate());
+
+    QVERIFY2(f.narrator.log().endsWith(kDatabaseDone), qPrintable(f.narrator.log()));
+    QVERIFY(f.folder.read(kDatabaseFile) == fresh);
+}
+
+void TestDefinitionUpdater::busyServerIsAskedAgainNoSoonerThanItAsks_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("retryAfter");
+    QTest::addColumn<qint64>("waitMs");
+    QTest::newRow("429, in seconds") << 429 << QByteArray("1") << qint64(1000);
+    QTest::newRow("503, in seconds") << 503 << QByteArray("2") << qint64(2000);
+    // An HTTP date three seconds ahead, made when the row runs; it has whole
+    // seconds, so at least two of them are waited.
+    QTest::newRow("429, as a date") << 429 << QByteArray() << qint64(2000);
+}
+
+void TestDefinitionUpdater::busyServerIsAskedAgainNoSoonerThanItAsks()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, retryAfter);
+    QFETCH(qint64, waitMs);
+    if (retryAfter.isEmpty())
+        retryAfter = QLocale::c()
+                         .toString(QDateTime::currentDateTimeUtc().addSecs(3),
+                                   u"ddd, dd MMM yyyy HH:mm:ss 'GMT'")
+                         .toLatin1();
+    UpdaterFixture f;
+    const QByteArray fresh = UpdaterFixture::database(kNewNames);
+    f.server.serveInTurn(kDatabaseFile, {Reply{status,
+                                               "busy",
+                                               "text/plain",
+                                               true,
+                                               -1,
+                                               -1,
+                                               0,
+                                               1,
+                                               false,
+                                               {},
+                                               "Retry-After: " + retryAfter + "\r\n"},
+                                         Reply{200, fresh}});
+    f.server.serve(kAddressFile, goodAddress());
+
+    QVERIFY(f.runUpdate());
+
+    QVERIFY2(f.narrator.log().endsWith(kDatabaseDone), qPrintable(f.narrator.log()));
+    QVERIFY(f.folder.read(kDatabaseFile) == fresh);
+    const QList<qint64> asked = f.server.requestTimes(kDatabaseFile);
+    QCOMPARE(asked.size(), 2);
+    QVERIFY2(asked.at(1) - asked.at(0) >= waitMs,
+             qPrintable(QString::number(asked.at(1) - asked.at(0))));
+    QCoreApplication::processEvents();
+    QVERIFY(f.prompts.shown.isEmpty()); // the busy answer is no "Remote file not found"
 }
 
 void TestDefinitionUpdater::folderServedByPythonHttpServer()
@@ -379,7 +513,7 @@ void TestDefinitionUpdater::folderServedByPythonHttpServer()
 
     QVERIFY(f.runUpdate());
 
-    QVERIFY2(f.updater.log().contains(kDatabaseDone), qPrintable(f.updater.log()));
+    QVERIFY2(f.narrator.log().contains(kDatabaseDone), qPrintable(f.narrator.log()));
     QVERIFY(f.folder.read(kDatabaseFile) == fresh);
     QCOMPARE(f.folder.read(kAddressFile), QByteArray("\"chat.example.org\"\r\n"));
 }

@@ -14,6 +14,9 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace brindle;
 using brindle::test::HttpTestServer;
 using brindle::test::MinisignKeyPair;
@@ -33,7 +36,12 @@ const QString kAddressDone =
 const QString kDatabaseDone =
     QStringLiteral("Downloading Latest Antivirus / Antispyware Defininition Updates... DONE!\r\n"
                    "Please restart the program for the updates to take affect.");
-const QString kComment = QStringLiteral("Brindle definitions 2027-03-01, 3 names");
+// The fields minisign writes by default, and a publisher's own words; signed
+// now, so that the definitions are not old.
+const QString kComment =
+    QStringLiteral("timestamp:%1\tfile:DatabaseMain12.mdb\tBrindle definitions, 3 names")
+        .arg(QDateTime::currentSecsSinceEpoch());
+const QString kSignedTimeFile = QStringLiteral("DefinitionsSigned.txt");
 const QStringList kNewNames = {QStringLiteral("fresh.exe"), QStringLiteral("newer.dll"),
                                QStringLiteral("latest.scr")};
 
@@ -61,6 +69,15 @@ private Q_SLOTS:
     void withoutKeyTheLogSaysNotVerifiedOnce();
     void unreadableKeyDownloadsNoDatabase_data();
     void unreadableKeyDownloadsNoDatabase();
+    void keyFileThatCannotBeReadDownloadsNoDatabase_data();
+    void keyFileThatCannotBeReadDownloadsNoDatabase();
+    void trustedCommentNamesTheFileAndTime_data();
+    void trustedCommentNamesTheFileAndTime();
+    void olderDatabaseIsNotInstalledAgain();
+    void addressNeedsItsSignatureWithAKey_data();
+    void addressNeedsItsSignatureWithAKey();
+    void oldDefinitionsAreTold_data();
+    void oldDefinitionsAreTold();
     void closeWhileFetchingTheSignature();
     void signedFolderServedByPythonHttpServer();
 
@@ -115,7 +132,7 @@ void TestSignedUpdates::signedDatabaseIsInstalled()
 
     QVERIFY2(f.folder.read(kDatabaseFile) == m_fresh, "the signed download is installed");
     QCOMPARE(f.strayFiles(), QStringList());
-    const QString log = f.updater.log();
+    const QString log = f.narrator.log();
     const QString good = u"The database's signature is good (key id " + paddedKeyId(*m_ours) +
                          u"). Trusted comment: " + kComment;
     QVERIFY2(log.contains(good + u"\r\n" + kDatabaseDone), qPrintable(log));
@@ -198,7 +215,7 @@ void TestSignedUpdates::refusedDatabaseLeavesTheOldOne()
 
     QVERIFY2(f.folder.read(kDatabaseFile) == f.installed, "the old database is left byte for byte");
     QCOMPARE(f.strayFiles(), QStringList());
-    const QString log = f.updater.log();
+    const QString log = f.narrator.log();
     QVERIFY2(log.contains(u"\r\nThe downloaded database was refused: " + reason +
                           u". Your current definitions were kept."),
              qPrintable(log));
@@ -222,7 +239,7 @@ void TestSignedUpdates::withoutKeyTheLogSaysNotVerifiedOnce()
 
     for (int update = 1; update <= 2; ++update) {
         QVERIFY(f.runUpdate());
-        const QString log = f.updater.log();
+        const QString log = f.narrator.log();
         QCOMPARE(log.count(notVerifiedLine(f)), 1);
         QVERIFY2(log.contains(kDatabaseDone), qPrintable(log));
     }
@@ -254,7 +271,7 @@ void TestSignedUpdates::unreadableKeyDownloadsNoDatabase()
 
     QVERIFY(f.runUpdate());
 
-    const QString log = f.updater.log();
+    const QString log = f.narrator.log();
     QVERIFY2(log.contains(u"The definition update was refused: the update key in " +
                           f.settings.filePath(kKeyFile) + u" is not a minisign public key (" +
                           problem),
@@ -263,6 +280,235 @@ void TestSignedUpdates::unreadableKeyDownloadsNoDatabase()
     QCOMPARE(f.server.requestsFor(kDatabaseFile), 0);
     QCOMPARE(f.folder.read(kDatabaseFile), f.installed);
     QVERIFY(log.contains(kAddressDone));
+}
+
+void TestSignedUpdates::keyFileThatCannotBeReadDownloadsNoDatabase_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("a folder") << "folder"
+                              << "it is a folder, not a file";
+    QTest::newRow("a link to nothing") << "dangling"
+                                       << "it is a link to ";
+    QTest::newRow("a link to itself") << "loop"
+                                      << "it is a link to ";
+    // Opened, it would block the program until someone writes to it.
+    QTest::newRow("a named pipe") << "fifo"
+                                  << "it is not a regular file";
+    QTest::newRow("a file we may not read") << "unreadable"
+                                            << "it cannot be opened: ";
+}
+
+void TestSignedUpdates::keyFileThatCannotBeReadDownloadsNoDatabase()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, problem);
+    UpdaterFixture f;
+    serveUpdate(f, Reply{200, m_ours->sign(m_fresh)});
+    const QString keyPath = f.folder.path() + u'/' + kKeyFile;
+    QFile::remove(keyPath);
+    if (how == u"folder") {
+        QVERIFY(QDir().mkdir(keyPath));
+    } else if (how == u"dangling") {
+        QVERIFY(QFile::link(f.folder.path() + u"/gone.pub", keyPath));
+    } else if (how == u"loop") {
+        QVERIFY(QFile::link(keyPath, keyPath));
+    } else if (how == u"fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(keyPath).constData(), 0600), 0);
+    } else {
+        if (geteuid() == 0)
+            QSKIP("root reads every file whatever its mode");
+        f.folder.write(kKeyFile, '"' + m_ours->publicKeyLine() + "\"\r\n");
+        QVERIFY(QFile::setPermissions(keyPath, QFileDevice::WriteOwner));
+    }
+
+    QVERIFY(f.runUpdate());
+
+    const QString log = f.narrator.log();
+    QVERIFY2(log.contains(u"The definition update was refused: the update key file " +
+                          f.settings.filePath(kKeyFile) + u" cannot be read (" + problem),
+             qPrintable(log));
+    QVERIFY2(log.contains(u"). Your current definitions were kept."), qPrintable(log));
+    QVERIFY2(!log.contains(u"not verified"), qPrintable(log));
+    QCOMPARE(f.server.requestsFor(kDatabaseFile), 0);
+    QCOMPARE(f.folder.read(kDatabaseFile), f.installed);
+}
+
+void TestSignedUpdates::trustedCommentNamesTheFileAndTime_data()
+{
+    QTest::addColumn<QString>("comment"); // empty: minisign's default
+    QTest::addColumn<QString>("signedAs");
+    QTest::addColumn<QByteArray>("installedTime"); // DefinitionsSigned.txt; empty: none
+    QTest::addColumn<QString>("refusal");          // empty: installed
+    const QString ours = kDatabaseFile;
+    const QByteArray none;
+    QTest::newRow("minisign's default") << QString() << ours << none << QString();
+    QTest::newRow("minisign's default, newer than installed")
+        << QString() << ours << QByteArray("\"1700000000\"\r\n") << QString();
+    QTest::newRow("minisign's default for another file")
+        << QString() << QStringLiteral("DatabaseMain12-BETA-do-not-ship.mdb") << none
+        << "its signature was made for the file \"DatabaseMain12-BETA-do-not-ship.mdb\", not for "
+           "DatabaseMain12.mdb";
+    QTest::newRow("free text only")
+        << QStringLiteral("Brindle definitions of 2027-03-01") << ours << none
+        << "its signature's trusted comment does not name the file (file:DatabaseMain12.mdb)";
+    QTest::newRow("the file, no time")
+        << QStringLiteral("file:DatabaseMain12.mdb") << ours << none
+        << "its signature's trusted comment carries no time of signing (timestamp:...)";
+    QTest::newRow("signed before the installed one")
+        << QStringLiteral("timestamp:1772366399\tfile:DatabaseMain12.mdb") << ours
+        << QByteArray("\"1772366400\"\r\n")
+        << "it was signed on 2026-03-01 11:59:59 UTC, before the installed definitions (signed "
+           "on 2026-03-01 12:00:00 UTC): older definitions are never installed again";
+    QTest::newRow("signed at the same time as the installed one")
+        << QStringLiteral("timestamp:1772366400\tfile:DatabaseMain12.mdb") << ours
+        << QByteArray("\"1772366400\"\r\n") << QString();
+}
+
+void TestSignedUpdates::trustedCommentNamesTheFileAndTime()
+{
+    QFETCH(QString, comment);
+    QFETCH(QString, signedAs);
+    QFETCH(QByteArray, installedTime);
+    QFETCH(QString, refusal);
+    UpdaterFixture f;
+    serveUpdate(f, Reply{200, m_ours->sign(m_fresh, Kind::Prehashed, comment, signedAs)});
+    if (!installedTime.isEmpty())
+        f.folder.write(kSignedTimeFile, installedTime);
+
+    QVERIFY(f.runUpdate());
+
+    const QString log = f.narrator.log();
+    if (refusal.isEmpty()) {
+        QVERIFY2(log.contains(kDatabaseDone), qPrintable(log));
+        QVERIFY(f.folder.read(kDatabaseFile) == m_fresh);
+        // The signature's own time is kept for the next update, and dates
+        // the database.
+        bool number = false;
+        const qint64 signedAt =
+            f.settings.readValue(kSignedTimeFile).value_or(QString()).toLongLong(&number);
+        QVERIFY(number);
+        QCOMPARE(f.definitions.definitionsDate().toSecsSinceEpoch(), signedAt);
+    } else {
+        QVERIFY2(log.contains(u"\r\nThe downloaded database was refused: " + refusal +
+                              u". Your current definitions were kept."),
+                 qPrintable(log));
+        QVERIFY2(!log.contains(u"signature is good") && !log.contains(u"Please restart"),
+                 qPrintable(log));
+        QCOMPARE(f.folder.read(kDatabaseFile), f.installed);
+        QCOMPARE(f.folder.read(kSignedTimeFile), installedTime);
+        QCOMPARE(f.strayFiles(), QStringList());
+    }
+}
+
+void TestSignedUpdates::olderDatabaseIsNotInstalledAgain()
+{
+    // A newer release removed a name (a false positive); the release before
+    // it, with its genuine signature, is served again.
+    UpdaterFixture f;
+    const QByteArray older = UpdaterFixture::database({QStringLiteral("harmless.exe")});
+    const QByteArray olderSignature = m_ours->sign(
+        older, Kind::Prehashed, QStringLiteral("timestamp:1772000000\tfile:DatabaseMain12.mdb"));
+    serveUpdate(f, Reply{200, m_ours->sign(m_fresh, Kind::Prehashed, kComment)});
+    QVERIFY(f.runUpdate());
+    QVERIFY(f.folder.read(kDatabaseFile) == m_fresh);
+
+    f.server.serve(kDatabaseFile, Reply{200, older});
+    f.server.serve(kSignatureFile, Reply{200, olderSignature});
+    QVERIFY(f.runUpdate());
+
+    QVERIFY2(f.narrator.log().contains(u"before the installed definitions"),
+             qPrintable(f.narrator.log()));
+    QVERIFY2(f.folder.read(kDatabaseFile) == m_fresh, "the newer database stays");
+}
+
+void TestSignedUpdates::addressNeedsItsSignatureWithAKey_data()
+{
+    const QByteArray address = "chat.example.org\r\n";
+    QTest::addColumn<QByteArray>("keySetting"); // empty: our key
+    QTest::addColumn<Reply>("signature");       // status 0: none served
+    QTest::addColumn<QString>("refusal");       // empty: stored
+    QTest::newRow("signed by the publisher, minisign's default comment")
+        << QByteArray()
+        << Reply{200, m_ours->sign(address, Kind::Prehashed, QString(), kAddressFile)} << QString();
+    QTest::newRow("no signature") << QByteArray() << Reply{0, {}}
+                                  << "there is no signature ServerIP.txt.minisig for it on the "
+                                     "update server (the update server answered 404";
+    QTest::newRow("a stranger's signature")
+        << QByteArray()
+        << Reply{200, m_theirs->sign(address, Kind::Prehashed, QString(), kAddressFile)}
+        << "it is signed with another key";
+    QTest::newRow("signed as another file")
+        << QByteArray() << Reply{200, m_ours->sign(address)}
+        << "its signature was made for the file \"signed\", not for ServerIP.txt";
+    QTest::newRow("signed, but the key cannot be read")
+        << m_ours->publicKeyLine().chopped(1)
+        << Reply{200, m_ours->sign(address, Kind::Prehashed, QString(), kAddressFile)}
+        << "the update key cannot be used to check it";
+}
+
+void TestSignedUpdates::addressNeedsItsSignatureWithAKey()
+{
+    QFETCH(QByteArray, keySetting);
+    QFETCH(Reply, signature);
+    QFETCH(QString, refusal);
+    UpdaterFixture f;
+    serveUpdate(f, Reply{200, m_ours->sign(m_fresh, Kind::Prehashed, kComment)});
+    if (!keySetting.isEmpty())
+        f.folder.write(kKeyFile, keySetting);
+    if (signature.status != 0)
+        f.server.serve(QStringLiteral("ServerIP.txt.minisig"), signature);
+    const QByteArray before = "\"chat.old.example.org\"\r\n";
+    f.folder.write(kAddressFile, before);
+
+    QVERIFY(f.runUpdate());
+
+    const QString log = f.narrator.log();
+    if (refusal.isEmpty()) {
+        QCOMPARE(f.folder.read(kAddressFile), QByteArray("\"chat.example.org\"\r\n"));
+        QVERIFY2(!log.contains(u"server address was not updated"), qPrintable(log));
+    } else {
+        QCOMPARE(f.folder.read(kAddressFile), before);
+        QVERIFY2(log.contains(u"The Live Help server address was not updated: " + refusal),
+                 qPrintable(log));
+    }
+}
+
+void TestSignedUpdates::oldDefinitionsAreTold_data()
+{
+    QTest::addColumn<qint64>("ageDays");
+    QTest::addColumn<QByteArray>("setting"); // UpdateStaleDays.txt; empty: none
+    QTest::addColumn<bool>("told");
+    QTest::newRow("signed today") << qint64(0) << QByteArray() << false;
+    QTest::newRow("14 days old") << qint64(14) << QByteArray() << false;
+    QTest::newRow("20 days old") << qint64(20) << QByteArray() << true;
+    QTest::newRow("20 days old, 30 allowed") << qint64(20) << QByteArray("\"30\"\r\n") << false;
+    QTest::newRow("5 days old, 3 allowed") << qint64(5) << QByteArray("\"3\"\r\n") << true;
+}
+
+void TestSignedUpdates::oldDefinitionsAreTold()
+{
+    QFETCH(qint64, ageDays);
+    QFETCH(QByteArray, setting);
+    QFETCH(bool, told);
+    UpdaterFixture f;
+    // An hour more than the days, so that the count is whole days.
+    const qint64 signedAt = QDateTime::currentSecsSinceEpoch() - ageDays * 86400 - 3600;
+    serveUpdate(
+        f, Reply{200, m_ours->sign(
+                          m_fresh, Kind::Prehashed,
+                          QStringLiteral("timestamp:%1\tfile:DatabaseMain12.mdb").arg(signedAt))});
+    if (!setting.isEmpty())
+        f.folder.write(QStringLiteral("UpdateStaleDays.txt"), setting);
+
+    QVERIFY(f.runUpdate());
+
+    const QString log = f.narrator.log();
+    const QString line =
+        QStringLiteral("The update server's newest definitions are %1 days old.").arg(ageDays);
+    QCOMPARE(log.count(line), told ? 1 : 0);
+    QVERIFY2(!told || log.contains(line + u"\r\n" + kDatabaseDone), qPrintable(log));
+    QVERIFY(f.folder.read(kDatabaseFile) == m_fresh); // old is no reason to refuse
 }
 
 void TestSignedUpdates::closeWhileFetchingTheSignature()
@@ -307,7 +553,7 @@ void TestSignedUpdates::signedFolderServedByPythonHttpServer()
 
     QVERIFY(f.runUpdate());
 
-    const QString log = f.updater.log();
+    const QString log = f.narrator.log();
     QVERIFY2(log.contains(u"Trusted comment: " + kComment + u"\r\n" + kDatabaseDone),
              qPrintable(log));
     QVERIFY(f.folder.read(kDatabaseFile) == m_fresh);

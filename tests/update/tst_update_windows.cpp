@@ -64,8 +64,9 @@ void TestUpdateWindows::captionsDescribeInstalledDatabase_data()
 {
     QTest::addColumn<int>("rows");
     QTest::addColumn<QString>("count");
-    QTest::newRow("empty table") << 0 << " 10000";
-    QTest::newRow("250 definitions") << 250 << " 10250";
+    // The real count, with no figure added.
+    QTest::newRow("empty table") << 0 << " 0";
+    QTest::newRow("250 definitions") << 250 << " 250";
 }
 
 void TestUpdateWindows::captionsDescribeInstalledDatabase()
@@ -79,7 +80,7 @@ void TestUpdateWindows::captionsDescribeInstalledDatabase()
     f.folder.write(QStringLiteral("DatabaseMain12.mdb"), installed);
     const DefinitionDatabase database(f.folder.path(), UpdaterFixture::password());
 
-    UpdaterWindow window(f.updater, database, nullptr);
+    UpdaterWindow window(f.updater, f.narrator, database, nullptr);
     window.show();
 
     QTEST(labelText(window, "Label7"), "count");
@@ -113,7 +114,7 @@ void TestUpdateWindows::dateIsTheGeneralDateAndTime()
                              QFileDevice::FileModificationTime));
     file.close();
     const DefinitionDatabase database(f.folder.path(), UpdaterFixture::password());
-    UpdaterWindow window(f.updater, database, nullptr);
+    UpdaterWindow window(f.updater, f.narrator, database, nullptr);
     window.setLocale(QLocale(locale));
     window.show();
     QTEST(labelText(window, "Label9"), "shown");
@@ -137,7 +138,7 @@ void TestUpdateWindows::closingStopsTheDownload()
                    HttpTestServer::Reply{200, UpdaterFixture::database({QStringLiteral("x.exe")}),
                                          "application/octet-stream", true, -1, -1, 300, 4096});
     const DefinitionDatabase database(f.folder.path(), UpdaterFixture::password());
-    UpdaterWindow window(f.updater, database, nullptr);
+    UpdaterWindow window(f.updater, f.narrator, database, nullptr);
     window.show();
     auto *progress = window.findChild<QProgressBar *>(QStringLiteral("ProgressBar1"));
     button(window, "Command1")->click();
@@ -165,7 +166,7 @@ void TestUpdateWindows::updateShowsInTheWindow()
     f.server.serve(QStringLiteral("DatabaseMain12.mdb"), HttpTestServer::Reply{200, fresh});
     f.server.serve(QStringLiteral("ServerIP.txt"), HttpTestServer::Reply{200, "chat.example.org"});
     const DefinitionDatabase database(f.folder.path(), UpdaterFixture::password());
-    UpdaterWindow window(f.updater, database, nullptr);
+    UpdaterWindow window(f.updater, f.narrator, database, nullptr);
     window.show();
     QSignalSpy ended(&f.updater, &DefinitionUpdater::updateEnded);
 
@@ -182,7 +183,8 @@ void TestUpdateWindows::updateShowsInTheWindow()
 
     const QString shown =
         window.findChild<QPlainTextEdit *>(QStringLiteral("Text2"))->toPlainText();
-    QCOMPARE(shown, QString(f.updater.log()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(shown,
+             QString(f.narrator.log()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     // The bar measured the download by its length and reached it.
     QCOMPARE(largestShown, int(fresh.size()));
     QVERIFY(
@@ -192,7 +194,7 @@ void TestUpdateWindows::updateShowsInTheWindow()
     // The captions describe the new file at the next opening.
     window.close();
     window.show();
-    QCOMPARE(labelText(window, "Label7"), QStringLiteral(" 10002"));
+    QCOMPARE(labelText(window, "Label7"), QStringLiteral(" 2"));
 }
 
 void TestUpdateWindows::progressBarRestsWhenTheUpdateEnds_data()
@@ -217,7 +219,7 @@ void TestUpdateWindows::progressBarRestsWhenTheUpdateEnds()
     f.server.serve(QStringLiteral("DatabaseMain12.mdb"), reply);
     f.server.serve(QStringLiteral("ServerIP.txt"), HttpTestServer::Reply{200, "chat.example.org"});
     const DefinitionDatabase database(f.folder.path(), UpdaterFixture::password());
-    UpdaterWindow window(f.updater, database, nullptr);
+    UpdaterWindow window(f.updater, f.narrator, database, nullptr);
     window.show();
     auto *progress = window.findChild<QProgressBar *>(QStringLiteral("ProgressBar1"));
     QList<int> maximums; // of the bar after each step of the download
@@ -228,7 +230,7 @@ void TestUpdateWindows::progressBarRestsWhenTheUpdateEnds()
     button(window, "Command1")->click();
     QVERIFY(ended.wait(brindle::test::deadlineMs()));
 
-    QVERIFY2(maximums.contains(maximumWhileRunning), qPrintable(f.updater.log()));
+    QVERIFY2(maximums.contains(maximumWhileRunning), qPrintable(f.narrator.log()));
     QCOMPARE(progress->minimum(), 0);
     QCOMPARE(progress->maximum(), 100);
     QCOMPARE(progress->value(), 0);
@@ -243,7 +245,7 @@ void TestUpdateWindows::configureLinkOpensAutomaticUpdates()
     AutoUpdateSchedule schedule;
     schedule.load(f.settings);
     const DefinitionDatabase database(f.folder.path(), UpdaterFixture::password());
-    UpdaterWindow updaterWindow(f.updater, database, nullptr);
+    UpdaterWindow updaterWindow(f.updater, f.narrator, database, nullptr);
     AutomaticUpdatesWindow autoDate(schedule, nullptr);
     // What the program does with the window's requests (its automatic update commands).
     connect(&updaterWindow, &UpdaterWindow::configureAutomaticUpdatesRequested, &autoDate, [&] {

@@ -13,6 +13,7 @@
 #include "support/temp_program_folder.h"
 #include "update/definition_updater.h"
 #include "update/minisign_signature.h"
+#include "update/update_narrator.h"
 #include "update/update_server.h"
 
 #include <QDir>
@@ -23,7 +24,7 @@ namespace brindle::test {
 
 // A program folder with an installed definition database, an update server
 // on 127.0.0.1 whose address UpdateServer.txt names, and an updater wired to
-// recording services. Time-outs are short so that stalls show quickly.
+// recording services through its narrator. Time-outs are short so that stalls show quickly.
 struct UpdaterFixture {
     static QString password() { return QStringLiteral("pelltower9"); }
 
@@ -42,14 +43,16 @@ struct UpdaterFixture {
 
     UpdaterFixture()
     {
+        narrator.speakThrough(scanStatusBox, soundCue, prompts);
         folder.write(QStringLiteral("DatabaseMain12.mdb"), installed);
         folder.write(QStringLiteral("UpdateServer.txt"),
                      '"' + server.baseUrl().toString().toUtf8() + "\"\r\n");
         // Scaled like the tests' deadlines: a slow build is no stall.
-        updater.setLimits(
-            {deadlineMs(3000), deadlineMs(1500), ServerAddressFile::kMaxBodyBytes},
-            {deadlineMs(3000), deadlineMs(1500), DefinitionUpdater::kMaxDatabaseBytes},
-            {deadlineMs(3000), deadlineMs(1500), MinisignSignature::kMaxTextBytes});
+        updater.setLimits({deadlineMs(3000), deadlineMs(1500), ServerAddressFile::kMaxBodyBytes,
+                           deadlineMs(6000)},
+                          {deadlineMs(3000), deadlineMs(1500), DefinitionUpdater::kMaxDatabaseBytes,
+                           deadlineMs(6000)},
+                          {deadlineMs(3000), deadlineMs(1500), MinisignSignature::kMaxTextBytes});
     }
 
     // Starts an update and waits until both of its downloads have ended.
@@ -64,8 +67,8 @@ struct UpdaterFixture {
     QStringList strayFiles() const
     {
         QStringList names = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
-        for (const char *known :
-             {"DatabaseMain12.mdb", "UpdateServer.txt", "UpdateKey.txt", "ServerIP.txt"})
+        for (const char *known : {"DatabaseMain12.mdb", "UpdateServer.txt", "UpdateKey.txt",
+                                  "ServerIP.txt", "DefinitionsSigned.txt"})
             names.removeAll(QString::fromLatin1(known));
         return names;
     }
@@ -81,8 +84,8 @@ struct UpdaterFixture {
     ScriptedPrompts prompts;
     QNetworkAccessManager network;
     DefinitionDatabase definitions{folder.path(), password()};
-    DefinitionUpdater updater{DefinitionUpdater::Services{settings, scanStatusBox, soundCue,
-                                                          prompts, network, definitions}};
+    DefinitionUpdater updater{DefinitionUpdater::Services{settings, network, definitions}};
+    UpdateNarrator narrator{updater};
 };
 
 } // namespace brindle::test

@@ -29,6 +29,7 @@
 // "signatures" folder.
 
 #include "hash_command.h"
+#include "import_command.h"
 
 #include "core/settings_store.h"
 #include "definitions/csv_codec.h"
@@ -39,10 +40,12 @@
 #include "update/minisign_public_key.h"
 #include "update/minisign_signature.h"
 #include "update/signature_verifier.h"
+#include "update/trusted_comment.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
@@ -84,7 +87,8 @@ QString usageText()
         "[--created DATE] --table NAME --csv FILE [--table NAME --csv FILE ...]"
         " | brindle-defs dump FILE.mdb [--password PW | --password-file FILE] --table NAME"
         " | brindle-defs verify FILE.mdb [--password PW | --password-file FILE] --key-file KEY"
-        " [--signature FILE.minisig] | brindle-defs hash FILE... | brindle-defs --help");
+        " [--signature FILE.minisig] | brindle-defs hash FILE..."
+        " | brindle-defs import-sha256 LIST [--name NAME] | brindle-defs --help");
 }
 
 int usage()
@@ -261,6 +265,12 @@ int verify(const Options &options, const QString &password)
     const SignatureCheck check = SignatureVerifier(*key).verifyFile(options.file, *signature);
     if (!check.verified())
         return failWith(options.file + QStringLiteral(": ") + check.reason);
+    // The updater takes a signature only for the file it names, and no time
+    // before the installed one: a publisher learns here of a comment it refuses.
+    const QString refusal = TrustedComment::parse(check.trustedComment)
+                                .refusalFor(QFileInfo(options.file).fileName(), std::nullopt);
+    if (!refusal.isEmpty())
+        return failWith(options.file + QStringLiteral(": ") + refusal);
 
     QFile database(options.file);
     QStringList definitions;
@@ -289,6 +299,8 @@ int main(int argc, char *argv[])
         return help();
     if (arguments.size() > 1 && arguments.at(1) == QLatin1String("hash"))
         return arguments.size() > 2 ? hashFiles(arguments.mid(2)) : usage();
+    if (arguments.size() > 1 && arguments.at(1) == QLatin1String("import-sha256"))
+        return importSha256(arguments.mid(2));
     const auto options = parseArguments(arguments);
     if (!options)
         return usage();

@@ -284,7 +284,7 @@ void ChatWindow::openChatOptions()
 
 void ChatWindow::refreshServerAddress()
 {
-    m_addressRefresh.refreshServerAddress(UpdateServer(m_services.settings).serverAddressUrl());
+    m_addressRefresh.refresh(m_services.settings);
 }
 
 void ChatWindow::applyBackground(ChatColor color)

@@ -4,6 +4,7 @@
 #include "core/windows/picture_button.h"
 #include "update/definition_file_summary.h"
 #include "update/definition_updater.h"
+#include "update/update_narrator.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -18,11 +19,11 @@
 
 namespace brindle {
 
-UpdaterWindow::UpdaterWindow(DefinitionUpdater &updater, const DefinitionDatabase &database,
-                             QWidget *parent)
+UpdaterWindow::UpdaterWindow(DefinitionUpdater &updater, const UpdateNarrator &narrator,
+                             const DefinitionDatabase &database, QWidget *parent)
     : SecondaryWindow(QStringLiteral("Updater"),
                       QStringLiteral("Brindle Antivirus and Antispyware - Updater"), parent),
-      m_updater(updater), m_database(database)
+      m_updater(updater), m_narrator(narrator), m_database(database)
 {
     buildMenu();
     addHeading(QStringLiteral("Check For Updates..."));
@@ -120,7 +121,7 @@ void UpdaterWindow::buildFooter()
 
 void UpdaterWindow::connectUpdater()
 {
-    connect(&m_updater, &DefinitionUpdater::logChanged, this, [this](const QString &log) {
+    connect(&m_narrator, &UpdateNarrator::logChanged, this, [this](const QString &log) {
         // The log keeps CR LF line ends; the text box wants plain line feeds.
         m_log->setPlainText(QString(log).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         m_log->verticalScrollBar()->setValue(m_log->verticalScrollBar()->maximum());

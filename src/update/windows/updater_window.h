@@ -10,6 +10,7 @@ namespace brindle {
 
 class DefinitionDatabase;
 class DefinitionUpdater;
+class UpdateNarrator;
 
 // "Get Updates": what the installed definitions are, and the button that
 // fetches new ones. The window shows the updater's log, headers and
@@ -17,7 +18,8 @@ class DefinitionUpdater;
 class UpdaterWindow : public SecondaryWindow {
     Q_OBJECT
 public:
-    UpdaterWindow(DefinitionUpdater &updater, const DefinitionDatabase &database, QWidget *parent);
+    UpdaterWindow(DefinitionUpdater &updater, const UpdateNarrator &narrator,
+                  const DefinitionDatabase &database, QWidget *parent);
 
     // The automatic schedule's update: the window comes to the front and the
     // update starts at once.
@@ -44,6 +46,7 @@ private:
     void putProgressAtRest();
 
     DefinitionUpdater &m_updater;
+    const UpdateNarrator &m_narrator;
     const DefinitionDatabase &m_database;
     QLabel *m_date = nullptr;
     QLabel *m_size = nullptr;
