@@ -3,6 +3,7 @@
 // it while the files stay as they were.
 #include "platform/linux/posix_directory_walker.h"
 #include "platform/walk_memory.h"
+#include "support/private_mounts.h"
 #include "support/tree_builder.h"
 
 #include <QTemporaryDir>
@@ -96,6 +97,12 @@ void writeInPlace(const QString &path, const QByteArray &bytes)
 class FileInspectionTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A mount or unmount anywhere in the namespace (another test's FUSE
+    // server or loop disk) rightly makes a walk's memory distrust its
+    // watches and read everything again; in a mount namespace of its own
+    // only this test moves it. Without the right to make one, it runs in the
+    // machine's.
+    void initTestCase() { brindle::test::PrivateMounts::enter(); }
     void init();
     void everyRegularFileOfAWantedSizeIsReadOnce_data();
     void everyRegularFileOfAWantedSizeIsReadOnce();

@@ -1,5 +1,6 @@
 #include "platform/linux/inotify_watch.h"
 #include "platform/linux/posix_directory_walker.h"
+#include "support/private_mounts.h"
 #include "support/tree_builder.h"
 
 #include <QTemporaryDir>
@@ -41,6 +42,12 @@ int walkThrough(WalkMemory &memory, const QByteArray &root, qint64 type, int *ty
 class TestInotifyWatch : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A mount or unmount anywhere in the namespace (another test's FUSE
+    // server or loop disk) rightly makes a walk's memory distrust its
+    // watches and read everything again; in a mount namespace of its own
+    // only this test moves it. Without the right to make one, it runs in the
+    // machine's.
+    void initTestCase() { brindle::test::PrivateMounts::enter(); }
     void localFileSystems_data();
     void localFileSystems();
     void foldersAreTrustedOnlyOnLocalFileSystems_data();

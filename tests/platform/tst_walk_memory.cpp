@@ -2,6 +2,7 @@
 // the real change watch: what an unchanged subtree costs, and that what the
 // summaries stand for is exactly what a walk without the memory visits.
 #include "platform/linux/posix_directory_walker.h"
+#include "support/private_mounts.h"
 #include "support/tree_builder.h"
 
 #include <QDir>
@@ -82,6 +83,12 @@ public:
 class TestWalkMemory : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A mount or unmount anywhere in the namespace (another test's FUSE
+    // server or loop disk) rightly makes a walk's memory distrust its
+    // watches and read everything again; in a mount namespace of its own
+    // only this test moves it. Without the right to make one, it runs in the
+    // machine's.
+    void initTestCase() { brindle::test::PrivateMounts::enter(); }
     void init();
     void unchangedTreeCostsNothing();
     void aChangeIsFollowedAlongItsPathOnly();

@@ -2,6 +2,7 @@
 #include "scan/location_scan.h"
 #include "signatures/signature_folder.h"
 #include "support/hash_list_files.h"
+#include "support/private_mounts.h"
 #include "support/tree_builder.h"
 
 #include <QDir>
@@ -265,6 +266,12 @@ void compareFindings(const LocationFindings &actual, const LocationFindings &exp
 class RepeatedScanTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A mount or unmount anywhere in the namespace (another test's FUSE
+    // server or loop disk) rightly makes a walk's memory distrust its
+    // watches and read everything again; in a mount namespace of its own
+    // only this test moves it. Without the right to make one, it runs in the
+    // machine's.
+    void initTestCase() { brindle::test::PrivateMounts::enter(); }
     void changesBetweenScansAreFollowed_data();
     void changesBetweenScansAreFollowed();
     void recentChangesAreNotTrusted_data();

@@ -1,5 +1,6 @@
 #include "scan/scan_texts.h"
 #include "support/event_deadline.h"
+#include "support/private_mounts.h"
 #include "support/scan_fixture.h"
 #include "support/tree_builder.h"
 #include "support/watched_walker.h"
@@ -68,6 +69,12 @@ private:
 class ScanEngineTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A mount or unmount anywhere in the namespace (another test's FUSE
+    // server or loop disk) rightly makes a walk's memory distrust its
+    // watches and read everything again; in a mount namespace of its own
+    // only this test moves it. Without the right to make one, it runs in the
+    // machine's.
+    void initTestCase() { brindle::test::PrivateMounts::enter(); }
     void twoLocationsGiveOneReport();
     void neverReportedName();
     void filesAreToldAsFound();
