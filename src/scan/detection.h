@@ -32,6 +32,9 @@ using Evidence = std::variant<NameMatch, ContentMatch>;
 template <typename... Lambdas> struct Overloaded : Lambdas... {
     using Lambdas::operator()...;
 };
+// Spelled out for compilers that do not deduce an aggregate's arguments yet
+// (clang before 17, which builds the fuzz targets).
+template <typename... Lambdas> Overloaded(Lambdas...) -> Overloaded<Lambdas...>;
 
 // What tells one detection from another, everywhere a scan keeps, counts,
 // reports or tells detections: the file (its path as the file system spells
