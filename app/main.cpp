@@ -3,8 +3,8 @@
 #include "platform/linux/instance_beacon.h"
 #include "platform/linux/lock_file_instance.h"
 #include "platform/linux/windows/qt_prompts.h"
+#include "program/program.h"
 #include "real_services.h"
-#include "ui/program.h"
 #include "ui/windows/main_window.h"
 
 #include <QApplication>

@@ -14,8 +14,8 @@
 #include "platform/linux/system_clock.h"
 #include "platform/linux/windows/desktop_shell.h"
 #include "platform/linux/wine_prefix_hives.h"
+#include "program/program_services.h"
 #include "results/windows/attention_window_sink.h"
-#include "ui/program_services.h"
 
 namespace brindle {
 

@@ -13,8 +13,8 @@
 // The program folder holds the settings: "realtime.txt" ON and
 // "Scanlocation.txt" naming the location (agent_bench.sh prepares it).
 #include "platform/linux/windows/qt_prompts.h"
+#include "program/program.h"
 #include "real_services.h"
-#include "ui/program.h"
 #include "ui/windows/main_window.h"
 
 #include "process_clock.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "program_parts.h"
+#include "program/program.h"
+#include "program/program_parts.h"
 #include "support/event_deadline.h"
 #include "support/recording_notifications.h"
 #include "support/watched_walker.h"
-#include "ui/program.h"
 #include "ui/windows/main_window.h"
 
 #include <QAbstractButton>

@@ -2,6 +2,7 @@
 // scan's list is all it takes: a detector by file size is reported, printed
 // by brindle-scan, told in a notice, remembered by the agent's memory and
 // found again by the removal.
+#include "program/detection_notices.h"
 #include "results/instance_finder.h"
 #include "results/protected_paths.h"
 #include "scan/detector.h"
@@ -11,7 +12,6 @@
 #include "support/recording_notifications.h"
 #include "support/scan_fixture.h"
 #include "support/tree_builder.h"
-#include "ui/detection_notices.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

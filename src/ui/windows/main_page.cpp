@@ -4,7 +4,7 @@
 #include "core/windows/picture_button.h"
 #include "core/windows/theme.h"
 #include "core/windows/twips_layout.h"
-#include "ui/startup.h"
+#include "program/startup.h"
 
 #include <QLabel>
 

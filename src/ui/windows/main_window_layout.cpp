@@ -7,9 +7,9 @@
 #include "core/windows/theme.h"
 #include "firewall/windows/blacklist_options_panel.h"
 #include "firewall/windows/firewall_page.h"
+#include "program/program.h"
 #include "results/windows/scan_setup_page.h"
 #include "scan/windows/scan_page.h"
-#include "ui/program.h"
 #include "ui/windows/banner.h"
 #include "ui/windows/main_page.h"
 

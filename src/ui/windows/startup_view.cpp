@@ -1,8 +1,8 @@
 #include "ui/windows/startup_view.h"
 
+#include "program/program.h"
 #include "results/windows/scan_setup_page.h"
 #include "scan/windows/scan_page.h"
-#include "ui/program.h"
 #include "ui/windows/main_page.h"
 
 namespace brindle {

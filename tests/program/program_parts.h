@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/linux/nofollow_file_remover.h"
+#include "program/program_services.h"
 #include "program_fixture.h"
 #include "support/fake_process_table.h"
 #include "support/fake_registry_hives.h"
-#include "ui/program_services.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 // The program's automatic updates and its Firewall: the update countdown
 // with its window's commands, and the connection blocker's poll.
-#include "ui/program.h"
+#include "program/program.h"
 
 #include "firewall/connection_blocker.h"
 #include "firewall/firewall_narrator.h"

@@ -1,4 +1,4 @@
-#include "ui/program.h"
+#include "program/program.h"
 
 #include "core/attention_sink.h"
 #include "core/settings_store.h"
@@ -8,9 +8,9 @@
 #include "firewall/connection_blocker.h"
 #include "firewall/firewall_narrator.h"
 #include "platform/prompts.h"
+#include "program/detection_notices.h"
 #include "registry/registry_scanner.h"
 #include "signatures/signature_folder.h"
-#include "ui/detection_notices.h"
 #include "update/definition_updater.h"
 #include "update/update_narrator.h"
 

@@ -4,6 +4,7 @@
 #include "platform/linux/nofollow_file_remover.h"
 #include "platform/linux/posix_directory_walker.h"
 #include "platform/shell.h"
+#include "program/program.h"
 #include "program_parts.h"
 #include "registry/registry_scanner.h"
 #include "scan/scan_engine.h"
@@ -14,7 +15,6 @@
 #include "support/fake_registry_hives.h"
 #include "support/private_bus.h"
 #include "support/required_input.h"
-#include "ui/program.h"
 
 #include <QHash>
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "ui/automatic_scans.h"
+#include "program/automatic_scans.h"
 
 #include "core/attention_sink.h"
 #include "core/settings_store.h"

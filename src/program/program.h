@@ -5,6 +5,9 @@
 #include "core/status_box.h"
 #include "firewall/blacklist_set.h"
 #include "platform/tcp_table.h"
+#include "program/automatic_scans.h"
+#include "program/program_services.h"
+#include "program/startup.h"
 #include "results/ignore_list_editor.h"
 #include "results/removal_session.h"
 #include "results/scan_locations.h"
@@ -13,9 +16,6 @@
 #include "scan/report_model.h"
 #include "scan/scan_engine.h"
 #include "scan/scan_narrator.h"
-#include "ui/automatic_scans.h"
-#include "ui/program_services.h"
-#include "ui/startup.h"
 #include "update/auto_update_schedule.h"
 
 #include <QObject>

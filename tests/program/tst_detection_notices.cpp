@@ -1,9 +1,9 @@
+#include "program/detection_notices.h"
 #include "support/event_deadline.h"
 #include "support/recording_notifications.h"
 #include "support/scan_fixture.h"
 #include "support/tree_builder.h"
 #include "support/watched_walker.h"
-#include "ui/detection_notices.h"
 
 #include <QDir>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 #include "core/sound_cue.h"
 #include "core/status_box.h"
+#include "program/startup.h"
 #include "program_fixture.h"
-#include "ui/startup.h"
 
 #include <QDir>
 #include <QTimeZone>

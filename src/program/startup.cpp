@@ -1,4 +1,4 @@
-#include "ui/startup.h"
+#include "program/startup.h"
 
 #include "core/general_date.h"
 #include "core/settings_store.h"

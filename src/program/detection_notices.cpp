@@ -1,4 +1,4 @@
-#include "ui/detection_notices.h"
+#include "program/detection_notices.h"
 
 #include "scan/scan_engine.h"
 
