@@ -33,7 +33,8 @@ KeepAnswer keepFailureOf(int error)
         return keepAnswer(KeepOutcome::Gone, "it no longer exists");
     case ENOTDIR:
     case ELOOP:
-        return keepAnswer(KeepOutcome::Changed, "a folder of its path was replaced since the search");
+        return keepAnswer(KeepOutcome::Changed,
+                          "a folder of its path was replaced since the search");
     case EACCES:
     case EPERM:
     case EROFS:
@@ -74,7 +75,7 @@ QuarantineStore::KeepResult QuarantineStore::keep(const FileIdentity &file,
                                                   const QString &detection)
 {
     if (!m_fd.isOpen())
-        return keepAnswer(KeepOutcome::Failed, "the quarantine is not open");
+        return keepAnswer(KeepOutcome::CannotKeep, "the quarantine folder cannot be used");
     const ParentFolder parent = openParentFolder(file.path);
     if (parent.error == EINVAL)
         return keepAnswer(KeepOutcome::Failed, "it has no absolute file path");
@@ -123,7 +124,7 @@ QuarantineStore::KeepResult QuarantineStore::keepFrom(const ParentFolder &parent
         return keepAnswer(KeepOutcome::Failed, "its record could not be written");
     stepDone(Step::RecordStarted);
     KeepAnswer kept = quint64(status.st_dev) == m_device ? moveIn(parent, file, record)
-                                                     : copyIn(parent, file, record);
+                                                         : copyIn(parent, file, record);
     if (kept.outcome == KeepOutcome::Failed && kept.reason.isEmpty())
         kept = keepAnswer(KeepOutcome::Failed, "it could not be kept");
     if (!kept.kept()) {
@@ -185,9 +186,9 @@ QuarantineStore::KeepResult QuarantineStore::copyIn(const ParentFolder &parent,
         const FileDescriptor kept(openat(m_fd.get(), partial.constData(),
                                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                          0600));
-        if (!kept.isOpen() || !KeptBytes::copy(source.get(), kept.get(), record.key,
-                                               KeptBytes::Original::Source, &record.sha256,
-                                               &record.size)) {
+        if (!kept.isOpen() ||
+            !KeptBytes::copy(source.get(), kept.get(), record.key, KeptBytes::Original::Source,
+                             &record.sha256, &record.size)) {
             const int error = errno;
             unlinkat(m_fd.get(), partial.constData(), 0);
             return keepFailureOf(error);

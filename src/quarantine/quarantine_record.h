@@ -27,7 +27,8 @@ struct QuarantineRecord {
 
     QByteArray toJson() const;
     // False (and *error) for bytes that are not a record.
-    static bool fromJson(const QByteArray &json, QuarantineRecord *record, QString *error = nullptr);
+    static bool fromJson(const QByteArray &json, QuarantineRecord *record,
+                         QString *error = nullptr);
 };
 
 } // namespace brindle

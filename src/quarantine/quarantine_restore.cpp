@@ -102,8 +102,7 @@ void giveStatus(int fd, const QuarantineRecord &record)
 
 } // namespace
 
-QuarantineStore::RestoreResult QuarantineStore::restore(const QString &id,
-                                                        const QByteArray &target)
+QuarantineStore::RestoreResult QuarantineStore::restore(const QString &id, const QByteArray &target)
 {
     QuarantineRecord record;
     if (!find(id, &record))
@@ -115,8 +114,7 @@ QuarantineStore::RestoreResult QuarantineStore::restore(const QString &id,
     if (parent.error != 0)
         return restoreFailureOf(parent.error);
     struct stat standing {};
-    if (fstatat(parent.folder.get(), parent.name.constData(), &standing, AT_SYMLINK_NOFOLLOW) ==
-        0)
+    if (fstatat(parent.folder.get(), parent.name.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0)
         return restoreFailureOf(EEXIST);
 
     const FileDescriptor kept(

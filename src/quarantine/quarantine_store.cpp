@@ -39,7 +39,9 @@ bool unlinkIfThere(int folder, const QByteArray &name)
 
 } // namespace
 
-QuarantineStore::QuarantineStore(QString folder) : QuarantineStore(std::move(folder), Bounds{}) {}
+QuarantineStore::QuarantineStore(QString folder) : QuarantineStore(std::move(folder), Bounds{})
+{
+}
 
 QuarantineStore::QuarantineStore(QString folder, Bounds bounds)
     : m_folder(std::move(folder)), m_bounds(bounds)
@@ -130,9 +132,9 @@ bool QuarantineStore::neutralise(QuarantineRecord record)
         const FileDescriptor kept(openat(folder, partial.constData(),
                                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                          0600));
-        if (!kept.isOpen() || !KeptBytes::copy(raw.get(), kept.get(), record.key,
-                                               KeptBytes::Original::Source, &record.sha256,
-                                               &record.size)) {
+        if (!kept.isOpen() ||
+            !KeptBytes::copy(raw.get(), kept.get(), record.key, KeptBytes::Original::Source,
+                             &record.sha256, &record.size)) {
             unlinkIfThere(folder, partial);
             return false;
         }
@@ -243,10 +245,9 @@ QList<QuarantineRecord> QuarantineStore::items() const
         if (find(name.chopped(qsizetype(std::strlen(kKept))), &record))
             found.append(record);
     }
-    std::sort(found.begin(), found.end(),
-              [](const QuarantineRecord &a, const QuarantineRecord &b) {
-                  return a.keptAt != b.keptAt ? a.keptAt < b.keptAt : a.id < b.id;
-              });
+    std::sort(found.begin(), found.end(), [](const QuarantineRecord &a, const QuarantineRecord &b) {
+        return a.keptAt != b.keptAt ? a.keptAt < b.keptAt : a.id < b.id;
+    });
     return found;
 }
 

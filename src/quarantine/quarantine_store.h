@@ -30,7 +30,7 @@ class QuarantineStore {
 public:
     struct Bounds {
         int maxAgeDays = 30;
-        int diskPercent = 10;                   // of the quarantine's file system
+        int diskPercent = 10;                       // of the quarantine's file system
         qint64 maxBytes = 5LL * 1024 * 1024 * 1024; // whichever is less
     };
 
@@ -38,9 +38,9 @@ public:
         RecordStarted, // the record without a hash: the file is still at its place
         Moved,         // same file system: renamed into the quarantine, not yet transformed
         RecordComplete,
-        KeptWhole,     // the kept file is in place and flushed
-        OriginalGone,  // the original's name is unlinked (another file system)
-        Restored,      // the restored file stands at its place, the item still kept
+        KeptWhole,    // the kept file is in place and flushed
+        OriginalGone, // the original's name is unlinked (another file system)
+        Restored,     // the restored file stands at its place, the item still kept
         ItemRemoved,
     };
 

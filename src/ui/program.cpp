@@ -8,6 +8,7 @@
 #include "firewall/connection_blocker.h"
 #include "firewall/firewall_narrator.h"
 #include "platform/prompts.h"
+#include "quarantine/quarantine_store.h"
 #include "registry/registry_scanner.h"
 #include "signatures/signature_folder.h"
 #include "ui/detection_notices.h"
@@ -18,6 +19,28 @@
 #include <QTimer>
 
 namespace brindle {
+
+namespace {
+
+// The program folder's quarantine, its bound of days from the settings. One
+// that cannot be opened takes nothing: the removal then deletes, and says so.
+std::unique_ptr<QuarantineStore> openQuarantine(const SettingsStore &settings)
+{
+    QuarantineStore::Bounds bounds;
+    bool isNumber = false;
+    const int days = settings.read(settings_schema::quarantineDays)
+                         .value_or(QString())
+                         .trimmed()
+                         .toInt(&isNumber);
+    if (isNumber && days > 0)
+        bounds.maxAgeDays = days;
+    auto store = std::make_unique<QuarantineStore>(
+        settings.programFolder() + u'/' + QuarantineStore::folderName(), bounds);
+    store->open();
+    return store;
+}
+
+} // namespace
 
 Program::Program(ProgramServices services, QObject *parent)
     : QObject(parent), m_services(services),
@@ -30,10 +53,12 @@ Program::Program(ProgramServices services, QObject *parent)
                                               services.attention}),
       m_ignoreList(services.settings, m_scanStatusBox),
       m_solutionOptions(m_report, m_engine.detectionList(), m_ignoreList, services.attention),
+      m_quarantine(openQuarantine(services.settings)),
       m_removal(RemovalSession::Services{
           m_report, services.drives, services.walker, services.remover, services.prompts,
           m_scanStatusBox, m_soundCue,
-          ProtectedPaths(QFile::encodeName(services.settings.programFolder())), &m_diskJobs}),
+          ProtectedPaths(QFile::encodeName(services.settings.programFolder())), &m_diskJobs,
+          m_quarantine.get()}),
       m_automaticScans(AutomaticScans::Services{services.settings, services.attention, m_engine,
                                                 m_diskJobs,
                                                 [this] { return m_scanLocations.entries(); },
@@ -183,7 +208,7 @@ Program::FrontEnds Program::frontEnds()
     return FrontEnds{
         m_scanStatusBox,    m_firewallStatusBox,  m_soundCue,   *m_soundOptions,   m_diskJobs,
         m_report,           m_scanLocations,      m_ignoreList, m_solutionOptions, m_removal,
-        *m_registryScanner, *m_definitionUpdater, m_blacklists, *m_blocker};
+        *m_registryScanner, *m_definitionUpdater, m_blacklists, *m_blocker,        *m_quarantine};
 }
 
 void Program::tellAboutWriteFailure(const QString &filePath, const QString &reason)

@@ -31,6 +31,7 @@ class ConnectionBlocker;
 class FirewallNarrator;
 class DefinitionUpdater;
 class DetectionNotices;
+class QuarantineStore;
 class RegistryScanner;
 class SoundOptions;
 class StatusLog;
@@ -95,6 +96,7 @@ public:
         DefinitionUpdater &definitionUpdater;
         BlacklistSet &blacklists;
         ConnectionBlocker &connectionBlocker;
+        QuarantineStore &quarantine;
     };
     FrontEnds frontEnds();
 
@@ -190,6 +192,7 @@ private:
     ScanLocations m_scanLocations;
     IgnoreListEditor m_ignoreList;
     SolutionOptions m_solutionOptions;
+    std::unique_ptr<QuarantineStore> m_quarantine; // before the removal that keeps files in it
     RemovalSession m_removal;
     AutomaticScans m_automaticScans;
     std::unique_ptr<DetectionNotices> m_detectionNotices; // with the desktop's notifications

@@ -81,10 +81,11 @@ void TestQuarantineKillPoints::killedWorkLosesNothing()
             QVERIFY(store.open());
             struct stat status {};
             QCOMPARE(lstat(QFile::encodeName(file).constData(), &status), 0);
-            QVERIFY(store.keep({QFile::encodeName(file), quint64(status.st_dev),
-                                quint64(status.st_ino)},
-                               {})
-                        .kept());
+            QVERIFY(
+                store
+                    .keep({QFile::encodeName(file), quint64(status.st_dev), quint64(status.st_ino)},
+                          {})
+                    .kept());
         }
         const bool killed = runKilledAt(mode, quarantine, file, step);
 

@@ -156,7 +156,8 @@ void TestQuarantineStore::restoreNeverReplaces()
     writeFile(path, "new");
     QCOMPARE(store.restore(kept.id).outcome, Restore::Occupied);
     QCOMPARE(bytesOf(path), QByteArray("new"));
-    QCOMPARE(store.restore(kept.id, QFile::encodeName(dir.path() + QStringLiteral("/gone/run.sh"))).outcome,
+    QCOMPARE(store.restore(kept.id, QFile::encodeName(dir.path() + QStringLiteral("/gone/run.sh")))
+                 .outcome,
              Restore::NoFolder);
     QCOMPARE(store.items().size(), 1);
     const QString elsewhere = dir.path() + QStringLiteral("/x/run.sh.restored");
