@@ -12,10 +12,10 @@ set(CPACK_PACKAGE_DESCRIPTION
     "every file whose name stands in its definition list, with the problem's\n"
     "name, type, severity and description. Around it: scheduled scans, a\n"
     "continuous Active Agent, an ignore list, deletion of every instance of a\n"
-    "detected name, a Firewall that ends TCP connections to blacklisted IPv4\n"
+    "detected name (kept in a quarantine that gives it back), a Firewall that ends TCP connections to blacklisted IPv4\n"
     "and IPv6 addresses and ranges, definition updates, a scanner for a Wine\n"
     "prefix's registry and a Live Help chat. The command-line tools\n"
-    "brindle-scan, brindle-defs and brindle-chatd come with it.")
+    "brindle-scan, brindle-defs, brindle-quarantine and brindle-chatd come with it.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
