@@ -10,6 +10,7 @@
 #include "platform/prompts.h"
 #include "quarantine/quarantine_store.h"
 #include "registry/registry_scanner.h"
+#include "results/quarantine_list.h"
 #include "signatures/signature_folder.h"
 #include "ui/detection_notices.h"
 #include "update/definition_updater.h"
@@ -24,7 +25,7 @@ namespace {
 
 // The program folder's quarantine, its bound of days from the settings. One
 // that cannot be opened takes nothing: the removal then deletes, and says so.
-std::unique_ptr<QuarantineStore> openQuarantine(const SettingsStore &settings)
+std::unique_ptr<QuarantineStore> openQuarantineStore(const SettingsStore &settings)
 {
     QuarantineStore::Bounds bounds;
     bool isNumber = false;
@@ -53,7 +54,7 @@ Program::Program(ProgramServices services, QObject *parent)
                                               services.attention}),
       m_ignoreList(services.settings, m_scanStatusBox),
       m_solutionOptions(m_report, m_engine.detectionList(), m_ignoreList, services.attention),
-      m_quarantine(openQuarantine(services.settings)),
+      m_quarantine(openQuarantineStore(services.settings)),
       m_removal(RemovalSession::Services{
           m_report, services.drives, services.walker, services.remover, services.prompts,
           m_scanStatusBox, m_soundCue,
@@ -66,6 +67,7 @@ Program::Program(ProgramServices services, QObject *parent)
                        this),
       m_blacklists(services.settings.programFolder())
 {
+    m_quarantineList = std::make_unique<QuarantineList>(*m_quarantine, services.prompts);
     m_statusLog = std::make_unique<StatusLog>(services.prompts, services.clock, m_scanStatusBox);
     m_soundOptions = std::make_unique<SoundOptions>(services.settings, m_soundMode);
     const DefinitionDatabase &database = services.database;
@@ -188,6 +190,11 @@ void Program::playGatedCue(const QString &fileName)
     m_soundCue.playGated(fileName);
 }
 
+void Program::openQuarantine()
+{
+    m_solutionOptions.openQuarantine();
+}
+
 void Program::openIgnoreWindow()
 {
     m_solutionOptions.openIgnoreWindow();
@@ -205,10 +212,11 @@ void Program::deleteCheckedProblems()
 
 Program::FrontEnds Program::frontEnds()
 {
-    return FrontEnds{
-        m_scanStatusBox,    m_firewallStatusBox,  m_soundCue,   *m_soundOptions,   m_diskJobs,
-        m_report,           m_scanLocations,      m_ignoreList, m_solutionOptions, m_removal,
-        *m_registryScanner, *m_definitionUpdater, m_blacklists, *m_blocker,        *m_quarantine};
+    return FrontEnds{m_scanStatusBox, m_firewallStatusBox, m_soundCue,
+                     *m_soundOptions, m_diskJobs,          m_report,
+                     m_scanLocations, m_ignoreList,        m_solutionOptions,
+                     m_removal,       *m_registryScanner,  *m_definitionUpdater,
+                     m_blacklists,    *m_blocker,          *m_quarantineList};
 }
 
 void Program::tellAboutWriteFailure(const QString &filePath, const QString &reason)

@@ -110,9 +110,9 @@ void TestQuarantineCommand::listsInRowsAndJson()
     QCOMPARE(item.value(u"id").toString(), second);
     QCOMPARE(item.value(u"path").toString(), file(u"b/bad.exe"_s));
     QCOMPARE(item.value(u"size").toInteger(), 4);
-    QCOMPARE(item.value(u"sha256").toString(),
-             QString::fromLatin1(
-                 QCryptographicHash::hash("two!", QCryptographicHash::Sha256).toHex()));
+    QCOMPARE(
+        item.value(u"sha256").toString(),
+        QString::fromLatin1(QCryptographicHash::hash("two!", QCryptographicHash::Sha256).toHex()));
 }
 
 void TestQuarantineCommand::restoresAndRefusesToReplace()

@@ -5,9 +5,11 @@
 #include "core/windows/window_manager.h"
 #include "definitions/problem_detail.h"
 #include "results/ignore_list_editor.h"
+#include "results/quarantine_list.h"
 #include "results/solution_options.h"
 #include "results/windows/delete_confirmation_window.h"
 #include "results/windows/ignore_list_window.h"
+#include "results/windows/quarantine_window.h"
 #include "results/windows/removal_window.h"
 #include "results/windows/results_windows.h"
 #include "scan/detection.h"
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenuBar>
+#include <QTreeView>
 #include <QtTest>
 
 using namespace brindle;
@@ -70,7 +73,10 @@ struct WindowsFixture : RemovalFixture {
                          });
         ignoreList.emplace(*settings, statusBox);
         options.emplace(results.report, results.detections, *ignoreList, attention);
-        registerResultsWindows(windows, ResultsLogic{*ignoreList, *options, *session}, &mainWindow);
+        useQuarantine();
+        quarantineList.emplace(*quarantine, prompts);
+        registerResultsWindows(
+            windows, ResultsLogic{*ignoreList, *options, *session, *quarantineList}, &mainWindow);
         mainWindow.resize(800, 600);
         mainWindow.show();
     }
@@ -84,12 +90,17 @@ struct WindowsFixture : RemovalFixture {
         return windows.loaded<DeleteConfirmationWindow>(WindowId::DeleteConfirmation);
     }
     RemovalWindow *deleteWindow() const { return windows.loaded<RemovalWindow>(WindowId::Removal); }
+    QuarantineWindow *quarantineWindow() const
+    {
+        return windows.loaded<QuarantineWindow>(WindowId::Quarantine);
+    }
 
     TempProgramFolder program;
     std::optional<SettingsStore> settings;
     RecordingAttention attention;
     std::optional<IgnoreListEditor> ignoreList;
     std::optional<SolutionOptions> options;
+    std::optional<QuarantineList> quarantineList;
     WindowManager windows;
     QWidget mainWindow; // goes first, and the windows with it
 };
@@ -106,6 +117,7 @@ private Q_SLOTS:
     void removalWindowSearchesShowsAndCopies();
     void reactivationSearchesAgain();
     void detailPanelShowsTheRow();
+    void quarantineWindowRestoresAndDeletes();
 };
 
 void TestResultsWindows::ignoreWindowMovesAndSaves_data()
@@ -247,7 +259,8 @@ void TestResultsWindows::removalWindowSearchesShowsAndCopies()
     QCOMPARE(list->model()->rowCount(), 0);
     QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
     QVERIFY(QFile::exists(f.drive3.root() + u"/Windows/virus.exe"_s));
-    QCOMPARE(f.statusLines(), QStringList{u"Detected file has been deleted."_s});
+    QCOMPARE(f.statusLines(),
+             (QStringList{u"Detected file has been deleted."_s, RemovalSession::keptLine(3, 30)}));
 }
 
 void TestResultsWindows::reactivationSearchesAgain()
@@ -294,6 +307,51 @@ void TestResultsWindows::detailPanelShowsTheRow()
     QCOMPARE(panel.findChild<QLabel *>(u"Label32"_s)->text(), u"Severity of Problem: High"_s);
     QCOMPARE(panel.findChild<QLabel *>(u"Label36"_s)->text(),
              u"Description of Problem: Bad program"_s);
+}
+
+// Delete from the removal window, open the quarantine from it, restore one
+// file to its place, delete the other for ever.
+void TestResultsWindows::quarantineWindowRestoresAndDeletes()
+{
+    WindowsFixture f;
+    f.drive1.file("a/virus.exe", "first");
+    f.drive2.file("b/virus.exe", "second");
+    f.results.addRow(u"virus.exe"_s, true);
+    f.options->deleteCheckedProblems();
+    QSignalSpy finished(f.session.get(), &RemovalSession::searchFinished);
+    button(f.confirmWindow(), u"Press OK"_s)->click();
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
+    f.prompts.yesNoAnswers.enqueue(true);
+    button(f.deleteWindow(), u"Delete ALL Infections"_s)->click();
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
+    QVERIFY(!QFileInfo::exists(f.drive1.root() + u"/a/virus.exe"_s));
+
+    button(f.deleteWindow(), u"Open the Quarantine"_s)->click();
+    QuarantineWindow *window = f.quarantineWindow();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window, brindle::test::deadlineMs()));
+    QCOMPARE(window->windowTitle(), QuarantineWindow::caption());
+    auto *items = window->findChild<QTreeView *>(u"List1"_s);
+    auto *status = window->findChild<QLabel *>(u"Label2"_s);
+    QCOMPARE(items->model()->rowCount(), 2);
+    QCOMPARE(status->text(), u"2 file(s) kept."_s);
+    keepScreenshot(window, u"Quarantine"_s);
+
+    const QString first = items->model()->index(0, QuarantineList::PathColumn).data().toString();
+    QCOMPARE(items->model()->index(0, QuarantineList::DetectionColumn).data().toString(),
+             u"by name: virus.exe"_s);
+    items->setCurrentIndex(items->model()->index(0, 0));
+    button(window, u"Restore"_s)->click();
+    QVERIFY(status->text().startsWith(u"Restored to "_s + first + u"."_s));
+    QVERIFY(QFileInfo::exists(first));
+    QCOMPARE(items->model()->rowCount(), 1);
+
+    items->setCurrentIndex(items->model()->index(0, 0));
+    f.prompts.yesNoAnswers.enqueue(true);
+    button(window, u"Delete for ever"_s)->click();
+    QVERIFY(status->text().startsWith(u"Deleted for ever: "_s));
+    QCOMPARE(items->model()->rowCount(), 0);
+    QVERIFY(f.quarantine->items().isEmpty());
 }
 
 QTEST_MAIN(TestResultsWindows)

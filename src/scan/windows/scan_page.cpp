@@ -109,6 +109,10 @@ void ScanPage::buildSolutionOptions(const TwipsLayout &layout, QWidget *frame)
                           Style::Action, results);
     layout.place(remove, kSideLeft, 3150, kSideWidth, 300);
     connect(remove, &QPushButton::clicked, this, &ScanPage::deleteCheckedRequested);
+    auto *quarantine = new LinkButton(QStringLiteral("lnkQuarantine"),
+                                      QStringLiteral("Open the Quarantine"), results);
+    layout.place(quarantine, kSideLeft, 3480, kSideWidth, 230);
+    connect(quarantine, &QPushButton::clicked, this, &ScanPage::openQuarantineRequested);
 }
 
 void ScanPage::buildDetailPanel(const TwipsLayout &layout)
