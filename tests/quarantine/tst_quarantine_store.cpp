@@ -1,4 +1,5 @@
 #include "quarantine/quarantine_store.h"
+#include "support/event_deadline.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -190,13 +191,13 @@ void TestQuarantineStore::keptFileIsNeutralised()
         QSKIP("yara is not installed");
     QProcess yara;
     yara.start(QStringLiteral("yara"), {QStringLiteral("-r"), rule, store.folder()});
-    QVERIFY(yara.waitForFinished());
+    QVERIFY(yara.waitForFinished(brindle::test::deadlineMs()));
     QCOMPARE(yara.exitCode(), 0);
     QCOMPARE(yara.readAllStandardOutput(), QByteArray());
     // The same rule does find the original once it is back.
     QVERIFY(store.restore(kept.id).restored());
     yara.start(QStringLiteral("yara"), {rule, path});
-    QVERIFY(yara.waitForFinished());
+    QVERIFY(yara.waitForFinished(brindle::test::deadlineMs()));
     QVERIFY(yara.readAllStandardOutput().startsWith("eicar "));
 }
 

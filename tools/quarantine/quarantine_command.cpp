@@ -54,9 +54,8 @@ int QuarantineCommand::run()
     if (!QFileInfo(m_options.programFolder).isDir())
         return fail(QStringLiteral("program folder not found: ") + m_options.programFolder, 2);
     const QString &command = m_options.command;
-    const int wanted = command == QStringLiteral("restore") || command == QStringLiteral("delete")
-                           ? 1
-                           : 0;
+    const int wanted =
+        command == QStringLiteral("restore") || command == QStringLiteral("delete") ? 1 : 0;
     if (m_options.arguments.size() != wanted)
         return fail(QStringLiteral("wrong number of arguments for ") + command +
                         QStringLiteral(". See brindle-quarantine --help."),
@@ -81,10 +80,9 @@ int QuarantineCommand::run()
 
 QByteArray QuarantineCommand::itemRow(const QuarantineRecord &record)
 {
-    return record.id.toLatin1() + '\t' +
-           record.keptAt.toUTC().toString(Qt::ISODate).toLatin1() + '\t' +
-           QByteArray::number(record.size) + '\t' + oneLine(record.detection.toUtf8()) + '\t' +
-           oneLine(record.originalPath) + '\n';
+    return record.id.toLatin1() + '\t' + record.keptAt.toUTC().toString(Qt::ISODate).toLatin1() +
+           '\t' + QByteArray::number(record.size) + '\t' + oneLine(record.detection.toUtf8()) +
+           '\t' + oneLine(record.originalPath) + '\n';
 }
 
 QByteArray QuarantineCommand::itemJson(const QuarantineRecord &record)
