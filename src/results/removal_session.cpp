@@ -61,8 +61,8 @@ QString deletedNotKeptLine(const Instance &instance, const QString &reason)
 QString RemovalSession::keptLine(int count, int days)
 {
     return QStringLiteral("Kept in the quarantine for %1 days: %2 file(s). Open the quarantine "
-                          "from Solution Options on the scan page, from the Delete Mode window, "
-                          "or with brindle-quarantine.")
+                          "from the Quarantine link under Solution Options, from the removal "
+                          "window, or with brindle-quarantine.")
         .arg(days)
         .arg(count);
 }

@@ -64,9 +64,9 @@ QuarantineWindow::QuarantineWindow(QuarantineList &list, QWidget *parent)
                                       PictureButton::Style::Action, this);
     auto *remove = new PictureButton(QStringLiteral("Image2"), QStringLiteral("Delete for ever"),
                                      PictureButton::Style::Danger, this);
-    auto *empty = new PictureButton(QStringLiteral("Image3"),
-                                    QStringLiteral("Empty the quarantine"),
-                                    PictureButton::Style::Danger, this);
+    auto *empty =
+        new PictureButton(QStringLiteral("Image3"), QStringLiteral("Empty the quarantine"),
+                          PictureButton::Style::Danger, this);
     for (PictureButton *button : {restore, remove, empty}) {
         button->setMinimumSize(170, 28);
         buttons->addWidget(button);
@@ -83,8 +83,7 @@ QuarantineWindow::QuarantineWindow(QuarantineList &list, QWidget *parent)
 void QuarantineWindow::showEvent(QShowEvent *event)
 {
     m_list.refresh();
-    m_status->setText(
-        QStringLiteral("%1 file(s) kept.").arg(m_list.rowCount()));
+    m_status->setText(QStringLiteral("%1 file(s) kept.").arg(m_list.rowCount()));
     QWidget::showEvent(event);
 }
 
