@@ -58,16 +58,21 @@ def press_when_there(app, name, timeout=60):
         raise SystemExit(f"could not press {name!r}")
 
 
-def tick_first_row(app, file_name):
-    def cell():
+def cell_where(app, matches):
+    """A probe for the first table cell or tree item whose name matches."""
+    def probe():
         for node in walk(app):
             try:
-                if node.getRoleName() in ("table cell", "tree item") and (
-                        (node.name or "").lower() == file_name.lower()):
+                if node.getRoleName() in ("table cell", "tree item") and matches(node.name or ""):
                     return node
             except Exception:
                 continue
         return None
+    return probe
+
+
+def tick_first_row(app, file_name):
+    cell = cell_where(app, lambda name: name.lower() == file_name.lower())
     try:
         row = wait_for(f"report row {file_name!r}", cell, 60)
     except SystemExit:
@@ -126,15 +131,7 @@ def main():
 def restore(app, path_ending):
     press_when_there(app, "Open the Quarantine")
 
-    def kept_row():
-        for node in walk(app):
-            try:
-                if node.getRoleName() in ("table cell", "tree item") and (
-                        (node.name or "").endswith(path_ending)):
-                    return node
-            except Exception:
-                continue
-        return None
+    kept_row = cell_where(app, lambda name: name.endswith(path_ending))
     try:
         row = wait_for(f"kept file {path_ending!r}", kept_row, 60)
     except SystemExit:
