@@ -16,15 +16,23 @@ struct DigestContextFree {
     void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
 };
 
-void transform(char *bytes, qsizetype count, QByteArrayView key, qint64 offset)
+// The key repeated over a whole buffer and one key more, so that a buffer
+// at any offset is XORed with one plain loop the compiler vectorises.
+QByteArray keyStream(QByteArrayView key, qsizetype bufferSize)
 {
-    const qsizetype keySize = key.size();
-    qsizetype at = qsizetype(offset % keySize);
-    for (qsizetype index = 0; index < count; ++index) {
-        bytes[index] = char(bytes[index] ^ key[at]);
-        if (++at == keySize)
-            at = 0;
-    }
+    QByteArray stream;
+    stream.reserve(bufferSize + key.size());
+    while (stream.size() < bufferSize + key.size())
+        stream.append(key.data(), key.size());
+    return stream;
+}
+
+void transform(char *bytes, qsizetype count, const QByteArray &stream, qsizetype keySize,
+               qint64 offset)
+{
+    const char *mask = stream.constData() + offset % keySize;
+    for (qsizetype index = 0; index < count; ++index)
+        bytes[index] = char(bytes[index] ^ mask[index]);
 }
 
 bool writeAll(int fd, const char *bytes, qsizetype count)
@@ -64,6 +72,7 @@ bool KeptBytes::copy(int from, int to, QByteArrayView key, Original original, QB
         return false;
     }
     QByteArray buffer(1 << 20, Qt::Uninitialized);
+    const QByteArray stream = keyStream(key, buffer.size());
     qint64 offset = 0;
     for (;;) {
         const ssize_t filled = ::read(from, buffer.data(), size_t(buffer.size()));
@@ -76,7 +85,7 @@ bool KeptBytes::copy(int from, int to, QByteArrayView key, Original original, QB
             break;
         if (original == Original::Source)
             EVP_DigestUpdate(context.get(), buffer.constData(), size_t(filled));
-        transform(buffer.data(), filled, key, offset);
+        transform(buffer.data(), filled, stream, key.size(), offset);
         if (original == Original::Target)
             EVP_DigestUpdate(context.get(), buffer.constData(), size_t(filled));
         if (!writeAll(to, buffer.constData(), filled))

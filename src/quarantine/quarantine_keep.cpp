@@ -132,6 +132,8 @@ QuarantineStore::KeepResult QuarantineStore::keepFrom(const ParentFolder &parent
         syncFolder();
     }
     kept.id = record.id;
+    if (kept.kept() && m_usedBytes >= 0)
+        m_usedBytes += record.size;
     return kept;
 }
 

@@ -67,6 +67,7 @@ bool QuarantineStore::open(const QDateTime &now)
     m_device = quint64(status.st_dev);
     m_inode = quint64(status.st_ino);
     recover();
+    m_usedBytes = -1;
     expire(now);
     return true;
 }
@@ -207,6 +208,8 @@ bool QuarantineStore::remove(const QString &id)
     syncFolder();
     const bool removed = unlinkIfThere(folder, entry(id, kRecord));
     syncFolder();
+    if (m_usedBytes >= 0 && record.isComplete())
+        m_usedBytes = std::max<qint64>(0, m_usedBytes - record.size);
     stepDone(Step::ItemRemoved);
     return removed;
 }
@@ -262,10 +265,12 @@ qint64 QuarantineStore::capacity() const
 
 qint64 QuarantineStore::usedBytes() const
 {
-    qint64 used = 0;
-    for (const QuarantineRecord &record : items())
-        used += record.size;
-    return used;
+    if (m_usedBytes < 0) {
+        m_usedBytes = 0;
+        for (const QuarantineRecord &record : items())
+            m_usedBytes += record.size;
+    }
+    return m_usedBytes;
 }
 
 } // namespace brindle

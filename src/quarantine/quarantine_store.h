@@ -127,6 +127,10 @@ private:
     quint64 m_device = 0;
     quint64 m_inode = 0;
     std::function<void(Step)> m_observer;
+    // What the items hold together, counted once at open() and then kept up
+    // to date, so that a removal of many files does not read every record
+    // for each.
+    mutable qint64 m_usedBytes = -1;
 };
 
 } // namespace brindle
