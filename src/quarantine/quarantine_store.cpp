@@ -126,9 +126,10 @@ bool QuarantineStore::neutralise(QuarantineRecord record)
     unlinkIfThere(folder, partial);
     const FileDescriptor raw(
         openat(folder, entry(record.id, kRaw).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    // Its mode stays: another hard link may share the inode, and the folder
+    // (0700) already keeps it from others.
     if (!raw.isOpen())
         return false;
-    fchmod(raw.get(), 0600);
     {
         const FileDescriptor kept(openat(folder, partial.constData(),
                                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,

@@ -73,6 +73,7 @@ private Q_SLOTS:
     void refusesAFileThatIsNoLongerTheOneFound_data();
     void refusesAFileThatIsNoLongerTheOneFound();
     void keepsFromAnotherFileSystem();
+    void leavesAnotherHardLinkAsItWas();
     void boundsTurnAwayAndExpire();
     void deleteAndEmpty();
 };
@@ -267,6 +268,23 @@ void TestQuarantineStore::keepsFromAnotherFileSystem()
     QCOMPARE(bytesOf(path), QByteArray(100000, 'x'));
     QCOMPARE(statusOf(path).st_mode & 07777, mode_t(0755));
     umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
+}
+
+// The name found goes; another name of the same inode keeps its bytes and mode.
+void TestQuarantineStore::leavesAnotherHardLinkAsItWas()
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/bin/tool");
+    const QString other = dir.path() + QStringLiteral("/tool-link");
+    writeFile(path, "shared bytes");
+    QCOMPARE(chmod(QFile::encodeName(path).constData(), 0755), 0);
+    QCOMPARE(link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    QuarantineStore store(dir.path() + QStringLiteral("/q"));
+    QVERIFY(store.open());
+    QVERIFY(store.keep(identityOf(path), {}).kept());
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(bytesOf(other), QByteArray("shared bytes"));
+    QCOMPARE(statusOf(other).st_mode & 07777, mode_t(0755));
 }
 
 void TestQuarantineStore::boundsTurnAwayAndExpire()

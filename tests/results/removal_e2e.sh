@@ -124,6 +124,10 @@ for file in "${kept[@]}"; do
 done
 if [ -n "$stick" ]; then
   [ ! -e "$stick/Downloads/$name" ] || { echo "not deleted on the removable disk: $stick"; fail=1; }
+  # Copied into the program folder's quarantine before it left the stick.
+  "$program_dir/brindle-quarantine" --program-folder "$program" list |
+    grep -q "	$stick/Downloads/$name\$" ||
+    { echo "the file of the removable disk is not kept in the quarantine"; fail=1; }
   [ -e "$system_run/$name" ] || { echo "deleted though below /run: $system_run/$name"; fail=1; }
 fi
 if [ "$fail" -ne 0 ]; then
