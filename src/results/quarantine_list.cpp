@@ -26,6 +26,9 @@ QuarantineList::QuarantineList(QuarantineStore &store, Prompts &prompts, QObject
 void QuarantineList::refresh()
 {
     beginResetModel();
+    // A program that runs for weeks lets old items go when they are looked at,
+    // as the next start would.
+    m_store.expire(QDateTime::currentDateTimeUtc());
     m_items = m_store.items();
     endResetModel();
 }

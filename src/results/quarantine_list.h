@@ -22,7 +22,8 @@ public:
 
     static QString title() { return QStringLiteral("Brindle Quarantine"); }
 
-    // Reads the quarantine again (the removal keeps files while the window is open).
+    // Reads the quarantine again (the removal keeps files while the window is
+    // open), after the items past their age have gone.
     void refresh();
     const QuarantineRecord *item(int row) const;
     // How many days a file is kept.

@@ -25,11 +25,19 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace brindle;
 using namespace brindle::test;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 QAbstractButton *button(QWidget *window, const QString &caption)
 {
@@ -118,6 +126,8 @@ private Q_SLOTS:
     void reactivationSearchesAgain();
     void detailPanelShowsTheRow();
     void quarantineWindowRestoresAndDeletes();
+    void restoreOverATakenPlaceAsksForAnotherFolder_data();
+    void restoreOverATakenPlaceAsksForAnotherFolder();
 };
 
 void TestResultsWindows::ignoreWindowMovesAndSaves_data()
@@ -352,6 +362,46 @@ void TestResultsWindows::quarantineWindowRestoresAndDeletes()
     QVERIFY(status->text().startsWith(u"Deleted for ever: "_s));
     QCOMPARE(items->model()->rowCount(), 0);
     QVERIFY(f.quarantine->items().isEmpty());
+}
+
+void TestResultsWindows::restoreOverATakenPlaceAsksForAnotherFolder_data()
+{
+    QTest::addColumn<bool>("chosen");
+    QTest::newRow("another folder chosen") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+// Something new stands where the kept file was: it stays, and the file goes
+// to the folder the user picks, or stays kept.
+void TestResultsWindows::restoreOverATakenPlaceAsksForAnotherFolder()
+{
+    QFETCH(bool, chosen);
+    WindowsFixture f;
+    const QString place = f.drive1.root() + u"/virus.exe"_s;
+    f.drive1.file("virus.exe", "kept");
+    struct stat status {};
+    QCOMPARE(lstat(QFile::encodeName(place).constData(), &status), 0);
+    QVERIFY(f.quarantine
+                ->keep({QFile::encodeName(place), quint64(status.st_dev), quint64(status.st_ino)},
+                       u"by name: virus.exe"_s)
+                .kept());
+    f.drive1.file("virus.exe", "new");
+    f.quarantineList->refresh();
+    const QString elsewhere = f.drive2.root();
+    f.prompts.folderAnswers.enqueue(chosen ? elsewhere : QString());
+    const QString line = f.quarantineList->restore(0);
+    QCOMPARE(f.prompts.shown.last().kind, u"folder"_s);
+    QCOMPARE(contentOf(place), QByteArray("new"));
+    if (chosen) {
+        QCOMPARE(line, u"Restored to "_s + elsewhere +
+                           u"/virus.exe. The next scan reports it again unless you add it to "
+                           "the ignore list."_s);
+        QCOMPARE(contentOf(elsewhere + u"/virus.exe"_s), QByteArray("kept"));
+        QCOMPARE(f.quarantineList->rowCount(), 0);
+    } else {
+        QCOMPARE(line, u"Not restored: something stands at its place now."_s);
+        QCOMPARE(f.quarantineList->rowCount(), 1);
+    }
 }
 
 QTEST_MAIN(TestResultsWindows)
