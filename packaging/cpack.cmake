@@ -14,11 +14,12 @@ set(CPACK_PACKAGE_DESCRIPTION
     "with the problem's name, type, severity and description; a file is read\n"
     "only to hash it, when a listed hash may be that of a file of its size.\n"
     "Around it: scheduled scans, a continuous Active Agent, an ignore list,\n"
-    "deletion of every copy of a detection (deleted files are gone, there is\n"
-    "no quarantine), a Firewall that ends TCP connections to blacklisted IPv4\n"
+    "removal of every copy of a detection into a quarantine that keeps it\n"
+    "neutralised and can give it back, a Firewall that ends TCP connections\n"
+    "to blacklisted IPv4\n"
     "and IPv6 addresses and ranges, definition updates, a scanner for a Wine\n"
     "prefix's registry and a Live Help chat. The command-line tools\n"
-    "brindle-scan, brindle-defs and brindle-chatd come with it.")
+    "brindle-scan, brindle-defs, brindle-quarantine and brindle-chatd come with it.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -48,6 +48,9 @@ inline constexpr SettingKey<OnOff> scheduleStatus{u"AutoScanStatus.txt"};
 inline constexpr SettingKey<QString> locationCountdown{u"ScanTime.txt"};
 inline constexpr SettingKey<PeriodWord> locationPeriod{u"ScanStatus.txt"};
 
+// Whole days the quarantine keeps a removed file; 30 when absent.
+inline constexpr SettingKey<QString> quarantineDays{u"QuarantineDays.txt"};
+
 // Updates.
 inline constexpr SettingKey<QString> updateCountdown{u"Autodatetime.txt"};
 inline constexpr SettingKey<PeriodWord> updateInterval{u"Autodatetype.txt"};

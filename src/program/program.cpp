@@ -9,7 +9,9 @@
 #include "firewall/firewall_narrator.h"
 #include "platform/prompts.h"
 #include "program/detection_notices.h"
+#include "quarantine/quarantine_store.h"
 #include "registry/registry_scanner.h"
+#include "results/quarantine_list.h"
 #include "signatures/signature_folder.h"
 #include "update/definition_updater.h"
 #include "update/update_narrator.h"
@@ -19,6 +21,28 @@
 #include <QTimer>
 
 namespace brindle {
+
+namespace {
+
+// The program folder's quarantine, its bound of days from the settings. One
+// that cannot be opened takes nothing: the removal then deletes, and says so.
+std::unique_ptr<QuarantineStore> openQuarantineStore(const SettingsStore &settings)
+{
+    QuarantineStore::Bounds bounds;
+    bool isNumber = false;
+    const int days = settings.read(settings_schema::quarantineDays)
+                         .value_or(QString())
+                         .trimmed()
+                         .toInt(&isNumber);
+    if (isNumber && days > 0)
+        bounds.maxAgeDays = days;
+    auto store = std::make_unique<QuarantineStore>(
+        settings.programFolder() + u'/' + QuarantineStore::folderName(), bounds);
+    store->open();
+    return store;
+}
+
+} // namespace
 
 Program::Program(ProgramServices services, QObject *parent)
     : QObject(parent), m_services(services),
@@ -31,10 +55,12 @@ Program::Program(ProgramServices services, QObject *parent)
                                               services.attention}),
       m_ignoreList(services.settings, m_scanStatusBox),
       m_solutionOptions(m_report, m_engine.detectionList(), m_ignoreList, services.attention),
+      m_quarantine(openQuarantineStore(services.settings)),
       m_removal(RemovalSession::Services{
           m_report, services.drives, services.walker, services.remover, services.prompts,
           m_scanStatusBox, m_soundCue,
-          ProtectedPaths(QFile::encodeName(services.settings.programFolder())), &m_diskJobs}),
+          ProtectedPaths(QFile::encodeName(services.settings.programFolder())), &m_diskJobs,
+          m_quarantine.get()}),
       m_automaticScans(AutomaticScans::Services{services.settings, services.attention, m_engine,
                                                 m_diskJobs,
                                                 [this] { return m_scanLocations.entries(); },
@@ -42,6 +68,7 @@ Program::Program(ProgramServices services, QObject *parent)
                        this),
       m_blacklists(services.settings.programFolder())
 {
+    m_quarantineList = std::make_unique<QuarantineList>(*m_quarantine, services.prompts);
     m_statusLog = std::make_unique<StatusLog>(services.prompts, services.clock, m_scanStatusBox);
     m_soundOptions = std::make_unique<SoundOptions>(services.settings, m_soundMode);
     const DefinitionDatabase &database = services.database;
@@ -167,6 +194,11 @@ void Program::playGatedCue(const QString &fileName)
     m_soundCue.playGated(fileName);
 }
 
+void Program::openQuarantine()
+{
+    m_solutionOptions.openQuarantine();
+}
+
 void Program::openIgnoreWindow()
 {
     m_solutionOptions.openIgnoreWindow();
@@ -184,10 +216,11 @@ void Program::deleteCheckedProblems()
 
 Program::FrontEnds Program::frontEnds()
 {
-    return FrontEnds{
-        m_scanStatusBox,    m_firewallStatusBox,  m_soundCue,   *m_soundOptions,   m_diskJobs,
-        m_report,           m_scanLocations,      m_ignoreList, m_solutionOptions, m_removal,
-        *m_registryScanner, *m_definitionUpdater, m_blacklists, *m_blocker};
+    return FrontEnds{m_scanStatusBox, m_firewallStatusBox, m_soundCue,
+                     *m_soundOptions, m_diskJobs,          m_report,
+                     m_scanLocations, m_ignoreList,        m_solutionOptions,
+                     m_removal,       *m_registryScanner,  *m_definitionUpdater,
+                     m_blacklists,    *m_blocker,          *m_quarantineList};
 }
 
 void Program::tellAboutWriteFailure(const QString &filePath, const QString &reason)

@@ -31,6 +31,8 @@ class ConnectionBlocker;
 class FirewallNarrator;
 class DefinitionUpdater;
 class DetectionNotices;
+class QuarantineList;
+class QuarantineStore;
 class RegistryScanner;
 class SoundOptions;
 class StatusLog;
@@ -97,6 +99,7 @@ public:
         DefinitionUpdater &definitionUpdater;
         BlacklistSet &blacklists;
         ConnectionBlocker &connectionBlocker;
+        QuarantineList &quarantineList;
     };
     FrontEnds frontEnds();
 
@@ -117,6 +120,7 @@ public:
     void openIgnoreWindow();
     void ignoreCheckedProblems();
     void deleteCheckedProblems();
+    void openQuarantine();
     // Tells what start-up could not find (drives, databases), one message
     // each, titled `title`.
     void tellStartupProblems(const QString &title);
@@ -192,7 +196,9 @@ private:
     ScanLocations m_scanLocations;
     IgnoreListEditor m_ignoreList;
     SolutionOptions m_solutionOptions;
+    std::unique_ptr<QuarantineStore> m_quarantine; // before the removal that keeps files in it
     RemovalSession m_removal;
+    std::unique_ptr<QuarantineList> m_quarantineList;
     AutomaticScans m_automaticScans;
     std::unique_ptr<DetectionNotices> m_detectionNotices; // with the desktop's notifications
 

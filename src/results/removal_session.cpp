@@ -5,10 +5,13 @@
 #include "platform/drives.h"
 #include "platform/file_remover.h"
 #include "platform/prompts.h"
+#include "quarantine/quarantine_store.h"
 #include "scan/disk_job_coordinator.h"
 #include "scan/report_model.h"
 
 #include <QSet>
+
+#include <sys/stat.h>
 
 namespace brindle {
 
@@ -47,7 +50,22 @@ QString notDeletedLine(const Instance &instance, const QString &reason)
            QStringLiteral(" (") + reason + QStringLiteral(")");
 }
 
+QString deletedNotKeptLine(const Instance &instance, const QString &reason)
+{
+    return QStringLiteral("Detected file could not be kept in the quarantine and was deleted: ") +
+           instance.text + QStringLiteral(" (") + reason + QStringLiteral(")");
+}
+
 } // namespace
+
+QString RemovalSession::keptLine(int count, int days)
+{
+    return QStringLiteral("Kept in the quarantine for %1 days: %2 file(s). Open the quarantine "
+                          "from the Quarantine link under Solution Options, from the removal "
+                          "window, or with brindle-quarantine.")
+        .arg(days)
+        .arg(count);
+}
 
 QString RemovalSession::searchingText()
 {
@@ -189,19 +207,22 @@ void RemovalSession::deleteAllInstances()
     if (!m_services.prompts.askYesNo(questionTitle(), deleteAllQuestion()))
         return;
     int deleted = 0;
+    int kept = 0;
     QSet<QByteArray> done; // a name ticked twice lists each path twice
     for (const Instance &instance : std::as_const(m_instances)) {
         if (done.contains(instance.file.path))
             continue;
         done.insert(instance.file.path);
-        if (deleteInstance(instance))
-            ++deleted;
+        const Removal removal = removeInstance(instance);
+        deleted += removal != Removal::Stayed ? 1 : 0;
+        kept += removal == Removal::Kept ? 1 : 0;
     }
     if (deleted > 0)
         m_services.statusBox.append(deletedLine());
     else if (m_instances.isEmpty())
         m_services.statusBox.append(
             QStringLiteral("No detected file was listed, so none was deleted."));
+    tellKept(kept);
     if (!m_currentProblem.isEmpty()) {
         setStatusLine(allDeletedText());
         setInstances({});
@@ -219,25 +240,85 @@ void RemovalSession::deleteSingleInstance()
     }
     if (!m_services.prompts.askYesNo(questionTitle(), deleteOneQuestion(m_currentProblem)))
         return;
-    if (deleteInstance(m_selected)) {
+    const Removal removal = removeInstance(m_selected);
+    if (removal != Removal::Stayed) {
         m_services.statusBox.appendAndScroll(deletedLine());
+        tellKept(removal == Removal::Kept ? 1 : 0);
         m_services.sound.playGated(QStringLiteral("eradicated.WAV"));
     }
     setInstances({});
     searchInstances();
 }
 
-bool RemovalSession::deleteInstance(const Instance &instance)
+RemovalSession::Removal RemovalSession::removeInstance(const Instance &instance)
 {
     if (instance.isFolder) {
         m_services.statusBox.appendAndScroll(
             notDeletedLine(instance, QStringLiteral("it is a folder")));
-        return false;
+        return Removal::Stayed;
     }
+    if (m_services.quarantine)
+        return keepInstance(instance);
     const FileRemover::Result result = m_services.remover.remove(instance.file);
     if (!result.deleted())
         m_services.statusBox.appendAndScroll(notDeletedLine(instance, result.reason));
-    return result.deleted();
+    return result.deleted() ? Removal::Deleted : Removal::Stayed;
+}
+
+// Only a file the quarantine cannot take (past its bound, no space, a link)
+// is deleted; one that cannot be taken away at all stays where it is.
+RemovalSession::Removal RemovalSession::keepInstance(const Instance &instance)
+{
+    const QuarantineStore::KeepResult kept =
+        m_services.quarantine->keep(instance.file, detectionWords(instance));
+    if (kept.kept())
+        return Removal::Kept;
+    if (kept.outcome != QuarantineStore::KeepResult::Outcome::CannotKeep) {
+        m_services.statusBox.appendAndScroll(notDeletedLine(instance, kept.reason));
+        return Removal::Stayed;
+    }
+    const FileRemover::Result result = m_services.remover.remove(instance.file);
+    if (!result.deleted()) {
+        m_services.statusBox.appendAndScroll(notDeletedLine(instance, result.reason));
+        return Removal::Stayed;
+    }
+    m_services.statusBox.appendAndScroll(deletedNotKeptLine(instance, kept.reason));
+    return Removal::Deleted;
+}
+
+QString RemovalSession::detectionWords(const Instance &instance) const
+{
+    const QByteArray name = instance.file.path.mid(instance.file.path.lastIndexOf('/') + 1);
+    struct stat status {};
+    const quint64 size =
+        lstat(instance.file.path.constData(), &status) == 0 ? quint64(status.st_size) : 0;
+    // The ticked row this file answers to: a row of its name first, else a
+    // content row of its size.
+    std::optional<QString> byName;
+    std::optional<QString> byContent;
+    for (const Detection &problem : m_services.report.checkedProblems()) {
+        std::visit(Overloaded{[&](const NameMatch &) {
+                                  if (!byName && QString::fromLocal8Bit(name).compare(
+                                                     problem.fileName(), Qt::CaseInsensitive) == 0)
+                                      byName = QStringLiteral("by name: ") + problem.fileName();
+                              },
+                              [&](const ContentMatch &match) {
+                                  const ContentSignature &content = match.signature;
+                                  if (!byContent && content.size == size)
+                                      byContent = QStringLiteral("by content: %1 (%2 %3, list %4)")
+                                                      .arg(content.name, hashKindName(content.kind),
+                                                           content.digestHex(), content.listFile);
+                              }},
+                   problem.evidence);
+    }
+    return byName.value_or(byContent.value_or(QStringLiteral("by name: ") + readablePath(name)));
+}
+
+void RemovalSession::tellKept(int kept)
+{
+    if (kept > 0)
+        m_services.statusBox.appendAndScroll(
+            keptLine(kept, m_services.quarantine->bounds().maxAgeDays));
 }
 
 void RemovalSession::setStatusLine(const QString &text)

@@ -13,6 +13,7 @@ class DiskJobCoordinator;
 class Drives;
 class FileRemover;
 class Prompts;
+class QuarantineStore;
 class ReportModel;
 class SoundCue;
 class StatusBox;
@@ -36,6 +37,9 @@ public:
         // The one coordinator of disk jobs: a search waits while another
         // job holds the disks. Without one the search always runs at once.
         DiskJobCoordinator *diskJobs = nullptr;
+        // Where what is removed is kept, so that it can be given back. Without
+        // one the files are only deleted.
+        QuarantineStore *quarantine = nullptr;
     };
 
     static QString searchingText();
@@ -46,6 +50,9 @@ public:
     static QString questionTitle();
 
     static QString waitingText();
+    // After the status lines of a removal: how many files the quarantine now
+    // keeps for the user, for how many days, and where it is opened.
+    static QString keptLine(int count, int days);
 
     explicit RemovalSession(Services services, QObject *parent = nullptr);
 
@@ -91,8 +98,15 @@ private:
     void onSearchFinished(const QList<Instance> &instances);
     void setStatusLine(const QString &text);
     void setInstances(const QList<Instance> &instances);
-    // Deletes one instance and tells the scan status box about a failure.
-    bool deleteInstance(const Instance &instance);
+    // Takes one instance away (kept in the quarantine, or deleted where it
+    // cannot be kept) and tells the scan status box about a failure.
+    enum class Removal { Kept, Deleted, Stayed };
+    Removal removeInstance(const Instance &instance);
+    Removal keepInstance(const Instance &instance);
+    // How the instance came to be searched for, in the words of its record.
+    QString detectionWords(const Instance &instance) const;
+    // The kept line, when this removal kept any file.
+    void tellKept(int kept);
 
     Services m_services;
     InstanceSearchRunner m_runner;

@@ -30,6 +30,8 @@ public:
     void addCheckedToIgnoreList();
     // "Delete Checked Problem('s)": asks for confirmation first.
     void deleteCheckedProblems();
+    // "Open the Quarantine": the files the removal kept.
+    void openQuarantine() { Q_EMIT quarantineWindowRequested(); }
     // The Active Agent offers detected names to the ignore window; its lists
     // are made first when they do not exist.
     void offerToIgnoreList(const QStringList &names);
@@ -37,6 +39,7 @@ public:
 Q_SIGNALS:
     void ignoreWindowRequested();
     void deleteConfirmationRequested();
+    void quarantineWindowRequested();
 
 private:
     QStringList detectionNames() const;

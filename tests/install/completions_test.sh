@@ -5,7 +5,7 @@
 #   completions_test.sh COMPLETIONS_DIR
 set -euo pipefail
 completions="$1"
-for tool in brindle brindle-scan brindle-defs brindle-chatd; do
+for tool in brindle brindle-scan brindle-defs brindle-quarantine brindle-chatd; do
   # shellcheck source=/dev/null
   source "$completions/$tool"
 done
@@ -60,6 +60,12 @@ expect "brindle-defs dump $work/DatabaseMain12.mdb --" "--password --password-fi
 expect "brindle-defs verify $work/DatabaseMain12.mdb --k" "--key-file"
 expect "brindle-defs verify $work/DatabaseMain12.mdb --signature $work/D" \
   "$work/DatabaseMain12.mdb.minisig"
+expect "brindle-quarantine " "delete empty list restore"
+expect "brindle-quarantine r" "restore"
+expect "brindle-quarantine --program-folder $work/prog" "$work/program folder"
+expect "brindle-quarantine list --" "--help --json --program-folder"
+expect "brindle-quarantine restore ID --t" "--to"
+expect "brindle-quarantine restore ID --to $work/pl" "$work/plain.txt"
 expect "brindle-chatd --m" "--max-clients"
 expect "brindle-chatd --listen 127" "127.0.0.1"
 expect "brindle-chatd --port " ""

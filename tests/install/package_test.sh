@@ -16,7 +16,7 @@ trap 'rm -rf "$work"' EXIT
   { cat "$work/cpack.log"; exit 1; }
 deb="$(ls "$work"/package/brindle_*.deb)"
 dpkg-deb -c "$deb" > "$work/contents"
-for tool in brindle brindle-scan brindle-defs brindle-chatd; do
+for tool in brindle brindle-scan brindle-defs brindle-quarantine brindle-chatd; do
   grep -q " \./usr/share/bash-completion/completions/$tool\$" "$work/contents" ||
     { echo "the package holds no completion for $tool"; exit 1; }
 done
@@ -24,4 +24,4 @@ dpkg-deb --field "$deb" Recommends | grep -q 'bash-completion' ||
   { echo "the package does not recommend bash-completion"; exit 1; }
 dpkg-deb -x "$deb" "$work/root"
 bash "$source/tests/install/completions_test.sh" "$work/root/usr/share/bash-completion/completions"
-echo "the package holds the four completions"
+echo "the package holds the five completions"

@@ -101,7 +101,8 @@ void TestInstall::layout_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("executable");
-    for (const char *tool : {"brindle", "brindle-scan", "brindle-defs", "brindle-chatd"}) {
+    for (const char *tool :
+         {"brindle", "brindle-scan", "brindle-defs", "brindle-quarantine", "brindle-chatd"}) {
         const QString name = QString::fromLatin1(tool);
         QTest::newRow(tool) << u"bin/"_s + name << true;
         QTest::addRow("%s.1.gz", tool) << u"share/man/man1/"_s + name + u".1.gz"_s << false;

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Drives the running program through its accessibility tree: scans, ticks
 the first report row, asks to delete it everywhere, confirms, and deletes
-every instance found."""
+every instance found. Given a path ending, opens the quarantine from the
+removal window and restores the kept file whose original path ends so."""
 import os
 import subprocess
 import sys
@@ -57,16 +58,21 @@ def press_when_there(app, name, timeout=60):
         raise SystemExit(f"could not press {name!r}")
 
 
-def tick_first_row(app, file_name):
-    def cell():
+def cell_where(app, matches):
+    """A probe for the first table cell or tree item whose name matches."""
+    def probe():
         for node in walk(app):
             try:
-                if node.getRoleName() in ("table cell", "tree item") and (
-                        (node.name or "").lower() == file_name.lower()):
+                if node.getRoleName() in ("table cell", "tree item") and matches(node.name or ""):
                     return node
             except Exception:
                 continue
         return None
+    return probe
+
+
+def tick_first_row(app, file_name):
+    cell = cell_where(app, lambda name: name.lower() == file_name.lower())
     try:
         row = wait_for(f"report row {file_name!r}", cell, 60)
     except SystemExit:
@@ -118,6 +124,25 @@ def main():
     wait_for("the search after deleting",
              label_text(app, "All instances of selected problem have been deleted.  :)"), 180)
     print("deleted")
+    if len(sys.argv) > 3:
+        restore(app, sys.argv[3])
+
+
+def restore(app, path_ending):
+    press_when_there(app, "Open the Quarantine")
+
+    kept_row = cell_where(app, lambda name: name.endswith(path_ending))
+    try:
+        row = wait_for(f"kept file {path_ending!r}", kept_row, 60)
+    except SystemExit:
+        dump(app)
+        raise
+    extents = row.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    click(extents.x + extents.width // 2, extents.y + extents.height // 2)
+    screenshot("quarantine_window")
+    press_when_there(app, "Restore")
+    wait_for("the restore", lambda: named(app, "label", prefix="Restored to "), 60)
+    print("restored")
 
 
 if __name__ == "__main__":

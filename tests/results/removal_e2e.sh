@@ -19,10 +19,12 @@
 # there and bound at a folder of the test's, one mounted at a folder of the
 # test's and bound there. The scan finds both through the test's folders; the
 # removal deletes neither.
+# With --restore, the removal window then opens the quarantine, which gives
+# one of the deleted files back at its place; the other stays kept.
 set -euo pipefail
 program_dir="$1"  # the built program folder
 defs_tool="$2"    # brindle-defs, to make a definition database with a unique name
-mode="${3:-}"     # --removable-disk, --by-content, --bind-mount, or nothing
+mode="${3:-}"     # --removable-disk, --by-content, --bind-mount, --restore, or nothing
 
 here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=e2e_session.sh
@@ -133,7 +135,10 @@ e2e_start_a11y_bus
 e2e_start_program "$program"
 brindle=$program # the pid from here on; the folder stays in $work/program
 status=0
-/usr/bin/python3 "$here/removal_e2e.py" "Brindle Antivirus and Antispyware" "$name" || status=$?
+restore_ending=()
+[ "$mode" != --restore ] || restore_ending=("/a/$name")
+/usr/bin/python3 "$here/removal_e2e.py" "Brindle Antivirus and Antispyware" "$name" \
+  "${restore_ending[@]}" || status=$?
 /usr/bin/python3 "$here/../e2e/close_box.py" 'Brindle Antivirus and Spyware Scanner' || true
 e2e_within 30 e2e_gone "$brindle" || true
 kill "$brindle" 2>/dev/null || true
@@ -141,11 +146,18 @@ kill "$launcher" $window_manager 2>/dev/null || true
 exit "$status"
 SESSION
 chmod +x "$work/session.sh"
-export work here program name BRINDLE_SCREENSHOTS="${BRINDLE_SCREENSHOTS:-}"
+export mode work here program name BRINDLE_SCREENSHOTS="${BRINDLE_SCREENSHOTS:-}"
 fail=0
 xvfb-run -a -s "-screen 0 1280x900x24" dbus-run-session -- "$work/session.sh" || fail=1
 
 deleted=("a/$name" "b/deeper/${name^^}") kept=("Windows/$name" c/clean.exe)
+if [ "$mode" = --restore ]; then
+  deleted=("b/deeper/${name^^}") kept=("a/$name" "Windows/$name" c/clean.exe)
+  # The tool sees what the window left: the one file still kept.
+  "$program_dir/brindle-quarantine" --program-folder "$program" list > "$work/kept.txt"
+  [ "$(wc -l < "$work/kept.txt")" -eq 1 ] && grep -q "/b/deeper/${name^^}\$" "$work/kept.txt" ||
+    { echo "the quarantine does not keep just the other file:"; cat "$work/kept.txt"; fail=1; }
+fi
 if [ "$mode" = --by-content ]; then
   deleted=(a/setup.exe b/deeper/holiday.txt) kept=(Windows/setup.exe c/setup.exe c/clean.exe)
 fi
@@ -160,6 +172,10 @@ for file in "${below_usr[@]}"; do
 done
 if [ -n "$stick" ]; then
   [ ! -e "$stick/Downloads/$name" ] || { echo "not deleted on the removable disk: $stick"; fail=1; }
+  # Copied into the program folder's quarantine before it left the stick.
+  "$program_dir/brindle-quarantine" --program-folder "$program" list |
+    grep -q "	$stick/Downloads/$name\$" ||
+    { echo "the file of the removable disk is not kept in the quarantine"; fail=1; }
   [ -e "$system_run/$name" ] || { echo "deleted though below /run: $system_run/$name"; fail=1; }
 fi
 if [ "$fail" -ne 0 ]; then

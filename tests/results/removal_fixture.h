@@ -9,6 +9,7 @@
 #include "core/status_box.h"
 #include "platform/linux/nofollow_file_remover.h"
 #include "platform/linux/posix_directory_walker.h"
+#include "quarantine/quarantine_store.h"
 #include "results/removal_session.h"
 #include "scan/disk_job_coordinator.h"
 #include "support/recording_sound_output.h"
@@ -41,6 +42,22 @@ struct RemovalFixture {
         session = std::make_unique<RemovalSession>(RemovalSession::Services{
             results.report, drives, walker, remover, prompts, statusBox, sound,
             ProtectedPaths(drive3.rawRoot() + "/program"), &diskJobs});
+    }
+
+    // The session again, now keeping what it removes in the program folder's
+    // quarantine.
+    void useQuarantine(const QuarantineStore::Bounds &bounds = {})
+    {
+        QDir().mkpath(drive3.root() + QStringLiteral("/program"));
+        quarantine = std::make_unique<QuarantineStore>(
+            drive3.root() + QStringLiteral("/program/quarantine"), bounds);
+        QVERIFY(quarantine->open());
+        RemovalSession::Services services{
+            results.report, drives,    walker, remover,
+            prompts,        statusBox, sound,  ProtectedPaths(drive3.rawRoot() + "/program"),
+            &diskJobs};
+        services.quarantine = quarantine.get();
+        session = std::make_unique<RemovalSession>(services);
     }
 
     // Names that are no UTF-8 defeat QTemporaryDir's clean-up; remove by bytes.
@@ -79,6 +96,7 @@ struct RemovalFixture {
     RecordingSoundOutput soundOutput;
     SoundMode soundMode;
     SoundCue sound{soundOutput, QStringLiteral("/nonexistent"), soundMode};
+    std::unique_ptr<QuarantineStore> quarantine;
     std::unique_ptr<RemovalSession> session;
 };
 

@@ -20,6 +20,12 @@ bool exists(const QString &path)
 
 const QString kDeleted = u"Detected file has been deleted."_s;
 
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TestRemovalSession : public QObject {
@@ -39,6 +45,10 @@ private Q_SLOTS:
     void deleteSingleAndTheStalePick();
     void failuresAreToldOnePerFile();
     void clipboardTextIsEveryEntryWithCrLf();
+    void removalKeepsInTheQuarantine_data();
+    void removalKeepsInTheQuarantine();
+    void aFileTheQuarantineCannotTakeIsDeleted();
+    void aContentRowIsKeptWithItsSignature();
     void folderSwappedForALinkAfterTheSearch_data();
     void folderSwappedForALinkAfterTheSearch();
 };
@@ -406,6 +416,97 @@ void TestRemovalSession::folderSwappedForALinkAfterTheSearch()
         ::unlink(asideFile.constData());
         ::rmdir(aside.constData());
     }
+}
+
+void TestRemovalSession::removalKeepsInTheQuarantine_data()
+{
+    QTest::addColumn<bool>("all");
+    QTest::newRow("Delete ALL Infections") << true;
+    QTest::newRow("Delete Individual File") << false;
+}
+
+// Both buttons take the files from their places into the quarantine, say so
+// after the usual lines, and the quarantine gives each back.
+void TestRemovalSession::removalKeepsInTheQuarantine()
+{
+    QFETCH(bool, all);
+    RemovalFixture f;
+    f.useQuarantine();
+    f.drive1.file("virus.exe", "one");
+    f.drive2.file("deep/Virus.exe", "two");
+    f.results.tick(u"virus.exe"_s);
+    QVERIFY(f.search());
+    QCOMPARE(f.listed().size(), 2);
+    f.session->selectInstance(1);
+    f.prompts.yesNoAnswers.enqueue(true);
+    QSignalSpy finished(f.session.get(), &RemovalSession::searchFinished);
+    if (all)
+        f.session->deleteAllInstances();
+    else
+        f.session->deleteSingleInstance();
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
+
+    const int kept = all ? 2 : 1;
+    QCOMPARE(f.statusLines(), (QStringList{kDeleted, RemovalSession::keptLine(kept, 30)}));
+    QVERIFY(f.statusLines().last().startsWith(u"Kept in the quarantine for 30 days: "_s +
+                                              QString::number(kept) + u" file(s). "_s));
+    QVERIFY(!exists(f.drive2.root() + u"/deep/Virus.exe"_s));
+    QCOMPARE(exists(f.drive1.root() + u"/virus.exe"_s), !all);
+    const auto items = f.quarantine->items();
+    QCOMPARE(items.size(), kept);
+    for (const auto &item : items) {
+        QCOMPARE(item.detection, u"by name: virus.exe"_s);
+        QVERIFY(f.quarantine->restore(item.id).restored());
+    }
+    QCOMPARE(contentOf(f.drive1.root() + u"/virus.exe"_s), QByteArray("one"));
+    QCOMPARE(contentOf(f.drive2.root() + u"/deep/Virus.exe"_s), QByteArray("two"));
+}
+
+// Past the quarantine's bound the file is deleted as before, and a line says
+// so; the kept line counts only what was kept.
+void TestRemovalSession::aFileTheQuarantineCannotTakeIsDeleted()
+{
+    RemovalFixture f;
+    QuarantineStore::Bounds bounds;
+    bounds.maxBytes = 10;
+    f.useQuarantine(bounds);
+    f.drive1.file("virus.exe", "small");
+    f.drive2.file("virus.exe", "far too large to keep");
+    f.results.tick(u"virus.exe"_s);
+    QVERIFY(f.search());
+    f.prompts.yesNoAnswers.enqueue(true);
+    QSignalSpy finished(f.session.get(), &RemovalSession::searchFinished);
+    f.session->deleteAllInstances();
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
+    QVERIFY(!exists(f.drive1.root() + u"/virus.exe"_s));
+    QVERIFY(!exists(f.drive2.root() + u"/virus.exe"_s));
+    QCOMPARE(f.statusLines(),
+             (QStringList{u"Detected file could not be kept in the quarantine and was deleted: "_s +
+                              f.drive2.root() + u"/virus.exe (the quarantine is full)"_s,
+                          kDeleted, RemovalSession::keptLine(1, 30)}));
+    QCOMPARE(f.quarantine->items().size(), 1);
+}
+
+// A file found by its content is kept with the signature it matched.
+void TestRemovalSession::aContentRowIsKeptWithItsSignature()
+{
+    RemovalFixture f;
+    f.useQuarantine();
+    const QByteArray sample = "the content a hash list names";
+    f.drive1.file("renamed.bin", sample);
+    f.results.tickContent(u"setup.exe"_s, sample, HashKind::Sha256);
+    QVERIFY(f.search());
+    QCOMPARE(f.listed().size(), 1);
+    f.prompts.yesNoAnswers.enqueue(true);
+    QSignalSpy finished(f.session.get(), &RemovalSession::searchFinished);
+    f.session->deleteAllInstances();
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
+    const auto items = f.quarantine->items();
+    QCOMPARE(items.size(), 1);
+    QVERIFY2(items.first().detection.startsWith(u"by content: "_s),
+             qPrintable(items.first().detection));
+    QVERIFY(items.first().detection.contains(
+        QString::fromLatin1(QCryptographicHash::hash(sample, QCryptographicHash::Sha256).toHex())));
 }
 
 QTEST_GUILESS_MAIN(TestRemovalSession)

@@ -6,9 +6,11 @@
 #include "core/windows/window_manager.h"
 #include "definitions/problem_detail.h"
 #include "results/ignore_list_editor.h"
+#include "results/quarantine_list.h"
 #include "results/solution_options.h"
 #include "results/windows/delete_confirmation_window.h"
 #include "results/windows/ignore_list_window.h"
+#include "results/windows/quarantine_window.h"
 #include "results/windows/removal_window.h"
 #include "results/windows/results_windows.h"
 #include "scan/detection.h"
@@ -22,13 +24,22 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTreeView>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace brindle;
 using namespace brindle::test;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 QAbstractButton *button(QWidget *window, const QString &caption)
 {
@@ -72,7 +83,10 @@ struct WindowsFixture : RemovalFixture {
                          });
         ignoreList.emplace(*settings, statusBox);
         options.emplace(results.report, results.detections, *ignoreList, attention);
-        registerResultsWindows(windows, ResultsLogic{*ignoreList, *options, *session}, &mainWindow);
+        useQuarantine();
+        quarantineList.emplace(*quarantine, prompts);
+        registerResultsWindows(
+            windows, ResultsLogic{*ignoreList, *options, *session, *quarantineList}, &mainWindow);
         mainWindow.resize(800, 600);
         mainWindow.show();
     }
@@ -86,12 +100,17 @@ struct WindowsFixture : RemovalFixture {
         return windows.loaded<DeleteConfirmationWindow>(WindowId::DeleteConfirmation);
     }
     RemovalWindow *deleteWindow() const { return windows.loaded<RemovalWindow>(WindowId::Removal); }
+    QuarantineWindow *quarantineWindow() const
+    {
+        return windows.loaded<QuarantineWindow>(WindowId::Quarantine);
+    }
 
     TempProgramFolder program;
     std::optional<SettingsStore> settings;
     RecordingAttention attention;
     std::optional<IgnoreListEditor> ignoreList;
     std::optional<SolutionOptions> options;
+    std::optional<QuarantineList> quarantineList;
     WindowManager windows;
     QWidget mainWindow; // goes first, and the windows with it
 };
@@ -109,6 +128,9 @@ private Q_SLOTS:
     void removalWindowSearchesShowsAndCopies();
     void reactivationSearchesAgain();
     void detailPanelShowsTheRow();
+    void quarantineWindowRestoresAndDeletes();
+    void restoreOverATakenPlaceAsksForAnotherFolder_data();
+    void restoreOverATakenPlaceAsksForAnotherFolder();
 };
 
 void TestResultsWindows::ignoreWindowMovesAndSaves_data()
@@ -275,7 +297,8 @@ void TestResultsWindows::removalWindowSearchesShowsAndCopies()
     QCOMPARE(list->model()->rowCount(), 0);
     QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
     QVERIFY(QFile::exists(f.drive3.root() + u"/Windows/virus.exe"_s));
-    QCOMPARE(f.statusLines(), QStringList{u"Detected file has been deleted."_s});
+    QCOMPARE(f.statusLines(),
+             (QStringList{u"Detected file has been deleted."_s, RemovalSession::keptLine(3, 30)}));
 }
 
 void TestResultsWindows::reactivationSearchesAgain()
@@ -322,6 +345,91 @@ void TestResultsWindows::detailPanelShowsTheRow()
     QCOMPARE(panel.findChild<QLabel *>(u"Label32"_s)->text(), u"Severity of Problem: High"_s);
     QCOMPARE(panel.findChild<QLabel *>(u"Label36"_s)->text(),
              u"Description of Problem: Bad program"_s);
+}
+
+// Delete from the removal window, open the quarantine from it, restore one
+// file to its place, delete the other for ever.
+void TestResultsWindows::quarantineWindowRestoresAndDeletes()
+{
+    WindowsFixture f;
+    f.drive1.file("a/virus.exe", "first");
+    f.drive2.file("b/virus.exe", "second");
+    f.results.addRow(u"virus.exe"_s, true);
+    f.options->deleteCheckedProblems();
+    QSignalSpy finished(f.session.get(), &RemovalSession::searchFinished);
+    button(f.confirmWindow(), u"Press OK"_s)->click();
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
+    f.prompts.yesNoAnswers.enqueue(true);
+    button(f.deleteWindow(), u"Delete ALL Infections"_s)->click();
+    QVERIFY(finished.wait(brindle::test::deadlineMs()));
+    QVERIFY(!QFileInfo::exists(f.drive1.root() + u"/a/virus.exe"_s));
+
+    button(f.deleteWindow(), u"Open the Quarantine"_s)->click();
+    QuarantineWindow *window = f.quarantineWindow();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window, brindle::test::deadlineMs()));
+    QCOMPARE(window->windowTitle(), QuarantineWindow::caption());
+    auto *items = window->findChild<QTreeView *>(u"List1"_s);
+    auto *status = window->findChild<QLabel *>(u"Label2"_s);
+    QCOMPARE(items->model()->rowCount(), 2);
+    QCOMPARE(status->text(), u"2 file(s) kept."_s);
+    keepScreenshot(window, u"Quarantine"_s);
+
+    const QString first = items->model()->index(0, QuarantineList::PathColumn).data().toString();
+    QCOMPARE(items->model()->index(0, QuarantineList::DetectionColumn).data().toString(),
+             u"by name: virus.exe"_s);
+    items->setCurrentIndex(items->model()->index(0, 0));
+    button(window, u"Restore"_s)->click();
+    QVERIFY(status->text().startsWith(u"Restored to "_s + first + u"."_s));
+    QVERIFY(QFileInfo::exists(first));
+    QCOMPARE(items->model()->rowCount(), 1);
+
+    items->setCurrentIndex(items->model()->index(0, 0));
+    f.prompts.yesNoAnswers.enqueue(true);
+    button(window, u"Delete for ever"_s)->click();
+    QVERIFY(status->text().startsWith(u"Deleted for ever: "_s));
+    QCOMPARE(items->model()->rowCount(), 0);
+    QVERIFY(f.quarantine->items().isEmpty());
+}
+
+void TestResultsWindows::restoreOverATakenPlaceAsksForAnotherFolder_data()
+{
+    QTest::addColumn<bool>("chosen");
+    QTest::newRow("another folder chosen") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+// Something new stands where the kept file was: it stays, and the file goes
+// to the folder the user picks, or stays kept.
+void TestResultsWindows::restoreOverATakenPlaceAsksForAnotherFolder()
+{
+    QFETCH(bool, chosen);
+    WindowsFixture f;
+    const QString place = f.drive1.root() + u"/virus.exe"_s;
+    f.drive1.file("virus.exe", "kept");
+    struct stat status {};
+    QCOMPARE(lstat(QFile::encodeName(place).constData(), &status), 0);
+    QVERIFY(f.quarantine
+                ->keep({QFile::encodeName(place), quint64(status.st_dev), quint64(status.st_ino)},
+                       u"by name: virus.exe"_s)
+                .kept());
+    f.drive1.file("virus.exe", "new");
+    f.quarantineList->refresh();
+    const QString elsewhere = f.drive2.root();
+    f.prompts.folderAnswers.enqueue(chosen ? elsewhere : QString());
+    const QString line = f.quarantineList->restore(0);
+    QCOMPARE(f.prompts.shown.last().kind, u"folder"_s);
+    QCOMPARE(contentOf(place), QByteArray("new"));
+    if (chosen) {
+        QCOMPARE(line, u"Restored to "_s + elsewhere +
+                           u"/virus.exe. The next scan reports it again unless you add it to "
+                           "the ignore list."_s);
+        QCOMPARE(contentOf(elsewhere + u"/virus.exe"_s), QByteArray("kept"));
+        QCOMPARE(f.quarantineList->rowCount(), 0);
+    } else {
+        QCOMPARE(line, u"Not restored: something stands at its place now."_s);
+        QCOMPARE(f.quarantineList->rowCount(), 1);
+    }
 }
 
 QTEST_MAIN(TestResultsWindows)

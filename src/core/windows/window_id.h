@@ -21,7 +21,8 @@ enum class WindowId {
     IgnoreList,         // AntiIgnore
     DeleteConfirmation, // DeleteConfirm
     Removal,            // AntivirusDelete
-    ScanProgress,       // scan
+    Quarantine,
+    ScanProgress, // scan
 };
 
 } // namespace brindle

@@ -1,5 +1,6 @@
 #include "results/windows/removal_window.h"
 
+#include "core/windows/link_button.h"
 #include "core/windows/picture_button.h"
 #include "results/removal_session.h"
 #include "results/windows/window_parts.h"
@@ -129,6 +130,10 @@ void RemovalWindow::buildOptions()
     for (PictureButton *button : {m_deleteAll, m_deleteOne})
         button->setMinimumSize(190, 30);
     layout->addLayout(buttons);
+    auto *quarantine = new LinkButton(QStringLiteral("lnkQuarantine"),
+                                      QStringLiteral("Open the Quarantine"), this);
+    layout->addWidget(quarantine, 0, Qt::AlignLeft);
+    connect(quarantine, &QPushButton::clicked, this, &RemovalWindow::quarantineRequested);
 }
 
 void RemovalWindow::showEvent(QShowEvent *event)

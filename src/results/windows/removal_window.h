@@ -22,6 +22,11 @@ class RemovalWindow : public QWidget {
 public:
     static QString caption();
 
+Q_SIGNALS:
+    // "Open the Quarantine": what this window removed can be given back there.
+    void quarantineRequested();
+
+public:
     explicit RemovalWindow(RemovalSession &session, QWidget *parent = nullptr);
 
 protected:

@@ -5,6 +5,7 @@
 #include "results/solution_options.h"
 #include "results/windows/delete_confirmation_window.h"
 #include "results/windows/ignore_list_window.h"
+#include "results/windows/quarantine_window.h"
 #include "results/windows/removal_window.h"
 
 namespace brindle {
@@ -39,9 +40,16 @@ void registerResultsWindows(WindowManager &windows, ResultsLogic logic, QWidget 
                          [&windows, logic] { showRemovalWindow(windows, logic.removal); });
         return confirm;
     });
-    windows.add(WindowId::Removal, [logic, mainWindow] {
+    windows.add(WindowId::Quarantine, [logic, mainWindow] {
+        auto *window = new QuarantineWindow(logic.quarantine, mainWindow);
+        WindowManager::centreOver(window, mainWindow);
+        return window;
+    });
+    windows.add(WindowId::Removal, [&windows, logic, mainWindow] {
         auto *window = new RemovalWindow(logic.removal, mainWindow);
         WindowManager::centreOver(window, mainWindow);
+        QObject::connect(window, &RemovalWindow::quarantineRequested, mainWindow,
+                         [&windows] { windows.open(WindowId::Quarantine); });
         // Closing destroys the window and discards its lists: the next one starts empty.
         QObject::connect(window, &QObject::destroyed, &logic.removal, &RemovalSession::discard);
         return window;
@@ -50,6 +58,8 @@ void registerResultsWindows(WindowManager &windows, ResultsLogic logic, QWidget 
                      [&windows] { windows.open(WindowId::IgnoreList); });
     QObject::connect(&logic.solutionOptions, &SolutionOptions::deleteConfirmationRequested,
                      mainWindow, [&windows] { windows.open(WindowId::DeleteConfirmation); });
+    QObject::connect(&logic.solutionOptions, &SolutionOptions::quarantineWindowRequested,
+                     mainWindow, [&windows] { windows.open(WindowId::Quarantine); });
 }
 
 } // namespace brindle

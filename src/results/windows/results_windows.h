@@ -5,6 +5,7 @@ class QWidget;
 namespace brindle {
 
 class IgnoreListEditor;
+class QuarantineList;
 class RemovalSession;
 class SolutionOptions;
 class WindowManager;
@@ -14,6 +15,7 @@ struct ResultsLogic {
     IgnoreListEditor &ignoreList;
     SolutionOptions &solutionOptions;
     RemovalSession &removal;
+    QuarantineList &quarantine;
 };
 
 // Registers the ignore window, the delete confirmation and the removal window

@@ -85,7 +85,15 @@ void ScanPage::buildSolutionOptions(const TwipsLayout &layout, QWidget *frame)
     layout.place(solutions, kSideLeft, 1500, kSideWidth, 240);
     auto *openIgnoreList = new LinkButton(QStringLiteral("Label17"),
                                           QStringLiteral("Open  / Edit  Ignore List"), results);
-    layout.place(openIgnoreList, kSideLeft, 1740, kSideWidth, 230);
+    // The quarantine's link shares the row: the frame has no room below.
+    constexpr int kIgnoreLinkWidth = kSideWidth * 16 / 25;
+    layout.place(openIgnoreList, kSideLeft, 1740, kIgnoreLinkWidth, 230);
+    auto *quarantine =
+        new LinkButton(QStringLiteral("lnkQuarantine"), QStringLiteral("Quarantine"), results);
+    quarantine->setAccessibleName(QStringLiteral("Open the Quarantine"));
+    layout.place(quarantine, kSideLeft + kIgnoreLinkWidth, 1740, kSideWidth - kIgnoreLinkWidth,
+                 230);
+    connect(quarantine, &QPushButton::clicked, this, &ScanPage::openQuarantineRequested);
     connect(openIgnoreList, &QPushButton::clicked, this, &ScanPage::openIgnoreListRequested);
     using Style = PictureButton::Style;
     auto *ignore = new PictureButton(QStringLiteral("Image13"),

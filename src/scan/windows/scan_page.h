@@ -37,6 +37,7 @@ Q_SIGNALS:
     void openIgnoreListRequested();
     void ignoreCheckedRequested();
     void deleteCheckedRequested();
+    void openQuarantineRequested();
 
 private:
     void buildResultsFrame(const TwipsLayout &layout, StatusBox &scanStatusBox);

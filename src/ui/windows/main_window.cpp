@@ -169,6 +169,7 @@ void MainWindow::connectPages()
             &Program::ignoreCheckedProblems);
     connect(m_scanPage, &ScanPage::deleteCheckedRequested, program,
             &Program::deleteCheckedProblems);
+    connect(m_scanPage, &ScanPage::openQuarantineRequested, program, &Program::openQuarantine);
 }
 
 void MainWindow::connectFirewall()

@@ -171,7 +171,9 @@ void registerProgramWindows(WindowManager &windows, Program &program, MainWindow
     registerLiveHelpWindows(windows, program, mainWindow);
     const Program::FrontEnds parts = program.frontEnds();
     registerResultsWindows(
-        windows, ResultsLogic{parts.ignoreList, parts.solutionOptions, parts.removal}, mainWindow);
+        windows,
+        ResultsLogic{parts.ignoreList, parts.solutionOptions, parts.removal, parts.quarantineList},
+        mainWindow);
 }
 
 } // namespace brindle
