@@ -5,9 +5,12 @@
 #include "platform/linux/windows/qt_prompts.h"
 #include "program/program.h"
 #include "real_services.h"
+#include "scan/version_report.h"
 #include "ui/windows/main_window.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 
 #include <unistd.h>
@@ -21,7 +24,6 @@ using namespace brindle;
 namespace {
 
 constexpr int kExitNoStart = 1;
-constexpr const char *kVersion = "3.3.1";
 
 // Tells the user why the program does not start: on the terminal it was
 // started from, if any, and in a message box for a start from the menu.
@@ -30,6 +32,26 @@ int refuseStart(Prompts &prompts, const QString &text, Prompts::Icon icon)
     std::fprintf(stderr, "brindle: %s\n", text.toLocal8Bit().constData());
     prompts.inform(QApplication::applicationName(), text, icon);
     return kExitNoStart;
+}
+
+// The version and what the program folder holds, without the windows'
+// library: the executable's folder is read from the kernel, not from Qt.
+// The running copy's lock is not asked for: a running copy is left alone.
+// The folder is chosen as at any start (an installed copy's is made or
+// completed from the default installation), then only read.
+int printVersion()
+{
+    const QString executableFolder =
+        QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+    const ProgramFolder::Choice place =
+        ProgramFolder::choose(ProgramFolder::standardPlaces(executableFolder));
+    if (!place.ok()) {
+        std::printf("Brindle Antivirus and Antispyware %s\n", version_report::kProgramVersion);
+        std::fprintf(stderr, "brindle: %s\n", place.error.toLocal8Bit().constData());
+        return 0;
+    }
+    std::fputs(version_report::text(place.folder).toLocal8Bit().constData(), stdout);
+    return 0;
 }
 
 // --help and --version, answered before the windows' library starts, so that
@@ -45,10 +67,8 @@ std::optional<int> answerInformationOption(int argc, char *argv[])
                         "See brindle(1), and brindle-scan(1) for scans from a terminal.\n");
             return 0;
         }
-        if (argument == "--version") {
-            std::printf("brindle %s\n", kVersion);
-            return 0;
-        }
+        if (argument == "--version")
+            return printVersion();
     }
     return std::nullopt;
 }
@@ -61,7 +81,7 @@ int main(int argc, char *argv[])
         return *answered;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brindle Antivirus and Antispyware"));
-    QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
+    QApplication::setApplicationVersion(QString::fromLatin1(version_report::kProgramVersion));
     // The menu entry's name and icon, for the window and the task bar.
     QApplication::setDesktopFileName(QStringLiteral("brindle"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("brindle")));

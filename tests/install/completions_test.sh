@@ -44,6 +44,7 @@ expect "brindle-scan --j" "--json"
 expect "brindle-scan --wi" "--window-procedure --with-path"
 expect "brindle-scan --win" "--window-procedure"
 expect "brindle-scan --q" "--quiet"
+expect "brindle-scan --v" "--version"
 expect "brindle-scan --program-folder $work/prog" "$work/program folder"
 expect "brindle-scan --program-folder = $work/prog" "$work/program folder"
 # Locations are files and folders.

@@ -1,5 +1,6 @@
 #include "core/program_folder.h"
 #include "platform/path_text.h"
+#include "scan/version_report.h"
 #include "scan_command.h"
 
 #include <QCommandLineParser>
@@ -68,7 +69,11 @@ int main(int argc, char *argv[])
                        "each location, end any process named like a pass's pattern (such as "
                        "\"*.exe*\"), take in the \".txt\" files of /tmp, and write the scan's "
                        "time to timestamp.txt of the program folder."));
-    parser.addOptions({programFolder, json, withPath, quiet, windowProcedure});
+    const QCommandLineOption version(
+        QStringLiteral("version"),
+        QStringLiteral("Print the program's version, the date and number of the definitions, "
+                       "the number of content signatures and the program folder, and exit."));
+    parser.addOptions({programFolder, json, withPath, quiet, windowProcedure, version});
     parser.addPositionalArgument(QStringLiteral("LOCATION"),
                                  QStringLiteral("Files and folders to scan, in order."),
                                  QStringLiteral("LOCATION..."));
@@ -95,6 +100,10 @@ int main(int argc, char *argv[])
             return 2;
         }
         options.programFolder = place.folder;
+    }
+    if (parser.isSet(version)) {
+        out.write(brindle::version_report::text(options.programFolder).toUtf8());
+        return 0;
     }
     options.locations = parser.positionalArguments();
     options.format = parser.isSet(json) ? brindle::ScanOptions::Format::JsonLines
