@@ -151,7 +151,9 @@ QuarantineStore::KeepResult QuarantineStore::moveIn(const ParentFolder &parent,
             return copyIn(parent, file, record);
         return keepFailureOf(error);
     }
-    syncFolder();
+    // Not flushed here: until the folder is flushed with the complete record,
+    // a power cut leaves the file at its place or here as ID.raw, and the
+    // next open deals with either.
     stepDone(Step::Moved);
     struct stat moved {};
     if (fstatat(m_fd.get(), raw.constData(), &moved, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -200,19 +202,21 @@ QuarantineStore::KeepResult QuarantineStore::copyIn(const ParentFolder &parent,
         unlinkat(m_fd.get(), entry(record.id, ".kept").constData(), 0);
         unlinkat(m_fd.get(), partial.constData(), 0);
     };
-    if (!writeRecord(record)) {
-        dropCopy();
-        return keepAnswer(KeepOutcome::Failed, "its record could not be written");
-    }
-    stepDone(Step::RecordComplete);
+    // The copy goes into place first; the complete record's flush of the
+    // folder makes the rename last too. Until the record is complete the
+    // original stays, and the next open drops an unconfirmed copy.
     if (renameat(m_fd.get(), partial.constData(), m_fd.get(),
-                 entry(record.id, ".kept").constData()) != 0 ||
-        !syncFolder()) {
+                 entry(record.id, ".kept").constData()) != 0) {
         const int error = errno;
         dropCopy();
         return keepFailureOf(error);
     }
     stepDone(Step::KeptWhole);
+    if (!writeRecord(record)) {
+        dropCopy();
+        return keepAnswer(KeepOutcome::Failed, "its record could not be written");
+    }
+    stepDone(Step::RecordComplete);
     struct stat after {};
     struct stat named {};
     if (fstat(source.get(), &after) != 0 ||

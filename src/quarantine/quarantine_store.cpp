@@ -117,8 +117,10 @@ bool QuarantineStore::readRecord(const QString &id, QuarantineRecord *record) co
     return QuarantineRecord::fromJson(file.readAll(), record) && record->id == id;
 }
 
-// Writes the transformed copy of ID.raw, completes the record, puts the copy
-// in place and only then lets the raw file go.
+// Writes the transformed copy of ID.raw and puts it in place, then completes
+// the record, whose flush of the folder also makes both renames last; only
+// then does the raw file go. A kept file beside a record without its hash is
+// not trusted: recovery drops it and starts again from the raw file.
 bool QuarantineStore::neutralise(QuarantineRecord record)
 {
     const int folder = m_fd.get();
@@ -141,15 +143,17 @@ bool QuarantineStore::neutralise(QuarantineRecord record)
             return false;
         }
     }
-    if (!writeRecord(record))
-        return false;
-    stepDone(Step::RecordComplete);
-    if (renameat(folder, partial.constData(), folder, entry(record.id, kKept).constData()) != 0 ||
-        !syncFolder())
+    if (renameat(folder, partial.constData(), folder, entry(record.id, kKept).constData()) != 0)
         return false;
     stepDone(Step::KeptWhole);
+    if (!writeRecord(record)) {
+        unlinkIfThere(folder, entry(record.id, kKept));
+        return false;
+    }
+    stepDone(Step::RecordComplete);
+    // Not flushed: should the unlink be lost, the next open sees the raw file
+    // beside the complete item and drops it.
     unlinkIfThere(folder, entry(record.id, kRaw));
-    syncFolder();
     return true;
 }
 
@@ -174,7 +178,7 @@ void QuarantineStore::recoverItem(const QString &id)
 {
     const int folder = m_fd.get();
     const bool hasRaw = exists(folder, entry(id, kRaw));
-    const bool hasKept = exists(folder, entry(id, kKept));
+    bool hasKept = exists(folder, entry(id, kKept));
     QuarantineRecord record;
     if (!readRecord(id, &record)) {
         // Without a record nothing can be given back; only the copy that was
@@ -183,6 +187,11 @@ void QuarantineStore::recoverItem(const QString &id)
         if (!exists(folder, entry(id, kRecord)))
             unlinkIfThere(folder, entry(id, kPartial));
         return;
+    }
+    if (hasKept && !record.isComplete()) {
+        // Renamed into place but never confirmed by its record.
+        unlinkIfThere(folder, entry(id, kKept));
+        hasKept = false;
     }
     if (hasRaw && hasKept) {
         unlinkIfThere(folder, entry(id, kRaw));

@@ -13,10 +13,11 @@
 namespace brindle {
 
 // The quarantine folder: each removed file kept neutralised (see KeptBytes)
-// as ID.kept, 0600, beside its record ID.record. Every step that changes the
-// disk is flushed before the next, and open() finishes or undoes what a
-// killed program left, so a file is always at its place or kept with its
-// record, never lost.
+// as ID.kept, 0600, beside its record ID.record. Each step a later one relies
+// on is flushed before that one (a kept copy before its record, the complete
+// record before the original goes), and open() finishes or undoes what a
+// killed program or a power cut left, so a file is always at its place or
+// kept with its record, never lost.
 //
 // A file on the quarantine's own file system leaves its place by one rename
 // (RENAME_NOREPLACE), then its bytes are transformed within the quarantine.
@@ -35,12 +36,12 @@ public:
     };
 
     enum class Step {
-        RecordStarted, // the record without a hash: the file is still at its place
-        Moved,         // same file system: renamed into the quarantine, not yet transformed
-        RecordComplete,
-        KeptWhole,    // the kept file is in place and flushed
-        OriginalGone, // the original's name is unlinked (another file system)
-        Restored,     // the restored file stands at its place, the item still kept
+        RecordStarted,  // the record without a hash: the file is still at its place
+        Moved,          // same file system: renamed into the quarantine, not yet transformed
+        KeptWhole,      // the kept file is in place, its bytes flushed
+        RecordComplete, // the record with its hash, the folder flushed
+        OriginalGone,   // the original's name is unlinked (another file system)
+        Restored,       // the restored file stands at its place, the item still kept
         ItemRemoved,
     };
 
