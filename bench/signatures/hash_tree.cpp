@@ -55,7 +55,7 @@ void checkFiles(const ContentCheck &check, const std::vector<QByteArray> &paths,
         if (result.outcome != ContentHasher::Outcome::Hashed)
             continue;
         ++tally.hashed;
-        if (result.match)
+        if (result.matchId != 0)
             ++tally.matched;
         if (print) {
             // Only the check's own hash is printed: hash again to show it.
