@@ -75,20 +75,21 @@ public:
     const ConnectionBlocker &connectionBlocker() const { return *m_blocker; }
     const FirewallNarrator &firewallNarrator() const { return *m_firewallNarrator; }
     const UpdateNarrator &updateNarrator() const { return *m_updateNarrator; }
+    // The cues of the program folder; playing one changes nothing.
+    const SoundCue &soundCue() const { return m_soundCue; }
+    const SoundOptions &soundOptions() const { return *m_soundOptions; }
 
     // ------------------------------------------------------------ front ends
     // The parts that a subsystem's own windows work directly, as the front
     // ends of their engines: the scan list and the report under their views,
     // the ignore list, the removal, the registry scanner, the updater, the
-    // Firewall's blocker and lists, the sound options and cues. Each window is
+    // Firewall's blocker and lists. Each window is
     // handed its part where it is made (the main window's pages,
     // registerProgramWindows); the frame itself changes the program only
     // through the commands below. Tests take the disks through `diskJobs`.
     struct FrontEnds {
         StatusBox &scanStatusBox;
         StatusBox &firewallStatusBox;
-        SoundCue &soundCue;
-        SoundOptions &soundOptions;
         DiskJobCoordinator &diskJobs;
         ReportModel &report;
         ScanLocations &scanLocations;
@@ -115,6 +116,8 @@ public:
     void clearScanStatusBox();
     // A cue of the program folder, played when the sound mode has cues on.
     void playGatedCue(const QString &fileName);
+    // An option of the "Audio Notifications" window: stored, then in force.
+    void chooseSoundMode(const QString &value);
     // The scan page's buttons under the report: the ignore window, the
     // ticked rows to the ignore list, the ticked problems removed.
     void openIgnoreWindow();

@@ -1,5 +1,7 @@
 #include "main_window_rig.h"
 
+#include "core/sound_options.h"
+
 #include <QAbstractButton>
 #include <QHeaderView>
 #include <QLabel>
@@ -34,6 +36,7 @@ private Q_SLOTS:
     void updaterFromTheMenuAndTheSchedule();
     void helpWindowsOpenFromTheirLinks_data();
     void helpWindowsOpenFromTheirLinks();
+    void soundOptionChosenIsStoredAndInForce();
     void firewallSwitchesAndGrowsTheWindow();
     void noticeActionBringsTheScanPage();
 };
@@ -281,6 +284,22 @@ void TestMainWindow::helpWindowsOpenFromTheirLinks()
     // Only About sounds when it opens.
     QCOMPARE(m_sound.played.contains(QStringLiteral("sysmessage.WAV")),
              opens == QStringLiteral("About"));
+}
+
+void TestMainWindow::soundOptionChosenIsStoredAndInForce()
+{
+    window().windows().open(WindowId::SoundOptions);
+    auto *sound = m_window->findChild<QWidget *>(QStringLiteral("sound"));
+    QVERIFY(sound && sound->isVisible());
+    QVERIFY(window().program().soundOptions().mode().cuesOn());
+    sound->findChild<QAbstractButton *>(QStringLiteral("optionOffPermanently"))->click();
+    QCOMPARE(window().program().soundOptions().mode().value(), SoundMode::offPermanently());
+    QCOMPARE(m_folder->read(QStringLiteral("audio.txt")), QByteArray("\"OFFPerm\"\r\n"));
+    QCOMPARE(sound->findChild<QLabel *>(QStringLiteral("soundStatus"))->text(),
+             window().program().soundOptions().mode().statusText());
+    m_sound.played.clear();
+    window().program().playGatedCue(QStringLiteral("schedule.WAV"));
+    QVERIFY(m_sound.played.isEmpty());
 }
 
 void TestMainWindow::firewallSwitchesAndGrowsTheWindow()

@@ -97,7 +97,10 @@ void registerToolWindows(WindowManager &windows, Program &program, QWidget *main
         return new RegistryScannerWindow(program.frontEnds().registryScanner, mainWindow);
     });
     windows.add(WindowId::SoundOptions, [&program, mainWindow] {
-        return new SoundOptionsWindow(program.frontEnds().soundOptions, mainWindow);
+        auto *sound = new SoundOptionsWindow(program.soundOptions(), mainWindow);
+        QObject::connect(sound, &SoundOptionsWindow::optionChosen, &program,
+                         &Program::chooseSoundMode);
+        return sound;
     });
 }
 
@@ -118,7 +121,7 @@ void registerHelpWindows(WindowManager &windows, Program &program, QWidget *main
     });
     windows.add(WindowId::HelpSection, [mainWindow] { return new HelpSectionWindow(mainWindow); });
     windows.add(WindowId::About, [&program, &shell, mainWindow] {
-        return new AboutWindow(program.frontEnds().soundCue, shell, mainWindow);
+        return new AboutWindow(program.soundCue(), shell, mainWindow);
     });
     windows.add(WindowId::LicenceAgreement, [&shell, programFolder, mainWindow] {
         return new LicenceAgreementWindow(shell, programFolder, mainWindow);
@@ -141,11 +144,11 @@ void registerLiveHelpWindows(WindowManager &windows, Program &program, MainWindo
         static OnlyCopy onlyCopy; // holds nothing
         const ProgramServices &services = program.services();
         SingleInstance &instance = services.instance ? *services.instance : onlyCopy;
-        auto *chat = new ChatWindow(ChatWindowServices{services.settings, services.prompts,
-                                                       program.frontEnds().soundCue, services.clock,
-                                                       services.shell, services.attention, instance,
-                                                       *network},
-                                    mainWindow);
+        auto *chat =
+            new ChatWindow(ChatWindowServices{services.settings, services.prompts,
+                                              program.soundCue(), services.clock, services.shell,
+                                              services.attention, instance, *network},
+                           mainWindow);
         QObject::connect(chat, &ChatWindow::termsOfServiceRequested, mainWindow,
                          [&windows] { windows.open(WindowId::TermsOfService); });
         QObject::connect(chat, &ChatWindow::liveHelpSwitchedOff, mainWindow,
