@@ -209,6 +209,11 @@ void Program::ignoreCheckedProblems()
     m_solutionOptions.addCheckedToIgnoreList();
 }
 
+void Program::clearFirewallStatusBox()
+{
+    m_firewallStatusBox.clearToFirewallHeader();
+}
+
 void Program::chooseSoundMode(const QString &value)
 {
     m_soundOptions->choose(value);
@@ -221,10 +226,9 @@ void Program::deleteCheckedProblems()
 
 Program::FrontEnds Program::frontEnds()
 {
-    return FrontEnds{m_scanStatusBox,    m_firewallStatusBox,  m_diskJobs,        m_report,
-                     m_scanLocations,    m_ignoreList,         m_solutionOptions, m_removal,
-                     *m_registryScanner, *m_definitionUpdater, m_blacklists,      *m_blocker,
-                     *m_quarantineList};
+    return FrontEnds{m_diskJobs,        m_report,   m_scanLocations,    m_ignoreList,
+                     m_solutionOptions, m_removal,  *m_registryScanner, *m_definitionUpdater,
+                     m_blacklists,      *m_blocker, *m_quarantineList};
 }
 
 void Program::tellAboutWriteFailure(const QString &filePath, const QString &reason)

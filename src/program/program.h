@@ -80,16 +80,14 @@ public:
     const SoundOptions &soundOptions() const { return *m_soundOptions; }
 
     // ------------------------------------------------------------ front ends
-    // The parts that a subsystem's own windows work directly, as the front
-    // ends of their engines: the scan list and the report under their views,
-    // the ignore list, the removal, the registry scanner, the updater, the
-    // Firewall's blocker and lists. Each window is
-    // handed its part where it is made (the main window's pages,
-    // registerProgramWindows); the frame itself changes the program only
-    // through the commands below. Tests take the disks through `diskJobs`.
+    // The parts that a subsystem's own windows still work directly, as the
+    // front ends of their engines: the scan list and the report under their
+    // views, the ignore list, the removal, the registry scanner, the updater,
+    // the Firewall's blocker and lists. Each window is handed its part where
+    // it is made (the main window's pages, registerProgramWindows); the frame
+    // itself changes the program only through the commands below. Tests take
+    // the disks through `diskJobs`.
     struct FrontEnds {
-        StatusBox &scanStatusBox;
-        StatusBox &firewallStatusBox;
         DiskJobCoordinator &diskJobs;
         ReportModel &report;
         ScanLocations &scanLocations;
@@ -114,6 +112,7 @@ public:
     void clearStopRequest();
     void saveStatusLog();
     void clearScanStatusBox();
+    void clearFirewallStatusBox();
     // A cue of the program folder, played when the sound mode has cues on.
     void playGatedCue(const QString &fileName);
     // An option of the "Audio Notifications" window: stored, then in force.

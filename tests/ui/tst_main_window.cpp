@@ -336,6 +336,10 @@ void TestMainWindow::firewallSwitchesAndGrowsTheWindow()
     click(QStringLiteral("Image19"));
     click(QStringLiteral("Label41")); // the Main page's link turns it on again
     QVERIFY(poll->isActive());
+
+    click(QStringLiteral("Image33")); // "Clear Status Box"
+    QCOMPARE(m_window->program().firewallStatusBox().text(),
+             QStringLiteral("\r\n+--STATUS BOX --+"));
 }
 
 void TestMainWindow::noticeActionBringsTheScanPage()

@@ -178,6 +178,8 @@ void MainWindow::connectFirewall()
     connect(&narrator, &FirewallNarrator::captionsChanged, this, [this, &narrator] {
         m_mainPage->setFirewallStatus(narrator.mainStatusText(), narrator.activationLinkVisible());
     });
+    connect(m_firewallPage, &FirewallPage::clearStatusRequested, &m_program,
+            &Program::clearFirewallStatusBox);
     connect(m_firewallPage, &FirewallPage::optionsRequested, this,
             [this] { setWindowHeight(BlacklistOptionsPanel::kOpenWindowHeightTwips); });
     connect(m_blacklistOptions, &BlacklistOptionsPanel::closeRequested, this,
