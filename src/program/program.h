@@ -73,6 +73,7 @@ public:
     const ReportModel &report() const { return m_report; }
     const IgnoreListEditor &ignoreList() const { return m_ignoreList; }
     const ConnectionBlocker &connectionBlocker() const { return *m_blocker; }
+    const BlacklistSet &blacklists() const { return m_blacklists; }
     const FirewallNarrator &firewallNarrator() const { return *m_firewallNarrator; }
     const UpdateNarrator &updateNarrator() const { return *m_updateNarrator; }
     // The cues of the program folder; playing one changes nothing.
@@ -82,11 +83,11 @@ public:
     // ------------------------------------------------------------ front ends
     // The parts that a subsystem's own windows still work directly, as the
     // front ends of their engines: the scan list and the report under their
-    // views, the ignore list, the removal, the registry scanner, the updater,
-    // the Firewall's blocker and lists. Each window is handed its part where
-    // it is made (the main window's pages, registerProgramWindows); the frame
-    // itself changes the program only through the commands below. Tests take
-    // the disks through `diskJobs`.
+    // views, the ignore list, the removal, the registry scanner, the updater.
+    // Each window is handed its part where it is made (the main window's
+    // pages, registerProgramWindows); the frame itself changes the program
+    // only through the commands below. Tests take the disks through
+    // `diskJobs`.
     struct FrontEnds {
         DiskJobCoordinator &diskJobs;
         ReportModel &report;
@@ -96,8 +97,6 @@ public:
         RemovalSession &removal;
         RegistryScanner &registryScanner;
         DefinitionUpdater &definitionUpdater;
-        BlacklistSet &blacklists;
-        ConnectionBlocker &connectionBlocker;
         QuarantineList &quarantineList;
     };
     FrontEnds frontEnds();
@@ -136,6 +135,11 @@ public:
 
     // The Firewall page opened from the menu turns the Firewall on.
     void turnFirewallOn();
+    // The Firewall page and its blacklist options.
+    void turnFirewallOff();
+    void loadBlacklist(BlacklistCategory category);
+    void unloadBlacklist(BlacklistCategory category);
+    void unloadAllBlacklists();
 
     // The schedule window.
     void chooseSchedulePeriod(Period period);

@@ -113,6 +113,26 @@ void Program::turnFirewallOn()
     m_blocker->turnBlockerOn();
 }
 
+void Program::turnFirewallOff()
+{
+    m_blocker->turnBlockerOff();
+}
+
+void Program::loadBlacklist(BlacklistCategory category)
+{
+    m_blocker->loadBlacklist(category);
+}
+
+void Program::unloadBlacklist(BlacklistCategory category)
+{
+    m_blacklists.unloadBlacklist(category);
+}
+
+void Program::unloadAllBlacklists()
+{
+    m_blacklists.unloadAllBlacklists();
+}
+
 void Program::followTimers()
 {
     setTimerRunning(m_autoUpdateTimer, !m_exiting && m_autoUpdate.timerRunning());

@@ -326,6 +326,11 @@ void TestMainWindow::firewallSwitchesAndGrowsTheWindow()
     QCOMPARE(m_window->height(), twips(9960));
     click(QStringLiteral("Command4")); // a list loaded from the panel
     QCOMPARE(labelText(QStringLiteral("Label47")), QStringLiteral("Unloaded")); // no such file here
+    m_folder->write(QStringLiteral("CorporationBankBlacklist.txt"), "4.4.4.4\r\n");
+    click(QStringLiteral("Command4"));
+    QCOMPARE(labelText(QStringLiteral("Label47")), QStringLiteral("Loaded"));
+    click(QStringLiteral("Command6")); // all three unloaded
+    QCOMPARE(labelText(QStringLiteral("Label47")), QStringLiteral("Unloaded"));
     click(QStringLiteral("Command2"));
     QCOMPARE(m_window->height(), normalHeight);
 

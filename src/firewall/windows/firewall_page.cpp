@@ -23,7 +23,7 @@ constexpr int kInternetWidth = 5600;
 } // namespace
 
 FirewallPage::FirewallPage(const TwipsLayout &layout, const StatusBox &firewallStatusBox,
-                           ConnectionBlocker &blocker, const FirewallNarrator &narrator,
+                           const ConnectionBlocker &blocker, const FirewallNarrator &narrator,
                            const BlacklistSet &blacklists, QWidget *parent)
     : QWidget(parent), m_blocker(blocker), m_narrator(narrator), m_blacklists(blacklists)
 {
@@ -119,7 +119,7 @@ void FirewallPage::buildInternetStatus(const TwipsLayout &layout,
         QStringLiteral("Image21"), QStringLiteral("Deactivate Firewall"), Style::Danger, internet);
     // Beside the line it changes.
     layout.place(deactivate, kInternetWidth - 120 - 2300, 240, 2300, 330);
-    connect(deactivate, &QPushButton::clicked, this, [this] { m_blocker.turnBlockerOff(); });
+    connect(deactivate, &QPushButton::clicked, this, &FirewallPage::turnOffRequested);
     auto *clear = new PictureButton(QStringLiteral("Image33"), QStringLiteral("Clear Status Box"),
                                     Style::Bar, internet);
     layout.place(clear, kInternetWidth - 120 - kButtonWidth, height - 480, kButtonWidth, 330);

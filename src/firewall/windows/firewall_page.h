@@ -21,7 +21,7 @@ class FirewallPage : public QWidget {
     Q_OBJECT
 public:
     FirewallPage(const TwipsLayout &layout, const StatusBox &firewallStatusBox,
-                 ConnectionBlocker &blocker, const FirewallNarrator &narrator,
+                 const ConnectionBlocker &blocker, const FirewallNarrator &narrator,
                  const BlacklistSet &blacklists, QWidget *parent);
 
 Q_SIGNALS:
@@ -29,6 +29,8 @@ Q_SIGNALS:
     void optionsRequested();
     // "Clear Status Box": the firewall status box goes back to its header.
     void clearStatusRequested();
+    // "Deactivate Firewall".
+    void turnOffRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -41,7 +43,7 @@ private:
     void showBlockerCaptions();
     void showBlacklistCounts();
 
-    ConnectionBlocker &m_blocker;
+    const ConnectionBlocker &m_blocker;
     const FirewallNarrator &m_narrator;
     const BlacklistSet &m_blacklists;
     QLabel *m_pageStatus = nullptr;          // Label66

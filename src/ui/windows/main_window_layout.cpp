@@ -192,12 +192,12 @@ void MainWindow::buildPages()
     m_scanPage = new ScanPage(m_layout, m_program.scanStatusBox(), parts.report, this);
     m_layout.place(m_scanPage, kContentLeft, kCompactContentTop, kContentWidth, kCompactPageHeight);
     m_firewallPage =
-        new FirewallPage(m_layout, m_program.firewallStatusBox(), parts.connectionBlocker,
-                         m_program.firewallNarrator(), parts.blacklists, this);
+        new FirewallPage(m_layout, m_program.firewallStatusBox(), m_program.connectionBlocker(),
+                         m_program.firewallNarrator(), m_program.blacklists(), this);
     m_layout.place(m_firewallPage, kContentLeft, kCompactContentTop, kContentWidth,
                    kCompactPageHeight);
     // Below the window's normal lower edge: seen only while the window is grown.
-    m_blacklistOptions = new BlacklistOptionsPanel(parts.connectionBlocker, parts.blacklists, this);
+    m_blacklistOptions = new BlacklistOptionsPanel(m_program.blacklists(), this);
     m_layout.place(m_blacklistOptions, 0, kWindowHeight, kWindowWidth,
                    BlacklistOptionsPanel::kOpenWindowHeightTwips - kWindowHeight);
 }
