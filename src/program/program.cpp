@@ -227,8 +227,7 @@ void Program::deleteCheckedProblems()
 Program::FrontEnds Program::frontEnds()
 {
     return FrontEnds{m_diskJobs,        m_report,  m_scanLocations,    m_ignoreList,
-                     m_solutionOptions, m_removal, *m_registryScanner, *m_definitionUpdater,
-                     *m_quarantineList};
+                     m_solutionOptions, m_removal, *m_registryScanner, *m_quarantineList};
 }
 
 void Program::tellAboutWriteFailure(const QString &filePath, const QString &reason)

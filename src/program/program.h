@@ -74,6 +74,7 @@ public:
     const IgnoreListEditor &ignoreList() const { return m_ignoreList; }
     const ConnectionBlocker &connectionBlocker() const { return *m_blocker; }
     const BlacklistSet &blacklists() const { return m_blacklists; }
+    const DefinitionUpdater &definitionUpdater() const { return *m_definitionUpdater; }
     const FirewallNarrator &firewallNarrator() const { return *m_firewallNarrator; }
     const UpdateNarrator &updateNarrator() const { return *m_updateNarrator; }
     // The cues of the program folder; playing one changes nothing.
@@ -83,7 +84,7 @@ public:
     // ------------------------------------------------------------ front ends
     // The parts that a subsystem's own windows still work directly, as the
     // front ends of their engines: the scan list and the report under their
-    // views, the ignore list, the removal, the registry scanner, the updater.
+    // views, the ignore list, the removal, the registry scanner.
     // Each window is handed its part where it is made (the main window's
     // pages, registerProgramWindows); the frame itself changes the program
     // only through the commands below. Tests take the disks through
@@ -96,7 +97,6 @@ public:
         SolutionOptions &solutionOptions;
         RemovalSession &removal;
         RegistryScanner &registryScanner;
-        DefinitionUpdater &definitionUpdater;
         QuarantineList &quarantineList;
     };
     FrontEnds frontEnds();
@@ -149,6 +149,9 @@ public:
     // The Active Agent console.
     void switchActiveAgent(bool on);
     void exitActiveAgentConsole();
+    // The updater window: an update starts; the window closes.
+    void startDefinitionUpdate();
+    void closeUpdater();
     // The automatic update window.
     void openAutoUpdateFromUpdater();
     void activateAutoUpdateWindow();

@@ -4,6 +4,7 @@
 
 #include "firewall/connection_blocker.h"
 #include "firewall/firewall_narrator.h"
+#include "update/definition_updater.h"
 
 #include <QTimer>
 
@@ -111,6 +112,16 @@ void Program::tickFirewall()
 void Program::turnFirewallOn()
 {
     m_blocker->turnBlockerOn();
+}
+
+void Program::startDefinitionUpdate()
+{
+    m_definitionUpdater->startUpdate();
+}
+
+void Program::closeUpdater()
+{
+    m_definitionUpdater->close();
 }
 
 void Program::turnFirewallOff()

@@ -76,9 +76,11 @@ void registerUpdateWindows(WindowManager &windows, Program &program, QWidget *ma
         return autoDate;
     });
     windows.add(WindowId::Updater, [&windows, &program, mainWindow] {
-        auto *updater =
-            new UpdaterWindow(program.frontEnds().definitionUpdater, program.updateNarrator(),
-                              program.services().database, mainWindow);
+        auto *updater = new UpdaterWindow(program.definitionUpdater(), program.updateNarrator(),
+                                          program.services().database, mainWindow);
+        QObject::connect(updater, &UpdaterWindow::updateRequested, &program,
+                         &Program::startDefinitionUpdate);
+        QObject::connect(updater, &UpdaterWindow::closing, &program, &Program::closeUpdater);
         QObject::connect(updater, &UpdaterWindow::configureAutomaticUpdatesRequested, updater,
                          [&windows, &program] {
                              auto *autoDate =
