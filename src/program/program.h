@@ -75,6 +75,7 @@ public:
     const ConnectionBlocker &connectionBlocker() const { return *m_blocker; }
     const BlacklistSet &blacklists() const { return m_blacklists; }
     const DefinitionUpdater &definitionUpdater() const { return *m_definitionUpdater; }
+    const RegistryScanner &registryScanner() const { return *m_registryScanner; }
     const FirewallNarrator &firewallNarrator() const { return *m_firewallNarrator; }
     const UpdateNarrator &updateNarrator() const { return *m_updateNarrator; }
     // The cues of the program folder; playing one changes nothing.
@@ -84,7 +85,7 @@ public:
     // ------------------------------------------------------------ front ends
     // The parts that a subsystem's own windows still work directly, as the
     // front ends of their engines: the scan list and the report under their
-    // views, the ignore list, the removal, the registry scanner.
+    // views, the ignore list, the removal.
     // Each window is handed its part where it is made (the main window's
     // pages, registerProgramWindows); the frame itself changes the program
     // only through the commands below. Tests take the disks through
@@ -96,7 +97,6 @@ public:
         IgnoreListEditor &ignoreList;
         SolutionOptions &solutionOptions;
         RemovalSession &removal;
-        RegistryScanner &registryScanner;
         QuarantineList &quarantineList;
     };
     FrontEnds frontEnds();
@@ -149,6 +149,13 @@ public:
     // The Active Agent console.
     void switchActiveAgent(bool on);
     void exitActiveAgentConsole();
+    // The registry scanner's window: it opens (the codes read afresh) and
+    // closes, and its buttons.
+    void loadRegistryScanner();
+    void unloadRegistryScanner();
+    void startRegistryScan();
+    void deleteRegistryProblem(int selectedRow);
+    void clearRegistryStatusBox();
     // The updater window: an update starts; the window closes.
     void startDefinitionUpdate();
     void closeUpdater();

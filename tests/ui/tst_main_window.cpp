@@ -1,6 +1,7 @@
 #include "main_window_rig.h"
 
 #include "core/sound_options.h"
+#include "registry/registry_scanner.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <cmath>
@@ -37,6 +39,7 @@ private Q_SLOTS:
     void helpWindowsOpenFromTheirLinks_data();
     void helpWindowsOpenFromTheirLinks();
     void soundOptionChosenIsStoredAndInForce();
+    void registryScanStartsFromItsWindow();
     void firewallSwitchesAndGrowsTheWindow();
     void noticeActionBringsTheScanPage();
 };
@@ -300,6 +303,20 @@ void TestMainWindow::soundOptionChosenIsStoredAndInForce()
     m_sound.played.clear();
     window().program().playGatedCue(QStringLiteral("schedule.WAV"));
     QVERIFY(m_sound.played.isEmpty());
+}
+
+void TestMainWindow::registryScanStartsFromItsWindow()
+{
+    window().windows().open(WindowId::RegistryScanner);
+    auto *registry = m_window->findChild<QWidget *>(QStringLiteral("Reg"));
+    QVERIFY(registry && registry->isVisible());
+    const RegistryScanner &scanner = window().program().registryScanner();
+    QVERIFY(scanner.isLoaded());
+    QSignalSpy finished(&scanner, &RegistryScanner::scanFinished);
+    registry->findChild<QAbstractButton *>(QStringLiteral("startscanregbutton"))->click();
+    QVERIFY(finished.wait(deadlineMs()));
+    registry->close();
+    QVERIFY(!scanner.isLoaded());
 }
 
 void TestMainWindow::firewallSwitchesAndGrowsTheWindow()

@@ -96,7 +96,19 @@ void registerUpdateWindows(WindowManager &windows, Program &program, QWidget *ma
 void registerToolWindows(WindowManager &windows, Program &program, QWidget *mainWindow)
 {
     windows.add(WindowId::RegistryScanner, [&program, mainWindow] {
-        return new RegistryScannerWindow(program.frontEnds().registryScanner, mainWindow);
+        program.loadRegistryScanner(); // the window shows the codes as they are now
+        auto *registry = new RegistryScannerWindow(program.registryScanner(), mainWindow);
+        QObject::connect(registry, &RegistryScannerWindow::loadRequested, &program,
+                         &Program::loadRegistryScanner);
+        QObject::connect(registry, &RegistryScannerWindow::unloadRequested, &program,
+                         &Program::unloadRegistryScanner);
+        QObject::connect(registry, &RegistryScannerWindow::scanRequested, &program,
+                         &Program::startRegistryScan);
+        QObject::connect(registry, &RegistryScannerWindow::deleteRequested, &program,
+                         &Program::deleteRegistryProblem);
+        QObject::connect(registry, &RegistryScannerWindow::clearStatusRequested, &program,
+                         &Program::clearRegistryStatusBox);
+        return registry;
     });
     windows.add(WindowId::SoundOptions, [&program, mainWindow] {
         auto *sound = new SoundOptionsWindow(program.soundOptions(), mainWindow);
