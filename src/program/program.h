@@ -83,13 +83,13 @@ public:
     const SoundOptions &soundOptions() const { return *m_soundOptions; }
 
     // ------------------------------------------------------------ front ends
-    // The parts that a subsystem's own windows still work directly, as the
+    // The parts that the scan and results windows still work directly, as the
     // front ends of their engines: the scan list and the report under their
-    // views, the ignore list, the removal.
-    // Each window is handed its part where it is made (the main window's
-    // pages, registerProgramWindows); the frame itself changes the program
-    // only through the commands below. Tests take the disks through
-    // `diskJobs`.
+    // views, the ignore list, the removal, the quarantine list. Each window is
+    // handed its part where it is made (the main window's pages,
+    // registerProgramWindows); every other window reads the views above and
+    // changes the program only through the commands below. Tests take the
+    // disks through `diskJobs`.
     struct FrontEnds {
         DiskJobCoordinator &diskJobs;
         ReportModel &report;
