@@ -9,12 +9,12 @@ SoundCue::SoundCue(SoundOutput &output, QString programFolder, const SoundMode &
 {
 }
 
-void SoundCue::play(const QString &fileName)
+void SoundCue::play(const QString &fileName) const
 {
     m_output.playWav(ProgramFile::resolve(m_programFolder, fileName));
 }
 
-void SoundCue::playGated(const QString &fileName)
+void SoundCue::playGated(const QString &fileName) const
 {
     if (m_mode.cuesOn())
         play(fileName);

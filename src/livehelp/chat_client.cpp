@@ -74,8 +74,8 @@ QString ChatClient::errorLine(int number, const QString &description)
     return line;
 }
 
-ChatClient::ChatClient(Prompts &prompts, SoundCue &sounds, const Clock &clock, ChatColors &colors,
-                       QObject *parent)
+ChatClient::ChatClient(Prompts &prompts, const SoundCue &sounds, const Clock &clock,
+                       ChatColors &colors, QObject *parent)
     : QObject(parent), m_prompts(prompts), m_sounds(sounds), m_clock(clock), m_colors(colors),
       m_statusText(QStringLiteral("Not connected."))
 {

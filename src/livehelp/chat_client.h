@@ -42,7 +42,7 @@ public:
     // "> Error (n): description." (no second full stop when the description has one).
     static QString errorLine(int number, const QString &description);
 
-    ChatClient(Prompts &prompts, SoundCue &sounds, const Clock &clock, ChatColors &colors,
+    ChatClient(Prompts &prompts, const SoundCue &sounds, const Clock &clock, ChatColors &colors,
                QObject *parent = nullptr);
     ~ChatClient() override;
 
@@ -92,7 +92,7 @@ private:
     void clearUsers();
 
     Prompts &m_prompts;
-    SoundCue &m_sounds;
+    const SoundCue &m_sounds;
     const Clock &m_clock;
     ChatColors &m_colors;
     QPointer<QTcpSocket> m_socket;

@@ -209,6 +209,41 @@ void Program::ignoreCheckedProblems()
     m_solutionOptions.addCheckedToIgnoreList();
 }
 
+void Program::loadRegistryScanner()
+{
+    m_registryScanner->load();
+}
+
+void Program::unloadRegistryScanner()
+{
+    m_registryScanner->unload();
+}
+
+void Program::startRegistryScan()
+{
+    m_registryScanner->startRegistryScan();
+}
+
+void Program::deleteRegistryProblem(int selectedRow)
+{
+    m_registryScanner->deleteRegistryProblem(selectedRow);
+}
+
+void Program::clearRegistryStatusBox()
+{
+    m_registryScanner->clearStatusBox();
+}
+
+void Program::clearFirewallStatusBox()
+{
+    m_firewallStatusBox.clearToFirewallHeader();
+}
+
+void Program::chooseSoundMode(const QString &value)
+{
+    m_soundOptions->choose(value);
+}
+
 void Program::deleteCheckedProblems()
 {
     m_solutionOptions.deleteCheckedProblems();
@@ -216,11 +251,8 @@ void Program::deleteCheckedProblems()
 
 Program::FrontEnds Program::frontEnds()
 {
-    return FrontEnds{m_scanStatusBox, m_firewallStatusBox, m_soundCue,
-                     *m_soundOptions, m_diskJobs,          m_report,
-                     m_scanLocations, m_ignoreList,        m_solutionOptions,
-                     m_removal,       *m_registryScanner,  *m_definitionUpdater,
-                     m_blacklists,    *m_blocker,          *m_quarantineList};
+    return FrontEnds{m_diskJobs,        m_report,  m_scanLocations,  m_ignoreList,
+                     m_solutionOptions, m_removal, *m_quarantineList};
 }
 
 void Program::tellAboutWriteFailure(const QString &filePath, const QString &reason)

@@ -73,32 +73,30 @@ public:
     const ReportModel &report() const { return m_report; }
     const IgnoreListEditor &ignoreList() const { return m_ignoreList; }
     const ConnectionBlocker &connectionBlocker() const { return *m_blocker; }
+    const BlacklistSet &blacklists() const { return m_blacklists; }
+    const DefinitionUpdater &definitionUpdater() const { return *m_definitionUpdater; }
+    const RegistryScanner &registryScanner() const { return *m_registryScanner; }
     const FirewallNarrator &firewallNarrator() const { return *m_firewallNarrator; }
     const UpdateNarrator &updateNarrator() const { return *m_updateNarrator; }
+    // The cues of the program folder; playing one changes nothing.
+    const SoundCue &soundCue() const { return m_soundCue; }
+    const SoundOptions &soundOptions() const { return *m_soundOptions; }
 
     // ------------------------------------------------------------ front ends
-    // The parts that a subsystem's own windows work directly, as the front
-    // ends of their engines: the scan list and the report under their views,
-    // the ignore list, the removal, the registry scanner, the updater, the
-    // Firewall's blocker and lists, the sound options and cues. Each window is
+    // The parts that the scan and results windows still work directly, as the
+    // front ends of their engines: the scan list and the report under their
+    // views, the ignore list, the removal, the quarantine list. Each window is
     // handed its part where it is made (the main window's pages,
-    // registerProgramWindows); the frame itself changes the program only
-    // through the commands below. Tests take the disks through `diskJobs`.
+    // registerProgramWindows); every other window reads the views above and
+    // changes the program only through the commands below. Tests take the
+    // disks through `diskJobs`.
     struct FrontEnds {
-        StatusBox &scanStatusBox;
-        StatusBox &firewallStatusBox;
-        SoundCue &soundCue;
-        SoundOptions &soundOptions;
         DiskJobCoordinator &diskJobs;
         ReportModel &report;
         ScanLocations &scanLocations;
         IgnoreListEditor &ignoreList;
         SolutionOptions &solutionOptions;
         RemovalSession &removal;
-        RegistryScanner &registryScanner;
-        DefinitionUpdater &definitionUpdater;
-        BlacklistSet &blacklists;
-        ConnectionBlocker &connectionBlocker;
         QuarantineList &quarantineList;
     };
     FrontEnds frontEnds();
@@ -113,8 +111,11 @@ public:
     void clearStopRequest();
     void saveStatusLog();
     void clearScanStatusBox();
+    void clearFirewallStatusBox();
     // A cue of the program folder, played when the sound mode has cues on.
     void playGatedCue(const QString &fileName);
+    // An option of the "Audio Notifications" window: stored, then in force.
+    void chooseSoundMode(const QString &value);
     // The scan page's buttons under the report: the ignore window, the
     // ticked rows to the ignore list, the ticked problems removed.
     void openIgnoreWindow();
@@ -134,6 +135,11 @@ public:
 
     // The Firewall page opened from the menu turns the Firewall on.
     void turnFirewallOn();
+    // The Firewall page and its blacklist options.
+    void turnFirewallOff();
+    void loadBlacklist(BlacklistCategory category);
+    void unloadBlacklist(BlacklistCategory category);
+    void unloadAllBlacklists();
 
     // The schedule window.
     void chooseSchedulePeriod(Period period);
@@ -143,6 +149,16 @@ public:
     // The Active Agent console.
     void switchActiveAgent(bool on);
     void exitActiveAgentConsole();
+    // The registry scanner's window: it opens (the codes read afresh) and
+    // closes, and its buttons.
+    void loadRegistryScanner();
+    void unloadRegistryScanner();
+    void startRegistryScan();
+    void deleteRegistryProblem(int selectedRow);
+    void clearRegistryStatusBox();
+    // The updater window: an update starts; the window closes.
+    void startDefinitionUpdate();
+    void closeUpdater();
     // The automatic update window.
     void openAutoUpdateFromUpdater();
     void activateAutoUpdateWindow();

@@ -4,6 +4,7 @@
 
 #include "firewall/connection_blocker.h"
 #include "firewall/firewall_narrator.h"
+#include "update/definition_updater.h"
 
 #include <QTimer>
 
@@ -111,6 +112,36 @@ void Program::tickFirewall()
 void Program::turnFirewallOn()
 {
     m_blocker->turnBlockerOn();
+}
+
+void Program::startDefinitionUpdate()
+{
+    m_definitionUpdater->startUpdate();
+}
+
+void Program::closeUpdater()
+{
+    m_definitionUpdater->close();
+}
+
+void Program::turnFirewallOff()
+{
+    m_blocker->turnBlockerOff();
+}
+
+void Program::loadBlacklist(BlacklistCategory category)
+{
+    m_blocker->loadBlacklist(category);
+}
+
+void Program::unloadBlacklist(BlacklistCategory category)
+{
+    m_blacklists.unloadBlacklist(category);
+}
+
+void Program::unloadAllBlacklists()
+{
+    m_blacklists.unloadAllBlacklists();
 }
 
 void Program::followTimers()

@@ -35,9 +35,15 @@ QString statusLine(QWidget &window)
     return status ? status->text() : QString();
 }
 
-// The window with the settings and mode behind it.
+// The window with the settings and mode behind it; its choice is stored as
+// the program's command stores it.
 struct Fixture {
-    explicit Fixture(const QString &startMode) { mode.set(startMode); }
+    explicit Fixture(const QString &startMode)
+    {
+        mode.set(startMode);
+        QObject::connect(&window, &SoundOptionsWindow::optionChosen, &window,
+                         [this](const QString &value) { options.choose(value); });
+    }
     TempProgramFolder folder;
     SettingsStore store{folder.path()};
     SoundMode mode;

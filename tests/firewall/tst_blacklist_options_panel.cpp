@@ -35,6 +35,13 @@ struct Fixture {
         folder.write(u"CorporationBankBlacklist.txt"_s, "4.4.4.4\r\n5.5.5.5\r\n6.6.6.6\r\n");
         narrator.speakThrough(box, cue, prompts);
         panel.resize(900, 130);
+        // The panel's requests are carried out as the program's commands do.
+        QObject::connect(&panel, &BlacklistOptionsPanel::loadRequested, &blocker,
+                         &brindle::ConnectionBlocker::loadBlacklist);
+        QObject::connect(&panel, &BlacklistOptionsPanel::unloadRequested, &blacklists,
+                         &brindle::BlacklistSet::unloadBlacklist);
+        QObject::connect(&panel, &BlacklistOptionsPanel::unloadAllRequested, &blacklists,
+                         &brindle::BlacklistSet::unloadAllBlacklists);
     }
     brindle::test::TempProgramFolder folder;
     brindle::test::FakeTcpTable table;
@@ -47,7 +54,7 @@ struct Fixture {
     brindle::test::FakeClock clock;
     brindle::ConnectionBlocker blocker{{table, blacklists, clock}};
     brindle::FirewallNarrator narrator{blocker};
-    BlacklistOptionsPanel panel{blocker, blacklists};
+    BlacklistOptionsPanel panel{blacklists};
 
     void click(const QString &name)
     {

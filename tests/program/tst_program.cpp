@@ -575,12 +575,12 @@ void TestProgram::registryScannerReadsRegBaseAndTheGivenRegistry()
     m_registry.keys[RegistryHives::Root::LocalMachine] = {
         QStringLiteral("Software"), QStringLiteral("Claria"), QStringLiteral("Zango Toolbar")};
     start();
-    RegistryScanner &scanner = m_program->frontEnds().registryScanner;
-    scanner.load();
+    m_program->loadRegistryScanner();
+    const RegistryScanner &scanner = m_program->registryScanner();
     QCOMPARE(scanner.registryCodeList(),
              (QStringList{QStringLiteral("claria"), QStringLiteral("Zango")}));
     QSignalSpy finished(&scanner, &RegistryScanner::scanFinished);
-    scanner.startRegistryScan();
+    m_program->startRegistryScan();
     QVERIFY(finished.wait(brindle::test::deadlineMs()));
     QCOMPARE(scanner.results(),
              (QStringList{QStringLiteral("Claria"), QStringLiteral("Zango Toolbar")}));

@@ -33,6 +33,17 @@ struct Fixture {
     {
         hives.keys[Root::LocalMachine] = {u"Software"_s, u"System"_s, u"{CLSID-D27CDB6E}"_s,
                                           u"SearchBar.Toolbar"_s, u"Hotbar Updater"_s};
+        // The window's requests carried out on the scanner, as the program's commands do.
+        QObject::connect(&window, &RegistryScannerWindow::loadRequested, &scanner,
+                         &RegistryScanner::load);
+        QObject::connect(&window, &RegistryScannerWindow::unloadRequested, &scanner,
+                         &RegistryScanner::unload);
+        QObject::connect(&window, &RegistryScannerWindow::scanRequested, &scanner,
+                         &RegistryScanner::startRegistryScan);
+        QObject::connect(&window, &RegistryScannerWindow::deleteRequested, &scanner,
+                         &RegistryScanner::deleteRegistryProblem);
+        QObject::connect(&window, &RegistryScannerWindow::clearStatusRequested, &scanner,
+                         &RegistryScanner::clearStatusBox);
     }
     bool scanFromTheWindow()
     {
@@ -52,7 +63,14 @@ struct Fixture {
                                 out = {u"d27cdb6e"_s, u"toolbar"_s, u"bar"_s};
                                 return true;
                             }};
-    RegistryScannerWindow window{scanner, nullptr};
+    RegistryScannerWindow window{loadedScanner(), nullptr};
+
+private:
+    const RegistryScanner &loadedScanner()
+    {
+        scanner.load();
+        return scanner;
+    }
 };
 
 } // namespace

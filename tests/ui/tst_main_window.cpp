@@ -1,11 +1,15 @@
 #include "main_window_rig.h"
 
+#include "core/sound_options.h"
+#include "registry/registry_scanner.h"
+
 #include <QAbstractButton>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <cmath>
@@ -34,6 +38,8 @@ private Q_SLOTS:
     void updaterFromTheMenuAndTheSchedule();
     void helpWindowsOpenFromTheirLinks_data();
     void helpWindowsOpenFromTheirLinks();
+    void soundOptionChosenIsStoredAndInForce();
+    void registryScanStartsFromItsWindow();
     void firewallSwitchesAndGrowsTheWindow();
     void noticeActionBringsTheScanPage();
 };
@@ -283,6 +289,36 @@ void TestMainWindow::helpWindowsOpenFromTheirLinks()
              opens == QStringLiteral("About"));
 }
 
+void TestMainWindow::soundOptionChosenIsStoredAndInForce()
+{
+    window().windows().open(WindowId::SoundOptions);
+    auto *sound = m_window->findChild<QWidget *>(QStringLiteral("sound"));
+    QVERIFY(sound && sound->isVisible());
+    QVERIFY(window().program().soundOptions().mode().cuesOn());
+    sound->findChild<QAbstractButton *>(QStringLiteral("optionOffPermanently"))->click();
+    QCOMPARE(window().program().soundOptions().mode().value(), SoundMode::offPermanently());
+    QCOMPARE(m_folder->read(QStringLiteral("audio.txt")), QByteArray("\"OFFPerm\"\r\n"));
+    QCOMPARE(sound->findChild<QLabel *>(QStringLiteral("soundStatus"))->text(),
+             window().program().soundOptions().mode().statusText());
+    m_sound.played.clear();
+    window().program().playGatedCue(QStringLiteral("schedule.WAV"));
+    QVERIFY(m_sound.played.isEmpty());
+}
+
+void TestMainWindow::registryScanStartsFromItsWindow()
+{
+    window().windows().open(WindowId::RegistryScanner);
+    auto *registry = m_window->findChild<QWidget *>(QStringLiteral("Reg"));
+    QVERIFY(registry && registry->isVisible());
+    const RegistryScanner &scanner = window().program().registryScanner();
+    QVERIFY(scanner.isLoaded());
+    QSignalSpy finished(&scanner, &RegistryScanner::scanFinished);
+    registry->findChild<QAbstractButton *>(QStringLiteral("startscanregbutton"))->click();
+    QVERIFY(finished.wait(deadlineMs()));
+    registry->close();
+    QVERIFY(!scanner.isLoaded());
+}
+
 void TestMainWindow::firewallSwitchesAndGrowsTheWindow()
 {
     auto *poll = m_window->program().findChild<QTimer *>(QStringLiteral("Timer3"));
@@ -307,6 +343,11 @@ void TestMainWindow::firewallSwitchesAndGrowsTheWindow()
     QCOMPARE(m_window->height(), twips(9960));
     click(QStringLiteral("Command4")); // a list loaded from the panel
     QCOMPARE(labelText(QStringLiteral("Label47")), QStringLiteral("Unloaded")); // no such file here
+    m_folder->write(QStringLiteral("CorporationBankBlacklist.txt"), "4.4.4.4\r\n");
+    click(QStringLiteral("Command4"));
+    QCOMPARE(labelText(QStringLiteral("Label47")), QStringLiteral("Loaded"));
+    click(QStringLiteral("Command6")); // all three unloaded
+    QCOMPARE(labelText(QStringLiteral("Label47")), QStringLiteral("Unloaded"));
     click(QStringLiteral("Command2"));
     QCOMPARE(m_window->height(), normalHeight);
 
@@ -317,6 +358,10 @@ void TestMainWindow::firewallSwitchesAndGrowsTheWindow()
     click(QStringLiteral("Image19"));
     click(QStringLiteral("Label41")); // the Main page's link turns it on again
     QVERIFY(poll->isActive());
+
+    click(QStringLiteral("Image33")); // "Clear Status Box"
+    QCOMPARE(m_window->program().firewallStatusBox().text(),
+             QStringLiteral("\r\n+--STATUS BOX --+"));
 }
 
 void TestMainWindow::noticeActionBringsTheScanPage()

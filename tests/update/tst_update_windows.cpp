@@ -43,6 +43,14 @@ QPushButton *button(const QWidget &window, const char *name)
     return window.findChild<QPushButton *>(QString::fromLatin1(name));
 }
 
+// The window's requests carried out on the updater, as the program's commands do.
+void driveUpdater(const UpdaterWindow &window, DefinitionUpdater &updater)
+{
+    QObject::connect(&window, &UpdaterWindow::updateRequested, &updater,
+                     &DefinitionUpdater::startUpdate);
+    QObject::connect(&window, &UpdaterWindow::closing, &updater, &DefinitionUpdater::close);
+}
+
 } // namespace
 
 class TestUpdateWindows : public QObject {
@@ -81,6 +89,8 @@ void TestUpdateWindows::captionsDescribeInstalledDatabase()
     const DefinitionDatabase database(f.folder.path(), UpdaterFixture::password());
 
     UpdaterWindow window(f.updater, f.narrator, database, nullptr);
+
+    driveUpdater(window, f.updater);
     window.show();
 
     QTEST(labelText(window, "Label7"), "count");
@@ -115,6 +125,7 @@ void TestUpdateWindows::dateIsTheGeneralDateAndTime()
     file.close();
     const DefinitionDatabase database(f.folder.path(), UpdaterFixture::password());
     UpdaterWindow window(f.updater, f.narrator, database, nullptr);
+    driveUpdater(window, f.updater);
     window.setLocale(QLocale(locale));
     window.show();
     QTEST(labelText(window, "Label9"), "shown");
@@ -139,6 +150,7 @@ void TestUpdateWindows::closingStopsTheDownload()
                                          "application/octet-stream", true, -1, -1, 300, 4096});
     const DefinitionDatabase database(f.folder.path(), UpdaterFixture::password());
     UpdaterWindow window(f.updater, f.narrator, database, nullptr);
+    driveUpdater(window, f.updater);
     window.show();
     auto *progress = window.findChild<QProgressBar *>(QStringLiteral("ProgressBar1"));
     button(window, "Command1")->click();
@@ -167,6 +179,7 @@ void TestUpdateWindows::updateShowsInTheWindow()
     f.server.serve(QStringLiteral("ServerIP.txt"), HttpTestServer::Reply{200, "chat.example.org"});
     const DefinitionDatabase database(f.folder.path(), UpdaterFixture::password());
     UpdaterWindow window(f.updater, f.narrator, database, nullptr);
+    driveUpdater(window, f.updater);
     window.show();
     QSignalSpy ended(&f.updater, &DefinitionUpdater::updateEnded);
 
@@ -220,6 +233,7 @@ void TestUpdateWindows::progressBarRestsWhenTheUpdateEnds()
     f.server.serve(QStringLiteral("ServerIP.txt"), HttpTestServer::Reply{200, "chat.example.org"});
     const DefinitionDatabase database(f.folder.path(), UpdaterFixture::password());
     UpdaterWindow window(f.updater, f.narrator, database, nullptr);
+    driveUpdater(window, f.updater);
     window.show();
     auto *progress = window.findChild<QProgressBar *>(QStringLiteral("ProgressBar1"));
     QList<int> maximums; // of the bar after each step of the download
@@ -246,6 +260,7 @@ void TestUpdateWindows::configureLinkOpensAutomaticUpdates()
     schedule.load(f.settings);
     const DefinitionDatabase database(f.folder.path(), UpdaterFixture::password());
     UpdaterWindow updaterWindow(f.updater, f.narrator, database, nullptr);
+    driveUpdater(updaterWindow, f.updater);
     AutomaticUpdatesWindow autoDate(schedule, nullptr);
     // What the program does with the window's requests (its automatic update commands).
     connect(&updaterWindow, &UpdaterWindow::configureAutomaticUpdatesRequested, &autoDate, [&] {

@@ -29,7 +29,7 @@ QLabel *makeText(const QString &text, QWidget *parent, bool bold = false)
 
 } // namespace
 
-SoundOptionsWindow::SoundOptionsWindow(SoundOptions &options, QWidget *parent)
+SoundOptionsWindow::SoundOptionsWindow(const SoundOptions &options, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_options(options)
@@ -106,7 +106,7 @@ QWidget *SoundOptionsWindow::makeOption(const QString &caption, const QString &o
         "QPushButton:hover { color: #c0392b; text-decoration: underline; }"
         "QPushButton:focus { text-decoration: underline; }"));
     connect(option, &QPushButton::clicked, this, [this, value] {
-        m_options.choose(value);
+        Q_EMIT optionChosen(value);
         showStatus();
     });
     return option;

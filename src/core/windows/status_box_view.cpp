@@ -9,8 +9,8 @@
 
 namespace brindle {
 
-StatusBoxView::StatusBoxView(const QString &objectName, StatusBox &box, Qt::Alignment alignment,
-                             QWidget *parent)
+StatusBoxView::StatusBoxView(const QString &objectName, const StatusBox &box,
+                             Qt::Alignment alignment, QWidget *parent)
     : QTextEdit(parent), m_box(box), m_alignment(alignment)
 {
     setObjectName(objectName);

@@ -10,7 +10,7 @@ class StatusBox;
 class StatusBoxView : public QTextEdit {
     Q_OBJECT
 public:
-    StatusBoxView(const QString &objectName, StatusBox &box, Qt::Alignment alignment,
+    StatusBoxView(const QString &objectName, const StatusBox &box, Qt::Alignment alignment,
                   QWidget *parent = nullptr);
 
 private:

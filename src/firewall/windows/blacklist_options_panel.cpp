@@ -3,7 +3,6 @@
 #include "core/windows/picture_button.h"
 #include "core/windows/theme.h"
 #include "firewall/blacklist_set.h"
-#include "firewall/connection_blocker.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -44,9 +43,8 @@ QLabel *heading(const QString &text, QWidget *parent)
 
 } // namespace
 
-BlacklistOptionsPanel::BlacklistOptionsPanel(ConnectionBlocker &blocker, BlacklistSet &blacklists,
-                                             QWidget *parent)
-    : QWidget(parent), m_blocker(blocker), m_blacklists(blacklists)
+BlacklistOptionsPanel::BlacklistOptionsPanel(const BlacklistSet &blacklists, QWidget *parent)
+    : QWidget(parent), m_blacklists(blacklists)
 {
     setObjectName(QStringLiteral("BlacklistOptions"));
     setAutoFillBackground(true);
@@ -90,7 +88,7 @@ BlacklistOptionsPanel::BlacklistOptionsPanel(ConnectionBlocker &blocker, Blackli
     column->addLayout(grid);
     column->addStretch(1);
 
-    connect(unloadAll, &QPushButton::clicked, this, [this] { m_blacklists.unloadAllBlacklists(); });
+    connect(unloadAll, &QPushButton::clicked, this, &BlacklistOptionsPanel::unloadAllRequested);
     connect(close, &QPushButton::clicked, this, &BlacklistOptionsPanel::closeRequested);
     connect(&m_blacklists, &BlacklistSet::captionsChanged, this,
             &BlacklistOptionsPanel::showStatuses);
@@ -116,9 +114,9 @@ void BlacklistOptionsPanel::addRow(QGridLayout *grid, int row, int column,
     m_statusLabels[blacklistIndex(category)] = status;
 
     connect(load, &QPushButton::clicked, this,
-            [this, category] { m_blocker.loadBlacklist(category); });
+            [this, category] { Q_EMIT loadRequested(category); });
     connect(unload, &QPushButton::clicked, this,
-            [this, category] { m_blacklists.unloadBlacklist(category); });
+            [this, category] { Q_EMIT unloadRequested(category); });
 }
 
 void BlacklistOptionsPanel::showStatuses()

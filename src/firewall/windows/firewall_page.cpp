@@ -22,8 +22,8 @@ constexpr int kInternetWidth = 5600;
 
 } // namespace
 
-FirewallPage::FirewallPage(const TwipsLayout &layout, StatusBox &firewallStatusBox,
-                           ConnectionBlocker &blocker, const FirewallNarrator &narrator,
+FirewallPage::FirewallPage(const TwipsLayout &layout, const StatusBox &firewallStatusBox,
+                           const ConnectionBlocker &blocker, const FirewallNarrator &narrator,
                            const BlacklistSet &blacklists, QWidget *parent)
     : QWidget(parent), m_blocker(blocker), m_narrator(narrator), m_blacklists(blacklists)
 {
@@ -75,7 +75,8 @@ void FirewallPage::showBlacklistCounts()
         m_blacklistCounts[i]->setText(m_blacklists.countCaption(order[i]));
 }
 
-void FirewallPage::buildInternetStatus(const TwipsLayout &layout, StatusBox &firewallStatusBox)
+void FirewallPage::buildInternetStatus(const TwipsLayout &layout,
+                                       const StatusBox &firewallStatusBox)
 {
     const int height = kCompactPageHeight;
     auto *internet = new QGroupBox(QStringLiteral("Internet Status"), this);
@@ -118,12 +119,11 @@ void FirewallPage::buildInternetStatus(const TwipsLayout &layout, StatusBox &fir
         QStringLiteral("Image21"), QStringLiteral("Deactivate Firewall"), Style::Danger, internet);
     // Beside the line it changes.
     layout.place(deactivate, kInternetWidth - 120 - 2300, 240, 2300, 330);
-    connect(deactivate, &QPushButton::clicked, this, [this] { m_blocker.turnBlockerOff(); });
+    connect(deactivate, &QPushButton::clicked, this, &FirewallPage::turnOffRequested);
     auto *clear = new PictureButton(QStringLiteral("Image33"), QStringLiteral("Clear Status Box"),
                                     Style::Bar, internet);
     layout.place(clear, kInternetWidth - 120 - kButtonWidth, height - 480, kButtonWidth, 330);
-    connect(clear, &QPushButton::clicked, this,
-            [&firewallStatusBox] { firewallStatusBox.clearToFirewallHeader(); });
+    connect(clear, &QPushButton::clicked, this, &FirewallPage::clearStatusRequested);
 }
 
 void FirewallPage::buildConnectionViewHeaders(const TwipsLayout &layout, QWidget *internet)

@@ -20,26 +20,30 @@ class TwipsLayout;
 class FirewallPage : public QWidget {
     Q_OBJECT
 public:
-    FirewallPage(const TwipsLayout &layout, StatusBox &firewallStatusBox,
-                 ConnectionBlocker &blocker, const FirewallNarrator &narrator,
+    FirewallPage(const TwipsLayout &layout, const StatusBox &firewallStatusBox,
+                 const ConnectionBlocker &blocker, const FirewallNarrator &narrator,
                  const BlacklistSet &blacklists, QWidget *parent);
 
 Q_SIGNALS:
     // "Blacklist Options": the window grows to show the options panel.
     void optionsRequested();
+    // "Clear Status Box": the firewall status box goes back to its header.
+    void clearStatusRequested();
+    // "Deactivate Firewall".
+    void turnOffRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void showConnections();
-    void buildInternetStatus(const TwipsLayout &layout, StatusBox &firewallStatusBox);
+    void buildInternetStatus(const TwipsLayout &layout, const StatusBox &firewallStatusBox);
     void buildConnectionViewHeaders(const TwipsLayout &layout, QWidget *internet);
     void buildSettings(const TwipsLayout &layout);
     void showBlockerCaptions();
     void showBlacklistCounts();
 
-    ConnectionBlocker &m_blocker;
+    const ConnectionBlocker &m_blocker;
     const FirewallNarrator &m_narrator;
     const BlacklistSet &m_blacklists;
     QLabel *m_pageStatus = nullptr;          // Label66

@@ -16,7 +16,7 @@ class SoundCue;
 struct ChatWindowServices {
     SettingsStore &settings;
     Prompts &prompts;
-    SoundCue &sounds;
+    const SoundCue &sounds;
     const Clock &clock;
     Shell &shell;
     AttentionSink &attention;

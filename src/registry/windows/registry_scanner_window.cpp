@@ -12,13 +12,12 @@
 
 namespace brindle {
 
-RegistryScannerWindow::RegistryScannerWindow(RegistryScanner &scanner, QWidget *parent)
+RegistryScannerWindow::RegistryScannerWindow(const RegistryScanner &scanner, QWidget *parent)
     : SecondaryWindow(QStringLiteral("Reg"),
                       QStringLiteral("Brindle Antivirus and Antispyware  - Registry Scanner"),
                       parent),
       m_scanner(scanner)
 {
-    m_scanner.load();
     build();
     connectScanner();
 }
@@ -72,11 +71,11 @@ void RegistryScannerWindow::build()
     m_column->addWidget(m_results);
     auto *exit = addButton(QStringLiteral("Image2"), QStringLiteral("Exit Registry Scanner"));
 
-    connect(m_start, &QPushButton::clicked, &m_scanner, &RegistryScanner::startRegistryScan);
+    connect(m_start, &QPushButton::clicked, this, &RegistryScannerWindow::scanRequested);
     connect(m_delete, &QPushButton::clicked, this, [this] {
-        m_scanner.deleteRegistryProblem(m_results->currentItem() ? m_results->currentRow() : -1);
+        Q_EMIT deleteRequested(m_results->currentItem() ? m_results->currentRow() : -1);
     });
-    connect(clear, &QPushButton::clicked, &m_scanner, &RegistryScanner::clearStatusBox);
+    connect(clear, &QPushButton::clicked, this, &RegistryScannerWindow::clearStatusRequested);
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -123,13 +122,13 @@ void RegistryScannerWindow::showEvent(QShowEvent *event)
 {
     // Opened again after it was closed: the window loads afresh.
     if (!m_scanner.isLoaded())
-        m_scanner.load();
+        Q_EMIT loadRequested();
     SecondaryWindow::showEvent(event);
 }
 
 void RegistryScannerWindow::closeEvent(QCloseEvent *event)
 {
-    m_scanner.unload();
+    Q_EMIT unloadRequested();
     SecondaryWindow::closeEvent(event);
 }
 

@@ -15,17 +15,25 @@ class RegistryScanner;
 
 // The registry scanner's window: looks for the registry codes in the names
 // of the keys under a root key of the Wine prefix's registry, and deletes a
-// key the user picks from the results.
+// key the user picks from the results. It reads the scanner; what the user
+// asks of it goes out as signals, to whoever drives the scanner.
 class RegistryScannerWindow : public SecondaryWindow {
     Q_OBJECT
 public:
-    // Making the window loads it: the scanner reads its codes afresh. Closing
-    // it unloads the scanner; showing it again loads it again.
-    RegistryScannerWindow(RegistryScanner &scanner, QWidget *parent);
+    // The scanner comes loaded, its codes read afresh. Closing the window
+    // asks for it to be unloaded; showing it again, loaded again.
+    RegistryScannerWindow(const RegistryScanner &scanner, QWidget *parent);
     ~RegistryScannerWindow() override;
 
-    RegistryScanner &scanner() { return m_scanner; }
     const QStringList &registryCodes() const;
+
+Q_SIGNALS:
+    void loadRequested();
+    void unloadRequested();
+    void scanRequested();
+    // "Delete": the selected result's row, -1 with none selected.
+    void deleteRequested(int row);
+    void clearStatusRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -37,7 +45,7 @@ private:
     void showStatus(const QString &text);
     void showScanning(bool scanning);
 
-    RegistryScanner &m_scanner;
+    const RegistryScanner &m_scanner;
     QPlainTextEdit *m_statusBox = nullptr; // Text3
     QListWidget *m_results = nullptr;      // listreg
     QLabel *m_resultsCaption = nullptr;    // Label3

@@ -30,7 +30,7 @@ constexpr int kSideWidth = 3600;
 
 } // namespace
 
-ScanPage::ScanPage(const TwipsLayout &layout, StatusBox &scanStatusBox, ReportModel &report,
+ScanPage::ScanPage(const TwipsLayout &layout, const StatusBox &scanStatusBox, ReportModel &report,
                    QWidget *parent)
     : QWidget(parent)
 {
@@ -41,7 +41,7 @@ ScanPage::ScanPage(const TwipsLayout &layout, StatusBox &scanStatusBox, ReportMo
     buildDetailPanel(layout);
 }
 
-void ScanPage::buildResultsFrame(const TwipsLayout &layout, StatusBox &scanStatusBox)
+void ScanPage::buildResultsFrame(const TwipsLayout &layout, const StatusBox &scanStatusBox)
 {
     auto *results = new QGroupBox(QStringLiteral("Antivirus / Antispyware Scan Results:"), this);
     results->setObjectName(QStringLiteral("Frame1"));

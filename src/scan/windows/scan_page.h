@@ -21,7 +21,7 @@ class TwipsLayout;
 class ScanPage : public QWidget {
     Q_OBJECT
 public:
-    ScanPage(const TwipsLayout &layout, StatusBox &scanStatusBox, ReportModel &report,
+    ScanPage(const TwipsLayout &layout, const StatusBox &scanStatusBox, ReportModel &report,
              QWidget *parent);
 
     void follow(const ScanEngine &scan, const ScanNarrator &narrator);
@@ -40,7 +40,7 @@ Q_SIGNALS:
     void openQuarantineRequested();
 
 private:
-    void buildResultsFrame(const TwipsLayout &layout, StatusBox &scanStatusBox);
+    void buildResultsFrame(const TwipsLayout &layout, const StatusBox &scanStatusBox);
     void buildSolutionOptions(const TwipsLayout &layout, QWidget *frame);
     void buildDetailPanel(const TwipsLayout &layout);
 

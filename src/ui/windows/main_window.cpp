@@ -178,6 +178,15 @@ void MainWindow::connectFirewall()
     connect(&narrator, &FirewallNarrator::captionsChanged, this, [this, &narrator] {
         m_mainPage->setFirewallStatus(narrator.mainStatusText(), narrator.activationLinkVisible());
     });
+    connect(m_firewallPage, &FirewallPage::clearStatusRequested, &m_program,
+            &Program::clearFirewallStatusBox);
+    connect(m_firewallPage, &FirewallPage::turnOffRequested, &m_program, &Program::turnFirewallOff);
+    connect(m_blacklistOptions, &BlacklistOptionsPanel::loadRequested, &m_program,
+            &Program::loadBlacklist);
+    connect(m_blacklistOptions, &BlacklistOptionsPanel::unloadRequested, &m_program,
+            &Program::unloadBlacklist);
+    connect(m_blacklistOptions, &BlacklistOptionsPanel::unloadAllRequested, &m_program,
+            &Program::unloadAllBlacklists);
     connect(m_firewallPage, &FirewallPage::optionsRequested, this,
             [this] { setWindowHeight(BlacklistOptionsPanel::kOpenWindowHeightTwips); });
     connect(m_blacklistOptions, &BlacklistOptionsPanel::closeRequested, this,

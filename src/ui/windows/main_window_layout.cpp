@@ -189,14 +189,15 @@ void MainWindow::buildPages()
     const Program::FrontEnds parts = m_program.frontEnds();
     m_scanSetupPage = new ScanSetupPage(m_layout, parts.scanLocations, this);
     m_layout.place(m_scanSetupPage, kContentLeft, kFullContentTop, kContentWidth, kFullPageHeight);
-    m_scanPage = new ScanPage(m_layout, parts.scanStatusBox, parts.report, this);
+    m_scanPage = new ScanPage(m_layout, m_program.scanStatusBox(), parts.report, this);
     m_layout.place(m_scanPage, kContentLeft, kCompactContentTop, kContentWidth, kCompactPageHeight);
-    m_firewallPage = new FirewallPage(m_layout, parts.firewallStatusBox, parts.connectionBlocker,
-                                      m_program.firewallNarrator(), parts.blacklists, this);
+    m_firewallPage =
+        new FirewallPage(m_layout, m_program.firewallStatusBox(), m_program.connectionBlocker(),
+                         m_program.firewallNarrator(), m_program.blacklists(), this);
     m_layout.place(m_firewallPage, kContentLeft, kCompactContentTop, kContentWidth,
                    kCompactPageHeight);
     // Below the window's normal lower edge: seen only while the window is grown.
-    m_blacklistOptions = new BlacklistOptionsPanel(parts.connectionBlocker, parts.blacklists, this);
+    m_blacklistOptions = new BlacklistOptionsPanel(m_program.blacklists(), this);
     m_layout.place(m_blacklistOptions, 0, kWindowHeight, kWindowWidth,
                    BlacklistOptionsPanel::kOpenWindowHeightTwips - kWindowHeight);
 }

@@ -76,9 +76,11 @@ void registerUpdateWindows(WindowManager &windows, Program &program, QWidget *ma
         return autoDate;
     });
     windows.add(WindowId::Updater, [&windows, &program, mainWindow] {
-        auto *updater =
-            new UpdaterWindow(program.frontEnds().definitionUpdater, program.updateNarrator(),
-                              program.services().database, mainWindow);
+        auto *updater = new UpdaterWindow(program.definitionUpdater(), program.updateNarrator(),
+                                          program.services().database, mainWindow);
+        QObject::connect(updater, &UpdaterWindow::updateRequested, &program,
+                         &Program::startDefinitionUpdate);
+        QObject::connect(updater, &UpdaterWindow::closing, &program, &Program::closeUpdater);
         QObject::connect(updater, &UpdaterWindow::configureAutomaticUpdatesRequested, updater,
                          [&windows, &program] {
                              auto *autoDate =
@@ -94,10 +96,25 @@ void registerUpdateWindows(WindowManager &windows, Program &program, QWidget *ma
 void registerToolWindows(WindowManager &windows, Program &program, QWidget *mainWindow)
 {
     windows.add(WindowId::RegistryScanner, [&program, mainWindow] {
-        return new RegistryScannerWindow(program.frontEnds().registryScanner, mainWindow);
+        program.loadRegistryScanner(); // the window shows the codes as they are now
+        auto *registry = new RegistryScannerWindow(program.registryScanner(), mainWindow);
+        QObject::connect(registry, &RegistryScannerWindow::loadRequested, &program,
+                         &Program::loadRegistryScanner);
+        QObject::connect(registry, &RegistryScannerWindow::unloadRequested, &program,
+                         &Program::unloadRegistryScanner);
+        QObject::connect(registry, &RegistryScannerWindow::scanRequested, &program,
+                         &Program::startRegistryScan);
+        QObject::connect(registry, &RegistryScannerWindow::deleteRequested, &program,
+                         &Program::deleteRegistryProblem);
+        QObject::connect(registry, &RegistryScannerWindow::clearStatusRequested, &program,
+                         &Program::clearRegistryStatusBox);
+        return registry;
     });
     windows.add(WindowId::SoundOptions, [&program, mainWindow] {
-        return new SoundOptionsWindow(program.frontEnds().soundOptions, mainWindow);
+        auto *sound = new SoundOptionsWindow(program.soundOptions(), mainWindow);
+        QObject::connect(sound, &SoundOptionsWindow::optionChosen, &program,
+                         &Program::chooseSoundMode);
+        return sound;
     });
 }
 
@@ -118,7 +135,7 @@ void registerHelpWindows(WindowManager &windows, Program &program, QWidget *main
     });
     windows.add(WindowId::HelpSection, [mainWindow] { return new HelpSectionWindow(mainWindow); });
     windows.add(WindowId::About, [&program, &shell, mainWindow] {
-        return new AboutWindow(program.frontEnds().soundCue, shell, mainWindow);
+        return new AboutWindow(program.soundCue(), shell, mainWindow);
     });
     windows.add(WindowId::LicenceAgreement, [&shell, programFolder, mainWindow] {
         return new LicenceAgreementWindow(shell, programFolder, mainWindow);
@@ -141,11 +158,11 @@ void registerLiveHelpWindows(WindowManager &windows, Program &program, MainWindo
         static OnlyCopy onlyCopy; // holds nothing
         const ProgramServices &services = program.services();
         SingleInstance &instance = services.instance ? *services.instance : onlyCopy;
-        auto *chat = new ChatWindow(ChatWindowServices{services.settings, services.prompts,
-                                                       program.frontEnds().soundCue, services.clock,
-                                                       services.shell, services.attention, instance,
-                                                       *network},
-                                    mainWindow);
+        auto *chat =
+            new ChatWindow(ChatWindowServices{services.settings, services.prompts,
+                                              program.soundCue(), services.clock, services.shell,
+                                              services.attention, instance, *network},
+                           mainWindow);
         QObject::connect(chat, &ChatWindow::termsOfServiceRequested, mainWindow,
                          [&windows] { windows.open(WindowId::TermsOfService); });
         QObject::connect(chat, &ChatWindow::liveHelpSwitchedOff, mainWindow,

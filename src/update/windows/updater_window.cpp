@@ -19,7 +19,7 @@
 
 namespace brindle {
 
-UpdaterWindow::UpdaterWindow(DefinitionUpdater &updater, const UpdateNarrator &narrator,
+UpdaterWindow::UpdaterWindow(const DefinitionUpdater &updater, const UpdateNarrator &narrator,
                              const DefinitionDatabase &database, QWidget *parent)
     : SecondaryWindow(QStringLiteral("Updater"),
                       QStringLiteral("Brindle Antivirus and Antispyware - Updater"), parent),
@@ -77,7 +77,7 @@ void UpdaterWindow::buildDownloadArea()
 {
     auto *start = addButton(QStringLiteral("Command1"),
                             QStringLiteral("Click here to begin the update process"));
-    connect(start, &QPushButton::clicked, &m_updater, &DefinitionUpdater::startUpdate);
+    connect(start, &QPushButton::clicked, this, &UpdaterWindow::updateRequested);
 
     addText(QStringLiteral("Label4"), QStringLiteral("Status of Download:"));
     m_log = new QPlainTextEdit(this);
@@ -165,7 +165,7 @@ void UpdaterWindow::showAndStartUpdate()
     show();
     raise();
     activateWindow();
-    m_updater.startUpdate();
+    Q_EMIT updateRequested();
 }
 
 void UpdaterWindow::showEvent(QShowEvent *event)
@@ -184,7 +184,7 @@ void UpdaterWindow::showEvent(QShowEvent *event)
 
 void UpdaterWindow::closeEvent(QCloseEvent *event)
 {
-    m_updater.close();
+    Q_EMIT closing();
     m_headerBox->clear();
     putProgressAtRest();
     SecondaryWindow::closeEvent(event);

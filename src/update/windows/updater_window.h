@@ -14,11 +14,13 @@ class UpdateNarrator;
 
 // "Get Updates": what the installed definitions are, and the button that
 // fetches new ones. The window shows the updater's log, headers and
-// progress; closing it stops a running download and empties the log.
+// progress; closing it stops a running download and empties the log. It
+// reads the updater; starting and stopping go out as signals, to whoever
+// drives the updater.
 class UpdaterWindow : public SecondaryWindow {
     Q_OBJECT
 public:
-    UpdaterWindow(DefinitionUpdater &updater, const UpdateNarrator &narrator,
+    UpdaterWindow(const DefinitionUpdater &updater, const UpdateNarrator &narrator,
                   const DefinitionDatabase &database, QWidget *parent);
 
     // The automatic schedule's update: the window comes to the front and the
@@ -30,6 +32,11 @@ public:
 Q_SIGNALS:
     // "Configure Automatic Updates": the automatic update window should open.
     void configureAutomaticUpdatesRequested();
+    // "Click here to begin the update process", or the automatic schedule's
+    // update: the update should start.
+    void updateRequested();
+    // The window closes: a running definition download should stop.
+    void closing();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -45,7 +52,7 @@ private:
     // 0 of 0 to 100: nothing runs.
     void putProgressAtRest();
 
-    DefinitionUpdater &m_updater;
+    const DefinitionUpdater &m_updater;
     const UpdateNarrator &m_narrator;
     const DefinitionDatabase &m_database;
     QLabel *m_date = nullptr;

@@ -17,7 +17,7 @@
 
 namespace brindle {
 
-AboutWindow::AboutWindow(SoundCue &cue, Shell &shell, QWidget *parent)
+AboutWindow::AboutWindow(const SoundCue &cue, Shell &shell, QWidget *parent)
     : HelpWindow(QStringLiteral("About"),
                  QStringLiteral("About  Brindle Antivirus and Antispyware"),
                  helpstyle::Border::FixedTool, parent),

@@ -12,7 +12,7 @@ class SoundCue;
 class AboutWindow : public HelpWindow {
     Q_OBJECT
 public:
-    AboutWindow(SoundCue &cue, Shell &shell, QWidget *parent = nullptr);
+    AboutWindow(const SoundCue &cue, Shell &shell, QWidget *parent = nullptr);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -21,7 +21,7 @@ protected:
 private:
     QWidget *makeTexts();
 
-    SoundCue &m_cue;
+    const SoundCue &m_cue;
     Shell &m_shell;
 };
 
