@@ -58,8 +58,8 @@ QString text(const QString &programFolder, const QLocale &locale)
     const DefinitionDatabase database(programFolder, databasePassword(settings));
     QString report = QStringLiteral("Brindle Antivirus and Antispyware ") +
                      QString::fromLatin1(kProgramVersion) + u'\n';
-    report += QStringLiteral("Date of definitions: ") + definitionsDate(settings, database, locale) +
-              u'\n';
+    report += QStringLiteral("Date of definitions: ") +
+              definitionsDate(settings, database, locale) + u'\n';
     report += QStringLiteral("Definitions: ") + definitionsCount(database) + u'\n';
     report += QStringLiteral("Content signatures: ") + contentSignatureCount(programFolder) + u'\n';
     report += QStringLiteral("Program folder: ") + programFolder + u'\n';

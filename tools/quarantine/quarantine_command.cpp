@@ -1,12 +1,12 @@
 #include "quarantine_command.h"
 
+#include "platform/path_json.h"
 #include "quarantine/quarantine_store.h"
 
 #include <QFileInfo>
 #include <QIODevice>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStringDecoder>
 
 namespace brindle {
 
@@ -19,21 +19,6 @@ QByteArray oneLine(QByteArray bytes)
             c = ' ';
     }
     return bytes;
-}
-
-// As brindle-scan writes a path: text when it is UTF-8, else null with the
-// exact bytes in base64 under key_base64.
-void putPath(QJsonObject &object, const QString &key, const QByteArray &bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8,
-                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError()) {
-        object.insert(key, text);
-        return;
-    }
-    object.insert(key, QJsonValue::Null);
-    object.insert(key + QStringLiteral("_base64"), QString::fromLatin1(bytes.toBase64()));
 }
 
 } // namespace
@@ -98,7 +83,7 @@ QByteArray QuarantineCommand::itemJson(const QuarantineRecord &record)
         {QStringLiteral("group"), qint64(record.group)},
         {QStringLiteral("detection"), record.detection},
     };
-    putPath(object, QStringLiteral("path"), record.originalPath);
+    putFileSystemText(object, QStringLiteral("path"), record.originalPath);
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 

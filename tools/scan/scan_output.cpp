@@ -1,12 +1,12 @@
 #include "scan_output.h"
 
+#include "platform/path_json.h"
 #include "platform/path_text.h"
 #include "scan/detection.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStringDecoder>
 
 #include <cmath>
 
@@ -38,22 +38,6 @@ bool isEscapedC1Byte(char16_t c)
 QByteArray rawNameOf(const FoundName &found)
 {
     return found.rawName.isEmpty() ? found.name.toUtf8() : found.rawName;
-}
-
-// Sets `key` to the bytes as text when they are UTF-8, else to null with the
-// exact bytes in base64 under key_base64.
-void putFileSystemText(QJsonObject &object, const QString &key, const QByteArray &bytes)
-{
-    // A byte order mark at the start is part of the name, not to be dropped.
-    QStringDecoder utf8(QStringDecoder::Utf8,
-                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError()) {
-        object.insert(key, text);
-        return;
-    }
-    object.insert(key, QJsonValue::Null);
-    object.insert(key + QStringLiteral("_base64"), QString::fromLatin1(bytes.toBase64()));
 }
 
 QString hashKindKey(HashKind kind)
