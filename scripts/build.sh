@@ -7,4 +7,4 @@ build_dir="${BRINDLE_BUILD_DIR:-build}"
 # reuses what an earlier build compiled.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR=1
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-cmake --build "$build_dir" -j "$(nproc)"
+cmake --build "$build_dir" -j "${BRINDLE_JOBS:-$(nproc)}"

@@ -18,7 +18,7 @@ if [ -f tests/js/package.json ]; then
 fi
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR=1
 export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
-jobs="$(nproc)"
+jobs="${BRINDLE_JOBS:-$(nproc)}"
 
 build_dir="${BRINDLE_BUILD_DIR:-build-test}"
 # Several files to a compiler run, as scripts/run.sh builds: a quicker build
