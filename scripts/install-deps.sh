@@ -37,6 +37,9 @@ packages=(
   # the scanner's input tests: clamscan reads the same hash lists, and a FUSE
   # file system served with fusepy gives a file that keeps changing
   clamav python3-fusepy fuse3
+  # inside archives and rules: libarchive opens the archives, libyara matches the
+  # rules; the tests compare with yara and clamscan on Debian's ClamAV test files
+  libarchive-dev libyara-dev yara clamav-testfiles
   # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
 )

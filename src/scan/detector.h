@@ -83,6 +83,18 @@ public:
         Q_UNUSED(read);
         return 0;
     }
+    // Judging bytes that are no walked file of their own (a member of an
+    // archive, read into memory), on the thread that read them: a finding of
+    // its own as inspect() gives. A detector that judges no such bytes says
+    // so, and is given none.
+    virtual bool judgesContent() const { return false; }
+    virtual std::optional<quint32> inspectContent(QByteArrayView content,
+                                                  const FileRead &read) const
+    {
+        Q_UNUSED(content);
+        Q_UNUSED(read);
+        return 0;
+    }
     // The detection a finding of the file `found` (of `size` bytes) stands
     // for, with its evidence and its words. On the walk's thread.
     virtual Detection detectionOf(const FoundName &found, quint32 finding, quint64 size) const = 0;
