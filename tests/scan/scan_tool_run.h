@@ -35,19 +35,19 @@ inline QString scanTool()
     return qEnvironmentVariable("BRINDLE_SCAN_TOOL");
 }
 
-// Runs the tool to its end; `prepare` may redirect its streams first.
+// Runs a program to its end; `prepare` may redirect its streams first.
 struct RawRun {
     int exitCode = -1;
     QByteArray out;
     QByteArray err;
 };
-inline RawRun runToolRaw(const QStringList &arguments,
-                         const std::function<void(QProcess &)> &prepare = nullptr)
+inline RawRun runProgramRaw(const QString &program, const QStringList &arguments,
+                            const std::function<void(QProcess &)> &prepare = nullptr)
 {
     QProcess tool;
     if (prepare)
         prepare(tool);
-    tool.start(scanTool(), arguments);
+    tool.start(program, arguments);
     RawRun run;
     if (!tool.waitForFinished(deadlineMs(60000)) || tool.exitStatus() != QProcess::NormalExit)
         return run;
@@ -55,6 +55,13 @@ inline RawRun runToolRaw(const QStringList &arguments,
     run.out = tool.readAllStandardOutput();
     run.err = tool.readAllStandardError();
     return run;
+}
+
+// Runs the built brindle-scan to its end.
+inline RawRun runToolRaw(const QStringList &arguments,
+                         const std::function<void(QProcess &)> &prepare = nullptr)
+{
+    return runProgramRaw(scanTool(), arguments, prepare);
 }
 
 inline ToolRun runTool(const QStringList &arguments)

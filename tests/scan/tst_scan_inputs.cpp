@@ -1,3 +1,4 @@
+#include "scan_tool_run.h"
 #include "signatures/signature_folder.h"
 #include "support/event_deadline.h"
 #include "support/hash_list_files.h"
@@ -25,28 +26,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-ToolRun runTool(const QString &program, const QStringList &arguments)
-{
-    QProcess tool;
-    tool.start(program, arguments);
-    ToolRun run;
-    if (!tool.waitForFinished(deadlineMs(60000)) || tool.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = tool.exitCode();
-    run.out = tool.readAllStandardOutput();
-    run.err = tool.readAllStandardError();
-    return run;
-}
-
 // A program folder with no definitions by name, and the hash lists given.
-struct ScanSetup {
-    ScanSetup()
+struct HashListSetup {
+    HashListSetup()
     {
         writeScanDatabases(program.path(), {}, {}, u"secret"_s);
         program.write(u"DatabasePassword.txt"_s, "\"secret\"\r\n");
@@ -56,11 +38,10 @@ struct ScanSetup {
     {
         writeHashList(SignatureFolder::pathIn(program.path()), fileName, lines);
     }
-    ToolRun scan(const QStringList &options, const QString &where = {}) const
+    RawRun scan(const QStringList &options, const QString &where = {}) const
     {
-        return runTool(qEnvironmentVariable("BRINDLE_SCAN_TOOL"),
-                       QStringList{u"--program-folder"_s, program.path()} + options +
-                           QStringList{where.isEmpty() ? location : where});
+        return runToolRaw(QStringList{u"--program-folder"_s, program.path()} + options +
+                          QStringList{where.isEmpty() ? location : where});
     }
     TempProgramFolder program;
     QString location;
@@ -150,7 +131,7 @@ void ScanInputsTest::initTestCase()
 // (chmod 644, chmod 640, ...): its bytes stay, and it is found every time.
 void ScanInputsTest::aSampleWhoseModeKeepsChangingIsFound()
 {
-    const ScanSetup setup;
+    const HashListSetup setup;
     setup.list(u"eicar.hsb"_s, hsbLine(eicarTestFile(), "EICAR-Test-File"));
     TreeBuilder tree(setup.location);
     tree.file("eicar.com", eicarTestFile());
@@ -165,7 +146,7 @@ void ScanInputsTest::aSampleWhoseModeKeepsChangingIsFound()
     QList<int> exitCodes;
     QList<QSet<QString>> found;
     for (int scan = 0; scan < 5; ++scan) {
-        const ToolRun run = setup.scan({u"--json"_s});
+        const RawRun run = setup.scan({u"--json"_s});
         exitCodes.append(run.exitCode);
         found.append(detectedPaths(run.out));
     }
@@ -184,14 +165,14 @@ void ScanInputsTest::aFileThatKeepsChangingIsNotChecked()
         QSKIP("mounting a FUSE file system needs root and /dev/fuse");
     if (QProcess::execute(u"/usr/bin/python3"_s, {u"-c"_s, u"import fusepy"_s}) != 0)
         BRINDLE_SKIP_UNLESS_CI("python3-fusepy is not installed");
-    const ScanSetup setup;
+    const HashListSetup setup;
     setup.list(u"eicar.hsb"_s, hsbLine(eicarTestFile(), "EICAR-Test-File"));
     const QString mountPoint = setup.program.makeFolder(u"growing"_s);
     setup.program.write(u"sample"_s, eicarTestFile());
     GrowingFileSystem served(mountPoint, setup.program.filePath(u"sample"_s));
     QVERIFY2(served.isMounted(), qPrintable(served.errors()));
 
-    const ToolRun rows = setup.scan({}, mountPoint);
+    const RawRun rows = setup.scan({}, mountPoint);
     QCOMPARE(rows.exitCode, 2);
     QCOMPARE(rows.out, QByteArray());
     const QByteArray line = "1 file(s) could not be checked: they kept changing while they were "
@@ -199,7 +180,7 @@ void ScanInputsTest::aFileThatKeepsChangingIsNotChecked()
                             QFile::encodeName(mountPoint) + "/sample.com\n";
     QVERIFY2(rows.err.contains(line), rows.err.constData());
 
-    const ToolRun json = setup.scan({u"--json"_s}, mountPoint);
+    const RawRun json = setup.scan({u"--json"_s}, mountPoint);
     QCOMPARE(json.exitCode, 2);
     const QList<QJsonObject> objects = jsonObjects(json.out);
     QCOMPARE(objects.size(), 1);
@@ -212,7 +193,7 @@ void ScanInputsTest::aFileThatKeepsChangingIsNotChecked()
 // the same list.
 void ScanInputsTest::sha1ListsFindWhatClamscanFinds()
 {
-    const ScanSetup setup;
+    const HashListSetup setup;
     TreeBuilder tree(setup.location);
     tree.file("Pictures/holiday.jpg", eicarTestFile());
     tree.file("Documents/report.doc", QByteArray("a document that some list names\n"));
@@ -226,7 +207,7 @@ void ScanInputsTest::sha1ListsFindWhatClamscanFinds()
     QVERIFY(!lines.startsWith(':'));
     setup.list(u"clam.hsb"_s, lines);
 
-    const ToolRun ours = setup.scan({u"--json"_s});
+    const RawRun ours = setup.scan({u"--json"_s});
     QCOMPARE(ours.exitCode, 1);
     const QSet<QString> expected{root + u"/Pictures/holiday.jpg"_s,
                                  root + u"/Documents/report.doc"_s, root + u"/Music/song.mp3"_s};
@@ -240,8 +221,8 @@ void ScanInputsTest::sha1ListsFindWhatClamscanFinds()
     }
 
     const QString listPath = SignatureFolder::pathIn(setup.program.path()) + u"/clam.hsb"_s;
-    const ToolRun clam = runTool(u"clamscan"_s, {u"--no-summary"_s, u"--infected"_s, u"-r"_s,
-                                                 u"-d"_s, listPath, setup.location});
+    const RawRun clam = runProgramRaw(u"clamscan"_s, {u"--no-summary"_s, u"--infected"_s, u"-r"_s,
+                                                      u"-d"_s, listPath, setup.location});
     if (clam.exitCode < 0)
         BRINDLE_SKIP_UNLESS_CI("clamscan did not run");
     QCOMPARE(clam.exitCode, 1);
@@ -258,7 +239,7 @@ void ScanInputsTest::sha1ListsFindWhatClamscanFinds()
 void ScanInputsTest::mostlyHolesAreCheckedByNameOnly()
 {
     constexpr qint64 kSize = qint64(64) << 20;
-    const ScanSetup setup;
+    const HashListSetup setup;
     TreeBuilder tree(setup.location);
     for (const char *name : {"a.bin", "b.bin", "c.bin"}) {
         QFile planted(setup.location + u'/' + QString::fromLatin1(name));
@@ -272,7 +253,7 @@ void ScanInputsTest::mostlyHolesAreCheckedByNameOnly()
     setup.list(u"zeros.sha256"_s, zeros + "  zeros.bin\n");
     setup.list(u"sized.hsb"_s, zeros + ':' + QByteArray::number(kSize) + ":Zeros\n");
 
-    const ToolRun run = setup.scan({});
+    const RawRun run = setup.scan({});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, QByteArray());
     QVERIFY2(run.err.contains("3 file(s) were checked by name only: larger than 1 GiB, mostly "
