@@ -40,18 +40,19 @@ void TestReadOnlyModel::changesNothing_data()
 {
     using Change = std::function<bool(QAbstractItemModel &)>;
     QTest::addColumn<Change>("change");
-    QTest::newRow("text") << Change([](QAbstractItemModel &m) {
-        return m.setData(m.index(0, 0), u"x"_s, Qt::EditRole);
-    });
+    QTest::newRow("text") << Change(
+        [](QAbstractItemModel &m) { return m.setData(m.index(0, 0), u"x"_s, Qt::EditRole); });
     QTest::newRow("item data") << Change([](QAbstractItemModel &m) {
         return m.setItemData(m.index(0, 0), {{Qt::DisplayRole, u"x"_s}});
     });
-    QTest::newRow("cleared item")
-        << Change([](QAbstractItemModel &m) { return m.clearItemData(m.index(0, 0)); });
-    QTest::newRow("rows inserted") << Change([](QAbstractItemModel &m) { return m.insertRows(0, 1); });
-    QTest::newRow("rows removed") << Change([](QAbstractItemModel &m) { return m.removeRows(0, 1); });
-    QTest::newRow("rows moved")
-        << Change([](QAbstractItemModel &m) { return m.moveRows({}, 0, 1, {}, 2); });
+    QTest::newRow("cleared item") << Change(
+        [](QAbstractItemModel &m) { return m.clearItemData(m.index(0, 0)); });
+    QTest::newRow("rows inserted")
+        << Change([](QAbstractItemModel &m) { return m.insertRows(0, 1); });
+    QTest::newRow("rows removed") << Change(
+        [](QAbstractItemModel &m) { return m.removeRows(0, 1); });
+    QTest::newRow("rows moved") << Change(
+        [](QAbstractItemModel &m) { return m.moveRows({}, 0, 1, {}, 2); });
     QTest::newRow("sorted") << Change([](QAbstractItemModel &m) {
         m.sort(0, Qt::DescendingOrder);
         return false;
