@@ -50,7 +50,9 @@ Program::Program(ProgramServices services, QObject *parent)
       m_engine(ScanEngine::Services{services.settings, services.database, services.processes,
                                     services.walker, services.clock, services.tempFolder,
                                     SignatureFolder::pathIn(services.settings.programFolder())}),
-      m_narrator(m_engine), m_diskJobs(m_scanStatusBox),
+      m_narrator(m_engine),
+      m_ownDiskJobs(services.diskJobs ? nullptr : std::make_unique<DiskJobCoordinator>()),
+      m_diskJobs(services.diskJobs ? *services.diskJobs : *m_ownDiskJobs),
       m_scanLocations(ScanLocations::Services{services.settings, services.prompts, m_soundCue,
                                               services.attention}),
       m_ignoreList(services.settings, m_scanStatusBox),
@@ -92,6 +94,7 @@ Program::~Program() = default;
 
 void Program::connectScans()
 {
+    m_diskJobs.tellIn(m_scanStatusBox);
     m_report.follow(m_engine);
     connect(&m_report, &ReportModel::repeatsHeldBack, this,
             [this] { m_scanStatusBox.append(ReportModel::repeatsHeldBackLine()); });
@@ -194,21 +197,6 @@ void Program::playGatedCue(const QString &fileName)
     m_soundCue.playGated(fileName);
 }
 
-void Program::openQuarantine()
-{
-    m_solutionOptions.openQuarantine();
-}
-
-void Program::openIgnoreWindow()
-{
-    m_solutionOptions.openIgnoreWindow();
-}
-
-void Program::ignoreCheckedProblems()
-{
-    m_solutionOptions.addCheckedToIgnoreList();
-}
-
 void Program::loadRegistryScanner()
 {
     m_registryScanner->load();
@@ -242,17 +230,6 @@ void Program::clearFirewallStatusBox()
 void Program::chooseSoundMode(const QString &value)
 {
     m_soundOptions->choose(value);
-}
-
-void Program::deleteCheckedProblems()
-{
-    m_solutionOptions.deleteCheckedProblems();
-}
-
-Program::FrontEnds Program::frontEnds()
-{
-    return FrontEnds{m_diskJobs,        m_report,  m_scanLocations,  m_ignoreList,
-                     m_solutionOptions, m_removal, *m_quarantineList};
 }
 
 void Program::tellAboutWriteFailure(const QString &filePath, const QString &reason)

@@ -10,6 +10,7 @@
 #include "program/startup.h"
 #include "results/ignore_list_editor.h"
 #include "results/removal_session.h"
+#include "results/results_commands.h"
 #include "results/scan_locations.h"
 #include "results/solution_options.h"
 #include "scan/disk_job_coordinator.h"
@@ -43,8 +44,9 @@ class UpdateNarrator;
 // the scan list, the ignore list and the removal, the one coordinator of disk
 // jobs, the timers of the automatic work and their ticks, and the order of
 // the exit. Windows show its state through read-only views and the models it
-// owns, and forward the user's actions to its commands.
-class Program : public QObject {
+// owns, and forward the user's actions to its commands (the results windows'
+// through the ResultsCommands it implements).
+class Program : public QObject, public ResultsCommands {
     Q_OBJECT
 public:
     explicit Program(ProgramServices services, QObject *parent = nullptr);
@@ -71,7 +73,11 @@ public:
     const StatusBox &firewallStatusBox() const { return m_firewallStatusBox; }
     const DiskJobCoordinator &diskJobs() const { return m_diskJobs; }
     const ReportModel &report() const { return m_report; }
+    const ScanLocations &scanLocations() const { return m_scanLocations; }
     const IgnoreListEditor &ignoreList() const { return m_ignoreList; }
+    const SolutionOptions &solutionOptions() const { return m_solutionOptions; }
+    const RemovalSession &removal() const { return m_removal; }
+    const QuarantineList &quarantineList() const { return *m_quarantineList; }
     const ConnectionBlocker &connectionBlocker() const { return *m_blocker; }
     const BlacklistSet &blacklists() const { return m_blacklists; }
     const DefinitionUpdater &definitionUpdater() const { return *m_definitionUpdater; }
@@ -81,25 +87,6 @@ public:
     // The cues of the program folder; playing one changes nothing.
     const SoundCue &soundCue() const { return m_soundCue; }
     const SoundOptions &soundOptions() const { return *m_soundOptions; }
-
-    // ------------------------------------------------------------ front ends
-    // The parts that the scan and results windows still work directly, as the
-    // front ends of their engines: the scan list and the report under their
-    // views, the ignore list, the removal, the quarantine list. Each window is
-    // handed its part where it is made (the main window's pages,
-    // registerProgramWindows); every other window reads the views above and
-    // changes the program only through the commands below. Tests take the
-    // disks through `diskJobs`.
-    struct FrontEnds {
-        DiskJobCoordinator &diskJobs;
-        ReportModel &report;
-        ScanLocations &scanLocations;
-        IgnoreListEditor &ignoreList;
-        SolutionOptions &solutionOptions;
-        RemovalSession &removal;
-        QuarantineList &quarantineList;
-    };
-    FrontEnds frontEnds();
 
     // ------------------------------------------------------------ commands
     // "Start Scan": the manual scan over the scan list. False, and the scan
@@ -116,12 +103,35 @@ public:
     void playGatedCue(const QString &fileName);
     // An option of the "Audio Notifications" window: stored, then in force.
     void chooseSoundMode(const QString &value);
+    // A tick of a report row (the user's, through the report's view); a row
+    // out of range changes nothing.
+    void checkReportRow(int row, bool checked);
+    // The scan setup page's scan list: the selected entry, a folder added, an
+    // entry removed after a question, the list saved (false when the file
+    // could not be written).
+    void selectScanLocation(int row);
+    void addScanLocation();
+    void removeScanLocation(int row);
+    bool saveScanList();
     // The scan page's buttons under the report: the ignore window, the
     // ticked rows to the ignore list, the ticked problems removed.
     void openIgnoreWindow();
     void ignoreCheckedProblems();
     void deleteCheckedProblems();
     void openQuarantine();
+    // The ignore, removal and Quarantine windows.
+    void moveLastResultToIgnoreList(int row) override;
+    void emptyIgnoreList() override;
+    bool saveIgnoreList() override;
+    void searchInstances() override;
+    void selectInstance(int row) override;
+    void deleteAllInstances() override;
+    void deleteSingleInstance() override;
+    void discardRemoval() override;
+    void refreshQuarantine() override;
+    QString restoreFromQuarantine(int row) override;
+    QString deleteFromQuarantine(int row) override;
+    QString emptyQuarantine() override;
     // Tells what start-up could not find (drives, databases), one message
     // each, titled `title`.
     void tellStartupProblems(const QString &title);
@@ -207,7 +217,8 @@ private:
 
     ScanEngine m_engine;
     ScanNarrator m_narrator;
-    DiskJobCoordinator m_diskJobs;
+    std::unique_ptr<DiskJobCoordinator> m_ownDiskJobs; // unless the services share one
+    DiskJobCoordinator &m_diskJobs;
     ReportModel m_report;
     ScanLocations m_scanLocations;
     IgnoreListEditor m_ignoreList;

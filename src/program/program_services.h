@@ -13,6 +13,7 @@ class FileRemover;
 class ProcessTable;
 class RegistryHives;
 class DefinitionDatabase;
+class DiskJobCoordinator;
 class DesktopNotifications;
 class Drives;
 class Prompts;
@@ -55,6 +56,10 @@ struct ProgramServices {
     // How the Firewall starts the helper that ends connections when the
     // program lacks the right itself; none by default.
     FirewallHelperCommand firewallHelper = {};
+    // The one coordinator of disk jobs, when the caller runs disk work of its
+    // own beside the program's and shares it (the tests hold the disks through
+    // it); none: the program keeps its own.
+    DiskJobCoordinator *diskJobs = nullptr;
 };
 
 } // namespace brindle

@@ -40,8 +40,8 @@ public:
     // names. Does nothing while the lists exist.
     void create(const QStringList &detectionList);
 
-    QStringListModel &ignoreList() { return m_ignoreList; }
-    QStringListModel &lastResults() { return m_lastResults; }
+    const QStringListModel &ignoreList() const { return m_ignoreList; }
+    const QStringListModel &lastResults() const { return m_lastResults; }
     QStringList ignoreEntries() const { return m_ignoreList.stringList(); }
     QStringList lastResultEntries() const { return m_lastResults.stringList(); }
 

@@ -66,7 +66,7 @@ public:
     bool isWaiting() const { return m_waiting; }
 
     // The InstanceList as the window shows it.
-    QStringListModel &instanceModel() { return m_instanceModel; }
+    const QStringListModel &instanceModel() const { return m_instanceModel; }
     const QList<Instance> &instances() const { return m_instances; }
     const QStringList &driveRootList() const { return m_driveRoots; }
     const QString &currentProblem() const { return m_currentProblem; }

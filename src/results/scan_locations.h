@@ -36,7 +36,7 @@ public:
 
     explicit ScanLocations(Services services, QObject *parent = nullptr);
 
-    QStringListModel &model() { return m_model; }
+    const QStringListModel &model() const { return m_model; }
     QStringList entries() const { return m_model.stringList(); }
     void setEntries(const QStringList &entries);
 

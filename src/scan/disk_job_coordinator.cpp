@@ -4,9 +4,20 @@
 
 namespace brindle {
 
-DiskJobCoordinator::DiskJobCoordinator(StatusBox &statusBox, QObject *parent)
-    : QObject(parent), m_statusBox(statusBox)
+DiskJobCoordinator::DiskJobCoordinator(QObject *parent) : QObject(parent)
 {
+}
+
+void DiskJobCoordinator::tellIn(StatusBox &statusBox) const
+{
+    connect(this, &DiskJobCoordinator::heldBack, &statusBox, [&statusBox](DiskJob job) {
+        // The user who pressed Start Scan looks for the answer; the timers'
+        // lines leave the reader's place in the box alone.
+        if (job == DiskJob::ManualScan)
+            statusBox.appendAndScroll(heldBackLine(job));
+        else
+            statusBox.append(heldBackLine(job));
+    });
 }
 
 bool DiskJobCoordinator::waitsForTheDisks(DiskJob job)
@@ -83,12 +94,7 @@ void DiskJobCoordinator::tellHeldBack(DiskJob job)
     if (job == DiskJob::RemovalSearch || m_heldTold.contains(job))
         return;
     m_heldTold.insert(job);
-    // The user who pressed Start Scan looks for the answer; the timers' lines
-    // leave the reader's place in the box alone.
-    if (job == DiskJob::ManualScan)
-        m_statusBox.appendAndScroll(heldBackLine(job));
-    else
-        m_statusBox.append(heldBackLine(job));
+    Q_EMIT heldBack(job);
 }
 
 QString DiskJobCoordinator::heldBackLine(DiskJob job)

@@ -20,17 +20,20 @@ class StatusBox;
 //    disks are free, so that no scheduled scan is lost for a whole period;
 //  - an Active Agent pass is skipped: the agent asks again a second later;
 //  - a manual scan is refused: the user pressed Start Scan and is told at once.
-// What happens is told in the scan status box once per kind for as long as
-// the running job lasts, so that a countdown or the agent ticking every second
-// during a long scan does not fill the box. The removal search is told in its
-// own window instead.
+// What happens is told (heldBack(), and in the status box given to tellIn())
+// once per kind for as long as the running job lasts, so that a countdown or
+// the agent ticking every second during a long scan does not fill the box.
+// The removal search is told in its own window instead.
 class DiskJobCoordinator : public QObject {
     Q_OBJECT
 public:
     enum class Outcome { Started, Waiting, Refused };
     Q_ENUM(Outcome)
 
-    explicit DiskJobCoordinator(StatusBox &statusBox, QObject *parent = nullptr);
+    explicit DiskJobCoordinator(QObject *parent = nullptr);
+
+    // Every job held back is told in `statusBox` (the scan status box).
+    void tellIn(StatusBox &statusBox) const;
 
     // Asks for the disks for `job`. Started: the disks are the job's and
     // start() has run; the job calls end() when it is over. Waiting: start()
@@ -55,6 +58,8 @@ public:
 Q_SIGNALS:
     void jobStarted(brindle::DiskJob job);
     void jobEnded(brindle::DiskJob job);
+    // A job waits, is skipped or is refused; once per kind while one job runs.
+    void heldBack(brindle::DiskJob job);
 
 private:
     struct Waiting {
@@ -67,7 +72,6 @@ private:
     void startWaitingJobs();
     void tellHeldBack(DiskJob job);
 
-    StatusBox &m_statusBox;
     std::optional<DiskJob> m_running;
     QList<Waiting> m_waiting; // in the order asked
     QSet<DiskJob> m_heldTold; // kinds already told during the running job

@@ -86,11 +86,14 @@ void TestProgram::init()
     m_database =
         std::make_unique<DefinitionDatabase>(m_folder->path(), QStringLiteral("pelltower9"));
     m_attention.shown.clear();
+    // The disks' coordinator the program shares: the tests hold the disks through it.
+    m_diskJobs = std::make_unique<DiskJobCoordinator>();
 }
 
 void TestProgram::cleanup()
 {
     m_program.reset();
+    m_diskJobs.reset();
     m_notifications = nullptr;
 }
 
@@ -158,7 +161,8 @@ void TestProgram::coordinatorRunsOneJobAndTellsHeldJobsOnce()
     QFETCH(Outcome, outcome);
     QFETCH(bool, told);
     StatusBox box;
-    DiskJobCoordinator coordinator(box);
+    DiskJobCoordinator coordinator;
+    coordinator.tellIn(box);
     int askedRuns = 0;
     QCOMPARE(coordinator.request(running, {}), Outcome::Started);
     for (int tick = 0; tick < 60; ++tick) // a minute of ticks during one long job
@@ -193,7 +197,8 @@ void TestProgram::coordinatorRunsOneJobAndTellsHeldJobsOnce()
 void TestProgram::waitingJobsStartInTheOrderAsked()
 {
     StatusBox box;
-    DiskJobCoordinator coordinator(box);
+    DiskJobCoordinator coordinator;
+    coordinator.tellIn(box);
     QList<DiskJob> ran;
     const auto record = [&ran](DiskJob job) { return [&ran, job] { ran.append(job); }; };
     QCOMPARE(coordinator.request(DiskJob::ManualScan, {}), DiskJobCoordinator::Outcome::Started);
@@ -215,7 +220,7 @@ void TestProgram::waitingJobsStartInTheOrderAsked()
 void TestProgram::scheduledScanDueWhileBusyWaitsForTheDisks()
 {
     start();
-    DiskJobCoordinator &diskJobs = m_program->frontEnds().diskJobs;
+    DiskJobCoordinator &diskJobs = *m_diskJobs;
     QCOMPARE(diskJobs.request(DiskJob::RemovalSearch, {}), DiskJobCoordinator::Outcome::Started);
     m_program->tickScheduleScan(); // 2 -> 1
     m_program->tickScheduleScan(); // 1 -> 0: due
@@ -399,7 +404,7 @@ void TestProgram::locationScheduleRunsAtZero()
         if (!timer(u"Timer4")->isActive())
             break;
     }
-    DiskJobCoordinator &diskJobs = m_program->frontEnds().diskJobs;
+    DiskJobCoordinator &diskJobs = *m_diskJobs;
     QVERIFY(!diskJobs.isBusy());
     if (ticksToScan == 0) {
         QVERIFY(!timer(u"Timer4")->isActive());
@@ -468,7 +473,7 @@ void TestProgram::locationsThatAreNotUtf8()
     QCOMPARE(found.size(), 1);
     QCOMPARE(found.first().found.rawPath, file);
     if (!byTheAgent) {
-        QVERIFY(m_program->frontEnds().scanLocations.saveScanList());
+        QVERIFY(m_program->saveScanList());
         QVERIFY(m_folder->read(u"scanlist.txt"_s).startsWith(scanList));
     }
 }
@@ -476,13 +481,13 @@ void TestProgram::locationsThatAreNotUtf8()
 void TestProgram::startScanWhileAnotherJobRunsIsRefusedAndTold()
 {
     start();
-    QCOMPARE(m_program->frontEnds().diskJobs.request(DiskJob::FileScheduleScan, {}),
+    QCOMPARE(m_diskJobs->request(DiskJob::FileScheduleScan, {}),
              DiskJobCoordinator::Outcome::Started);
     QVERIFY(!m_program->startManualScan());
     QVERIFY(!m_program->startManualScan());
     QCOMPARE(statusLines().count(u"Scan not started: another scan is running."_s), 1);
     QVERIFY(!m_program->scanEngine().isRunning());
-    m_program->frontEnds().diskJobs.end(DiskJob::FileScheduleScan);
+    m_diskJobs->end(DiskJob::FileScheduleScan);
     QVERIFY(!m_program->diskJobs().isBusy()); // a refused scan does not start later
 
     QSignalSpy finished(&m_program->scanEngine(), &ScanEngine::finished);
@@ -506,7 +511,7 @@ void TestProgram::agentPassesOneAtATimeAndKeepTicks()
 
     // A ticked row stays ticked: a pass adds rows for new files only and
     // keeps the ticks.
-    m_program->frontEnds().report.setChecked(0, true);
+    m_program->checkReportRow(0, true);
     m_program->tickActiveAgent();
     QVERIFY(passes.wait(brindle::test::deadlineMs()));
     QCOMPARE(passes.last().first().toStringList(), (QStringList{u"bad2.exe"_s}));
@@ -517,8 +522,7 @@ void TestProgram::agentPassesOneAtATimeAndKeepTicks()
              (QStringList{u"bad2.exe"_s, u"bad2.exe"_s, u"bad2.exe"_s}));
 
     // While another job holds the disks, a minute of ticks is told once.
-    QCOMPARE(m_program->frontEnds().diskJobs.request(DiskJob::RemovalSearch, {}),
-             DiskJobCoordinator::Outcome::Started);
+    QCOMPARE(m_diskJobs->request(DiskJob::RemovalSearch, {}), DiskJobCoordinator::Outcome::Started);
     for (int tick = 0; tick < 60; ++tick)
         m_program->tickActiveAgent();
     QCOMPARE(statusLines().count(DiskJobCoordinator::heldBackLine(DiskJob::AgentPass)), 1);

@@ -39,6 +39,7 @@ struct RemovalFixture {
             drives.roots.append(drive->root());
         }
         soundMode.set(SoundMode::onPermanently());
+        diskJobs.tellIn(statusBox);
         session = std::make_unique<RemovalSession>(RemovalSession::Services{
             results.report, drives, walker, remover, prompts, statusBox, sound,
             ProtectedPaths(drive3.rawRoot() + "/program"), &diskJobs});
@@ -92,7 +93,7 @@ struct RemovalFixture {
     NoFollowFileRemover remover;
     ScriptedPrompts prompts;
     StatusBox statusBox;
-    DiskJobCoordinator diskJobs{statusBox};
+    DiskJobCoordinator diskJobs;
     RecordingSoundOutput soundOutput;
     SoundMode soundMode;
     SoundCue sound{soundOutput, QStringLiteral("/nonexistent"), soundMode};

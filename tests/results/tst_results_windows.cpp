@@ -7,6 +7,7 @@
 #include "definitions/problem_detail.h"
 #include "results/ignore_list_editor.h"
 #include "results/quarantine_list.h"
+#include "results/results_commands.h"
 #include "results/solution_options.h"
 #include "results/windows/delete_confirmation_window.h"
 #include "results/windows/ignore_list_window.h"
@@ -72,7 +73,9 @@ void keepScreenshot(QWidget *window, const QString &name)
         window->grab().save(folder + u'/' + name + u".png"_s);
 }
 
-struct WindowsFixture : RemovalFixture {
+// The windows over the parts they show, their requests carried out on those
+// parts as the program's commands do.
+struct WindowsFixture : RemovalFixture, ResultsCommands {
     WindowsFixture()
     {
         settings.emplace(program.path());
@@ -85,11 +88,25 @@ struct WindowsFixture : RemovalFixture {
         options.emplace(results.report, results.detections, *ignoreList, attention);
         useQuarantine();
         quarantineList.emplace(*quarantine, prompts);
-        registerResultsWindows(
-            windows, ResultsLogic{*ignoreList, *options, *session, *quarantineList}, &mainWindow);
+        registerResultsWindows(windows,
+                               ResultsViews{*ignoreList, *options, *session, *quarantineList},
+                               *this, &mainWindow);
         mainWindow.resize(800, 600);
         mainWindow.show();
     }
+
+    void moveLastResultToIgnoreList(int row) override { ignoreList->moveLastResult(row); }
+    void emptyIgnoreList() override { ignoreList->empty(); }
+    bool saveIgnoreList() override { return ignoreList->saveAndDiscard(); }
+    void searchInstances() override { session->searchInstances(); }
+    void selectInstance(int row) override { session->selectInstance(row); }
+    void deleteAllInstances() override { session->deleteAllInstances(); }
+    void deleteSingleInstance() override { session->deleteSingleInstance(); }
+    void discardRemoval() override { session->discard(); }
+    void refreshQuarantine() override { quarantineList->refresh(); }
+    QString restoreFromQuarantine(int row) override { return quarantineList->restore(row); }
+    QString deleteFromQuarantine(int row) override { return quarantineList->deleteForever(row); }
+    QString emptyQuarantine() override { return quarantineList->emptyQuarantine(); }
 
     IgnoreListWindow *ignoreWindow() const
     {

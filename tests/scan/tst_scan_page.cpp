@@ -87,7 +87,7 @@ void ScanPageTest::detailShowsTheWholeDescriptionAboveTheReport()
         Detection{{u"virus.exe"_s, "virus.exe", "/home/ann/virus.exe"},
                   {u"virus.exe"_s, u"Virus"_s, u"Trojan"_s, u"High"_s, longestDescription()}});
     ReportView &view = m_page->report();
-    view.setCurrentIndex(m_report.index(0, 0));
+    view.setCurrentIndex(view.model()->index(0, 0));
     auto *description = m_page->findChild<QLabel *>(u"Label36"_s);
     QVERIFY(description->text().endsWith(longestDescription()));
     // Every line of it fits in the label, and the label ends above the report's header.

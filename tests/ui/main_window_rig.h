@@ -71,6 +71,7 @@ inline void MainWindowRig::startWindow()
     m_database =
         std::make_unique<DefinitionDatabase>(m_folder->path(), QStringLiteral("pelltower9"));
     m_prompts.shown.clear();
+    m_diskJobs = std::make_unique<DiskJobCoordinator>(); // the tests hold the disks through it
     createWindow();
     m_window->load();
     m_window->show();
@@ -81,6 +82,7 @@ inline void MainWindowRig::stopWindow()
 {
     m_window.reset();
     m_program.reset();
+    m_diskJobs.reset();
 }
 
 inline void MainWindowRig::click(const QString &objectName)

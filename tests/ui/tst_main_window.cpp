@@ -2,11 +2,13 @@
 
 #include "core/sound_options.h"
 #include "registry/registry_scanner.h"
+#include "results/scan_locations.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -40,6 +42,7 @@ private Q_SLOTS:
     void helpWindowsOpenFromTheirLinks();
     void soundOptionChosenIsStoredAndInForce();
     void registryScanStartsFromItsWindow();
+    void scanSetupPageEditsTheScanList();
     void firewallSwitchesAndGrowsTheWindow();
     void noticeActionBringsTheScanPage();
 };
@@ -303,6 +306,51 @@ void TestMainWindow::soundOptionChosenIsStoredAndInForce()
     m_sound.played.clear();
     window().program().playGatedCue(QStringLiteral("schedule.WAV"));
     QVERIFY(m_sound.played.isEmpty());
+}
+
+// The scan list on the Scan Setup page: a click selects an entry, the link
+// adds a folder (the chooser opens on the selected entry), a double-click
+// removes one after a Yes, and the other link saves the list; the page shows
+// the list and its selection as the program holds them.
+void TestMainWindow::scanSetupPageEditsTheScanList()
+{
+    const QString one = m_folder->makeFolder(QStringLiteral("one"));
+    const QString two = m_folder->makeFolder(QStringLiteral("two"));
+    const QString three = m_folder->makeFolder(QStringLiteral("three"));
+    m_window.reset();
+    m_folder->write(QStringLiteral("scanlist.txt"), one.toUtf8() + "\r\n" + two.toUtf8() + "\r\n");
+    createWindow();
+    m_window->load();
+    m_window->show();
+    click(QStringLiteral("Image10"));
+    QCOMPARE(window().currentPage(), MainWindow::Page::ScanSetup);
+    const ScanLocations &locations = m_program->scanLocations();
+    auto *list = onMainWindow<QListView>(m_window.get(), QStringLiteral("List8"));
+    QVERIFY(list && list->isVisible());
+    const auto rowCentre = [list](int row) {
+        return list->visualRect(list->model()->index(row, 0)).center();
+    };
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(1));
+    QCOMPARE(locations.selectedRow(), 1);
+    m_prompts.folderAnswers.enqueue(three);
+    click(QStringLiteral("Label85"));
+    QCOMPARE(m_prompts.shown.last().initialFolder, two);
+    QCOMPARE(locations.entries(), (QStringList{one, two, three}));
+    QCOMPARE(list->model()->rowCount(), 3);
+
+    m_prompts.yesNoAnswers.enqueue(true);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(0));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowCentre(0));
+    QCOMPARE(locations.entries(), (QStringList{two, three}));
+    QCOMPARE(locations.selectedRow(), -1); // the removed entry's selection goes with it
+    QVERIFY(!list->currentIndex().isValid());
+
+    click(QStringLiteral("Label86"));
+    QCOMPARE(m_folder->read(QStringLiteral("scanlist.txt")),
+             two.toUtf8() + "\r\n" + three.toUtf8() + "\r\n");
+    QCOMPARE(locations.selectedRow(), 1);
+    QCOMPARE(list->currentIndex().row(), 1);
 }
 
 void TestMainWindow::registryScanStartsFromItsWindow()

@@ -82,24 +82,39 @@ void TestMainWindowScans::reportTicks_data()
     QTest::addColumn<QList<int>>("toggles"); // row indexes whose box is flipped, in order
     QTest::addColumn<QStringList>("checked");
     QTest::newRow("tick, untick, tick again")
-        << QList<int>{0, 0, 0} << QStringList{QStringLiteral("a.exe")};
+        << QList<int>{0, 0, 0} << QStringList{QStringLiteral("bad1.exe")};
     QTest::newRow("two rows of one name")
-        << QList<int>{0, 2} << QStringList{QStringLiteral("a.exe"), QStringLiteral("a.exe")};
+        << QList<int>{0, 2} << QStringList{QStringLiteral("bad1.exe"), QStringLiteral("bad1.exe")};
     QTest::newRow("order ticked") << QList<int>{1, 0}
-                                  << QStringList{QStringLiteral("b.exe"), QStringLiteral("a.exe")};
+                                  << QStringList{QStringLiteral("bad2.exe"),
+                                                 QStringLiteral("bad1.exe")};
 }
 
 void TestMainWindowScans::reportTicks()
 {
     QFETCH(QList<int>, toggles);
-    ReportModel &report = window().program().frontEnds().report;
-    for (const char *name : {"a.exe", "b.exe", "a.exe"}) {
-        const QString fileName = QString::fromLatin1(name);
-        report.appendRow(Detection{FoundName{fileName, name, {}},
-                                   {fileName, QStringLiteral("A"), QStringLiteral("Worm"),
-                                    QStringLiteral("High"), QStringLiteral("d")},
-                                   NameMatch{}});
-    }
+    // The report's rows as scans make them: a manual scan of two locations,
+    // one known name in each, then an Active Agent pass that finds the first
+    // name again in a third folder.
+    m_window.reset();
+    m_folder->write(u"one/bad1.exe"_s, "x");
+    m_folder->write(u"two/bad2.exe"_s, "x");
+    m_folder->write(u"three/bad1.exe"_s, "x");
+    m_folder->write(u"scanlist.txt"_s, m_folder->filePath(u"one"_s).toUtf8() + "\r\n" +
+                                           m_folder->filePath(u"two"_s).toUtf8() + "\r\n");
+    m_folder->write(u"Scanlocation.txt"_s,
+                    "\"" + m_folder->filePath(u"three"_s).toUtf8() + "\"\r\n");
+    createWindow();
+    m_window->load();
+    m_window->show();
+    click(u"Image3"_s);
+    BRINDLE_TRY_VERIFY(!m_program->scanEngine().isRunning());
+    QSignalSpy passes(m_program.get(), &Program::agentPassFinished);
+    m_program->tickActiveAgent();
+    QVERIFY(passes.count() == 1 || passes.wait(brindle::test::deadlineMs()));
+    const ReportModel &report = m_program->report();
+    QCOMPARE(report.fileNames(), (QStringList{u"bad1.exe"_s, u"bad2.exe"_s, u"bad1.exe"_s}));
+
     ReportView &view = window().scanPage().report();
     QCOMPARE(view.model()->columnCount(), 6);
     QCOMPARE(view.model()->headerData(5, Qt::Horizontal).toString(),
@@ -193,8 +208,7 @@ void TestMainWindowScans::tabsWhileAScanRuns()
 // which says why nothing started.
 void TestMainWindowScans::startScanWhileAnotherJobRunsShowsWhy()
 {
-    QCOMPARE(m_program->frontEnds().diskJobs.request(DiskJob::RemovalSearch, {}),
-             DiskJobCoordinator::Outcome::Started);
+    QCOMPARE(m_diskJobs->request(DiskJob::RemovalSearch, {}), DiskJobCoordinator::Outcome::Started);
     click(u"Image3"_s);
     QCOMPARE(window().currentPage(), MainWindow::Page::Scan);
     QVERIFY(m_program->scanStatusBox().text().endsWith(

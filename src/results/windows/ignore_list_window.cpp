@@ -1,7 +1,9 @@
 #include "results/windows/ignore_list_window.h"
 
 #include "core/windows/picture_button.h"
+#include "core/windows/read_only_model.h"
 #include "results/ignore_list_editor.h"
+#include "results/results_commands.h"
 #include "results/windows/window_parts.h"
 
 #include <QCloseEvent>
@@ -35,8 +37,9 @@ QString IgnoreListWindow::caption()
     return QStringLiteral("Brindle  Antivirus Ignore List");
 }
 
-IgnoreListWindow::IgnoreListWindow(IgnoreListEditor &editor, QWidget *parent)
-    : QWidget(parent), m_editor(editor)
+IgnoreListWindow::IgnoreListWindow(const IgnoreListEditor &editor, ResultsCommands &commands,
+                                   QWidget *parent)
+    : QWidget(parent), m_commands(commands)
 {
     using namespace window_parts;
     QVBoxLayout *layout = menuWindow(this, QStringLiteral("AntiIgnore"), caption(),
@@ -57,7 +60,7 @@ IgnoreListWindow::IgnoreListWindow(IgnoreListEditor &editor, QWidget *parent)
     resultsLayout->addWidget(
         text(QStringLiteral("Label2"), QString::fromUtf16(kLastResultsText), results));
     m_lastResults = list(QStringLiteral("List1"), QStringLiteral("Last scan results"), results);
-    m_lastResults->setModel(&editor.lastResults());
+    m_lastResults->setModel(new ReadOnlyModel(editor.lastResults(), this));
     m_lastResults->setFixedHeight(120);
     resultsLayout->addWidget(m_lastResults);
     layout->addWidget(results);
@@ -65,7 +68,7 @@ IgnoreListWindow::IgnoreListWindow(IgnoreListEditor &editor, QWidget *parent)
     QGroupBox *ignore = frame(QStringLiteral("Frame3"), QStringLiteral("Ignore List"), this);
     auto *ignoreLayout = new QVBoxLayout(ignore);
     m_ignoreList = list(QStringLiteral("List2"), QStringLiteral("Ignore List"), ignore);
-    m_ignoreList->setModel(&editor.ignoreList());
+    m_ignoreList->setModel(new ReadOnlyModel(editor.ignoreList(), this));
     m_ignoreList->setFixedHeight(120);
     ignoreLayout->addWidget(m_ignoreList);
     layout->addWidget(ignore);
@@ -79,14 +82,15 @@ IgnoreListWindow::IgnoreListWindow(IgnoreListEditor &editor, QWidget *parent)
     empty->setMinimumHeight(28);
     layout->addWidget(empty, 0, Qt::AlignLeft);
 
-    connect(m_lastResults, &QListView::doubleClicked, this,
-            [this](const QModelIndex &index) { m_editor.moveLastResult(index.row()); });
-    connect(empty, &QPushButton::clicked, this, [this] { m_editor.empty(); });
+    connect(m_lastResults, &QListView::doubleClicked, this, [this](const QModelIndex &index) {
+        m_commands.moveLastResultToIgnoreList(index.row());
+    });
+    connect(empty, &QPushButton::clicked, this, [this] { m_commands.emptyIgnoreList(); });
 }
 
 void IgnoreListWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_editor.saveAndDiscard())
+    if (m_commands.saveIgnoreList())
         event->accept();
     else
         event->ignore();

@@ -1,7 +1,9 @@
 #include "results/windows/quarantine_window.h"
 
 #include "core/windows/picture_button.h"
+#include "core/windows/read_only_model.h"
 #include "results/quarantine_list.h"
+#include "results/results_commands.h"
 #include "results/windows/window_parts.h"
 
 #include <QHBoxLayout>
@@ -23,8 +25,9 @@ QString QuarantineWindow::caption()
     return QStringLiteral("Brindle Antivirus and Antispyware - Quarantine");
 }
 
-QuarantineWindow::QuarantineWindow(QuarantineList &list, QWidget *parent)
-    : QWidget(parent), m_list(list)
+QuarantineWindow::QuarantineWindow(const QuarantineList &list, ResultsCommands &commands,
+                                   QWidget *parent)
+    : QWidget(parent), m_list(list), m_commands(commands)
 {
     using namespace window_parts;
     QVBoxLayout *layout = menuWindow(this, QStringLiteral("Quarantine"), caption(),
@@ -47,7 +50,7 @@ QuarantineWindow::QuarantineWindow(QuarantineList &list, QWidget *parent)
     m_items->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_items->setSelectionMode(QAbstractItemView::SingleSelection);
     m_items->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_items->setModel(&list);
+    m_items->setModel(new ReadOnlyModel(list, this));
     m_items->header()->setStretchLastSection(false);
     m_items->header()->setSectionResizeMode(QuarantineList::PathColumn, QHeaderView::Stretch);
     m_items->setColumnWidth(QuarantineList::DetectionColumn, 170);
@@ -74,15 +77,16 @@ QuarantineWindow::QuarantineWindow(QuarantineList &list, QWidget *parent)
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
-    connect(restore, &QPushButton::clicked, this, [this] { show(m_list.restore(currentRow())); });
+    connect(restore, &QPushButton::clicked, this,
+            [this] { show(m_commands.restoreFromQuarantine(currentRow())); });
     connect(remove, &QPushButton::clicked, this,
-            [this] { show(m_list.deleteForever(currentRow())); });
-    connect(empty, &QPushButton::clicked, this, [this] { show(m_list.emptyQuarantine()); });
+            [this] { show(m_commands.deleteFromQuarantine(currentRow())); });
+    connect(empty, &QPushButton::clicked, this, [this] { show(m_commands.emptyQuarantine()); });
 }
 
 void QuarantineWindow::showEvent(QShowEvent *event)
 {
-    m_list.refresh();
+    m_commands.refreshQuarantine();
     m_status->setText(QStringLiteral("%1 file(s) kept.").arg(m_list.rowCount()));
     QWidget::showEvent(event);
 }

@@ -2,7 +2,9 @@
 
 #include "core/windows/link_button.h"
 #include "core/windows/picture_button.h"
+#include "core/windows/read_only_model.h"
 #include "results/removal_session.h"
+#include "results/results_commands.h"
 #include "results/windows/window_parts.h"
 
 #include <QApplication>
@@ -39,8 +41,9 @@ QString RemovalWindow::caption()
     return QStringLiteral("Brindle  Antivirus and Spyware Scanner -  Delete Mode");
 }
 
-RemovalWindow::RemovalWindow(RemovalSession &session, QWidget *parent)
-    : QWidget(parent), m_session(session)
+RemovalWindow::RemovalWindow(const RemovalSession &session, ResultsCommands &commands,
+                             QWidget *parent)
+    : QWidget(parent), m_session(session), m_commands(commands)
 {
     using namespace window_parts;
     QVBoxLayout *layout = menuWindow(this, QStringLiteral("AntivirusDelete"), caption(),
@@ -55,7 +58,7 @@ RemovalWindow::RemovalWindow(RemovalSession &session, QWidget *parent)
     intro->setFixedWidth(kRemovalWindowWidth);
     layout->addWidget(intro);
     m_instances = list(QStringLiteral("List1"), QStringLiteral("Instances found"), this);
-    m_instances->setModel(&session.instanceModel());
+    m_instances->setModel(new ReadOnlyModel(session.instanceModel(), this));
     m_instances->setFixedSize(kRemovalWindowWidth, 170);
     m_instances->viewport()->installEventFilter(this);
     layout->addWidget(m_instances);
@@ -72,11 +75,12 @@ RemovalWindow::RemovalWindow(RemovalSession &session, QWidget *parent)
     buildOptions();
 
     connect(m_instances, &QListView::clicked, this,
-            [this](const QModelIndex &index) { m_session.selectInstance(index.row()); });
+            [this](const QModelIndex &index) { m_commands.selectInstance(index.row()); });
     connect(&session, &RemovalSession::statusLineChanged, m_status, &QLabel::setText);
     connect(&session, &RemovalSession::searchingChanged, this, &RemovalWindow::onSearchingChanged);
-    connect(m_deleteAll, &QPushButton::clicked, this, [this] { m_session.deleteAllInstances(); });
-    connect(m_deleteOne, &QPushButton::clicked, this, [this] { m_session.deleteSingleInstance(); });
+    connect(m_deleteAll, &QPushButton::clicked, this, [this] { m_commands.deleteAllInstances(); });
+    connect(m_deleteOne, &QPushButton::clicked, this,
+            [this] { m_commands.deleteSingleInstance(); });
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &RemovalWindow::onFocusWindowChanged);
     onSearchingChanged(session.isSearching());
 }
@@ -140,7 +144,7 @@ void RemovalWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
-        m_session.searchInstances();
+        m_commands.searchInstances();
 }
 
 bool RemovalWindow::event(QEvent *event)
@@ -149,7 +153,7 @@ bool RemovalWindow::event(QEvent *event)
         m_beenActive = true;
         if (m_otherWindowWasActive) {
             m_otherWindowWasActive = false;
-            m_session.searchInstances();
+            m_commands.searchInstances();
         }
     }
     return QWidget::event(event);

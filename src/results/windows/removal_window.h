@@ -11,12 +11,14 @@ namespace brindle {
 
 class PictureButton;
 class RemovalSession;
+class ResultsCommands;
 
 // The removal window, `AntivirusDelete`: every instance of the ticked names,
 // the search's status, and the two ways to delete. It searches each time it
 // is shown and each time it comes back to the front after another of the
 // program's windows (not a message box) was in front. While a search runs it
-// shows the busy pointer and its buttons wait.
+// shows the busy pointer and its buttons wait. It reads the session; what
+// the user asks goes to the commands.
 class RemovalWindow : public QWidget {
     Q_OBJECT
 public:
@@ -27,7 +29,8 @@ Q_SIGNALS:
     void quarantineRequested();
 
 public:
-    explicit RemovalWindow(RemovalSession &session, QWidget *parent = nullptr);
+    RemovalWindow(const RemovalSession &session, ResultsCommands &commands,
+                  QWidget *parent = nullptr);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -40,7 +43,8 @@ private:
     void onSearchingChanged(bool searching);
     void copyListToClipboard();
 
-    RemovalSession &m_session;
+    const RemovalSession &m_session;
+    ResultsCommands &m_commands;
     QListView *m_instances = nullptr;
     QLabel *m_status = nullptr;
     PictureButton *m_deleteAll = nullptr;

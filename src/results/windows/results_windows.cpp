@@ -2,6 +2,7 @@
 
 #include "core/windows/window_manager.h"
 #include "results/removal_session.h"
+#include "results/results_commands.h"
 #include "results/solution_options.h"
 #include "results/windows/delete_confirmation_window.h"
 #include "results/windows/ignore_list_window.h"
@@ -14,11 +15,11 @@ namespace {
 
 // "Press OK": the removal window shows, or, already open, searches again as
 // at a first showing.
-void showRemovalWindow(WindowManager &windows, RemovalSession &removal)
+void showRemovalWindow(WindowManager &windows, ResultsCommands &commands)
 {
     if (QWidget *open = windows.loaded(WindowId::Removal)) {
         open->raise();
-        removal.searchInstances();
+        commands.searchInstances();
         open->activateWindow();
         return;
     }
@@ -27,38 +28,41 @@ void showRemovalWindow(WindowManager &windows, RemovalSession &removal)
 
 } // namespace
 
-void registerResultsWindows(WindowManager &windows, ResultsLogic logic, QWidget *mainWindow)
+void registerResultsWindows(WindowManager &windows, ResultsViews views, ResultsCommands &commands,
+                            QWidget *mainWindow)
 {
-    windows.add(WindowId::IgnoreList, [logic, mainWindow] {
-        auto *window = new IgnoreListWindow(logic.ignoreList, mainWindow);
+    windows.add(WindowId::IgnoreList, [views, &commands, mainWindow] {
+        auto *window = new IgnoreListWindow(views.ignoreList, commands, mainWindow);
         WindowManager::centreOver(window, mainWindow);
         return window;
     });
-    windows.add(WindowId::DeleteConfirmation, [&windows, logic, mainWindow] {
+    windows.add(WindowId::DeleteConfirmation, [&windows, &commands, mainWindow] {
         auto *confirm = new DeleteConfirmationWindow(mainWindow);
         QObject::connect(confirm, &DeleteConfirmationWindow::proceed, mainWindow,
-                         [&windows, logic] { showRemovalWindow(windows, logic.removal); });
+                         [&windows, &commands] { showRemovalWindow(windows, commands); });
         return confirm;
     });
-    windows.add(WindowId::Quarantine, [logic, mainWindow] {
-        auto *window = new QuarantineWindow(logic.quarantine, mainWindow);
+    windows.add(WindowId::Quarantine, [views, &commands, mainWindow] {
+        auto *window = new QuarantineWindow(views.quarantine, commands, mainWindow);
         WindowManager::centreOver(window, mainWindow);
         return window;
     });
-    windows.add(WindowId::Removal, [&windows, logic, mainWindow] {
-        auto *window = new RemovalWindow(logic.removal, mainWindow);
+    windows.add(WindowId::Removal, [&windows, views, &commands, mainWindow] {
+        auto *window = new RemovalWindow(views.removal, commands, mainWindow);
         WindowManager::centreOver(window, mainWindow);
         QObject::connect(window, &RemovalWindow::quarantineRequested, mainWindow,
                          [&windows] { windows.open(WindowId::Quarantine); });
         // Closing destroys the window and discards its lists: the next one starts empty.
-        QObject::connect(window, &QObject::destroyed, &logic.removal, &RemovalSession::discard);
+        // The session's own lifetime bounds the connection, as it bounds the commands'.
+        QObject::connect(window, &QObject::destroyed, &views.removal,
+                         [&commands] { commands.discardRemoval(); });
         return window;
     });
-    QObject::connect(&logic.solutionOptions, &SolutionOptions::ignoreWindowRequested, mainWindow,
+    QObject::connect(&views.solutionOptions, &SolutionOptions::ignoreWindowRequested, mainWindow,
                      [&windows] { windows.open(WindowId::IgnoreList); });
-    QObject::connect(&logic.solutionOptions, &SolutionOptions::deleteConfirmationRequested,
+    QObject::connect(&views.solutionOptions, &SolutionOptions::deleteConfirmationRequested,
                      mainWindow, [&windows] { windows.open(WindowId::DeleteConfirmation); });
-    QObject::connect(&logic.solutionOptions, &SolutionOptions::quarantineWindowRequested,
+    QObject::connect(&views.solutionOptions, &SolutionOptions::quarantineWindowRequested,
                      mainWindow, [&windows] { windows.open(WindowId::Quarantine); });
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/windows/link_button.h"
 #include "core/windows/picture_button.h"
+#include "core/windows/read_only_model.h"
 #include "core/windows/twips_layout.h"
 #include "results/scan_locations.h"
 
@@ -18,7 +19,8 @@ constexpr int kHalfWidth = (kContentWidth - 180) / 2;
 
 } // namespace
 
-ScanSetupPage::ScanSetupPage(const TwipsLayout &layout, ScanLocations &locations, QWidget *parent)
+ScanSetupPage::ScanSetupPage(const TwipsLayout &layout, const ScanLocations &locations,
+                             QWidget *parent)
     : QWidget(parent), m_locations(locations)
 {
     setObjectName(QStringLiteral("ScanSetupPage"));
@@ -72,8 +74,8 @@ void ScanSetupPage::buildQueueSection(const TwipsLayout &layout)
     m_scanList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_scanList->setSelectionMode(QAbstractItemView::SingleSelection);
     layout.place(m_scanList, 0, 2800, kHalfWidth, kFullPageHeight - 2800);
-    connect(m_scanList, &QListView::doubleClicked, &m_locations,
-            [this](const QModelIndex &index) { m_locations.removeScanLocation(index.row()); });
+    connect(m_scanList, &QListView::doubleClicked, this,
+            [this](const QModelIndex &index) { Q_EMIT removeLocationRequested(index.row()); });
 
     auto *specialHeader =
         new PictureButton(QStringLiteral("Image60"), QStringLiteral("Special / Network Locations:"),
@@ -86,21 +88,21 @@ void ScanSetupPage::buildQueueSection(const TwipsLayout &layout)
             "to the scan que."),
         this);
     layout.place(addLink, kHalfWidth + 270, 1800, kHalfWidth - 90, 720);
-    connect(addLink, &QPushButton::clicked, &m_locations, &ScanLocations::addScanLocation);
+    connect(addLink, &QPushButton::clicked, this, &ScanSetupPage::addLocationRequested);
     auto *saveLink = new LinkButton(
         QStringLiteral("Label86"),
         QStringLiteral("If you would like to save your scan setup list so that ALL scans in the "
                        "future include the paths in the scan que, click here."),
         this);
     layout.place(saveLink, kHalfWidth + 270, 2800, kHalfWidth - 90, 720);
-    connect(saveLink, &QPushButton::clicked, &m_locations, &ScanLocations::saveScanList);
+    connect(saveLink, &QPushButton::clicked, this, &ScanSetupPage::saveListRequested);
 }
 
 void ScanSetupPage::showScanList()
 {
-    m_scanList->setModel(&m_locations.model());
-    connect(m_scanList->selectionModel(), &QItemSelectionModel::currentRowChanged, &m_locations,
-            [this](const QModelIndex &current) { m_locations.setSelectedRow(current.row()); });
+    m_scanList->setModel(new ReadOnlyModel(m_locations.model(), this));
+    connect(m_scanList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { Q_EMIT rowSelected(current.row()); });
     connect(&m_locations, &ScanLocations::selectedRowChanged, this, &ScanSetupPage::selectRow);
 }
 

@@ -13,17 +13,24 @@ class TwipsLayout;
 
 // The Scan Setup page: the definitions figures, the marks of the location
 // schedule's period, and the scan list with the links that change it. The
-// list shows the scan locations' model, its selection is theirs, and its
-// links and double-click are their operations.
+// list shows the scan locations' model, read-only, and follows their
+// selection; the user's selection, links and double-click go out as the
+// requests below.
 class ScanSetupPage : public QWidget {
     Q_OBJECT
 public:
-    ScanSetupPage(const TwipsLayout &layout, ScanLocations &locations, QWidget *parent);
+    ScanSetupPage(const TwipsLayout &layout, const ScanLocations &locations, QWidget *parent);
 
     QListView &scanListView() { return *m_scanList; }
     void setDefinitionsCount(const QString &line);
     void setProtectionFigure(const QString &line);
     void setFilePeriodMarks(const QStringList &marks);
+
+Q_SIGNALS:
+    void rowSelected(int row); // -1: none
+    void addLocationRequested();
+    void removeLocationRequested(int row);
+    void saveListRequested();
 
 private:
     void buildStatusSection(const TwipsLayout &layout);
@@ -31,7 +38,7 @@ private:
     void showScanList();
     void selectRow(int row);
 
-    ScanLocations &m_locations;
+    const ScanLocations &m_locations;
     QListView *m_scanList = nullptr;
     QLabel *m_definitionsCount = nullptr;
     QLabel *m_protectionFigure = nullptr;

@@ -1,6 +1,7 @@
 #include "scan/windows/report_view.h"
 
 #include "core/twips.h"
+#include "core/windows/read_only_model.h"
 #include "scan/report_model.h"
 #include "scan/windows/report_header.h"
 
@@ -14,7 +15,8 @@ constexpr int kColumnWidthsTwips[ReportModel::ColumnCount] = {1600, 2600, 1400, 
 
 } // namespace
 
-ReportView::ReportView(ReportModel &report, qreal logicalDpi, QWidget *parent) : QTreeView(parent)
+ReportView::ReportView(const ReportModel &report, qreal logicalDpi, QWidget *parent)
+    : QTreeView(parent)
 {
     setObjectName(QStringLiteral("Report"));
     setAccessibleName(QStringLiteral("Scan report"));
@@ -32,7 +34,9 @@ ReportView::ReportView(ReportModel &report, qreal logicalDpi, QWidget *parent) :
     setFont(reportFont);
     setHeader(new ReportHeader(this));
     header()->setStretchLastSection(false);
-    setModel(&report);
+    auto *shown = new ReadOnlyModel(report, this);
+    connect(shown, &ReadOnlyModel::checkRequested, this, &ReportView::checkRequested);
+    setModel(shown);
     for (int column = 0; column < ReportModel::ColumnCount; ++column)
         setColumnWidth(column, twipsToPixels(kColumnWidthsTwips[column], logicalDpi));
 }

@@ -30,15 +30,16 @@ constexpr int kSideWidth = 3600;
 
 } // namespace
 
-ScanPage::ScanPage(const TwipsLayout &layout, const StatusBox &scanStatusBox, ReportModel &report,
-                   QWidget *parent)
+ScanPage::ScanPage(const TwipsLayout &layout, const StatusBox &scanStatusBox,
+                   const ReportModel &report, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("ScanPage"));
     buildResultsFrame(layout, scanStatusBox);
     m_report = new ReportView(report, layout.dpi(), this);
     layout.place(m_report, 0, kReportTop, kContentWidth, kCompactPageHeight - kReportTop);
-    buildDetailPanel(layout);
+    connect(m_report, &ReportView::checkRequested, this, &ScanPage::reportCheckRequested);
+    buildDetailPanel(layout, report);
 }
 
 void ScanPage::buildResultsFrame(const TwipsLayout &layout, const StatusBox &scanStatusBox)
@@ -118,22 +119,21 @@ void ScanPage::buildSolutionOptions(const TwipsLayout &layout, QWidget *frame)
     connect(remove, &QPushButton::clicked, this, &ScanPage::deleteCheckedRequested);
 }
 
-void ScanPage::buildDetailPanel(const TwipsLayout &layout)
+void ScanPage::buildDetailPanel(const TwipsLayout &layout, const ReportModel &report)
 {
     // The detail of the row the user selects, between the frame and the report.
     auto *detail = new ProblemDetailPanel(this);
     layout.place(detail, 120, kDetailTop, kContentWidth - 240, kDetailHeight);
-    auto *report = qobject_cast<ReportModel *>(m_report->model());
     connect(m_report->selectionModel(), &QItemSelectionModel::currentRowChanged, detail,
-            [detail, report](const QModelIndex &current) {
+            [detail, &report](const QModelIndex &current) {
                 if (!current.isValid()) {
                     detail->clear();
                     return;
                 }
-                detail->showDetail(report->row(current.row()));
+                detail->showDetail(report.row(current.row()));
             });
     // A report emptied by a new scan shows no detail.
-    connect(report, &QAbstractItemModel::modelReset, detail, &ProblemDetailPanel::clear);
+    connect(&report, &QAbstractItemModel::modelReset, detail, &ProblemDetailPanel::clear);
 }
 
 void ScanPage::follow(const ScanEngine &scan, const ScanNarrator &narrator)

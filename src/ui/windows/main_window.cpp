@@ -170,6 +170,13 @@ void MainWindow::connectPages()
     connect(m_scanPage, &ScanPage::deleteCheckedRequested, program,
             &Program::deleteCheckedProblems);
     connect(m_scanPage, &ScanPage::openQuarantineRequested, program, &Program::openQuarantine);
+    connect(m_scanPage, &ScanPage::reportCheckRequested, program, &Program::checkReportRow);
+    connect(m_scanSetupPage, &ScanSetupPage::rowSelected, program, &Program::selectScanLocation);
+    connect(m_scanSetupPage, &ScanSetupPage::addLocationRequested, program,
+            &Program::addScanLocation);
+    connect(m_scanSetupPage, &ScanSetupPage::removeLocationRequested, program,
+            &Program::removeScanLocation);
+    connect(m_scanSetupPage, &ScanSetupPage::saveListRequested, program, &Program::saveScanList);
 }
 
 void MainWindow::connectFirewall()

@@ -186,10 +186,9 @@ void MainWindow::buildPages()
 {
     m_mainPage = new MainPage(m_layout, this);
     m_layout.place(m_mainPage, kContentLeft, kFullContentTop, kContentWidth, kFullPageHeight);
-    const Program::FrontEnds parts = m_program.frontEnds();
-    m_scanSetupPage = new ScanSetupPage(m_layout, parts.scanLocations, this);
+    m_scanSetupPage = new ScanSetupPage(m_layout, m_program.scanLocations(), this);
     m_layout.place(m_scanSetupPage, kContentLeft, kFullContentTop, kContentWidth, kFullPageHeight);
-    m_scanPage = new ScanPage(m_layout, m_program.scanStatusBox(), parts.report, this);
+    m_scanPage = new ScanPage(m_layout, m_program.scanStatusBox(), m_program.report(), this);
     m_layout.place(m_scanPage, kContentLeft, kCompactContentTop, kContentWidth, kCompactPageHeight);
     m_firewallPage =
         new FirewallPage(m_layout, m_program.firewallStatusBox(), m_program.connectionBlocker(),

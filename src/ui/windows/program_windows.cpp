@@ -186,11 +186,10 @@ void registerProgramWindows(WindowManager &windows, Program &program, MainWindow
     registerToolWindows(windows, program, mainWindow);
     registerHelpWindows(windows, program, mainWindow);
     registerLiveHelpWindows(windows, program, mainWindow);
-    const Program::FrontEnds parts = program.frontEnds();
-    registerResultsWindows(
-        windows,
-        ResultsLogic{parts.ignoreList, parts.solutionOptions, parts.removal, parts.quarantineList},
-        mainWindow);
+    registerResultsWindows(windows,
+                           ResultsViews{program.ignoreList(), program.solutionOptions(),
+                                        program.removal(), program.quarantineList()},
+                           program, mainWindow);
 }
 
 } // namespace brindle
