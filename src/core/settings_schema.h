@@ -38,6 +38,9 @@ inline constexpr SettingKey<QString> databasePassword{u"DatabasePassword.txt"};
 inline constexpr SettingKey<PathList> scanList{u"scanlist.txt"};
 inline constexpr SettingKey<PathValue> defaultScanLocation{u"Scanlocation.txt"};
 inline constexpr SettingKey<SettingList> ignoreList{u"AntiIgnore.txt"};
+// Folders that no scan, agent pass or removal search enters (see
+// ExcludedFolders): one path a line.
+inline constexpr SettingKey<PathList> neverScannedFolders{u"NeverScanned.txt"};
 
 // The Active Agent and the two scan schedules.
 inline constexpr SettingKey<OnOff> activeAgent{u"realtime.txt"};

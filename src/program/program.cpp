@@ -12,6 +12,7 @@
 #include "quarantine/quarantine_store.h"
 #include "registry/registry_scanner.h"
 #include "results/quarantine_list.h"
+#include "scan/never_scanned.h"
 #include "signatures/signature_folder.h"
 #include "update/definition_updater.h"
 #include "update/update_narrator.h"
@@ -60,7 +61,8 @@ Program::Program(ProgramServices services, QObject *parent)
           m_report, services.drives, services.walker, services.remover, services.prompts,
           m_scanStatusBox, m_soundCue,
           ProtectedPaths(QFile::encodeName(services.settings.programFolder())), &m_diskJobs,
-          m_quarantine.get()}),
+          m_quarantine.get(),
+          [&settings = services.settings] { return never_scanned::folders(settings); }}),
       m_automaticScans(AutomaticScans::Services{services.settings, services.attention, m_engine,
                                                 m_diskJobs,
                                                 [this] { return m_scanLocations.entries(); },
