@@ -53,6 +53,9 @@ inline constexpr SettingKey<PeriodWord> locationPeriod{u"ScanStatus.txt"};
 
 // Whole days the quarantine keeps a removed file; 30 when absent.
 inline constexpr SettingKey<QString> quarantineDays{u"QuarantineDays.txt"};
+// Megabytes the quarantine holds at most (and never more than its share of
+// its disk); 5120 when absent.
+inline constexpr SettingKey<QString> quarantineMegabytes{u"QuarantineSize.txt"};
 
 // Updates.
 inline constexpr SettingKey<QString> updateCountdown{u"Autodatetime.txt"};

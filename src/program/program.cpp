@@ -37,6 +37,12 @@ std::unique_ptr<QuarantineStore> openQuarantineStore(const SettingsStore &settin
                          .toInt(&isNumber);
     if (isNumber && days > 0)
         bounds.maxAgeDays = days;
+    const int megabytes = settings.read(settings_schema::quarantineMegabytes)
+                              .value_or(QString())
+                              .trimmed()
+                              .toInt(&isNumber);
+    if (isNumber && megabytes > 0)
+        bounds.maxBytes = qint64(megabytes) * 1024 * 1024;
     auto store = std::make_unique<QuarantineStore>(
         settings.programFolder() + u'/' + QuarantineStore::folderName(), bounds);
     store->open();

@@ -8,6 +8,7 @@
 #include "program/automatic_scans.h"
 #include "program/program_services.h"
 #include "program/startup.h"
+#include "program/user_settings.h"
 #include "results/ignore_list_editor.h"
 #include "results/removal_session.h"
 #include "results/scan_locations.h"
@@ -81,6 +82,8 @@ public:
     // The cues of the program folder; playing one changes nothing.
     const SoundCue &soundCue() const { return m_soundCue; }
     const SoundOptions &soundOptions() const { return *m_soundOptions; }
+    // What the settings window shows and changes.
+    const UserSettings &userSettings() const { return m_userSettings; }
 
     // ------------------------------------------------------------ front ends
     // The parts that the scan and results windows still work directly, as the
@@ -167,6 +170,17 @@ public:
     void exitAutoUpdateWindow();
     void closeAutoUpdateWindow();
 
+    // The settings window: each stored in its own file, then in force (the
+    // agent's next pass looks in the new location, the next walk passes the
+    // folders by; the quarantine's bounds from the next start). False when
+    // the value was refused or could not be written.
+    bool chooseAgentLocation(const QString &folder);
+    bool chooseUpdateServer(const QString &server);
+    bool chooseUpdateKey(const QByteArray &keyText);
+    bool chooseQuarantineDays(int days);
+    bool chooseQuarantineMegabytes(int megabytes);
+    bool chooseNeverScannedFolders(const QStringList &folders);
+
     // The program's end: the stop flag, the timers, the sound mode and the
     // update countdown stored; then unloadRequested() for every other window,
     // in load order, and closeRequested() for the main window last.
@@ -231,6 +245,7 @@ private:
 
     QTimer *m_firewallTimer = nullptr;
     QTimer *m_autoUpdateTimer = nullptr;
+    UserSettings m_userSettings{m_services.settings, m_services.systemRoot};
 };
 
 } // namespace brindle

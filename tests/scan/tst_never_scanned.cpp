@@ -151,7 +151,7 @@ void TestNeverScanned::theAgentForgetsWhatIsExcludedLater()
 void TestNeverScanned::commandLineExcludes_data()
 {
     QTest::addColumn<QStringList>("options");
-    QTest::addColumn<QByteArray>("listFile"); // written to the program folder as list.txt
+    QTest::addColumn<QByteArray>("listFile");     // written to the program folder as list.txt
     QTest::addColumn<QByteArray>("neverScanned"); // NeverScanned.txt
     QTest::addColumn<QStringList>("found");       // below the location
     QTest::addColumn<int>("exitCode");
@@ -169,9 +169,8 @@ void TestNeverScanned::commandLineExcludes_data()
     QTest::newRow("the program folder's list")
         << QStringList{} << QByteArray() << QByteArray("@/mail\r\n")
         << QStringList{u"/keep/worm.exe"_s, u"/vm/worm.exe"_s} << 1;
-    QTest::newRow("everything")
-        << QStringList{u"--exclude"_s, u"@"_s} << QByteArray() << QByteArray() << QStringList{}
-        << 0;
+    QTest::newRow("everything") << QStringList{u"--exclude"_s, u"@"_s} << QByteArray()
+                                << QByteArray() << QStringList{} << 0;
     QTest::newRow("a folder that is not there")
         << QStringList{u"--exclude"_s, u"@/none"_s} << QByteArray() << QByteArray() << all << 1;
 }
@@ -221,8 +220,8 @@ void TestNeverScanned::commandLineListThatCannotBeRead()
 {
     ScanSetup setup;
     TreeBuilder(setup.location).file("worm.exe");
-    const ToolRun run = runTool(
-        setup.arguments({u"--exclude-from"_s, setup.program.path() + u"/no-such-list"_s}));
+    const ToolRun run =
+        runTool(setup.arguments({u"--exclude-from"_s, setup.program.path() + u"/no-such-list"_s}));
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QStringList());
     QVERIFY2(run.err.join(u'\n').contains(u"cannot read the list of folders to exclude"_s),
@@ -242,9 +241,8 @@ void TestNeverScanned::commandLineExcludesABindMountedCopy()
     const QByteArray rawCopy = QFile::encodeName(copy);
     const QString failed = PrivateMounts::bindMount(QFile::encodeName(setup.location), rawCopy);
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
-    const ToolRun run =
-        runTool({u"--program-folder"_s, setup.program.path(), u"--with-path"_s, u"--exclude"_s,
-                 setup.location + u"/vm"_s, copy});
+    const ToolRun run = runTool({u"--program-folder"_s, setup.program.path(), u"--with-path"_s,
+                                 u"--exclude"_s, setup.location + u"/vm"_s, copy});
     PrivateMounts::unmount(rawCopy);
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out.size(), 1);
