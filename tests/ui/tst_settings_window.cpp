@@ -90,7 +90,7 @@ void TestSettingsWindow::showsWhatTheFilesHold()
     m_folder->write(u"QuarantineDays.txt"_s, "\"12\"\r\n");
     m_folder->write(u"NeverScanned.txt"_s, "/srv/vm\r\n/home/mail\xff\r\n");
     // A window closed is made afresh, and reads the files again.
-    QTRY_VERIFY(!window().findChild<SettingsWindow *>(u"Settings"_s));
+    BRINDLE_TRY_VERIFY(!window().findChild<SettingsWindow *>(u"Settings"_s));
     m_settingsWindow = openSettings();
     QVERIFY(m_settingsWindow);
     QCOMPARE(control<QLineEdit>(u"agentLocation"_s)->text(), u"/srv/data"_s);
