@@ -44,9 +44,8 @@ int UserSettings::quarantineDays() const
 
 int UserSettings::quarantineMegabytes() const
 {
-    return positiveNumber(
-        m_settings.read(settings_schema::quarantineMegabytes).value_or(QString()),
-        kDefaultQuarantineMegabytes);
+    return positiveNumber(m_settings.read(settings_schema::quarantineMegabytes).value_or(QString()),
+                          kDefaultQuarantineMegabytes);
 }
 
 QStringList UserSettings::neverScannedFolders() const

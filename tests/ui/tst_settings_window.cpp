@@ -94,7 +94,8 @@ void TestSettingsWindow::showsWhatTheFilesHold()
     m_settingsWindow = openSettings();
     QVERIFY(m_settingsWindow);
     QCOMPARE(control<QLineEdit>(u"agentLocation"_s)->text(), u"/srv/data"_s);
-    QCOMPARE(control<QLineEdit>(u"updateServer"_s)->text(), u"https://updates.example.org/brindle"_s);
+    QCOMPARE(control<QLineEdit>(u"updateServer"_s)->text(),
+             u"https://updates.example.org/brindle"_s);
     QCOMPARE(control<QLabel>(u"updateKeyId"_s)->text(), SettingsWindow::noKeyText());
     QCOMPARE(control<QSpinBox>(u"quarantineDays"_s)->value(), 12);
     QCOMPARE(control<QSpinBox>(u"quarantineMegabytes"_s)->value(), 5120);
@@ -114,7 +115,8 @@ void TestSettingsWindow::eachSettingIsWrittenToItsFile()
     control<QAbstractButton>(u"agentLocationChoose"_s)->click();
     control<QLineEdit>(u"updateServer"_s)->setText(u"  https://updates.example.org/brindle "_s);
     // A whole ".pub" file pasted: the key line alone is stored.
-    control<QPlainTextEdit>(u"updateKey"_s)->setPlainText(QString::fromLatin1(keys.publicKeyFile()));
+    control<QPlainTextEdit>(u"updateKey"_s)
+        ->setPlainText(QString::fromLatin1(keys.publicKeyFile()));
     QCOMPARE(control<QLabel>(u"updateKeyId"_s)->text(), u"Key ID: "_s + keys.keyIdFromComment());
     control<QSpinBox>(u"quarantineMegabytes"_s)->setValue(2048);
     m_prompts.folderAnswers.enqueue(u"/srv/vm"_s);

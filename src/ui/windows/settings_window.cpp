@@ -66,12 +66,11 @@ void SettingsWindow::buildAgentSection()
     m_agentLocationView = new QLineEdit(this);
     m_agentLocationView->setObjectName(QStringLiteral("agentLocation"));
     m_agentLocationView->setReadOnly(true);
-    auto *choose = new PictureButton(QStringLiteral("agentLocationChoose"),
-                                     QStringLiteral("Choose Folder..."),
-                                     PictureButton::Style::Action, this);
+    auto *choose =
+        new PictureButton(QStringLiteral("agentLocationChoose"), QStringLiteral("Choose Folder..."),
+                          PictureButton::Style::Action, this);
     connect(choose, &QPushButton::clicked, this, &SettingsWindow::chooseAgentLocation);
-    grid->addWidget(captionFor(m_agentLocationView, QStringLiteral("Watched folder:"), this), 0,
-                    0);
+    grid->addWidget(captionFor(m_agentLocationView, QStringLiteral("Watched folder:"), this), 0, 0);
     grid->addWidget(m_agentLocationView, 0, 1);
     grid->addWidget(choose, 0, 2);
 }
@@ -119,8 +118,7 @@ void SettingsWindow::buildQuarantineSection()
     grid->addWidget(captionFor(m_quarantineDays, QStringLiteral("Keep removed files for:"), this),
                     0, 0);
     grid->addWidget(m_quarantineDays, 0, 1, Qt::AlignLeft);
-    grid->addWidget(captionFor(m_quarantineMegabytes, QStringLiteral("Hold at most:"), this), 1,
-                    0);
+    grid->addWidget(captionFor(m_quarantineMegabytes, QStringLiteral("Hold at most:"), this), 1, 0);
     grid->addWidget(m_quarantineMegabytes, 1, 1, Qt::AlignLeft);
     auto *note = new QLabel(QStringLiteral("Never more than a tenth of its disk. Changes take "
                                            "effect the next time the program starts."),
@@ -143,10 +141,11 @@ void SettingsWindow::buildNeverScannedSection()
     m_neverScanned->setAccessibleName(QStringLiteral("Folders never scanned"));
     m_neverScanned->setFixedHeight(m_neverScanned->fontMetrics().lineSpacing() * 5 + 10);
     grid->addWidget(m_neverScanned, 1, 0, 2, 2);
-    auto *add = new PictureButton(QStringLiteral("neverScannedAdd"), QStringLiteral("Add Folder..."),
-                                  PictureButton::Style::Action, this);
-    auto *remove = new PictureButton(QStringLiteral("neverScannedRemove"),
-                                     QStringLiteral("Remove"), PictureButton::Style::Action, this);
+    auto *add =
+        new PictureButton(QStringLiteral("neverScannedAdd"), QStringLiteral("Add Folder..."),
+                          PictureButton::Style::Action, this);
+    auto *remove = new PictureButton(QStringLiteral("neverScannedRemove"), QStringLiteral("Remove"),
+                                     PictureButton::Style::Action, this);
     connect(add, &QPushButton::clicked, this, &SettingsWindow::addNeverScannedFolder);
     connect(remove, &QPushButton::clicked, this, &SettingsWindow::removeNeverScannedFolder);
     grid->addWidget(add, 1, 2, Qt::AlignTop);
@@ -246,8 +245,8 @@ void SettingsWindow::showKeyId()
 
 void SettingsWindow::addNeverScannedFolder()
 {
-    const QString folder = chooseFolder(m_prompts, QString(),
-                                        QStringLiteral("&Select a folder never to scan"));
+    const QString folder =
+        chooseFolder(m_prompts, QString(), QStringLiteral("&Select a folder never to scan"));
     if (folder.isEmpty() || listedFolders().contains(folder))
         return;
     auto *item = new QListWidgetItem(path_text::forDisplay(folder), m_neverScanned);
