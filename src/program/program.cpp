@@ -25,24 +25,15 @@ namespace brindle {
 
 namespace {
 
-// The program folder's quarantine, its bound of days from the settings. One
-// that cannot be opened takes nothing: the removal then deletes, and says so.
-std::unique_ptr<QuarantineStore> openQuarantineStore(const SettingsStore &settings)
+// The program folder's quarantine, its bounds of days and size from the
+// settings. One that cannot be opened takes nothing: the removal then
+// deletes, and says so.
+std::unique_ptr<QuarantineStore> openQuarantineStore(SettingsStore &settings)
 {
+    const UserSettings chosen(settings, QString());
     QuarantineStore::Bounds bounds;
-    bool isNumber = false;
-    const int days = settings.read(settings_schema::quarantineDays)
-                         .value_or(QString())
-                         .trimmed()
-                         .toInt(&isNumber);
-    if (isNumber && days > 0)
-        bounds.maxAgeDays = days;
-    const int megabytes = settings.read(settings_schema::quarantineMegabytes)
-                              .value_or(QString())
-                              .trimmed()
-                              .toInt(&isNumber);
-    if (isNumber && megabytes > 0)
-        bounds.maxBytes = qint64(megabytes) * 1024 * 1024;
+    bounds.maxAgeDays = chosen.quarantineDays();
+    bounds.maxBytes = qint64(chosen.quarantineMegabytes()) * 1024 * 1024;
     auto store = std::make_unique<QuarantineStore>(
         settings.programFolder() + u'/' + QuarantineStore::folderName(), bounds);
     store->open();
