@@ -21,12 +21,16 @@ tree="$work/tree"
 fd=$(command -v fdfind || command -v fd)
 
 python3 "$here/generate_tree.py" "$tree" "$folders" "$files"
+# A folder excluded that the tree does not hold: every folder of the walk is
+# asked about it, and none is passed by.
+mkdir "$work/elsewhere"
 # Warm the cache.
 find "$tree" -xdev -iname '*.exe*' > /dev/null
 "$scanner" "$tree" > /dev/null || true
 
 hyperfine --warmup 3 --runs "$runs" -i --export-json "$work/result.json" \
     --command-name brindle-scan "$scanner $tree" \
+    --command-name "brindle-scan --exclude" "$scanner --exclude $work/elsewhere $tree" \
     --command-name find "find $tree -xdev -iname '*.exe*'" \
     --command-name "fd -u" "$fd -u -g '*.exe*' $tree" \
     --command-name "fd -u -j1" "$fd -u -j1 -g '*.exe*' $tree" \

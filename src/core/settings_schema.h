@@ -38,6 +38,9 @@ inline constexpr SettingKey<QString> databasePassword{u"DatabasePassword.txt"};
 inline constexpr SettingKey<PathList> scanList{u"scanlist.txt"};
 inline constexpr SettingKey<PathValue> defaultScanLocation{u"Scanlocation.txt"};
 inline constexpr SettingKey<SettingList> ignoreList{u"AntiIgnore.txt"};
+// Folders that no scan, agent pass or removal search enters (see
+// ExcludedFolders): one path a line.
+inline constexpr SettingKey<PathList> neverScannedFolders{u"NeverScanned.txt"};
 
 // The Active Agent and the two scan schedules.
 inline constexpr SettingKey<OnOff> activeAgent{u"realtime.txt"};
@@ -50,6 +53,9 @@ inline constexpr SettingKey<PeriodWord> locationPeriod{u"ScanStatus.txt"};
 
 // Whole days the quarantine keeps a removed file; 30 when absent.
 inline constexpr SettingKey<QString> quarantineDays{u"QuarantineDays.txt"};
+// Megabytes the quarantine holds at most (and never more than its share of
+// its disk); 5120 when absent.
+inline constexpr SettingKey<QString> quarantineMegabytes{u"QuarantineSize.txt"};
 
 // Updates.
 inline constexpr SettingKey<QString> updateCountdown{u"Autodatetime.txt"};

@@ -242,6 +242,14 @@ void SettingsStore::read(const SettingKey<PathValue> &key, QString &target) cons
         target = values.constLast();
 }
 
+bool SettingsStore::write(const SettingKey<PathValue> &key, const QString &path)
+{
+    if (!fitsValueFile(path))
+        return refuse(key.name(), tr("The value holds a double quote or a line break, which a "
+                                     "settings file cannot store."));
+    return replaceFile(key.name(), '"' + path_text::toBytes(path) + '"' + kLineEnd);
+}
+
 bool SettingsStore::writePlainLine(const QString &fileName, const QString &line)
 {
     if (!fitsListLine(line))

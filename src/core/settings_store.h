@@ -93,6 +93,7 @@ public:
     QStringList read(const SettingKey<PathList> &key) const;
     bool write(const SettingKey<PathList> &key, const QStringList &entries);
     void read(const SettingKey<PathValue> &key, QString &target) const;
+    bool write(const SettingKey<PathValue> &key, const QString &path);
     QByteArray read(const SettingKey<PlainLine> &key) const { return readAll(key.name()); }
     bool write(const SettingKey<PlainLine> &key, const QString &line)
     {

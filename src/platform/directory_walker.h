@@ -137,6 +137,7 @@ public:
                                            const FileStatus &status) const = 0;
 };
 
+class ExcludedFolders;
 class WalkMemory;
 
 struct WalkOptions {
@@ -155,6 +156,10 @@ struct WalkOptions {
     // whose status stayed as it was is not read again (see WalkMemory). A
     // walker may leave it out, as the fakes of the tests do.
     const FileInspector *inspector = nullptr;
+    // When given, these folders are never entered, nor anything below them,
+    // however the walk reaches them; a start that lies in one of them is
+    // not walked at all. They are listed as entries of their parent.
+    const ExcludedFolders *excluded = nullptr;
 };
 
 // Walks a folder tree depth first: every entry of a folder is visited, in the

@@ -46,7 +46,10 @@ bool WalkMemory::isSettled(const Stamp &stamp, qint64 listingStartNs) const
 
 void WalkMemory::beginPass(const QByteArray &startFolder, const WalkOptions &options)
 {
-    if (startFolder != m_startFolder || options.enterHiddenFolders != m_enterHiddenFolders) {
+    const ExcludedFolders noneExcluded;
+    const ExcludedFolders &excluded = options.excluded ? *options.excluded : noneExcluded;
+    if (startFolder != m_startFolder || options.enterHiddenFolders != m_enterHiddenFolders ||
+        excluded != m_excluded) {
         if (m_watch) {
             for (auto folder = m_folders.cbegin(); folder != m_folders.cend(); ++folder)
                 m_watch->unwatch(folder.key());
@@ -56,6 +59,7 @@ void WalkMemory::beginPass(const QByteArray &startFolder, const WalkOptions &opt
         m_trustNothing = false;
         m_startFolder = startFolder;
         m_enterHiddenFolders = options.enterHiddenFolders;
+        m_excluded = excluded;
     }
     m_foldersRead = 0;
     const quint64 lookKey = options.inspector ? options.inspector->key() : 0;

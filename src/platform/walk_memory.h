@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/directory_walker.h"
+#include "platform/excluded_folders.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -46,8 +47,9 @@ namespace brindle {
 // that look without being read. A change of the inspector's key trusts no
 // kept subtree until a complete walk has looked at every file again.
 //
-// A memory serves one start folder and one set of walk options; a walk with
-// others forgets everything first. Not thread-safe: one walk at a time, whose
+// A memory serves one start folder and one set of walk options (the excluded
+// folders among them); a walk with others forgets everything first, so that
+// nothing of a folder excluded since stays kept. Not thread-safe: one walk at a time, whose
 // memory work happens on one thread (only the change watch is shared).
 class WalkMemory {
 public:
@@ -211,6 +213,7 @@ private:
     std::chrono::nanoseconds m_settleTime = std::chrono::seconds(2);
     QByteArray m_startFolder;
     bool m_enterHiddenFolders = true;
+    ExcludedFolders m_excluded;
     qsizetype m_foldersRead = 0;
     QHash<QByteArray, Folder> m_folders;
     std::unique_ptr<ChangeWatch> m_watch;

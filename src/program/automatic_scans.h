@@ -54,6 +54,9 @@ public:
     const FileSchedule &fileSchedule() const { return m_fileSchedule; }
     const ActiveAgentState &activeAgent() const { return m_activeAgent; }
     const QString &defaultScanLocation() const { return m_defaultScanLocation; }
+    // The location chosen anew (stored by the caller): the location
+    // schedule's next scan searches it; the agent reads its file every pass.
+    void setDefaultScanLocation(const QString &location) { m_defaultScanLocation = location; }
 
     // One tick of each timer, as the timers call them.
     void tickScheduleScan();

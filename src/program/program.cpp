@@ -12,6 +12,7 @@
 #include "quarantine/quarantine_store.h"
 #include "registry/registry_scanner.h"
 #include "results/quarantine_list.h"
+#include "scan/never_scanned.h"
 #include "signatures/signature_folder.h"
 #include "update/definition_updater.h"
 #include "update/update_narrator.h"
@@ -24,18 +25,15 @@ namespace brindle {
 
 namespace {
 
-// The program folder's quarantine, its bound of days from the settings. One
-// that cannot be opened takes nothing: the removal then deletes, and says so.
-std::unique_ptr<QuarantineStore> openQuarantineStore(const SettingsStore &settings)
+// The program folder's quarantine, its bounds of days and size from the
+// settings. One that cannot be opened takes nothing: the removal then
+// deletes, and says so.
+std::unique_ptr<QuarantineStore> openQuarantineStore(SettingsStore &settings)
 {
+    const UserSettings chosen(settings, QString());
     QuarantineStore::Bounds bounds;
-    bool isNumber = false;
-    const int days = settings.read(settings_schema::quarantineDays)
-                         .value_or(QString())
-                         .trimmed()
-                         .toInt(&isNumber);
-    if (isNumber && days > 0)
-        bounds.maxAgeDays = days;
+    bounds.maxAgeDays = chosen.quarantineDays();
+    bounds.maxBytes = qint64(chosen.quarantineMegabytes()) * 1024 * 1024;
     auto store = std::make_unique<QuarantineStore>(
         settings.programFolder() + u'/' + QuarantineStore::folderName(), bounds);
     store->open();
@@ -62,7 +60,8 @@ Program::Program(ProgramServices services, QObject *parent)
           m_report, services.drives, services.walker, services.remover, services.prompts,
           m_scanStatusBox, m_soundCue,
           ProtectedPaths(QFile::encodeName(services.settings.programFolder())), &m_diskJobs,
-          m_quarantine.get()}),
+          m_quarantine.get(),
+          [&settings = services.settings] { return never_scanned::folders(settings); }}),
       m_automaticScans(AutomaticScans::Services{services.settings, services.attention, m_engine,
                                                 m_diskJobs,
                                                 [this] { return m_scanLocations.entries(); },

@@ -8,6 +8,7 @@
 #include "program/automatic_scans.h"
 #include "program/program_services.h"
 #include "program/startup.h"
+#include "program/user_settings.h"
 #include "results/ignore_list_editor.h"
 #include "results/removal_session.h"
 #include "results/results_commands.h"
@@ -87,6 +88,8 @@ public:
     // The cues of the program folder; playing one changes nothing.
     const SoundCue &soundCue() const { return m_soundCue; }
     const SoundOptions &soundOptions() const { return *m_soundOptions; }
+    // What the settings window shows and changes.
+    const UserSettings &userSettings() const { return m_userSettings; }
 
     // ------------------------------------------------------------ commands
     // "Start Scan": the manual scan over the scan list. False, and the scan
@@ -177,6 +180,17 @@ public:
     void exitAutoUpdateWindow();
     void closeAutoUpdateWindow();
 
+    // The settings window: each stored in its own file, then in force (the
+    // agent's next pass looks in the new location, the next walk passes the
+    // folders by; the quarantine's bounds from the next start). False when
+    // the value was refused or could not be written.
+    bool chooseAgentLocation(const QString &folder);
+    bool chooseUpdateServer(const QString &server);
+    bool chooseUpdateKey(const QByteArray &keyText);
+    bool chooseQuarantineDays(int days);
+    bool chooseQuarantineMegabytes(int megabytes);
+    bool chooseNeverScannedFolders(const QStringList &folders);
+
     // The program's end: the stop flag, the timers, the sound mode and the
     // update countdown stored; then unloadRequested() for every other window,
     // in load order, and closeRequested() for the main window last.
@@ -242,6 +256,7 @@ private:
 
     QTimer *m_firewallTimer = nullptr;
     QTimer *m_autoUpdateTimer = nullptr;
+    UserSettings m_userSettings{m_services.settings, m_services.systemRoot};
 };
 
 } // namespace brindle

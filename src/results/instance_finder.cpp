@@ -235,8 +235,9 @@ private:
 
 } // namespace
 
-InstanceFinder::InstanceFinder(DirectoryWalker &walker, const ProtectedPaths &protectedPaths)
-    : m_walker(walker), m_protected(protectedPaths)
+InstanceFinder::InstanceFinder(DirectoryWalker &walker, const ProtectedPaths &protectedPaths,
+                               const ExcludedFolders *excluded)
+    : m_walker(walker), m_protected(protectedPaths), m_excluded(excluded)
 {
 }
 
@@ -263,7 +264,8 @@ QList<Instance> InstanceFinder::find(const QStringList &driveRoots,
     for (const Detection &problem : problems)
         rules.push_back(instanceRuleOf(problem));
     const ContentTargets contentTargets(rules, m_protected, cancel);
-    const WalkOptions options{true, nullptr, contentTargets.isEmpty() ? nullptr : &contentTargets};
+    const WalkOptions options{true, nullptr, contentTargets.isEmpty() ? nullptr : &contentTargets,
+                              m_excluded};
     for (const QString &root : driveRoots) {
         const QByteArray rawRoot = path_text::toBytes(root);
         struct stat rootStatus {};

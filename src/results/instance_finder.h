@@ -12,6 +12,8 @@
 
 namespace brindle {
 
+class ExcludedFolders;
+
 // The removal search: for each ticked problem, every instance of it on every
 // drive, found in one walk of each drive however many problems there are. A
 // name detection's instances are the entries named like it; a content
@@ -22,7 +24,9 @@ namespace brindle {
 // Protected paths are never listed. Safe on a worker thread.
 class InstanceFinder {
 public:
-    InstanceFinder(DirectoryWalker &walker, const ProtectedPaths &protectedPaths);
+    // `excluded`: folders the search never enters (see ExcludedFolders).
+    InstanceFinder(DirectoryWalker &walker, const ProtectedPaths &protectedPaths,
+                   const ExcludedFolders *excluded = nullptr);
 
     // cancel: for the program's exit only; the user cannot stop a search.
     QList<Instance> find(const QStringList &driveRoots, const QList<Detection> &problems,
@@ -34,6 +38,7 @@ public:
 private:
     DirectoryWalker &m_walker;
     const ProtectedPaths &m_protected;
+    const ExcludedFolders *m_excluded;
 };
 
 } // namespace brindle

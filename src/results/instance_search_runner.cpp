@@ -1,5 +1,6 @@
 #include "results/instance_search_runner.h"
 
+#include "platform/excluded_folders.h"
 #include "results/instance_finder.h"
 
 namespace brindle {
@@ -19,7 +20,7 @@ InstanceSearchRunner::~InstanceSearchRunner()
 }
 
 bool InstanceSearchRunner::start(const QStringList &driveRoots, const QList<Detection> &problems,
-                                 const MountTable &mounts)
+                                 const MountTable &mounts, const QList<QByteArray> &excludedFolders)
 {
     if (m_worker.isRunning())
         return false;
@@ -28,8 +29,10 @@ bool InstanceSearchRunner::start(const QStringList &driveRoots, const QList<Dete
     ProtectedPaths protectedNow = m_protected;
     protectedNow.setMounts(mounts);
     auto work = [&walker = m_walker, protectedNow = std::move(protectedNow), driveRoots, problems,
-                 result, cancel](const LeavableWorker::Handoff &) {
-        *result = InstanceFinder(walker, protectedNow).find(driveRoots, problems, *cancel);
+                 result, cancel, excludedFolders](const LeavableWorker::Handoff &) {
+        const ExcludedFolders excluded = ExcludedFolders::identify(excludedFolders);
+        *result =
+            InstanceFinder(walker, protectedNow, &excluded).find(driveRoots, problems, *cancel);
     };
     if (!m_worker.start(std::move(work), [this, result] { Q_EMIT finished(*result); }))
         return false;

@@ -34,8 +34,10 @@ public:
 
     // False, and nothing happens, while a search runs. Paths are protected
     // by what they are in `mounts`, the mount table as the search starts.
+    // No folder of `excludedFolders` is entered (who they are is looked up
+    // as the search starts).
     bool start(const QStringList &driveRoots, const QList<Detection> &problems,
-               const MountTable &mounts = {});
+               const MountTable &mounts = {}, const QList<QByteArray> &excludedFolders = {});
     bool isRunning() const { return m_worker.isRunning(); }
 
 Q_SIGNALS:

@@ -150,7 +150,8 @@ void RemovalSession::startSearch()
         const FoundName &last = problems.last().found;
         m_currentProblem = last.rawName.isEmpty() ? last.name : readablePath(last.rawName);
     }
-    m_runner.start(m_driveRoots, problems, m_services.drives.mountTable());
+    m_runner.start(m_driveRoots, problems, m_services.drives.mountTable(),
+                   m_services.excludedFolders ? m_services.excludedFolders() : QList<QByteArray>());
     Q_EMIT searchingChanged(true);
 }
 

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QStringListModel>
 
+#include <functional>
+
 namespace brindle {
 
 class DiskJobCoordinator;
@@ -40,6 +42,8 @@ public:
         // Where what is removed is kept, so that it can be given back. Without
         // one the files are only deleted.
         QuarantineStore *quarantine = nullptr;
+        // The folders the search never enters, asked as each search starts.
+        std::function<QList<QByteArray>()> excludedFolders;
     };
 
     static QString searchingText();

@@ -1,5 +1,6 @@
 #include "scan/location_runner.h"
 
+#include "platform/excluded_folders.h"
 #include "scan/exclusion_filter.h"
 #include "scan/hash_list_detector.h"
 #include "scan/location_scan.h"
@@ -126,6 +127,7 @@ bool LocationRunner::start(const QString &location, const QStringList &exclusion
     auto work = [this, &walker = m_walker, &processes = m_processes, tempFolder, location, findings,
                  definitions = m_definitions, exclusions = ExclusionFilter(exclusionList), memory,
                  detectors = m_detectors, tally = m_tally, stop,
+                 excludedFolders = m_excludedFolders,
                  checkProcesses = !m_locationsOnly](const LeavableWorker::Handoff &handoff) {
         // Each pass hands its pattern to the process check first. No
         // executable is named like a pattern in practice, but the check is
@@ -141,7 +143,9 @@ bool LocationRunner::start(const QString &location, const QStringList &exclusion
             walkDetectors.push_back(detector);
         }
         QueuedProgress progressSink(this, handoff);
+        const ExcludedFolders excluded = ExcludedFolders::identify(excludedFolders);
         LocationScan scan(walker, *definitions, exclusions);
+        scan.setExcludedFolders(&excluded);
         scan.setTally(tally.get());
         scan.setDetectors(std::move(walkDetectors));
         *findings = scan.run(location, tempFolder, *stop, &progressSink, memory.get());

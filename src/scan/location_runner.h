@@ -55,6 +55,9 @@ public:
     // Each location's walk refreshes every detector's data first. Not while
     // a location runs.
     void addDetector(std::shared_ptr<Detector> detector);
+    // The folders no walk enters from the next location on (see
+    // ExcludedFolders): who they are is looked up as each walk starts.
+    void setExcludedFolders(const QList<QByteArray> &folders) { m_excludedFolders = folders; }
 
     // Starts the passes over `location`; false (and nothing happens) while
     // another location is still running. A repeated scan of one location
@@ -110,6 +113,7 @@ private:
     std::vector<std::shared_ptr<Detector>> m_detectors;
     bool m_hashLists = false; // the first detector reads the hash lists
     QString m_signatureFolder;
+    QList<QByteArray> m_excludedFolders;
 };
 
 } // namespace brindle

@@ -360,9 +360,9 @@ LocationFindings LocationScan::run(const QString &location, const QString &tempF
     LocationFindings findings;
     LocationVisitor visitor(m_matcher, m_table, m_definitions, m_exclusions, reading, stopRequested,
                             progress, m_progressInterval, keys.findings, m_tally);
-    m_walker.walk(
-        path_text::toBytes(location), visitor,
-        WalkOptions{true, memory ? &memory->location : nullptr, inspector ? &*inspector : nullptr});
+    m_walker.walk(path_text::toBytes(location), visitor,
+                  WalkOptions{true, memory ? &memory->location : nullptr,
+                              inspector ? &*inspector : nullptr, m_excluded});
     const PassHits hits = visitor.takeHits();
     findings.passes = hits.byPass(m_table.size());
     findings.files = hits.ofFiles();
@@ -376,7 +376,7 @@ LocationFindings LocationScan::run(const QString &location, const QString &tempF
 
     TempListingVisitor tempVisitor(m_definitions, keys.findings, m_tally, progress);
     m_walker.walk(QFile::encodeName(tempFolder), tempVisitor,
-                  WalkOptions{false, memory ? &memory->temp : nullptr});
+                  WalkOptions{false, memory ? &memory->temp : nullptr, nullptr, m_excluded});
     const PassHits tempHits = tempVisitor.takeHits();
     findings.tempListing = tempHits.byPass(1).first();
     findings.knownNameFinds.append(tempHits.knownNameFinds());

@@ -97,6 +97,8 @@ public:
     void setProgressInterval(std::chrono::milliseconds interval) { m_progressInterval = interval; }
     // Counts into `tally` (none: nothing is counted).
     void setTally(WalkTally *tally) { m_tally = tally; }
+    // Folders the walks never enter; they must outlive run().
+    void setExcludedFolders(const ExcludedFolders *excluded) { m_excluded = excluded; }
     // The detectors every file of the location is looked at by, whatever its
     // name, in order (none: names alone). The temp folder's listing stays a
     // listing of names.
@@ -123,6 +125,7 @@ private:
     PassMatcher m_matcher;
     std::chrono::milliseconds m_progressInterval{50};
     WalkTally *m_tally = nullptr;
+    const ExcludedFolders *m_excluded = nullptr;
     std::vector<std::shared_ptr<const Detector>> m_detectors;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "scan/ignore_rule.h"
 #include "scan/name_detector.h"
+#include "scan/never_scanned.h"
 #include "scan/pass_pattern_table.h"
 
 #include <QMetaMethod>
@@ -122,6 +123,7 @@ void ScanEngine::startWalk(const QString &location)
         m_walkIgnoreList = m_services.settings.read(settings_schema::ignoreList);
     // The agent scans the same location every second: its walk reads again
     // only what changed since its last pass.
+    m_runner.setExcludedFolders(never_scanned::folders(m_services.settings) + m_excludedFolders);
     m_runner.start(location, exclusions,
                    m_job == DiskJob::AgentPass ? LocationRunner::Repeat::Yes
                                                : LocationRunner::Repeat::No);

@@ -81,6 +81,9 @@ public:
     bool autoscanEngaged() const { return m_autoscanEngaged; }
     // Not while a scan runs.
     void setScope(ScanScope scope);
+    // Folders this engine's scans never enter besides those of the settings
+    // (NeverScanned.txt and the quarantine's), read at every location.
+    void setExtraExcludedFolders(const QList<QByteArray> &folders) { m_excludedFolders = folders; }
 
     // Starts the manual scan over the scan list (as `job`: the Start Scan
     // button's or the scan schedule's); false, and nothing happens, while a
@@ -157,6 +160,7 @@ private:
     Services m_services;
     LocationRunner m_runner;
     DefinitionReadCache m_definitionReads;
+    QList<QByteArray> m_excludedFolders;
     std::shared_ptr<const Detector> m_nameDetector;
     const DefinitionTable *m_reportTable = nullptr; // while reporting
     bool m_autoscanEngaged = false;

@@ -90,6 +90,7 @@ visit_every_window() {
     help-section-window
   visit "About this Program." "About  Brindle Antivirus and Antispyware" about-window
   visit "Sounds / Audio Notification Options" "Audio Notifications" sound-options-window
+  visit "Settings: Active Agent, Updates, Quarantine, Folders" "Brindle Settings" settings-window
   close_window "Help /Options  Menu"
   visit "Click Here To Read The End User Licence Agreement" \
     "Brindle Antivirus and Spyware Scanner - E.U.L.A" licence-window

@@ -1,3 +1,4 @@
+#include "platform/excluded_folders.h"
 #include "platform/linux/mount_table_drives.h"
 #include "platform/linux/posix_directory_walker.h"
 #include "support/private_mounts.h"
@@ -31,6 +32,8 @@ private Q_SLOTS:
     void walkDoesNotEnterABindMountOfItsOwnFileSystem_data();
     void walkDoesNotEnterABindMountOfItsOwnFileSystem();
     void driveListHoldsEachDiskOnce();
+    void excludedFolderStaysExcludedThroughABindMount_data();
+    void excludedFolderStaysExcludedThroughABindMount();
 
 private:
     QByteArray made(const char *relative) const;
@@ -135,6 +138,41 @@ void TestMountBoundaries::driveListHoldsEachDiskOnce()
     QVERIFY2(drives.contains(QFile::decodeName(first)), qPrintable(drives.join(u' ')));
     QVERIFY2(!drives.contains(QFile::decodeName(second)), qPrintable(drives.join(u' ')));
     QVERIFY2(!drives.contains(QFile::decodeName(folderOnly)), qPrintable(drives.join(u' ')));
+}
+
+void TestMountBoundaries::excludedFolderStaysExcludedThroughABindMount_data()
+{
+    QTest::addColumn<int>("listingThreads");
+    QTest::newRow("one thread") << 0;
+    QTest::newRow("listing threads") << 4;
+}
+
+void TestMountBoundaries::excludedFolderStaysExcludedThroughABindMount()
+{
+    QFETCH(int, listingThreads);
+    made("tree/vm/disk.exe");
+    made("tree/kept.exe");
+    made("copy/");
+    made("vm-copy/");
+    // The folder's parent shown again elsewhere, and the folder itself.
+    mountHere(PrivateMounts::bindMount(m_root + "/tree", m_root + "/copy"), m_root + "/copy");
+    mountHere(PrivateMounts::bindMount(m_root + "/tree/vm", m_root + "/vm-copy"),
+              m_root + "/vm-copy");
+    const ExcludedFolders excluded = ExcludedFolders::identify({m_root + "/tree/vm"});
+    WalkOptions options;
+    options.excluded = &excluded;
+    PosixDirectoryWalker walker(64, listingThreads);
+
+    PathRecorder throughParent;
+    walker.walk(m_root + "/copy", throughParent, options);
+    std::sort(throughParent.paths.begin(), throughParent.paths.end());
+    QCOMPARE(throughParent.paths,
+             (QList<QByteArray>{m_root + "/copy/kept.exe", m_root + "/copy/vm"}));
+
+    PathRecorder itself;
+    walker.walk(m_root + "/vm-copy", itself, options);
+    QCOMPARE(itself.paths, QList<QByteArray>());
+    QVERIFY(excluded.covers(QByteArray(m_root + "/vm-copy/disk.exe")));
 }
 
 QTEST_GUILESS_MAIN(TestMountBoundaries)

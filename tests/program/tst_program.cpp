@@ -15,9 +15,11 @@
 #include "support/fake_registry_hives.h"
 #include "support/private_bus.h"
 #include "support/required_input.h"
+#include "support/tree_builder.h"
 
 #include <QHash>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -57,6 +59,8 @@ private Q_SLOTS:
     void aDayOfAgentPassesStaysBounded();
     void registryScannerReadsRegBaseAndTheGivenRegistry();
     void agentDetectionIsSeenOnThePrivateBus();
+
+    void neverScannedFoldersInThePassesAndTheRemoval();
 
 private:
     void start();
@@ -528,6 +532,34 @@ void TestProgram::agentPassesOneAtATimeAndKeepTicks()
     QCOMPARE(statusLines().count(DiskJobCoordinator::heldBackLine(DiskJob::AgentPass)), 1);
     QCOMPARE(passes.count(), 2);
     QCOMPARE(statusLines().count(u"Scanning Sequence Interupted."_s), 0);
+}
+
+// The program's list of folders never scanned keeps them out of the agent's
+// passes and of the removal's search alike.
+void TestProgram::neverScannedFoldersInThePassesAndTheRemoval()
+{
+    QTemporaryDir drive; // outside the program folder, which the removal never lists
+    QVERIFY(drive.isValid());
+    const TreeBuilder tree(drive.path());
+    tree.file("bad2.exe", "x");
+    tree.file("vm/bad2.exe", "x");
+    tree.file("vm/deep/bad2.exe", "x");
+    m_folder->write(QStringLiteral("Scanlocation.txt"), "\"" + tree.rawRoot() + "\"\r\n");
+    m_folder->write(QStringLiteral("NeverScanned.txt"), tree.rawRoot() + "/vm\r\n");
+    m_drives.roots = {drive.path()};
+    start();
+    QSignalSpy passes(m_program.get(), &Program::agentPassFinished);
+    m_program->tickActiveAgent();
+    QVERIFY(passes.wait(brindle::test::deadlineMs()));
+    QCOMPARE(m_program->report().rowCount(), 1);
+    QCOMPARE(m_program->report().row(0).found.rawPath, tree.rawRoot() + "/bad2.exe");
+
+    const RemovalSession &removal = m_program->removal();
+    m_program->checkReportRow(0, true);
+    QSignalSpy searched(&removal, &RemovalSession::searchFinished);
+    m_program->searchInstances();
+    QVERIFY(searched.count() == 1 || searched.wait(brindle::test::deadlineMs()));
+    QCOMPARE(removal.instanceModel().stringList(), QStringList{drive.path() + u"/bad2.exe"_s});
 }
 
 // An agent left on over a detected file: the report holds its one row, the

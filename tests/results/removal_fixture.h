@@ -40,9 +40,10 @@ struct RemovalFixture {
         }
         soundMode.set(SoundMode::onPermanently());
         diskJobs.tellIn(statusBox);
-        session = std::make_unique<RemovalSession>(RemovalSession::Services{
-            results.report, drives, walker, remover, prompts, statusBox, sound,
-            ProtectedPaths(drive3.rawRoot() + "/program"), &diskJobs});
+        session = std::make_unique<RemovalSession>(
+            RemovalSession::Services{results.report, drives, walker, remover, prompts, statusBox,
+                                     sound, ProtectedPaths(drive3.rawRoot() + "/program"),
+                                     &diskJobs, nullptr, [this] { return excludedFolders; }});
     }
 
     // The session again, now keeping what it removes in the program folder's
@@ -53,10 +54,17 @@ struct RemovalFixture {
         quarantine = std::make_unique<QuarantineStore>(
             drive3.root() + QStringLiteral("/program/quarantine"), bounds);
         QVERIFY(quarantine->open());
-        RemovalSession::Services services{
-            results.report, drives,    walker, remover,
-            prompts,        statusBox, sound,  ProtectedPaths(drive3.rawRoot() + "/program"),
-            &diskJobs};
+        RemovalSession::Services services{results.report,
+                                          drives,
+                                          walker,
+                                          remover,
+                                          prompts,
+                                          statusBox,
+                                          sound,
+                                          ProtectedPaths(drive3.rawRoot() + "/program"),
+                                          &diskJobs,
+                                          nullptr,
+                                          [this] { return excludedFolders; }};
         services.quarantine = quarantine.get();
         session = std::make_unique<RemovalSession>(services);
     }
@@ -99,6 +107,8 @@ struct RemovalFixture {
     SoundCue sound{soundOutput, QStringLiteral("/nonexistent"), soundMode};
     std::unique_ptr<QuarantineStore> quarantine;
     std::unique_ptr<RemovalSession> session;
+    // The folders each search must pass by.
+    QList<QByteArray> excludedFolders;
 };
 
 } // namespace brindle::test

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void oddNamesAreFoundByTheirBytes_data();
     void oddNamesAreFoundByTheirBytes();
     void aDriveRootThatIsNotUtf8();
+    void excludedFoldersAreNeverSearched();
 };
 
 void TestInstanceSearch::oneWalkPerDriveKeepsTheOrderOfOneSearchPerName()
@@ -284,6 +285,29 @@ void TestInstanceSearch::aDriveRootThatIsNotUtf8()
     QCOMPARE(found.first().file.path, rawRoot + "/sub/bad.exe");
     QVERIFY(f.remover.remove(found.first().file).deleted());
     QVERIFY(::access(found.first().file.path.constData(), F_OK) != 0);
+}
+
+// The folders never scanned are never searched either, however they are
+// named in the list: by a link, or as a whole drive.
+void TestInstanceSearch::excludedFoldersAreNeverSearched()
+{
+    RemovalFixture f;
+    f.drive1.file("virus.exe");
+    f.drive1.file("vm/virus.exe");
+    f.drive1.file("vm/deep/virus.exe");
+    f.drive1.file("mail/virus.exe");
+    f.drive1.symlink("to-mail", "mail");
+    f.drive2.file("virus.exe");
+    f.results.tick(u"virus.exe"_s);
+    f.excludedFolders = {f.drive1.rawRoot() + "/vm", f.drive1.rawRoot() + "/to-mail",
+                         f.drive2.rawRoot()};
+    QVERIFY(f.search());
+    QCOMPARE(f.listed(), QStringList{f.drive1.root() + u"/virus.exe"_s});
+
+    // Asked again at the next search: a folder taken off the list is searched.
+    f.excludedFolders.clear();
+    QVERIFY(f.search());
+    QCOMPARE(f.listed().size(), 5);
 }
 
 QTEST_GUILESS_MAIN(TestInstanceSearch)

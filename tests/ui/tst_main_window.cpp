@@ -263,6 +263,7 @@ void TestMainWindow::helpWindowsOpenFromTheirLinks_data()
         << QStringLiteral("Label104") << QStringLiteral("EULA");
     QTest::newRow("licence") << QStringLiteral("linkLicence") << QStringLiteral("EULA");
     QTest::newRow("sounds") << QStringLiteral("linkSounds") << QStringLiteral("sound");
+    QTest::newRow("settings") << QStringLiteral("linkSettings") << QStringLiteral("Settings");
     QTest::newRow("about") << QStringLiteral("linkAbout") << QStringLiteral("About");
     QTest::newRow("help section") << QStringLiteral("linkHelpSection") << QStringLiteral("newhelp");
 }

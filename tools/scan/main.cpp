@@ -73,7 +73,19 @@ int main(int argc, char *argv[])
         QStringLiteral("version"),
         QStringLiteral("Print the program's version, the date and number of the definitions, "
                        "the number of content signatures and the program folder, and exit."));
-    parser.addOptions({programFolder, json, withPath, quiet, windowProcedure, version});
+    const QCommandLineOption exclude(
+        QStringLiteral("exclude"),
+        QStringLiteral("Do not enter the folder DIR, nor anything below it, however it is "
+                       "reached (through a link or a bind mount too); may be given again. "
+                       "The folders listed in the program folder's NeverScanned.txt and the "
+                       "quarantine are never entered either."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption excludeFrom(
+        QStringLiteral("exclude-from"),
+        QStringLiteral("Do not enter the folders listed in FILE, one path a line."),
+        QStringLiteral("FILE"));
+    parser.addOptions(
+        {programFolder, json, withPath, quiet, windowProcedure, version, exclude, excludeFrom});
     parser.addPositionalArgument(QStringLiteral("LOCATION"),
                                  QStringLiteral("Files and folders to scan, in order."),
                                  QStringLiteral("LOCATION..."));
@@ -112,6 +124,8 @@ int main(int argc, char *argv[])
     options.quiet = parser.isSet(quiet);
     options.progress = ::isatty(STDERR_FILENO) == 1;
     options.outIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+    options.excludedFolders = parser.values(exclude);
+    options.excludeListFiles = parser.values(excludeFrom);
     options.scope = parser.isSet(windowProcedure) ? brindle::ScanScope::WholeProcedure
                                                   : brindle::ScanScope::LocationsOnly;
     return brindle::ScanCommand(options, out, err, STDERR_FILENO).run();

@@ -3,6 +3,7 @@
 #include "core/settings_store.h"
 #include "definitions/database_password.h"
 #include "definitions/definition_database.h"
+#include "exclude_arguments.h"
 #include "location_arguments.h"
 #include "platform/linux/posix_directory_walker.h"
 #include "platform/linux/proc_process_table.h"
@@ -116,6 +117,12 @@ int ScanCommand::run()
     if (!database.loadDefinitionList(definitionList, &error))
         return fail(error);
 
+    const ExcludeArguments excluded(m_options.excludedFolders, m_options.excludeListFiles);
+    if (!excluded.error().isEmpty())
+        return fail(excluded.error());
+    for (const QString &line : excluded.warnings())
+        tell(line);
+    m_excludedFolders = excluded.folders();
     const LocationArguments arguments(m_options.locations);
     for (const QString &line : arguments.errors())
         tell(line);
@@ -152,6 +159,7 @@ ScanCommand::Outcome ScanCommand::scan(const QStringList &locations, SettingsSto
     ScanEngine engine({settings, database, processes, walker, clock, ScanEngine::systemTempFolder(),
                        SignatureFolder::pathIn(m_options.programFolder)});
     engine.setScope(m_options.scope);
+    engine.setExtraExcludedFolders(m_excludedFolders);
     engine.setDefinitionList(definitionList);
     engine.setAutoscanEngaged(settings.read(settings_schema::autoscan).value_or(OnOff()).isOn());
     // The program's words for the scan, without its sounds and notices.

@@ -28,6 +28,10 @@ struct ScanOptions {
     bool outIsTerminal = false; // a row then blanks the progress line first
     // The program window's whole procedure, not the paths given alone.
     ScanScope scope = ScanScope::LocationsOnly;
+    // Folders kept out of this run besides the program folder's list
+    // (--exclude), and files that list more (--exclude-from); path_text.
+    QStringList excludedFolders;
+    QStringList excludeListFiles;
 };
 
 // brindle-scan's work: the manual scan of the given files and folders with
@@ -62,6 +66,7 @@ private:
     QIODevice &m_out;
     QIODevice &m_err;
     int m_errFd;
+    QList<QByteArray> m_excludedFolders;
 };
 
 } // namespace brindle

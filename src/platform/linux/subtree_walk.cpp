@@ -1,5 +1,6 @@
 #include "platform/linux/subtree_walk.h"
 
+#include "platform/excluded_folders.h"
 #include "platform/linux/file_look.h"
 #include "platform/linux/folder_facts.h"
 #include "platform/linux/memory_guide.h"
@@ -40,6 +41,8 @@ void SubtreeWalk::run(QByteArray startFolder)
         return;
     if (!startFolder.endsWith('/'))
         startFolder.append('/');
+    if (m_options.excluded && m_options.excluded->covers(startFolder))
+        return;
     const int fd = open(startFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
@@ -72,6 +75,8 @@ void SubtreeWalk::run(QByteArray startFolder)
 // followed, as a start folder's link is: the file it leads to is visited.
 void SubtreeWalk::visitStartFile(const QByteArray &path)
 {
+    if (m_options.excluded && m_options.excluded->covers(path))
+        return;
     struct stat linkStatus {};
     if (lstat(path.constData(), &linkStatus) == 0 && S_ISLNK(linkStatus.st_mode)) {
         char *target = realpath(path.constData(), nullptr);
@@ -227,7 +232,7 @@ void SubtreeWalk::descend()
 }
 
 // Opens a subfolder of `parent` when it is a folder on the walk's mount that
-// is not one of its own ancestors; -1 otherwise, kCouldNotOpen (with the
+// is neither one of its own ancestors nor an excluded folder; -1 otherwise, kCouldNotOpen (with the
 // error kept) when it is a folder that could not be opened.
 int SubtreeWalk::openSubfolder(const Level &parent, const char *name, FolderIdentity &identity)
 {
@@ -241,7 +246,8 @@ int SubtreeWalk::openSubfolder(const Level &parent, const char *name, FolderIden
     }
     const std::optional<FolderIdentity> found = identifyFolder(fd);
     if (!found || !found->isOn(m_device, m_mountId) ||
-        AncestorLink::contains(parent.link.get(), found->device, found->inode)) {
+        AncestorLink::contains(parent.link.get(), found->device, found->inode) ||
+        (m_options.excluded && m_options.excluded->contains(found->device, found->inode))) {
         close(fd);
         return -1;
     }

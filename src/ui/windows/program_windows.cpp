@@ -19,6 +19,7 @@
 #include "ui/help/windows/licence_agreement_window.h"
 #include "ui/help/windows/terms_of_service_window.h"
 #include "ui/windows/main_window.h"
+#include "ui/windows/settings_window.h"
 #include "update/windows/automatic_updates_window.h"
 #include "update/windows/updater_window.h"
 
@@ -110,6 +111,23 @@ void registerToolWindows(WindowManager &windows, Program &program, QWidget *main
                          &Program::clearRegistryStatusBox);
         return registry;
     });
+    windows.add(WindowId::Settings, [&program, mainWindow] {
+        auto *settings =
+            new SettingsWindow(program.userSettings(), program.services().prompts, mainWindow);
+        QObject::connect(settings, &SettingsWindow::agentLocationChosen, &program,
+                         &Program::chooseAgentLocation);
+        QObject::connect(settings, &SettingsWindow::updateServerChosen, &program,
+                         &Program::chooseUpdateServer);
+        QObject::connect(settings, &SettingsWindow::updateKeyChosen, &program,
+                         &Program::chooseUpdateKey);
+        QObject::connect(settings, &SettingsWindow::quarantineDaysChosen, &program,
+                         &Program::chooseQuarantineDays);
+        QObject::connect(settings, &SettingsWindow::quarantineMegabytesChosen, &program,
+                         &Program::chooseQuarantineMegabytes);
+        QObject::connect(settings, &SettingsWindow::neverScannedFoldersChosen, &program,
+                         &Program::chooseNeverScannedFolders);
+        return settings;
+    });
     windows.add(WindowId::SoundOptions, [&program, mainWindow] {
         auto *sound = new SoundOptionsWindow(program.soundOptions(), mainWindow);
         QObject::connect(sound, &SoundOptionsWindow::optionChosen, &program,
@@ -129,6 +147,7 @@ void registerHelpWindows(WindowManager &windows, Program &program, QWidget *main
                          opens(WindowId::LicenceAgreement));
         QObject::connect(help, &HelpMenuWindow::soundOptionsRequested,
                          opens(WindowId::SoundOptions));
+        QObject::connect(help, &HelpMenuWindow::settingsRequested, opens(WindowId::Settings));
         QObject::connect(help, &HelpMenuWindow::aboutRequested, opens(WindowId::About));
         QObject::connect(help, &HelpMenuWindow::helpSectionRequested, opens(WindowId::HelpSection));
         return help;

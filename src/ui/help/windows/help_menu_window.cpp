@@ -38,6 +38,9 @@ HelpMenuWindow::HelpMenuWindow(Shell &shell, QString programFolder, QWidget *par
     connect(addLink(QStringLiteral("linkSounds"),
                     QStringLiteral("Sounds / Audio Notification Options")),
             &QPushButton::clicked, this, &HelpMenuWindow::soundOptionsRequested);
+    connect(addLink(QStringLiteral("linkSettings"),
+                    QStringLiteral("Settings: Active Agent, Updates, Quarantine, Folders")),
+            &QPushButton::clicked, this, &HelpMenuWindow::settingsRequested);
     connect(addLink(QStringLiteral("linkAbout"), QStringLiteral("About this Program.")),
             &QPushButton::clicked, this, &HelpMenuWindow::aboutRequested);
     // Nothing else leads to the help section, so it has its entry here.

@@ -22,6 +22,7 @@ Q_SIGNALS:
     void soundOptionsRequested(); // "Sounds / Audio Notification Options"
     void aboutRequested();        // "About this Program."
     void helpSectionRequested();  // "Help and Information"
+    void settingsRequested();
 
 private:
     LinkButton *addLink(const QString &objectName, const QString &caption);
