@@ -9,6 +9,7 @@
 #include "firewall/firewall_narrator.h"
 #include "platform/prompts.h"
 #include "program/detection_notices.h"
+#include "quarantine/program_quarantine.h"
 #include "quarantine/quarantine_store.h"
 #include "registry/registry_scanner.h"
 #include "results/quarantine_list.h"
@@ -22,28 +23,6 @@
 
 namespace brindle {
 
-namespace {
-
-// The program folder's quarantine, its bound of days from the settings. One
-// that cannot be opened takes nothing: the removal then deletes, and says so.
-std::unique_ptr<QuarantineStore> openQuarantineStore(const SettingsStore &settings)
-{
-    QuarantineStore::Bounds bounds;
-    bool isNumber = false;
-    const int days = settings.read(settings_schema::quarantineDays)
-                         .value_or(QString())
-                         .trimmed()
-                         .toInt(&isNumber);
-    if (isNumber && days > 0)
-        bounds.maxAgeDays = days;
-    auto store = std::make_unique<QuarantineStore>(
-        settings.programFolder() + u'/' + QuarantineStore::folderName(), bounds);
-    store->open();
-    return store;
-}
-
-} // namespace
-
 Program::Program(ProgramServices services, QObject *parent)
     : QObject(parent), m_services(services),
       m_soundCue(services.soundOutput, services.settings.programFolder(), m_soundMode),
@@ -55,7 +34,7 @@ Program::Program(ProgramServices services, QObject *parent)
                                               services.attention}),
       m_ignoreList(services.settings, m_scanStatusBox),
       m_solutionOptions(m_report, m_engine.detectionList(), m_ignoreList, services.attention),
-      m_quarantine(openQuarantineStore(services.settings)),
+      m_quarantine(openProgramQuarantine(services.settings)),
       m_removal(RemovalSession::Services{
           m_report, services.drives, services.walker, services.remover, services.prompts,
           m_scanStatusBox, m_soundCue,

@@ -1,0 +1,30 @@
+#include "quarantine/program_quarantine.h"
+
+#include "core/settings_schema.h"
+#include "core/settings_store.h"
+
+namespace brindle {
+
+QuarantineStore::Bounds quarantineBoundsOf(const SettingsStore &settings)
+{
+    QuarantineStore::Bounds bounds;
+    bool isNumber = false;
+    const int days = settings.read(settings_schema::quarantineDays)
+                         .value_or(QString())
+                         .trimmed()
+                         .toInt(&isNumber);
+    if (isNumber && days > 0)
+        bounds.maxAgeDays = days;
+    return bounds;
+}
+
+std::unique_ptr<QuarantineStore> openProgramQuarantine(const SettingsStore &settings)
+{
+    auto store = std::make_unique<QuarantineStore>(
+        settings.programFolder() + u'/' + QuarantineStore::folderName(),
+        quarantineBoundsOf(settings));
+    store->open();
+    return store;
+}
+
+} // namespace brindle
