@@ -20,9 +20,9 @@ QuarantineStore::Bounds quarantineBoundsOf(const SettingsStore &settings)
 
 std::unique_ptr<QuarantineStore> openProgramQuarantine(const SettingsStore &settings)
 {
-    auto store = std::make_unique<QuarantineStore>(
-        settings.programFolder() + u'/' + QuarantineStore::folderName(),
-        quarantineBoundsOf(settings));
+    auto store = std::make_unique<QuarantineStore>(settings.programFolder() + u'/' +
+                                                       QuarantineStore::folderName(),
+                                                   quarantineBoundsOf(settings));
     store->open();
     return store;
 }

@@ -73,7 +73,17 @@ int main(int argc, char *argv[])
         QStringLiteral("version"),
         QStringLiteral("Print the program's version, the date and number of the definitions, "
                        "the number of content signatures and the program folder, and exit."));
-    parser.addOptions({programFolder, json, withPath, quiet, windowProcedure, version});
+    const QCommandLineOption quarantine(
+        QStringLiteral("quarantine"),
+        QStringLiteral("After the scan, move every detected file into the program folder's "
+                       "quarantine, as the program's removal does (brindle-quarantine lists "
+                       "and restores them), and print where each went: a row \"quarantined\", "
+                       "the item's ID and the path, or \"not quarantined\", the reason and the "
+                       "path (JSON Lines: objects of type \"quarantined\" with \"id\" and "
+                       "\"kept_as\", or \"not_quarantined\" with \"reason\", before the "
+                       "summary). A file that cannot be moved stays where it is and is told on "
+                       "standard error."));
+    parser.addOptions({programFolder, json, withPath, quiet, windowProcedure, quarantine, version});
     parser.addPositionalArgument(QStringLiteral("LOCATION"),
                                  QStringLiteral("Files and folders to scan, in order."),
                                  QStringLiteral("LOCATION..."));
@@ -112,6 +122,7 @@ int main(int argc, char *argv[])
     options.quiet = parser.isSet(quiet);
     options.progress = ::isatty(STDERR_FILENO) == 1;
     options.outIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+    options.quarantine = parser.isSet(quarantine);
     options.scope = parser.isSet(windowProcedure) ? brindle::ScanScope::WholeProcedure
                                                   : brindle::ScanScope::LocationsOnly;
     return brindle::ScanCommand(options, out, err, STDERR_FILENO).run();

@@ -3,6 +3,7 @@
 #include "exit_status.h"
 #include "scan/detection.h"
 #include "scan/scan_engine.h"
+#include "scan_quarantine.h"
 
 #include <QList>
 #include <QString>
@@ -28,6 +29,8 @@ struct ScanOptions {
     bool outIsTerminal = false; // a row then blanks the progress line first
     // The program window's whole procedure, not the paths given alone.
     ScanScope scope = ScanScope::LocationsOnly;
+    // After the scan, what it detected goes into the program folder's quarantine.
+    bool quarantine = false;
 };
 
 // brindle-scan's work: the manual scan of the given files and folders with
@@ -62,6 +65,7 @@ private:
     QIODevice &m_out;
     QIODevice &m_err;
     int m_errFd;
+    ScanQuarantine m_quarantine; // what --quarantine moves after the scan
 };
 
 } // namespace brindle
