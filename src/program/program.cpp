@@ -34,7 +34,7 @@ Program::Program(ProgramServices services, QObject *parent)
                                               services.attention}),
       m_ignoreList(services.settings, m_scanStatusBox),
       m_solutionOptions(m_report, m_engine.detectionList(), m_ignoreList, services.attention),
-      m_quarantine(openProgramQuarantine(services.settings)),
+      m_quarantine(openProgramQuarantine(services.settings, services.clock.now())),
       m_removal(RemovalSession::Services{
           m_report, services.drives, services.walker, services.remover, services.prompts,
           m_scanStatusBox, m_soundCue,
@@ -48,6 +48,11 @@ Program::Program(ProgramServices services, QObject *parent)
       m_blacklists(services.settings.programFolder())
 {
     m_quarantineList = std::make_unique<QuarantineList>(*m_quarantine, services.prompts);
+    m_quarantineUpkeepTimer = new QTimer(this);
+    m_quarantineUpkeepTimer->setObjectName(QStringLiteral("QuarantineUpkeep"));
+    m_quarantineUpkeepTimer->setInterval(std::chrono::hours(1));
+    connect(m_quarantineUpkeepTimer, &QTimer::timeout, this, &Program::tickQuarantineUpkeep);
+    m_quarantineUpkeepTimer->start();
     m_statusLog = std::make_unique<StatusLog>(services.prompts, services.clock, m_scanStatusBox);
     m_soundOptions = std::make_unique<SoundOptions>(services.settings, m_soundMode);
     const DefinitionDatabase &database = services.database;
@@ -171,6 +176,12 @@ void Program::clearScanStatusBox()
 void Program::playGatedCue(const QString &fileName)
 {
     m_soundCue.playGated(fileName);
+}
+
+void Program::tickQuarantineUpkeep()
+{
+    if (m_quarantine->expire(m_services.clock.now()) > 0)
+        m_quarantineList->refresh();
 }
 
 void Program::openQuarantine()

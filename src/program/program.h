@@ -132,6 +132,9 @@ public:
     void tickActiveAgent() { m_automaticScans.tickActiveAgent(); }
     void tickAutoUpdate();
     void tickFirewall();
+    // The hourly look at the quarantine: what is older than its days goes for
+    // ever (also at start), so that a program running for weeks keeps the bound.
+    void tickQuarantineUpkeep();
 
     // The Firewall page opened from the menu turns the Firewall on.
     void turnFirewallOn();
@@ -231,6 +234,7 @@ private:
 
     QTimer *m_firewallTimer = nullptr;
     QTimer *m_autoUpdateTimer = nullptr;
+    QTimer *m_quarantineUpkeepTimer = nullptr;
 };
 
 } // namespace brindle

@@ -18,12 +18,13 @@ QuarantineStore::Bounds quarantineBoundsOf(const SettingsStore &settings)
     return bounds;
 }
 
-std::unique_ptr<QuarantineStore> openProgramQuarantine(const SettingsStore &settings)
+std::unique_ptr<QuarantineStore> openProgramQuarantine(const SettingsStore &settings,
+                                                       const QDateTime &now)
 {
     auto store = std::make_unique<QuarantineStore>(settings.programFolder() + u'/' +
                                                        QuarantineStore::folderName(),
                                                    quarantineBoundsOf(settings));
-    store->open();
+    store->open(now);
     return store;
 }
 

@@ -2,6 +2,8 @@
 
 #include "quarantine/quarantine_store.h"
 
+#include <QDateTime>
+
 #include <memory>
 
 namespace brindle {
@@ -16,6 +18,8 @@ QuarantineStore::Bounds quarantineBoundsOf(const SettingsStore &settings);
 // (which also removes what is older than its days). The program, the scanner
 // and brindle-quarantine all open it so, so that none removes an item
 // another keeps. One that cannot be opened takes nothing (see errorString()).
-std::unique_ptr<QuarantineStore> openProgramQuarantine(const SettingsStore &settings);
+std::unique_ptr<QuarantineStore>
+openProgramQuarantine(const SettingsStore &settings,
+                      const QDateTime &now = QDateTime::currentDateTimeUtc());
 
 } // namespace brindle

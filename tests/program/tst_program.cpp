@@ -6,7 +6,9 @@
 #include "platform/shell.h"
 #include "program/program.h"
 #include "program_parts.h"
+#include "quarantine/quarantine_store.h"
 #include "registry/registry_scanner.h"
+#include "results/quarantine_list.h"
 #include "scan/scan_engine.h"
 #include "scan/scan_texts.h"
 #include "support/event_deadline.h"
@@ -17,6 +19,7 @@
 #include "support/required_input.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -57,6 +60,7 @@ private Q_SLOTS:
     void aDayOfAgentPassesStaysBounded();
     void registryScannerReadsRegBaseAndTheGivenRegistry();
     void agentDetectionIsSeenOnThePrivateBus();
+    void quarantineLetsOldItemsGoAtStartAndHourly();
 
 private:
     void start();
@@ -617,6 +621,64 @@ void TestProgram::agentDetectionIsSeenOnThePrivateBus()
     QCOMPARE(m_program->report().fileNames(), QStringList{u"bad2.exe"_s});
     QVERIFY(statusLines().contains(u"Number of Detected Files Found: 1"_s));
     m_program.reset(); // before the notifications it was given
+}
+
+namespace {
+
+// Keeps a new file in the program folder's quarantine; its ID.
+QString keepInQuarantine(const TempProgramFolder &folder, const QString &name)
+{
+    const QString path = folder.makeFolder(QStringLiteral("removed")) + u'/' + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("bad") != 3)
+        return {};
+    file.close();
+    struct stat status {};
+    lstat(QFile::encodeName(path).constData(), &status);
+    QuarantineStore store(folder.filePath(QuarantineStore::folderName()));
+    if (!store.open())
+        return {};
+    return store.keep({QFile::encodeName(path), quint64(status.st_dev), quint64(status.st_ino)}, {})
+        .id;
+}
+
+QStringList quarantineIds(const TempProgramFolder &folder)
+{
+    QuarantineStore store(folder.filePath(QuarantineStore::folderName()));
+    QStringList ids;
+    if (store.open()) {
+        for (const QuarantineRecord &record : store.items())
+            ids.append(record.id);
+    }
+    return ids;
+}
+
+} // namespace
+
+// The days setting holds at the start and, for a program that runs for
+// weeks, at the hourly look of its own timer, on the program's clock.
+void TestProgram::quarantineLetsOldItemsGoAtStartAndHourly()
+{
+    const auto restoreClock = qScopeGuard([this, was = m_clock.now()] { m_clock.set(was); });
+    m_folder->write(QStringLiteral("QuarantineDays.txt"), "\"30\"\r\n");
+    const QString old = keepInQuarantine(*m_folder, QStringLiteral("old.exe"));
+    QVERIFY(!old.isEmpty());
+    const QDateTime keptAt = QDateTime::currentDateTimeUtc();
+    m_clock.set(keptAt.addDays(31));
+    start();
+    QCOMPARE(quarantineIds(*m_folder), QStringList());
+
+    const QString recent = keepInQuarantine(*m_folder, QStringLiteral("recent.exe"));
+    QVERIFY(!recent.isEmpty());
+    QVERIFY(timer(u"QuarantineUpkeep")->isActive());
+    QCOMPARE(timer(u"QuarantineUpkeep")->interval(), 3600 * 1000);
+    m_clock.set(QDateTime::currentDateTimeUtc().addDays(29));
+    m_program->tickQuarantineUpkeep();
+    QCOMPARE(quarantineIds(*m_folder), QStringList{recent});
+    m_clock.set(QDateTime::currentDateTimeUtc().addDays(31));
+    m_program->tickQuarantineUpkeep();
+    QCOMPARE(quarantineIds(*m_folder), QStringList());
+    QCOMPARE(m_program->frontEnds().quarantineList.rowCount(), 0);
 }
 
 QTEST_MAIN(TestProgram)

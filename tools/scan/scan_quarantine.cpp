@@ -22,8 +22,7 @@ namespace {
 QString detectionWordsOf(const Detection &detection)
 {
     return std::visit(Overloaded{[&](const NameMatch &) -> QString {
-                                     return QStringLiteral("by name: ") +
-                                            detection.found.name;
+                                     return QStringLiteral("by name: ") + detection.found.name;
                                  },
                                  [](const ContentMatch &match) -> QString {
                                      const ContentSignature &content = match.signature;
