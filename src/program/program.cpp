@@ -48,6 +48,9 @@ Program::Program(ProgramServices services, QObject *parent)
       m_blacklists(services.settings.programFolder())
 {
     m_quarantineList = std::make_unique<QuarantineList>(*m_quarantine, services.prompts);
+    // Asked once the window shows the restore's line, not in its middle.
+    connect(m_quarantineList.get(), &QuarantineList::restored, this,
+            &Program::offerRestoredToIgnoreList, Qt::QueuedConnection);
     m_quarantineUpkeepTimer = new QTimer(this);
     m_quarantineUpkeepTimer->setObjectName(QStringLiteral("QuarantineUpkeep"));
     m_quarantineUpkeepTimer->setInterval(std::chrono::hours(1));
@@ -182,6 +185,16 @@ void Program::tickQuarantineUpkeep()
 {
     if (m_quarantine->expire(m_services.clock.now()) > 0)
         m_quarantineList->refresh();
+}
+
+void Program::offerRestoredToIgnoreList(const QString &fileName)
+{
+    if (m_services.prompts.askYesNo(
+            QuarantineList::title(),
+            QStringLiteral("Add %1 to the ignore list, so that the next scan does not report it "
+                           "again?")
+                .arg(fileName)))
+        m_solutionOptions.addToIgnoreList(fileName);
 }
 
 void Program::openQuarantine()

@@ -122,6 +122,9 @@ public:
     void ignoreCheckedProblems();
     void deleteCheckedProblems();
     void openQuarantine();
+    // After a restore: asks whether the restored file's name goes on the
+    // ignore list (else the next scan reports it again), and puts it there.
+    void offerRestoredToIgnoreList(const QString &fileName);
     // Tells what start-up could not find (drives, databases), one message
     // each, titled `title`.
     void tellStartupProblems(const QString &title);

@@ -8,7 +8,9 @@
 #include "program_parts.h"
 #include "quarantine/quarantine_store.h"
 #include "registry/registry_scanner.h"
+#include "results/ignore_list_editor.h"
 #include "results/quarantine_list.h"
+#include "results/solution_options.h"
 #include "scan/scan_engine.h"
 #include "scan/scan_texts.h"
 #include "support/event_deadline.h"
@@ -61,6 +63,8 @@ private Q_SLOTS:
     void registryScannerReadsRegBaseAndTheGivenRegistry();
     void agentDetectionIsSeenOnThePrivateBus();
     void quarantineLetsOldItemsGoAtStartAndHourly();
+    void restoreOffersTheIgnoreList_data();
+    void restoreOffersTheIgnoreList();
 
 private:
     void start();
@@ -679,6 +683,39 @@ void TestProgram::quarantineLetsOldItemsGoAtStartAndHourly()
     m_program->tickQuarantineUpkeep();
     QCOMPARE(quarantineIds(*m_folder), QStringList());
     QCOMPARE(m_program->frontEnds().quarantineList.rowCount(), 0);
+}
+
+void TestProgram::restoreOffersTheIgnoreList_data()
+{
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("taken") << true;
+    QTest::newRow("declined") << false;
+}
+
+// Once the restore's line is out, the program asks whether the restored file
+// goes on the ignore list; taken, its name ends the list and the ignore
+// window opens to store it.
+void TestProgram::restoreOffersTheIgnoreList()
+{
+    QFETCH(bool, accepted);
+    QVERIFY(!keepInQuarantine(*m_folder, QStringLiteral("given-back.exe")).isEmpty());
+    start();
+    QuarantineList &list = m_program->frontEnds().quarantineList;
+    list.refresh();
+    QCOMPARE(list.rowCount(), 1);
+    QSignalSpy ignoreWindow(&m_program->frontEnds().solutionOptions,
+                            &SolutionOptions::ignoreWindowRequested);
+    m_prompts.shown.clear();
+    m_prompts.yesNoAnswers.enqueue(accepted);
+    QVERIFY(list.restore(0).startsWith(QStringLiteral("Restored to ")));
+    QVERIFY(m_prompts.shown.isEmpty()); // not in the middle of the restore
+    QTRY_COMPARE_WITH_TIMEOUT(m_prompts.shown.size(), 1, deadlineMs());
+    QCOMPARE(m_prompts.shown.first().text,
+             QStringLiteral("Add given-back.exe to the ignore list, so that the next scan does "
+                            "not report it again?"));
+    const QStringList entries = m_program->frontEnds().ignoreList.ignoreEntries();
+    QCOMPARE(entries.contains(QStringLiteral("given-back.exe")), accepted);
+    QCOMPARE(ignoreWindow.count(), accepted ? 1 : 0);
 }
 
 QTEST_MAIN(TestProgram)

@@ -143,6 +143,17 @@ def restore(app, path_ending):
     press_when_there(app, "Restore")
     wait_for("the restore", lambda: named(app, "label", prefix="Restored to "), 60)
     print("restored")
+    # Then the offer to keep the next scan from reporting it again: taken,
+    # the ignore window opens with the name at the end of its list.
+    wait_for("the ignore list offer",
+             lambda: named(app, "label", prefix="Add ") or named(app, "push button", name="Yes"),
+             60)
+    screenshot("ignore_offer")
+    press_when_there(app, "Yes")
+    wait_for("the ignore window", lambda: named(app, "frame", name="Brindle  Antivirus Ignore List"),
+             60)
+    screenshot("ignore_window_after_restore")
+    print("offered to the ignore list")
 
 
 if __name__ == "__main__":
