@@ -29,6 +29,18 @@ def named(app, role, name=None, prefix=None):
     return None
 
 
+def window_named(app, title):
+    """The top-level window of the program with that title, whatever its role."""
+    for index in range(app.childCount):
+        try:
+            window = app.getChildAtIndex(index)
+            if window is not None and window.name == title:
+                return window
+        except Exception:
+            continue
+    return None
+
+
 def wait_for(what, probe, timeout=120):
     deadline = time.time() + seconds(timeout)
     while time.time() < deadline:
@@ -150,8 +162,7 @@ def restore(app, path_ending):
              60)
     screenshot("ignore_offer")
     press_when_there(app, "Yes")
-    wait_for("the ignore window", lambda: named(app, "frame", name="Brindle  Antivirus Ignore List"),
-             60)
+    wait_for("the ignore window", lambda: window_named(app, "Brindle  Antivirus Ignore List"), 60)
     screenshot("ignore_window_after_restore")
     print("offered to the ignore list")
 
