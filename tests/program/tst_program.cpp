@@ -709,7 +709,7 @@ void TestProgram::restoreOffersTheIgnoreList()
     m_prompts.yesNoAnswers.enqueue(accepted);
     QVERIFY(list.restore(0).startsWith(QStringLiteral("Restored to ")));
     QVERIFY(m_prompts.shown.isEmpty()); // not in the middle of the restore
-    QTRY_COMPARE_WITH_TIMEOUT(m_prompts.shown.size(), 1, deadlineMs());
+    BRINDLE_TRY_COMPARE(m_prompts.shown.size(), 1);
     QCOMPARE(m_prompts.shown.first().text,
              QStringLiteral("Add given-back.exe to the ignore list, so that the next scan does "
                             "not report it again?"));
