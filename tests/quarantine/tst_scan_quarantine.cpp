@@ -3,16 +3,23 @@
 
 #include "../scan/scan_tool_run.h"
 #include "quarantine/quarantine_store.h"
+#include "signatures/signature_folder.h"
+#include "support/hash_list_files.h"
+#include "support/required_input.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QSet>
 #include <QTest>
 
 using namespace brindle::test;
 using brindle::QuarantineRecord;
 using brindle::QuarantineStore;
+using brindle::SignatureFolder;
 
 namespace {
 
@@ -22,6 +29,26 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// The files under a folder, by their paths below it.
+QSet<QString> filesUnder(const QString &folder)
+{
+    QSet<QString> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.insert(it.next().mid(folder.size() + 1));
+    return files;
+}
+
+// Lays the same tree in a folder: two files of the listed content, others
+// that only look like them.
+void layTree(const QString &root)
+{
+    writeFile(root + u"/Pictures/holiday.jpg"_s, eicarTestFile());
+    writeFile(root + u"/Downloads/tool.exe"_s, eicarTestFile());
+    writeFile(root + u"/Downloads/notes.txt"_s, "not listed");
+    writeFile(root + u"/Documents/near.doc"_s, eicarTestFile().chopped(1) + 'X');
 }
 
 QByteArray bytesOf(const QString &path)
@@ -38,6 +65,7 @@ private Q_SLOTS:
     void movesWhatItDetectsAndSaysWhere_data();
     void movesWhatItDetectsAndSaysWhere();
     void leavesFilesWhenTheQuarantineCannotBeUsed();
+    void movesWhatClamscanMoves();
 };
 
 void TestScanQuarantine::movesWhatItDetectsAndSaysWhere_data()
@@ -113,6 +141,37 @@ void TestScanQuarantine::leavesFilesWhenTheQuarantineCannotBeUsed()
     QVERIFY(run.out.filter(u"not quarantined\t"_s).first().endsWith(u'\t' + worm));
     QVERIFY2(!run.err.filter(u"was not moved to the quarantine"_s).isEmpty(),
              qPrintable(run.err.join(u'\n')));
+}
+
+// clamscan --move with the same hash list takes the very files from the same
+// tree that brindle-scan --quarantine takes; what stays is the same.
+void TestScanQuarantine::movesWhatClamscanMoves()
+{
+    ScanSetup setup;
+    writeHashList(SignatureFolder::pathIn(setup.program.path()), u"test.hsb"_s,
+                  hsbLine(eicarTestFile(), "Test-File"));
+    const QString ours = setup.location;
+    const QString theirs = setup.program.makeFolder(u"clam-tree"_s);
+    const QString moved = setup.program.makeFolder(u"clam-moved"_s);
+    layTree(ours);
+    layTree(theirs);
+    const QSet<QString> before = filesUnder(ours);
+
+    const ToolRun run = runTool(setup.arguments({u"--quarantine"_s}));
+    QCOMPARE(run.exitCode, 1);
+    QProcess clam;
+    clam.start(u"clamscan"_s,
+               QStringList{u"--no-summary"_s, u"-r"_s, u"-d"_s,
+                           SignatureFolder::pathIn(setup.program.path()) + u"/test.hsb"_s,
+                           u"--move="_s + moved, theirs});
+    if (!clam.waitForFinished(deadlineMs(60000)) || clam.exitStatus() != QProcess::NormalExit)
+        BRINDLE_SKIP_UNLESS_CI("clamscan did not run");
+    QCOMPARE(clam.exitCode(), 1);
+
+    QCOMPARE(filesUnder(ours), filesUnder(theirs));
+    const QSet<QString> taken = before - filesUnder(ours);
+    QCOMPARE(taken, (QSet<QString>{u"Pictures/holiday.jpg"_s, u"Downloads/tool.exe"_s}));
+    QCOMPARE(run.out.filter(u"quarantined\t"_s).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestScanQuarantine)
