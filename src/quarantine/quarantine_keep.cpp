@@ -131,7 +131,7 @@ struct QuarantineStore::Keeping {
     QuarantineRecord record;
     bool sameFileSystem = false;
     State state = State::Refused;
-    FileDescriptor source; // another file system: the original, open since its copy
+    FileDescriptor source; // what copyAll reads: ID.raw, or the original on another file system
     struct stat before {};
     KeepAnswer result;
 };
