@@ -70,6 +70,7 @@ private Q_SLOTS:
     void restoresBytesModeTimesAndOwner();
     void keepsTwoFilesOfOneNameApart();
     void keepsABatchAndTurnsAwayOnlyWhatChanged();
+    void aBatchCountsItsOwnFilesAgainstTheBound();
     void restoreNeverReplaces();
     void keptFileIsNeutralised();
     void refusesAFileThatIsNoLongerTheOneFound_data();
@@ -186,6 +187,28 @@ void TestQuarantineStore::keepsABatchAndTurnsAwayOnlyWhatChanged()
     QVERIFY(store.restore(results.at(0).id).restored());
     QCOMPARE(bytesOf(first), QByteArray("first"));
     QCOMPARE(bytesOf(second), QByteArray(3 << 20, 's'));
+}
+
+// The bound holds within one batch: the files kept before count against it,
+// so the one that would pass it is turned away (and the removal deletes it).
+void TestQuarantineStore::aBatchCountsItsOwnFilesAgainstTheBound()
+{
+    QTemporaryDir dir;
+    QuarantineStore::Bounds bounds;
+    bounds.maxBytes = 10;
+    QuarantineStore store(dir.path() + QStringLiteral("/q"), bounds);
+    QVERIFY(store.open());
+    QList<QuarantineStore::KeepRequest> requests;
+    for (const char *name : {"/a.exe", "/b.exe", "/c.exe"}) {
+        writeFile(dir.path() + QLatin1StringView(name), "four");
+        requests.append({identityOf(dir.path() + QLatin1StringView(name)), {}});
+    }
+    const auto results = store.keepAll(requests);
+    QVERIFY(results.at(0).kept() && results.at(1).kept());
+    QCOMPARE(results.at(2).outcome, Keep::CannotKeep);
+    QCOMPARE(results.at(2).reason, QStringLiteral("the quarantine is full"));
+    QCOMPARE(bytesOf(dir.path() + QStringLiteral("/c.exe")), QByteArray("four"));
+    QCOMPARE(store.usedBytes(), qint64(8));
 }
 
 // Something new at the place: refused, the item stays, another place works.
