@@ -1,9 +1,12 @@
-// Keeps every file of a folder in a quarantine, as the removal does.
+// Keeps every file of a folder in a quarantine in one batch, as the removal
+// does with what "Delete ALL Infections" takes.
 //   bench_keep_files QUARANTINE FOLDER
 #include "quarantine/quarantine_store.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <QList>
 
 #include <cstdio>
 
@@ -23,15 +26,20 @@ int main(int argc, char **argv)
         return 1;
     }
     const QDir folder(QFile::decodeName(argv[2]));
-    int failed = 0;
+    QList<brindle::QuarantineStore::KeepRequest> requests;
     for (const QString &name : folder.entryList(QDir::Files)) {
         const QByteArray path = QFile::encodeName(folder.filePath(name));
         struct stat status {};
-        if (lstat(path.constData(), &status) != 0)
-            continue;
-        const auto kept = store.keep({path, quint64(status.st_dev), quint64(status.st_ino)}, {});
-        if (!kept.kept()) {
-            std::fprintf(stderr, "%s: %s\n", path.constData(), qPrintable(kept.reason));
+        if (lstat(path.constData(), &status) == 0)
+            requests.append(brindle::QuarantineStore::KeepRequest{
+                {path, quint64(status.st_dev), quint64(status.st_ino)}, {}});
+    }
+    const auto results = store.keepAll(requests);
+    int failed = 0;
+    for (qsizetype index = 0; index < results.size(); ++index) {
+        if (!results.at(index).kept()) {
+            std::fprintf(stderr, "%s: %s\n", requests.at(index).file.path.constData(),
+                         qPrintable(results.at(index).reason));
             ++failed;
         }
     }

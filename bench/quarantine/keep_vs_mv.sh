@@ -2,7 +2,8 @@
 # Quarantining 1,000 files of 1 MB against its peers, in one run: on the
 # quarantine's own file system against `mv` of the same files, and (as root,
 # on a tmpfs of a private mount namespace) from another file system against
-# `cp` + `sync` + `rm`. Prints each ratio; the files are made afresh, with
+# `cp` + `sync` + `rm` (and, for reference, the same against `cp` + `sync` +
+# `rm` on the same file system). Prints each ratio; the files are made afresh, with
 # the same bytes, before every run.
 #   keep_vs_mv.sh BENCH_KEEP_FILES [COUNT]
 set -euo pipefail
@@ -34,6 +35,14 @@ make_files "$work/files"
 keep_time=$(seconds "$keep" "$work/quarantine" "$work/files")
 printf 'same file system: %d files of 1 MB: mv %.3f s, quarantine %.3f s, ratio %.2f (target at most 1.5)\n' \
   "$count" "$mv_time" "$keep_time" "$(awk -v a="$keep_time" -v b="$mv_time" 'BEGIN { print a / b }')"
+# What any keeping that rewrites the bytes costs at least: a copy of them on
+# the same file system, flushed, and the originals removed.
+make_files "$work/files2"
+copy_same() { mkdir -p "$work/copied-same"; cp -r "$work/files2/." "$work/copied-same/"; sync; rm -rf "$work/files2"; }
+copy_time=$(seconds copy_same)
+printf 'same file system: %d files of 1 MB: cp + sync + rm %.3f s, quarantine %.3f s, ratio %.2f (for reference)\n' \
+  "$count" "$copy_time" "$keep_time" "$(awk -v a="$keep_time" -v b="$copy_time" 'BEGIN { print a / b }')"
+rm -rf "$work/copied-same" "$work/moved" "$work/quarantine"
 
 if [ "$(id -u)" -ne 0 ] || ! command -v unshare > /dev/null; then
   echo "another file system: skipped (a tmpfs of a private mount namespace needs root)"

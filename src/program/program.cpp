@@ -9,6 +9,7 @@
 #include "firewall/firewall_narrator.h"
 #include "platform/prompts.h"
 #include "program/detection_notices.h"
+#include "quarantine/program_quarantine.h"
 #include "quarantine/quarantine_store.h"
 #include "registry/registry_scanner.h"
 #include "results/quarantine_list.h"
@@ -23,25 +24,6 @@
 
 namespace brindle {
 
-namespace {
-
-// The program folder's quarantine, its bounds of days and size from the
-// settings. One that cannot be opened takes nothing: the removal then
-// deletes, and says so.
-std::unique_ptr<QuarantineStore> openQuarantineStore(SettingsStore &settings)
-{
-    const UserSettings chosen(settings, QString());
-    QuarantineStore::Bounds bounds;
-    bounds.maxAgeDays = chosen.quarantineDays();
-    bounds.maxBytes = qint64(chosen.quarantineMegabytes()) * 1024 * 1024;
-    auto store = std::make_unique<QuarantineStore>(
-        settings.programFolder() + u'/' + QuarantineStore::folderName(), bounds);
-    store->open();
-    return store;
-}
-
-} // namespace
-
 Program::Program(ProgramServices services, QObject *parent)
     : QObject(parent), m_services(services),
       m_soundCue(services.soundOutput, services.settings.programFolder(), m_soundMode),
@@ -55,7 +37,7 @@ Program::Program(ProgramServices services, QObject *parent)
                                               services.attention}),
       m_ignoreList(services.settings, m_scanStatusBox),
       m_solutionOptions(m_report, m_engine.detectionList(), m_ignoreList, services.attention),
-      m_quarantine(openQuarantineStore(services.settings)),
+      m_quarantine(openProgramQuarantine(services.settings, services.clock.now())),
       m_removal(RemovalSession::Services{
           m_report, services.drives, services.walker, services.remover, services.prompts,
           m_scanStatusBox, m_soundCue,
@@ -70,6 +52,14 @@ Program::Program(ProgramServices services, QObject *parent)
       m_blacklists(services.settings.programFolder())
 {
     m_quarantineList = std::make_unique<QuarantineList>(*m_quarantine, services.prompts);
+    // Asked once the window shows the restore's line, not in its middle.
+    connect(m_quarantineList.get(), &QuarantineList::restored, this,
+            &Program::offerRestoredToIgnoreList, Qt::QueuedConnection);
+    m_quarantineUpkeepTimer = new QTimer(this);
+    m_quarantineUpkeepTimer->setObjectName(QStringLiteral("QuarantineUpkeep"));
+    m_quarantineUpkeepTimer->setInterval(std::chrono::hours(1));
+    connect(m_quarantineUpkeepTimer, &QTimer::timeout, this, &Program::tickQuarantineUpkeep);
+    m_quarantineUpkeepTimer->start();
     m_statusLog = std::make_unique<StatusLog>(services.prompts, services.clock, m_scanStatusBox);
     m_soundOptions = std::make_unique<SoundOptions>(services.settings, m_soundMode);
     const DefinitionDatabase &database = services.database;
@@ -194,6 +184,22 @@ void Program::clearScanStatusBox()
 void Program::playGatedCue(const QString &fileName)
 {
     m_soundCue.playGated(fileName);
+}
+
+void Program::tickQuarantineUpkeep()
+{
+    if (m_quarantine->expire(m_services.clock.now()) > 0)
+        m_quarantineList->refresh();
+}
+
+void Program::offerRestoredToIgnoreList(const QString &fileName)
+{
+    if (m_services.prompts.askYesNo(
+            QuarantineList::title(),
+            QStringLiteral("Add %1 to the ignore list, so that the next scan does not report it "
+                           "again?")
+                .arg(fileName)))
+        m_solutionOptions.addToIgnoreList(fileName);
 }
 
 void Program::loadRegistryScanner()

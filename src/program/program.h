@@ -135,6 +135,9 @@ public:
     QString restoreFromQuarantine(int row) override;
     QString deleteFromQuarantine(int row) override;
     QString emptyQuarantine() override;
+    // After a restore: asks whether the restored file's name goes on the
+    // ignore list (else the next scan reports it again), and puts it there.
+    void offerRestoredToIgnoreList(const QString &fileName);
     // Tells what start-up could not find (drives, databases), one message
     // each, titled `title`.
     void tellStartupProblems(const QString &title);
@@ -145,6 +148,9 @@ public:
     void tickActiveAgent() { m_automaticScans.tickActiveAgent(); }
     void tickAutoUpdate();
     void tickFirewall();
+    // The hourly look at the quarantine: what is older than its days goes for
+    // ever (also at start), so that a program running for weeks keeps the bound.
+    void tickQuarantineUpkeep();
 
     // The Firewall page opened from the menu turns the Firewall on.
     void turnFirewallOn();
@@ -257,6 +263,7 @@ private:
     QTimer *m_firewallTimer = nullptr;
     QTimer *m_autoUpdateTimer = nullptr;
     UserSettings m_userSettings{m_services.settings, m_services.systemRoot};
+    QTimer *m_quarantineUpkeepTimer = nullptr;
 };
 
 } // namespace brindle

@@ -16,23 +16,23 @@ struct DigestContextFree {
     void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
 };
 
-// The key repeated over a whole buffer and one key more, so that a buffer
-// at any offset is XORed with one plain loop the compiler vectorises.
-QByteArray keyStream(QByteArrayView key, qsizetype bufferSize)
+// XORs bytes that lie at `offset` of the file with the key repeated from the
+// file's start: the key turned to that offset once, then whole turns of it,
+// a loop the compiler vectorises.
+void transform(char *bytes, qsizetype count, QByteArrayView key, qint64 offset)
 {
-    QByteArray stream;
-    stream.reserve(bufferSize + key.size());
-    while (stream.size() < bufferSize + key.size())
-        stream.append(key.data(), key.size());
-    return stream;
-}
-
-void transform(char *bytes, qsizetype count, const QByteArray &stream, qsizetype keySize,
-               qint64 offset)
-{
-    const char *mask = stream.constData() + offset % keySize;
-    for (qsizetype index = 0; index < count; ++index)
-        bytes[index] = char(bytes[index] ^ mask[index]);
+    const qsizetype keySize = key.size();
+    const qsizetype turn = qsizetype(offset % keySize);
+    const QByteArray mask = key.sliced(turn).toByteArray() + key.first(turn).toByteArray();
+    const char *maskBytes = mask.constData();
+    qsizetype index = 0;
+    for (; index + keySize <= count; index += keySize) {
+        char *block = bytes + index;
+        for (qsizetype at = 0; at < keySize; ++at)
+            block[at] = char(block[at] ^ maskBytes[at]);
+    }
+    for (qsizetype at = 0; index < count; ++index, ++at)
+        bytes[index] = char(bytes[index] ^ maskBytes[at]);
 }
 
 bool writeAll(int fd, const char *bytes, qsizetype count)
@@ -71,8 +71,9 @@ bool KeptBytes::copy(int from, int to, QByteArrayView key, Original original, QB
         errno = ENOMEM;
         return false;
     }
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    const QByteArray stream = keyStream(key, buffer.size());
+    // One buffer a thread for every copy: a fresh megabyte each time would
+    // cost its page faults again for every file of a batch.
+    thread_local QByteArray buffer(1 << 20, Qt::Uninitialized);
     qint64 offset = 0;
     for (;;) {
         const ssize_t filled = ::read(from, buffer.data(), size_t(buffer.size()));
@@ -85,15 +86,13 @@ bool KeptBytes::copy(int from, int to, QByteArrayView key, Original original, QB
             break;
         if (original == Original::Source)
             EVP_DigestUpdate(context.get(), buffer.constData(), size_t(filled));
-        transform(buffer.data(), filled, stream, key.size(), offset);
+        transform(buffer.data(), filled, key, offset);
         if (original == Original::Target)
             EVP_DigestUpdate(context.get(), buffer.constData(), size_t(filled));
         if (!writeAll(to, buffer.constData(), filled))
             return false;
         offset += filled;
     }
-    if (fsync(to) != 0)
-        return false;
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int digestSize = 0;
     EVP_DigestFinal_ex(context.get(), digest, &digestSize);

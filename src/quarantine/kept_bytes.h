@@ -15,10 +15,11 @@ public:
     static QByteArray newKey();
 
     // Reads `from` to its end and writes it, transformed with `key`, to `to`
-    // (both from their current offsets), then flushes `to` to the disk.
+    // (both from their current offsets), unflushed: the caller flushes `to`,
+    // or many such files at once.
     // `original` says which side holds the original bytes: their SHA-256
     // goes to *sha256 and their count to *size. False with errno set when a
-    // read, a write or the flush failed.
+    // read or a write failed.
     enum class Original { Source, Target };
     static bool copy(int from, int to, QByteArrayView key, Original original, QByteArray *sha256,
                      qint64 *size);

@@ -2,6 +2,7 @@
 
 #include "platform/safe_file_writer.h"
 #include "quarantine/kept_bytes.h"
+#include "quarantine/quarantine_entries.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,12 +20,9 @@
 
 namespace brindle {
 
-namespace {
+using namespace quarantine_entries;
 
-constexpr char kRecord[] = ".record";
-constexpr char kKept[] = ".kept";
-constexpr char kRaw[] = ".raw";
-constexpr char kPartial[] = ".kept-partial";
+namespace {
 
 bool exists(int folder, const QByteArray &name)
 {
@@ -99,14 +97,32 @@ QString QuarantineStore::newId() const
     }
 }
 
+bool QuarantineStore::syncAll() const
+{
+    return syncfs(m_fd.get()) == 0;
+}
+
 bool QuarantineStore::writeRecord(const QuarantineRecord &record)
 {
-    const QString path = m_folder + u'/' + record.id + QLatin1StringView(kRecord);
-    if (!SafeFileWriter::replace(path, record.toJson(), &m_error))
-        return false;
+    const int folder = m_fd.get();
+    const QByteArray next = entry(record.id, kRecordNext);
+    const QByteArray json = record.toJson();
     // It holds the key: its owner's alone, as the folder is.
-    fchmodat(m_fd.get(), entry(record.id, kRecord).constData(), 0600, 0);
-    return true;
+    const FileDescriptor file(openat(folder, next.constData(),
+                                     O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    bool written = file.isOpen();
+    for (qsizetype done = 0; written && done < json.size();) {
+        const ssize_t count =
+            ::write(file.get(), json.constData() + done, size_t(json.size() - done));
+        written = count > 0 || (count < 0 && errno == EINTR);
+        done += std::max<ssize_t>(count, 0);
+    }
+    if (written &&
+        renameat(folder, next.constData(), folder, entry(record.id, kRecord).constData()) == 0)
+        return true;
+    m_error = QString::fromLocal8Bit(strerror(errno));
+    unlinkIfThere(folder, next);
+    return false;
 }
 
 bool QuarantineStore::readRecord(const QString &id, QuarantineRecord *record) const
@@ -117,44 +133,50 @@ bool QuarantineStore::readRecord(const QString &id, QuarantineRecord *record) co
     return QuarantineRecord::fromJson(file.readAll(), record) && record->id == id;
 }
 
-// Writes the transformed copy of ID.raw and puts it in place, then completes
-// the record, whose flush of the folder also makes both renames last; only
-// then does the raw file go. A kept file beside a record without its hash is
-// not trusted: recovery drops it and starts again from the raw file.
-bool QuarantineStore::neutralise(QuarantineRecord record)
+// Writes the transformed copy of `from` as ID.kept-partial and renames it
+// into place as ID.kept, unflushed; fills in the record's hash and size.
+// Nothing trusts the kept file until its complete record is flushed after it.
+bool QuarantineStore::writeKeptCopy(int from, QuarantineRecord *record)
 {
     const int folder = m_fd.get();
-    const QByteArray partial = entry(record.id, kPartial);
+    const QByteArray partial = entry(record->id, kPartial);
     unlinkIfThere(folder, partial);
-    const FileDescriptor raw(
-        openat(folder, entry(record.id, kRaw).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    // Its mode stays: another hard link may share the inode, and the folder
-    // (0700) already keeps it from others.
-    if (!raw.isOpen())
-        return false;
     {
         const FileDescriptor kept(openat(folder, partial.constData(),
                                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                          0600));
         if (!kept.isOpen() ||
-            !KeptBytes::copy(raw.get(), kept.get(), record.key, KeptBytes::Original::Source,
-                             &record.sha256, &record.size)) {
+            !KeptBytes::copy(from, kept.get(), record->key, KeptBytes::Original::Source,
+                             &record->sha256, &record->size)) {
+            const int error = errno;
             unlinkIfThere(folder, partial);
+            errno = error;
             return false;
         }
     }
-    if (renameat(folder, partial.constData(), folder, entry(record.id, kKept).constData()) != 0)
-        return false;
-    stepDone(Step::KeptWhole);
-    if (!writeRecord(record)) {
+    return renameat(folder, partial.constData(), folder, entry(record->id, kKept).constData()) == 0;
+}
+
+// A file a killed program had renamed in as ID.raw: its transformed copy is
+// written and flushed, then its complete record, and only then does the raw
+// file go. Its mode stays: another hard link may share the inode, and the
+// folder (0700) already keeps it from others.
+void QuarantineStore::finishMove(QuarantineRecord record)
+{
+    const int folder = m_fd.get();
+    const FileDescriptor raw(
+        openat(folder, entry(record.id, kRaw).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!raw.isOpen() || !writeKeptCopy(raw.get(), &record) || !syncAll()) {
         unlinkIfThere(folder, entry(record.id, kKept));
-        return false;
+        return;
+    }
+    stepDone(Step::KeptWhole);
+    if (!writeRecord(record) || !syncAll()) {
+        unlinkIfThere(folder, entry(record.id, kKept));
+        return;
     }
     stepDone(Step::RecordComplete);
-    // Not flushed: should the unlink be lost, the next open sees the raw file
-    // beside the complete item and drops it.
     unlinkIfThere(folder, entry(record.id, kRaw));
-    return true;
 }
 
 void QuarantineStore::recover()
@@ -184,10 +206,15 @@ void QuarantineStore::recoverItem(const QString &id)
         // Without a record nothing can be given back; only the copy that was
         // being written goes. A raw file without its record is never
         // removed: it is somebody's file.
+        unlinkIfThere(folder, entry(id, kRecordNext));
         if (!exists(folder, entry(id, kRecord)))
             unlinkIfThere(folder, entry(id, kPartial));
+        else if (!hasRaw && !hasKept)
+            // A first record a power cut left torn: no file was moved yet.
+            unlinkIfThere(folder, entry(id, kRecord));
         return;
     }
+    unlinkIfThere(folder, entry(id, kRecordNext));
     if (hasKept && !record.isComplete()) {
         // Renamed into place but never confirmed by its record.
         unlinkIfThere(folder, entry(id, kKept));
@@ -197,7 +224,7 @@ void QuarantineStore::recoverItem(const QString &id)
         unlinkIfThere(folder, entry(id, kRaw));
         unlinkIfThere(folder, entry(id, kPartial));
     } else if (hasRaw) {
-        neutralise(record);
+        finishMove(record);
     } else if (!hasKept) {
         // The file never left its place, or its removal was under way.
         unlinkIfThere(folder, entry(id, kPartial));

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace brindle {
 
@@ -23,10 +24,14 @@ namespace brindle {
 // (RENAME_NOREPLACE), then its bytes are transformed within the quarantine.
 // A file on another file system is copied, transformed, into the quarantine
 // and then unlinked, once the copy is flushed and the file is checked to be
-// still the one copied. Keeping those in a folder of the other file system
-// (as the freedesktop trash does) was left aside: a stick formatted FAT keeps
-// no modes, so the kept file could not be made its owner's alone, and such a
-// folder travels with the stick to other machines.
+// still the one copied.
+//
+// Many files are kept together (keepAll): every step is taken for all of
+// them before one flush of the quarantine's file system, so a batch costs
+// three flushes however many files it holds, instead of several a file. Keeping those in a folder
+// of the other file system (as the freedesktop trash does) was left aside: a stick formatted FAT
+// keeps no modes, so the kept file could not be made its owner's alone, and such a folder travels
+// with the stick to other machines.
 class QuarantineStore {
 public:
     struct Bounds {
@@ -84,7 +89,13 @@ public:
     quint64 device() const { return m_device; }
     quint64 inode() const { return m_inode; }
 
+    struct KeepRequest {
+        FileIdentity file;
+        QString detection;
+    };
     KeepResult keep(const FileIdentity &file, const QString &detection);
+    // One result per request, in their order.
+    QList<KeepResult> keepAll(const QList<KeepRequest> &requests);
     // Restores to the original place, or to `target` when given. Nothing
     // standing there is replaced.
     RestoreResult restore(const QString &id, const QByteArray &target = {});
@@ -105,21 +116,30 @@ public:
     void setStepObserver(std::function<void(Step)> observer) { m_observer = std::move(observer); }
 
 private:
+    struct Keeping; // one file of a batch on its way in
+
     void stepDone(Step step) const;
+    // Written in place by a rename, not flushed: the caller flushes a whole
+    // batch of records at once with syncAll().
     bool writeRecord(const QuarantineRecord &record);
     bool syncFolder() const;
+    // Flushes everything written to the quarantine's file system.
+    bool syncAll() const;
     QString newId() const;
     QByteArray entry(const QString &id, const char *extension) const;
-    bool neutralise(QuarantineRecord record);
+    bool writeKeptCopy(int from, QuarantineRecord *record);
+    void finishMove(QuarantineRecord record);
     void recover();
     void recoverItem(const QString &id);
     bool readRecord(const QString &id, QuarantineRecord *record) const;
-    KeepResult keepFrom(const ParentFolder &parent, const FileIdentity &file,
-                        const QString &detection);
-    KeepResult copyIn(const ParentFolder &parent, const FileIdentity &file,
-                      QuarantineRecord record);
-    KeepResult moveIn(const ParentFolder &parent, const FileIdentity &file,
-                      QuarantineRecord record);
+    bool prepare(Keeping &item, qint64 *plannedBytes, qint64 *plannedCopies);
+    void bringIn(Keeping &item);
+    void moveIn(Keeping &item);
+    void copyIn(Keeping &item);
+    void copyAll(std::vector<Keeping> &batch);
+    void letOriginalGo(Keeping &item);
+    void syncFoldersLeft(const std::vector<Keeping> &batch) const;
+    void giveUp(Keeping &item);
 
     QString m_folder;
     Bounds m_bounds;

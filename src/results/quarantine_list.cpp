@@ -49,7 +49,8 @@ QString QuarantineList::restore(int row)
     if (!record)
         return pickKeptFileFirstText();
     const QString id = record->id;
-    const QString shown = readablePath(record->originalPath);
+    const QByteArray original = record->originalPath; // the refresh below drops `record`
+    const QString shown = readablePath(original);
     QuarantineStore::RestoreResult restored = m_store.restore(id);
     QString place = shown;
     using Outcome = QuarantineStore::RestoreResult::Outcome;
@@ -66,6 +67,7 @@ QString QuarantineList::restore(int row)
     refresh();
     if (!restored.restored())
         return QStringLiteral("Not restored: ") + restored.reason + QStringLiteral(".");
+    Q_EMIT this->restored(readablePath(original.mid(original.lastIndexOf('/') + 1)));
     return QStringLiteral("Restored to ") + place +
            QStringLiteral(". The next scan reports it again unless you add it to the ignore "
                           "list.");

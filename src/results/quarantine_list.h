@@ -41,6 +41,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
+Q_SIGNALS:
+    // A file stands at its place (or the one chosen) again: its bare name,
+    // so that the ignore list may be offered.
+    void restored(const QString &fileName);
+
 private:
     QuarantineStore &m_store;
     Prompts &m_prompts;

@@ -210,11 +210,13 @@ void RemovalSession::deleteAllInstances()
     int deleted = 0;
     int kept = 0;
     QSet<QByteArray> done; // a name ticked twice lists each path twice
+    QList<Instance> unique;
     for (const Instance &instance : std::as_const(m_instances)) {
-        if (done.contains(instance.file.path))
-            continue;
+        if (!done.contains(instance.file.path))
+            unique.append(instance);
         done.insert(instance.file.path);
-        const Removal removal = removeInstance(instance);
+    }
+    for (const Removal removal : removeInstances(unique)) {
         deleted += removal != Removal::Stayed ? 1 : 0;
         kept += removal == Removal::Kept ? 1 : 0;
     }
@@ -266,12 +268,38 @@ RemovalSession::Removal RemovalSession::removeInstance(const Instance &instance)
     return result.deleted() ? Removal::Deleted : Removal::Stayed;
 }
 
-// Only a file the quarantine cannot take (past its bound, no space, a link)
-// is deleted; one that cannot be taken away at all stays where it is.
 RemovalSession::Removal RemovalSession::keepInstance(const Instance &instance)
 {
-    const QuarantineStore::KeepResult kept =
-        m_services.quarantine->keep(instance.file, detectionWords(instance));
+    return settleKeep(instance,
+                      m_services.quarantine->keep(instance.file, detectionWords(instance)));
+}
+
+QList<RemovalSession::Removal> RemovalSession::removeInstances(const QList<Instance> &instances)
+{
+    QList<Removal> removals;
+    if (!m_services.quarantine) {
+        for (const Instance &instance : instances)
+            removals.append(removeInstance(instance));
+        return removals;
+    }
+    QList<QuarantineStore::KeepRequest> requests;
+    for (const Instance &instance : instances) {
+        if (!instance.isFolder)
+            requests.append(QuarantineStore::KeepRequest{instance.file, detectionWords(instance)});
+    }
+    const QList<QuarantineStore::KeepResult> kept = m_services.quarantine->keepAll(requests);
+    qsizetype next = 0;
+    for (const Instance &instance : instances)
+        removals.append(instance.isFolder ? removeInstance(instance)
+                                          : settleKeep(instance, kept.at(next++)));
+    return removals;
+}
+
+// Only a file the quarantine cannot take (past its bound, no space, a link)
+// is deleted; one that cannot be taken away at all stays where it is.
+RemovalSession::Removal RemovalSession::settleKeep(const Instance &instance,
+                                                   const QuarantineStore::KeepResult &kept)
+{
     if (kept.kept())
         return Removal::Kept;
     if (kept.outcome != QuarantineStore::KeepResult::Outcome::CannotKeep) {

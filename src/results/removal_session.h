@@ -1,5 +1,6 @@
 #pragma once
 
+#include "quarantine/quarantine_store.h"
 #include "results/instance.h"
 #include "results/instance_search_runner.h"
 
@@ -15,7 +16,6 @@ class DiskJobCoordinator;
 class Drives;
 class FileRemover;
 class Prompts;
-class QuarantineStore;
 class ReportModel;
 class SoundCue;
 class StatusBox;
@@ -107,6 +107,9 @@ private:
     enum class Removal { Kept, Deleted, Stayed };
     Removal removeInstance(const Instance &instance);
     Removal keepInstance(const Instance &instance);
+    // All of them at once: the quarantine keeps its files in one batch.
+    QList<Removal> removeInstances(const QList<Instance> &instances);
+    Removal settleKeep(const Instance &instance, const QuarantineStore::KeepResult &kept);
     // How the instance came to be searched for, in the words of its record.
     QString detectionWords(const Instance &instance) const;
     // The kept line, when this removal kept any file.

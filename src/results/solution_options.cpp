@@ -52,6 +52,13 @@ void SolutionOptions::addCheckedToIgnoreList()
     Q_EMIT ignoreWindowRequested();
 }
 
+void SolutionOptions::addToIgnoreList(const QString &name)
+{
+    m_ignoreList.create(detectionNames());
+    m_ignoreList.appendToIgnoreList({name});
+    Q_EMIT ignoreWindowRequested();
+}
+
 void SolutionOptions::keepRowsTheListCannotHold()
 {
     // Such a row stays in the report, unticked, and the status box says why.

@@ -35,6 +35,10 @@ public:
     // The Active Agent offers detected names to the ignore window; its lists
     // are made first when they do not exist.
     void offerToIgnoreList(const QStringList &names);
+    // A file given back from the quarantine, which the user wants no scan to
+    // report again: its name goes to the end of the ignore list, and the
+    // ignore window opens, whose closing stores the list.
+    void addToIgnoreList(const QString &name);
 
 Q_SIGNALS:
     void ignoreWindowRequested();

@@ -6,7 +6,11 @@
 #include "platform/shell.h"
 #include "program/program.h"
 #include "program_parts.h"
+#include "quarantine/quarantine_store.h"
 #include "registry/registry_scanner.h"
+#include "results/ignore_list_editor.h"
+#include "results/quarantine_list.h"
+#include "results/solution_options.h"
 #include "scan/scan_engine.h"
 #include "scan/scan_texts.h"
 #include "support/event_deadline.h"
@@ -18,6 +22,7 @@
 #include "support/tree_builder.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -59,6 +64,9 @@ private Q_SLOTS:
     void aDayOfAgentPassesStaysBounded();
     void registryScannerReadsRegBaseAndTheGivenRegistry();
     void agentDetectionIsSeenOnThePrivateBus();
+    void quarantineLetsOldItemsGoAtStartAndHourly();
+    void restoreOffersTheIgnoreList_data();
+    void restoreOffersTheIgnoreList();
 
     void neverScannedFoldersInThePassesAndTheRemoval();
 
@@ -653,6 +661,95 @@ void TestProgram::agentDetectionIsSeenOnThePrivateBus()
     QCOMPARE(m_program->report().fileNames(), QStringList{u"bad2.exe"_s});
     QVERIFY(statusLines().contains(u"Number of Detected Files Found: 1"_s));
     m_program.reset(); // before the notifications it was given
+}
+
+namespace {
+
+// Keeps a new file in the program folder's quarantine; its ID.
+QString keepInQuarantine(const TempProgramFolder &folder, const QString &name)
+{
+    const QString path = folder.makeFolder(QStringLiteral("removed")) + u'/' + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("bad") != 3)
+        return {};
+    file.close();
+    struct stat status {};
+    lstat(QFile::encodeName(path).constData(), &status);
+    QuarantineStore store(folder.filePath(QuarantineStore::folderName()));
+    if (!store.open())
+        return {};
+    return store.keep({QFile::encodeName(path), quint64(status.st_dev), quint64(status.st_ino)}, {})
+        .id;
+}
+
+QStringList quarantineIds(const TempProgramFolder &folder)
+{
+    QuarantineStore store(folder.filePath(QuarantineStore::folderName()));
+    QStringList ids;
+    if (store.open()) {
+        for (const QuarantineRecord &record : store.items())
+            ids.append(record.id);
+    }
+    return ids;
+}
+
+} // namespace
+
+// The days setting holds at the start and, for a program that runs for
+// weeks, at the hourly look of its own timer, on the program's clock.
+void TestProgram::quarantineLetsOldItemsGoAtStartAndHourly()
+{
+    const auto restoreClock = qScopeGuard([this, was = m_clock.now()] { m_clock.set(was); });
+    m_folder->write(QStringLiteral("QuarantineDays.txt"), "\"30\"\r\n");
+    const QString old = keepInQuarantine(*m_folder, QStringLiteral("old.exe"));
+    QVERIFY(!old.isEmpty());
+    const QDateTime keptAt = QDateTime::currentDateTimeUtc();
+    m_clock.set(keptAt.addDays(31));
+    start();
+    QCOMPARE(quarantineIds(*m_folder), QStringList());
+
+    const QString recent = keepInQuarantine(*m_folder, QStringLiteral("recent.exe"));
+    QVERIFY(!recent.isEmpty());
+    QVERIFY(timer(u"QuarantineUpkeep")->isActive());
+    QCOMPARE(timer(u"QuarantineUpkeep")->interval(), 3600 * 1000);
+    m_clock.set(QDateTime::currentDateTimeUtc().addDays(29));
+    m_program->tickQuarantineUpkeep();
+    QCOMPARE(quarantineIds(*m_folder), QStringList{recent});
+    m_clock.set(QDateTime::currentDateTimeUtc().addDays(31));
+    m_program->tickQuarantineUpkeep();
+    QCOMPARE(quarantineIds(*m_folder), QStringList());
+    QCOMPARE(m_program->quarantineList().rowCount(), 0);
+}
+
+void TestProgram::restoreOffersTheIgnoreList_data()
+{
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("taken") << true;
+    QTest::newRow("declined") << false;
+}
+
+// Once the restore's line is out, the program asks whether the restored file
+// goes on the ignore list; taken, its name ends the list and the ignore
+// window opens to store it.
+void TestProgram::restoreOffersTheIgnoreList()
+{
+    QFETCH(bool, accepted);
+    QVERIFY(!keepInQuarantine(*m_folder, QStringLiteral("given-back.exe")).isEmpty());
+    start();
+    m_program->refreshQuarantine();
+    QCOMPARE(m_program->quarantineList().rowCount(), 1);
+    QSignalSpy ignoreWindow(&m_program->solutionOptions(), &SolutionOptions::ignoreWindowRequested);
+    m_prompts.shown.clear();
+    m_prompts.yesNoAnswers.enqueue(accepted);
+    QVERIFY(m_program->restoreFromQuarantine(0).startsWith(QStringLiteral("Restored to ")));
+    QVERIFY(m_prompts.shown.isEmpty()); // not in the middle of the restore
+    BRINDLE_TRY_COMPARE(m_prompts.shown.size(), 1);
+    QCOMPARE(m_prompts.shown.first().text,
+             QStringLiteral("Add given-back.exe to the ignore list, so that the next scan does "
+                            "not report it again?"));
+    const QStringList entries = m_program->ignoreList().ignoreEntries();
+    QCOMPARE(entries.contains(QStringLiteral("given-back.exe")), accepted);
+    QCOMPARE(ignoreWindow.count(), accepted ? 1 : 0);
 }
 
 QTEST_MAIN(TestProgram)

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void init();
     void listsInRowsAndJson();
     void restoresAndRefusesToReplace();
+    void keepsItemsForTheDaysOfTheSetting();
     void deletesAndTellsWrongUse_data();
     void deletesAndTellsWrongUse();
 
@@ -82,6 +83,36 @@ QString TestQuarantineCommand::keep(const QString &relativePath, const QByteArra
         .keep({QFile::encodeName(path), quint64(status.st_dev), quint64(status.st_ino)},
               u"by name: bad.exe"_s)
         .id;
+}
+
+// An item kept 40 days ago outlives the tool's start when the program's
+// setting keeps items 60 days, and goes when it keeps them 30.
+void TestQuarantineCommand::keepsItemsForTheDaysOfTheSetting()
+{
+    const QString id = keep(u"a/bad.exe"_s, "old");
+    QVERIFY(!id.isEmpty());
+    const QString recordPath = m_programFolder + u"/quarantine/"_s + id + u".record"_s;
+    QJsonObject record = QJsonDocument::fromJson(contentOf(recordPath)).object();
+    record[u"kept_at"] = QDateTime::currentDateTimeUtc().addDays(-40).toString(Qt::ISODateWithMs);
+    {
+        QFile out(recordPath);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(QJsonDocument(record).toJson());
+    }
+    auto writeDays = [this](const QByteArray &days) {
+        QFile setting(m_programFolder + u"/QuarantineDays.txt"_s);
+        QVERIFY(setting.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        setting.write('"' + days + "\"\r\n");
+    };
+    writeDays("60");
+    const Run kept = runTool({u"--program-folder"_s, m_programFolder, u"list"_s});
+    QCOMPARE(kept.status, 0);
+    QVERIFY2(kept.out.startsWith(id.toLatin1()), kept.out.constData());
+
+    writeDays("30");
+    const Run gone = runTool({u"--program-folder"_s, m_programFolder, u"list"_s});
+    QCOMPARE(gone.status, 0);
+    QCOMPARE(gone.out, QByteArray());
 }
 
 void TestQuarantineCommand::listsInRowsAndJson()

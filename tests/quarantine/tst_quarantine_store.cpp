@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -68,6 +69,8 @@ class TestQuarantineStore : public QObject {
 private Q_SLOTS:
     void restoresBytesModeTimesAndOwner();
     void keepsTwoFilesOfOneNameApart();
+    void keepsABatchAndTurnsAwayOnlyWhatChanged();
+    void aBatchCountsItsOwnFilesAgainstTheBound();
     void restoreNeverReplaces();
     void keptFileIsNeutralised();
     void refusesAFileThatIsNoLongerTheOneFound_data();
@@ -143,6 +146,69 @@ void TestQuarantineStore::keepsTwoFilesOfOneNameApart()
     QVERIFY(store.restore(one.id).restored());
     QCOMPARE(bytesOf(first), QByteArray("first"));
     QCOMPARE(bytesOf(second), QByteArray("second"));
+}
+
+// One batch: the files that are still the ones found are kept (two of one
+// name apart), a file gone or replaced since the search is turned away
+// without harm to the others, and each result answers its own request.
+void TestQuarantineStore::keepsABatchAndTurnsAwayOnlyWhatChanged()
+{
+    QTemporaryDir dir;
+    const QString first = dir.path() + QStringLiteral("/a/setup.exe");
+    const QString second = dir.path() + QStringLiteral("/b/setup.exe");
+    const QString gone = dir.path() + QStringLiteral("/c/gone.exe");
+    const QString swapped = dir.path() + QStringLiteral("/d/swapped.exe");
+    writeFile(first, "first");
+    writeFile(second, QByteArray(3 << 20, 's')); // more than one buffer of the copy
+    writeFile(gone, "gone");
+    writeFile(swapped, "found");
+    QuarantineStore store(dir.path() + QStringLiteral("/q"));
+    QVERIFY(store.open());
+    QList<QuarantineStore::KeepRequest> requests;
+    for (const QString &path : {first, gone, swapped, second})
+        requests.append(QuarantineStore::KeepRequest{identityOf(path), QStringLiteral("by name")});
+    QVERIFY(QFile::remove(gone));
+    // Made while the found one still stands, so that it has an inode of its own.
+    writeFile(swapped + QStringLiteral(".new"), "another file");
+    QVERIFY(std::rename(QFile::encodeName(swapped + QStringLiteral(".new")).constData(),
+                        QFile::encodeName(swapped).constData()) == 0);
+
+    const auto results = store.keepAll(requests);
+    QCOMPARE(results.size(), 4);
+    QVERIFY2(results.at(0).kept(), qPrintable(results.at(0).reason));
+    QCOMPARE(results.at(1).outcome, Keep::Gone);
+    QCOMPARE(results.at(2).outcome, Keep::Changed);
+    QVERIFY2(results.at(3).kept(), qPrintable(results.at(3).reason));
+    QCOMPARE(bytesOf(swapped), QByteArray("another file"));
+    QVERIFY(!QFileInfo::exists(first) && !QFileInfo::exists(second));
+    QCOMPARE(store.items().size(), 2);
+    QCOMPARE(QDir(store.folder()).entryList(QDir::Files | QDir::Hidden).size(), 4);
+    QVERIFY(store.restore(results.at(3).id).restored());
+    QVERIFY(store.restore(results.at(0).id).restored());
+    QCOMPARE(bytesOf(first), QByteArray("first"));
+    QCOMPARE(bytesOf(second), QByteArray(3 << 20, 's'));
+}
+
+// The bound holds within one batch: the files kept before count against it,
+// so the one that would pass it is turned away (and the removal deletes it).
+void TestQuarantineStore::aBatchCountsItsOwnFilesAgainstTheBound()
+{
+    QTemporaryDir dir;
+    QuarantineStore::Bounds bounds;
+    bounds.maxBytes = 10;
+    QuarantineStore store(dir.path() + QStringLiteral("/q"), bounds);
+    QVERIFY(store.open());
+    QList<QuarantineStore::KeepRequest> requests;
+    for (const char *name : {"/a.exe", "/b.exe", "/c.exe"}) {
+        writeFile(dir.path() + QLatin1StringView(name), "four");
+        requests.append({identityOf(dir.path() + QLatin1StringView(name)), {}});
+    }
+    const auto results = store.keepAll(requests);
+    QVERIFY(results.at(0).kept() && results.at(1).kept());
+    QCOMPARE(results.at(2).outcome, Keep::CannotKeep);
+    QCOMPARE(results.at(2).reason, QStringLiteral("the quarantine is full"));
+    QCOMPARE(bytesOf(dir.path() + QStringLiteral("/c.exe")), QByteArray("four"));
+    QCOMPARE(store.usedBytes(), qint64(8));
 }
 
 // Something new at the place: refused, the item stays, another place works.

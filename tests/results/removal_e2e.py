@@ -29,6 +29,18 @@ def named(app, role, name=None, prefix=None):
     return None
 
 
+def window_named(app, title):
+    """The top-level window of the program with that title, whatever its role."""
+    for index in range(app.childCount):
+        try:
+            window = app.getChildAtIndex(index)
+            if window is not None and window.name == title:
+                return window
+        except Exception:
+            continue
+    return None
+
+
 def wait_for(what, probe, timeout=120):
     deadline = time.time() + seconds(timeout)
     while time.time() < deadline:
@@ -143,6 +155,16 @@ def restore(app, path_ending):
     press_when_there(app, "Restore")
     wait_for("the restore", lambda: named(app, "label", prefix="Restored to "), 60)
     print("restored")
+    # Then the offer to keep the next scan from reporting it again: taken,
+    # the ignore window opens with the name at the end of its list.
+    wait_for("the ignore list offer",
+             lambda: named(app, "label", prefix="Add ") or named(app, "push button", name="Yes"),
+             60)
+    screenshot("ignore_offer")
+    press_when_there(app, "Yes")
+    wait_for("the ignore window", lambda: window_named(app, "Brindle  Antivirus Ignore List"), 60)
+    screenshot("ignore_window_after_restore")
+    print("offered to the ignore list")
 
 
 if __name__ == "__main__":

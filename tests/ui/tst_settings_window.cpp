@@ -117,7 +117,8 @@ void TestSettingsWindow::eachSettingIsWrittenToItsFile()
     // A whole ".pub" file pasted: the key line alone is stored.
     control<QPlainTextEdit>(u"updateKey"_s)
         ->setPlainText(QString::fromLatin1(keys.publicKeyFile()));
-    QCOMPARE(control<QLabel>(u"updateKeyId"_s)->text(), u"Key ID: "_s + keys.keyIdFromComment());
+    QCOMPARE(control<QLabel>(u"updateKeyId"_s)->text(),
+             u"Key ID: "_s + keys.keyIdFromComment().rightJustified(16, u'0'));
     control<QSpinBox>(u"quarantineMegabytes"_s)->setValue(2048);
     m_prompts.folderAnswers.enqueue(u"/srv/vm"_s);
     control<QAbstractButton>(u"neverScannedAdd"_s)->click();
@@ -158,7 +159,8 @@ void TestSettingsWindow::aKeyFileIsReadAndShownWithItsId()
     control<QAbstractButton>(u"updateKeyOpen"_s)->click();
     QCOMPARE(control<QPlainTextEdit>(u"updateKey"_s)->toPlainText(),
              QString::fromLatin1(keys.publicKeyLine()));
-    QCOMPARE(control<QLabel>(u"updateKeyId"_s)->text(), u"Key ID: "_s + keys.keyIdFromComment());
+    QCOMPARE(control<QLabel>(u"updateKeyId"_s)->text(),
+             u"Key ID: "_s + keys.keyIdFromComment().rightJustified(16, u'0'));
     save();
     QCOMPARE(m_folder->read(u"UpdateKey.txt"_s), '"' + keys.publicKeyLine() + "\"\r\n");
 }

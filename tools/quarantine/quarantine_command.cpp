@@ -1,6 +1,8 @@
 #include "quarantine_command.h"
 
+#include "core/settings_store.h"
 #include "platform/path_json.h"
+#include "quarantine/program_quarantine.h"
 #include "quarantine/quarantine_store.h"
 
 #include <QFileInfo>
@@ -45,7 +47,11 @@ int QuarantineCommand::run()
         return fail(QStringLiteral("wrong number of arguments for ") + command +
                         QStringLiteral(". See brindle-quarantine --help."),
                     2);
-    QuarantineStore store(m_options.programFolder + u'/' + QuarantineStore::folderName());
+    // The program's bound of days: opening with another would remove items
+    // the program still keeps.
+    const SettingsStore settings(m_options.programFolder);
+    QuarantineStore store(m_options.programFolder + u'/' + QuarantineStore::folderName(),
+                          quarantineBoundsOf(settings));
     if (!store.open())
         return fail(QStringLiteral("the quarantine cannot be opened: ") + store.errorString(), 2);
     if (command == QStringLiteral("list"))

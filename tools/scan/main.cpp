@@ -84,8 +84,18 @@ int main(int argc, char *argv[])
         QStringLiteral("exclude-from"),
         QStringLiteral("Do not enter the folders listed in FILE, one path a line."),
         QStringLiteral("FILE"));
-    parser.addOptions(
-        {programFolder, json, withPath, quiet, windowProcedure, version, exclude, excludeFrom});
+    const QCommandLineOption quarantine(
+        QStringLiteral("quarantine"),
+        QStringLiteral("After the scan, move every detected file into the program folder's "
+                       "quarantine, as the program's removal does (brindle-quarantine lists "
+                       "and restores them), and print where each went: a row \"quarantined\", "
+                       "the item's ID and the path, or \"not quarantined\", the reason and the "
+                       "path (JSON Lines: objects of type \"quarantined\" with \"id\" and "
+                       "\"kept_as\", or \"not_quarantined\" with \"reason\", before the "
+                       "summary). A file that cannot be moved stays where it is and is told on "
+                       "standard error."));
+    parser.addOptions({programFolder, json, withPath, quiet, windowProcedure, quarantine, version,
+                       exclude, excludeFrom});
     parser.addPositionalArgument(QStringLiteral("LOCATION"),
                                  QStringLiteral("Files and folders to scan, in order."),
                                  QStringLiteral("LOCATION..."));
@@ -126,6 +136,7 @@ int main(int argc, char *argv[])
     options.outIsTerminal = ::isatty(STDOUT_FILENO) == 1;
     options.excludedFolders = parser.values(exclude);
     options.excludeListFiles = parser.values(excludeFrom);
+    options.quarantine = parser.isSet(quarantine);
     options.scope = parser.isSet(windowProcedure) ? brindle::ScanScope::WholeProcedure
                                                   : brindle::ScanScope::LocationsOnly;
     return brindle::ScanCommand(options, out, err, STDERR_FILENO).run();

@@ -131,6 +131,12 @@ int ScanCommand::run()
     Outcome outcome;
     if (!arguments.locations().isEmpty())
         outcome = scan(arguments.locations(), settings, database, definitionList);
+    if (m_options.quarantine)
+        m_quarantine.moveAll(settings,
+                             m_options.format == ScanOptions::Format::JsonLines
+                                 ? ScanQuarantine::Format::JsonLines
+                                 : ScanQuarantine::Format::Rows,
+                             m_out, m_err);
     counts.detections = outcome.detections;
     counts.refused = outcome.result.refused;
     counts.unreadableFolders = outcome.result.unreadableFolders;
@@ -183,6 +189,8 @@ ScanCommand::Outcome ScanCommand::scan(const QStringList &locations, SettingsSto
         if (progress && m_options.outIsTerminal)
             progress->blank();
         printDetection(detection);
+        if (m_options.quarantine)
+            m_quarantine.add(detection);
         ++outcome.detections;
     });
     QEventLoop loop;

@@ -3,6 +3,7 @@
 #include "exit_status.h"
 #include "scan/detection.h"
 #include "scan/scan_engine.h"
+#include "scan_quarantine.h"
 
 #include <QList>
 #include <QString>
@@ -32,6 +33,8 @@ struct ScanOptions {
     // (--exclude), and files that list more (--exclude-from); path_text.
     QStringList excludedFolders;
     QStringList excludeListFiles;
+    // After the scan, what it detected goes into the program folder's quarantine.
+    bool quarantine = false;
 };
 
 // brindle-scan's work: the manual scan of the given files and folders with
@@ -67,6 +70,7 @@ private:
     QIODevice &m_err;
     int m_errFd;
     QList<QByteArray> m_excludedFolders;
+    ScanQuarantine m_quarantine; // what --quarantine moves after the scan
 };
 
 } // namespace brindle
