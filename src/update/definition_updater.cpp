@@ -3,7 +3,9 @@
 #include "core/settings_store.h"
 #include "definitions/definition_database.h"
 #include "update/server_address_update.h"
+#include "update/set_installer.h"
 #include "update/signature_download.h"
+#include "update/signed_set_update.h"
 #include "update/staged_database.h"
 #include "update/trusted_comment.h"
 #include "update/update_key.h"
@@ -51,6 +53,7 @@ DefinitionUpdater::~DefinitionUpdater()
     releaseAddress();
     release(m_databaseRequest);
     releaseSignatureRequest();
+    releaseSet();
 }
 
 void DefinitionUpdater::setLimits(HttpDownload::Limits address, HttpDownload::Limits database,
@@ -65,7 +68,7 @@ bool DefinitionUpdater::isUpdating() const
 {
     // An address still arriving after the window closed is no longer part
     // of an update the user sees.
-    return (m_address && !m_closed) || m_databaseRequest || m_signatureRequest;
+    return (m_address && !m_closed) || m_databaseRequest || m_signatureRequest || m_set;
 }
 
 void DefinitionUpdater::startUpdate()
@@ -88,11 +91,17 @@ void DefinitionUpdater::startUpdate()
     m_updateKey = key.key();
     Q_EMIT stepReached(UpdateStep::Beginning);
     Q_EMIT stepReached(UpdateStep::AddressDownload);
-    startAddressRequest();
+    // With a key, the address is a file of the signed set (or, on the
+    // one-file road, fetched once the server turned out to have no set).
+    if (!m_updateKey)
+        startAddressRequest();
     // The address arrives in the background; only a failure of it is told.
     Q_EMIT stepReached(UpdateStep::AddressSent);
     Q_EMIT stepReached(UpdateStep::DatabaseDownload);
-    startDatabaseRequest();
+    if (m_updateKey)
+        startSetRequest();
+    else
+        startDatabaseRequest();
     m_downloadStarted = true;
 }
 
@@ -127,6 +136,7 @@ void DefinitionUpdater::close()
     // more, since the log goes with the window.
     release(m_databaseRequest);
     releaseSignatureRequest();
+    releaseSet();
     m_closed = true;
     m_headerBlock.clear();
     m_downloadStarted = false;
@@ -185,6 +195,76 @@ void DefinitionUpdater::onAddressFailed(const QString &reason)
     if (!m_closed)
         Q_EMIT addressFailed(reason);
     endIfIdle();
+}
+
+// ---------------------------------------------------------------- the signed set
+
+void DefinitionUpdater::startSetRequest()
+{
+    HttpDownload::Limits manifest = m_signatureLimits;
+    manifest.maxBodyBytes = SetManifest::kMaxTextBytes;
+    m_set = new SignedSetUpdate(m_services.network, m_services.database,
+                                UpdateServer(m_services.settings).baseUrl(),
+                                {manifest, m_signatureLimits, m_databaseLimits}, this);
+    connect(m_set, &SignedSetUpdate::missing, this, &DefinitionUpdater::onSetMissing);
+    connect(m_set, &SignedSetUpdate::verified, this, &DefinitionUpdater::setVerified);
+    connect(m_set, &SignedSetUpdate::upToDate, this, [this](qint64 serial) {
+        releaseSet();
+        Q_EMIT definitionsUpToDate(serial);
+        endIfIdle();
+    });
+    connect(m_set, &SignedSetUpdate::refused, this, [this](const QString &reason) {
+        releaseSet();
+        refuseDatabase(reason);
+    });
+    connect(m_set, &SignedSetUpdate::failed, this, [this](const QString &reason) {
+        releaseSet();
+        failDatabase(reason);
+    });
+    connect(m_set, &SignedSetUpdate::installed, this, &DefinitionUpdater::onSetInstalled);
+    m_set->start(*m_updateKey);
+}
+
+void DefinitionUpdater::onSetMissing()
+{
+    releaseSet();
+    // Once a set is in, a server without one could otherwise bring back any
+    // database the key ever signed.
+    if (const std::optional<SetManifest> installed =
+            SetInstaller(m_services.settings.programFolder()).installed()) {
+        refuseDatabase(tr("the update server publishes no signed set (%1), and set %2 is "
+                          "installed: single files are no longer taken")
+                           .arg(SetManifest::fileName())
+                           .arg(installed->serial));
+        return;
+    }
+    startAddressRequest();
+    startDatabaseRequest();
+}
+
+void DefinitionUpdater::onSetInstalled(qint64 serial, qint64 signedAt, qsizetype definitionCount)
+{
+    Q_UNUSED(serial);
+    releaseSet();
+    tellIfOld(signedAt);
+    const QString address =
+        m_services.settings.readValue(ServerAddressFile::fileName()).value_or(QString());
+    if (!address.isEmpty()) {
+        m_serverAddress = address;
+        Q_EMIT addressStored(address);
+    }
+    Q_EMIT databaseInstalled(definitionCount);
+    endIfIdle();
+}
+
+void DefinitionUpdater::releaseSet()
+{
+    if (!m_set)
+        return;
+    SignedSetUpdate *set = m_set;
+    m_set = nullptr;
+    set->abort();
+    set->deleteLater(); // it may be emitting the signal that brought us here
 }
 
 // ---------------------------------------------------------------- the definition database

@@ -19,6 +19,7 @@ class DefinitionDatabase;
 class SettingsStore;
 class ServerAddressUpdate;
 class SignatureDownload;
+class SignedSetUpdate;
 class StagedDatabase;
 
 // The steps of an update that are reached whatever the downloads bring, in
@@ -111,6 +112,10 @@ Q_SIGNALS:
     // The download did not arrive whole or is not a usable database.
     void databaseFailed(const QString &reason);
     void databaseInstalled(qsizetype definitionCount);
+    // The signed set's manifest is the key's; `serial` is the set's number.
+    void setVerified(const QString &keyId, qint64 serial, const QString &trustedComment);
+    // The server's set is the installed one: nothing was downloaded.
+    void definitionsUpToDate(qint64 serial);
 
     void closed();
     // Both downloads have ended, whatever their outcome (not after close()).
@@ -123,6 +128,13 @@ private:
     void releaseAddress();
     void onAddressStored(const QString &address);
     void onAddressFailed(const QString &reason);
+
+    // With a key: the signed set first; the one-file road only while no set
+    // has been installed and the server publishes none.
+    void startSetRequest();
+    void onSetMissing();
+    void onSetInstalled(qint64 serial, qint64 signedAt, qsizetype definitionCount);
+    void releaseSet();
 
     void startDatabaseRequest();
     void onDatabaseResponse(int status);
@@ -152,6 +164,7 @@ private:
     QPointer<ServerAddressUpdate> m_address;  // AddressRequest
     QPointer<HttpDownload> m_databaseRequest; // DatabaseRequest
     QPointer<SignatureDownload> m_signatureRequest;
+    QPointer<SignedSetUpdate> m_set;
     // The key of this update, read when it starts.
     UpdateKey::State m_keyState = UpdateKey::State::NotSet;
     QString m_keyProblem;

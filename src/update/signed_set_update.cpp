@@ -1,0 +1,281 @@
+#include "update/signed_set_update.h"
+
+#include "definitions/definition_database.h"
+#include "signatures/hash_list_reader.h"
+#include "update/signature_verifier.h"
+#include "update/trusted_comment.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace brindle {
+
+namespace {
+
+QString statusReason(int status)
+{
+    return QObject::tr("the update server answered %1").arg(HttpDownload::describeStatus(status));
+}
+
+// A hash list of the set must read whole: a publisher's list has no line
+// that the scan would pass over.
+QString listProblem(const QString &path, const QByteArray &bytes)
+{
+    const std::optional<HashListFormat> format = hashListFormatOf(QFileInfo(path).fileName());
+    if (!format)
+        return {};
+    HashListReader reader(*format, [](const HashListLine &) { return true; });
+    reader.feed(bytes);
+    reader.finish();
+    if (reader.tally().skipped() == 0)
+        return {};
+    return QObject::tr("%1 has %2 lines that are not signatures")
+        .arg(path)
+        .arg(reader.tally().skipped());
+}
+
+} // namespace
+
+SignedSetUpdate::SignedSetUpdate(QNetworkAccessManager &network,
+                                 const DefinitionDatabase &database, QUrl baseUrl, Limits limits,
+                                 QObject *parent)
+    : QObject(parent), m_network(network), m_database(database), m_baseUrl(std::move(baseUrl)),
+      m_limits(limits), m_installer(QFileInfo(database.databasePath(DefinitionDatabase::mainDatabaseName())).absolutePath())
+{
+}
+
+SignedSetUpdate::~SignedSetUpdate()
+{
+    abort();
+}
+
+bool SignedSetUpdate::isRunning() const
+{
+    return !m_request.isNull();
+}
+
+void SignedSetUpdate::abort()
+{
+    release();
+    if (m_file.isOpen())
+        m_file.close();
+}
+
+void SignedSetUpdate::release()
+{
+    if (!m_request)
+        return;
+    HttpDownload *request = m_request;
+    m_request = nullptr;
+    request->abort();
+    request->deleteLater(); // it may be emitting the signal that brought us here
+}
+
+QUrl SignedSetUpdate::urlOf(const QString &path) const
+{
+    QUrl url = m_baseUrl;
+    url.setPath(m_baseUrl.path() + u'/' + path);
+    return url;
+}
+
+void SignedSetUpdate::start(const MinisignPublicKey &key)
+{
+    m_key = key;
+    m_manifestText.clear();
+    m_signatureText.clear();
+    m_downloaded = 0;
+    fetch(urlOf(SetManifest::fileName()), m_limits.manifest, &m_manifestText,
+          &SignedSetUpdate::onManifestFinished);
+    connect(m_request, &HttpDownload::responseStarted, this,
+            &SignedSetUpdate::onManifestResponse);
+}
+
+void SignedSetUpdate::fetch(const QUrl &url, HttpDownload::Limits limits, QByteArray *body,
+                            void (SignedSetUpdate::*finished)())
+{
+    m_request = new HttpDownload(m_network, url, limits, this);
+    connect(m_request, &HttpDownload::responseStarted, this, [this](int status) {
+        if (status != 200 && status != 404) {
+            release();
+            Q_EMIT failed(statusReason(status));
+        }
+    });
+    if (body)
+        connect(m_request, &HttpDownload::dataAvailable, this,
+                [body](const QByteArray &chunk) { body->append(chunk); });
+    connect(m_request, &HttpDownload::finished, this, finished);
+    connect(m_request, &HttpDownload::failed, this, [this](const QString &reason) {
+        release();
+        if (m_file.isOpen())
+            m_file.close();
+        Q_EMIT failed(reason);
+    });
+    m_request->start();
+}
+
+void SignedSetUpdate::onManifestResponse(int status)
+{
+    if (status != 404)
+        return;
+    release();
+    Q_EMIT missing();
+}
+
+void SignedSetUpdate::onManifestFinished()
+{
+    release();
+    fetch(urlOf(SetManifest::signatureFileName()), m_limits.signature, &m_signatureText,
+          &SignedSetUpdate::onSignatureFinished);
+    connect(m_request, &HttpDownload::responseStarted, this, [this](int status) {
+        if (status == 404) {
+            release();
+            Q_EMIT refused(tr("the set's manifest has no signature (%1)")
+                               .arg(SetManifest::signatureFileName()));
+        }
+    });
+}
+
+void SignedSetUpdate::onSignatureFinished()
+{
+    release();
+    const SignatureCheck check =
+        SignatureVerifier(*m_key).verify(m_manifestText, m_signatureText);
+    if (!check.verified()) {
+        Q_EMIT refused(tr("the set's manifest: %1").arg(check.reason));
+        return;
+    }
+    const QString refusal = refusalOf(check.trustedComment);
+    if (!refusal.isEmpty()) {
+        Q_EMIT refused(refusal);
+        return;
+    }
+    Q_EMIT verified(m_key->keyIdText(), m_next.serial, check.trustedComment);
+    const std::optional<SetManifest> installed = m_installer.installed();
+    if (installed && installed->serial == m_next.serial) {
+        Q_EMIT upToDate(m_next.serial);
+        return;
+    }
+    QString problem;
+    if (!m_installer.beginStaging(&problem)) {
+        Q_EMIT failed(problem);
+        return;
+    }
+    m_pending = m_installer.changedEntries(m_next);
+    downloadNext();
+}
+
+QString SignedSetUpdate::refusalOf(const QString &trustedComment)
+{
+    const TrustedComment comment = TrustedComment::parse(trustedComment);
+    if (comment.file != SetManifest::fileName() || !comment.serial || !comment.timestamp)
+        return tr("the manifest's signature does not carry file:%1, serial:N and timestamp:T "
+                  "in its trusted comment")
+            .arg(SetManifest::fileName());
+    QString problem;
+    std::optional<SetManifest> manifest = SetManifest::parse(m_manifestText, &problem);
+    if (!manifest)
+        return tr("the set's manifest is unusable: %1").arg(problem);
+    if (manifest->serial != *comment.serial || manifest->signedAt != *comment.timestamp)
+        return tr("the manifest's serial or time differs from its signature's");
+    m_next = std::move(*manifest);
+    const std::optional<SetManifest> installed = m_installer.installed();
+    if (installed && m_next.serial < installed->serial)
+        return tr("the server's set %1 is older than the installed set %2: older definitions "
+                  "are never installed again")
+            .arg(m_next.serial)
+            .arg(installed->serial);
+    for (const SetEntry &entry : m_next.entries)
+        if (m_installer.targetPath(entry.path).isEmpty())
+            return tr("the path \"%1\" leads outside the program folder").arg(entry.path);
+    return {};
+}
+
+void SignedSetUpdate::downloadNext()
+{
+    if (m_pending.isEmpty()) {
+        installSet();
+        return;
+    }
+    const SetEntry &entry = m_pending.first();
+    const QString staged = m_installer.stagedPath(entry.path);
+    QDir().mkpath(QFileInfo(staged).absolutePath());
+    m_file.setFileName(staged);
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        Q_EMIT failed(tr("the download could not be stored in %1 (%2)")
+                          .arg(staged, m_file.errorString()));
+        return;
+    }
+    HttpDownload::Limits limits = m_limits.file;
+    // A file longer than the manifest says is not the one it lists.
+    limits.maxBodyBytes = qMax<qint64>(1, qMin(limits.maxBodyBytes, entry.size));
+    fetch(urlOf(entry.path), limits, nullptr, &SignedSetUpdate::onFileFinished);
+    connect(m_request, &HttpDownload::responseStarted, this, [this](int status) {
+        if (status == 404) {
+            release();
+            m_file.close();
+            Q_EMIT refused(tr("the set lists %1, which the server does not have")
+                               .arg(m_pending.first().path));
+        }
+    });
+    connect(m_request, &HttpDownload::dataAvailable, this, [this](const QByteArray &chunk) {
+        if (m_file.write(chunk) != chunk.size()) {
+            release();
+            m_file.close();
+            Q_EMIT failed(tr("the download could not be stored (%1)").arg(m_file.errorString()));
+        }
+    });
+}
+
+void SignedSetUpdate::onFileFinished()
+{
+    release();
+    m_file.close();
+    const SetEntry entry = m_pending.takeFirst();
+    const QString problem = fileProblem(entry);
+    if (!problem.isEmpty()) {
+        Q_EMIT refused(problem);
+        return;
+    }
+    ++m_downloaded;
+    downloadNext();
+}
+
+QString SignedSetUpdate::fileProblem(const SetEntry &entry) const
+{
+    const QString staged = m_installer.stagedPath(entry.path);
+    if (QFileInfo(staged).size() != entry.size ||
+        SetManifest::sha256OfFile(staged) != entry.sha256)
+        return tr("%1 is not the file the signed manifest lists (its size or SHA-256 differs)")
+            .arg(entry.path);
+    QFile file(staged);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    const QByteArray bytes = file.readAll();
+    if (entry.path.endsWith(u".mdb", Qt::CaseInsensitive)) {
+        QStringList definitions;
+        QString problem;
+        if (!m_database.loadDefinitionListFrom(bytes, definitions, &problem))
+            return tr("%1 is not a usable definition database (%2)").arg(entry.path, problem);
+    }
+    return listProblem(entry.path, bytes);
+}
+
+void SignedSetUpdate::installSet()
+{
+    QString problem;
+    if (!m_installer.install(m_next, m_signatureText, &problem)) {
+        Q_EMIT failed(problem);
+        return;
+    }
+    // The database's date (the Main page's and the updater's) is when its
+    // publisher signed the set, not when it happened to arrive here.
+    QFile database(m_database.databasePath(DefinitionDatabase::mainDatabaseName()));
+    if (m_next.entry(DefinitionDatabase::mainDatabaseName()) && database.open(QIODevice::ReadWrite))
+        database.setFileTime(QDateTime::fromSecsSinceEpoch(m_next.signedAt),
+                             QFileDevice::FileModificationTime);
+    QStringList definitions;
+    m_database.loadDefinitionList(definitions, &problem);
+    Q_EMIT installed(m_next.serial, m_next.signedAt, definitions.size(), m_downloaded);
+}
+
+} // namespace brindle
