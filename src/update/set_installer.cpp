@@ -80,7 +80,9 @@ QString SetInstaller::journalFileName()
     return QStringLiteral("SetInstall.journal");
 }
 
-SetInstaller::SetInstaller(QString programFolder) : m_folder(std::move(programFolder)) {}
+SetInstaller::SetInstaller(QString programFolder) : m_folder(std::move(programFolder))
+{
+}
 
 std::optional<SetManifest> SetInstaller::installed() const
 {
@@ -155,8 +157,7 @@ bool SetInstaller::recover(QString *error)
     return true;
 }
 
-bool SetInstaller::install(const SetManifest &next, const QByteArray &signatureText,
-                           QString *error)
+bool SetInstaller::install(const SetManifest &next, const QByteArray &signatureText, QString *error)
 {
     const QString staging = m_folder + u'/' + stagingFolderName();
     QByteArray journal = kJournalFirstLine.toByteArray() + '\n';

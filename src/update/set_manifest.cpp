@@ -107,8 +107,7 @@ std::optional<SetManifest> SetManifest::parse(QByteArrayView text, QString *erro
         if (!entry)
             return std::nullopt;
         if (seen.contains(entry->path) || manifest.entries.size() >= kMaxEntries) {
-            *error = QObject::tr("the manifest names %1 twice, or too many files")
-                         .arg(entry->path);
+            *error = QObject::tr("the manifest names %1 twice, or too many files").arg(entry->path);
             return std::nullopt;
         }
         seen.insert(entry->path);

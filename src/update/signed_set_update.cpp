@@ -36,11 +36,12 @@ QString listProblem(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-SignedSetUpdate::SignedSetUpdate(QNetworkAccessManager &network,
-                                 const DefinitionDatabase &database, QUrl baseUrl, Limits limits,
-                                 QObject *parent)
+SignedSetUpdate::SignedSetUpdate(QNetworkAccessManager &network, const DefinitionDatabase &database,
+                                 QUrl baseUrl, Limits limits, QObject *parent)
     : QObject(parent), m_network(network), m_database(database), m_baseUrl(std::move(baseUrl)),
-      m_limits(limits), m_installer(QFileInfo(database.databasePath(DefinitionDatabase::mainDatabaseName())).absolutePath())
+      m_limits(limits),
+      m_installer(
+          QFileInfo(database.databasePath(DefinitionDatabase::mainDatabaseName())).absolutePath())
 {
 }
 
@@ -57,8 +58,32 @@ bool SignedSetUpdate::isRunning() const
 void SignedSetUpdate::abort()
 {
     release();
+    dropStage();
+}
+
+void SignedSetUpdate::dropStage()
+{
     if (m_file.isOpen())
         m_file.close();
+    if (!m_staging)
+        return;
+    m_staging = false;
+    QString ignored; // the next install or start tries again
+    m_installer.recover(&ignored);
+}
+
+void SignedSetUpdate::refuse(const QString &reason)
+{
+    release();
+    dropStage();
+    Q_EMIT refused(reason);
+}
+
+void SignedSetUpdate::fail(const QString &reason)
+{
+    release();
+    dropStage();
+    Q_EMIT failed(reason);
 }
 
 void SignedSetUpdate::release()
@@ -86,8 +111,7 @@ void SignedSetUpdate::start(const MinisignPublicKey &key)
     m_downloaded = 0;
     fetch(urlOf(SetManifest::fileName()), m_limits.manifest, &m_manifestText,
           &SignedSetUpdate::onManifestFinished);
-    connect(m_request, &HttpDownload::responseStarted, this,
-            &SignedSetUpdate::onManifestResponse);
+    connect(m_request, &HttpDownload::responseStarted, this, &SignedSetUpdate::onManifestResponse);
 }
 
 void SignedSetUpdate::fetch(const QUrl &url, HttpDownload::Limits limits, QByteArray *body,
@@ -95,21 +119,14 @@ void SignedSetUpdate::fetch(const QUrl &url, HttpDownload::Limits limits, QByteA
 {
     m_request = new HttpDownload(m_network, url, limits, this);
     connect(m_request, &HttpDownload::responseStarted, this, [this](int status) {
-        if (status != 200 && status != 404) {
-            release();
-            Q_EMIT failed(statusReason(status));
-        }
+        if (status != 200 && status != 404)
+            fail(statusReason(status));
     });
     if (body)
         connect(m_request, &HttpDownload::dataAvailable, this,
                 [body](const QByteArray &chunk) { body->append(chunk); });
     connect(m_request, &HttpDownload::finished, this, finished);
-    connect(m_request, &HttpDownload::failed, this, [this](const QString &reason) {
-        release();
-        if (m_file.isOpen())
-            m_file.close();
-        Q_EMIT failed(reason);
-    });
+    connect(m_request, &HttpDownload::failed, this, &SignedSetUpdate::fail);
     m_request->start();
 }
 
@@ -127,19 +144,16 @@ void SignedSetUpdate::onManifestFinished()
     fetch(urlOf(SetManifest::signatureFileName()), m_limits.signature, &m_signatureText,
           &SignedSetUpdate::onSignatureFinished);
     connect(m_request, &HttpDownload::responseStarted, this, [this](int status) {
-        if (status == 404) {
-            release();
-            Q_EMIT refused(tr("the set's manifest has no signature (%1)")
-                               .arg(SetManifest::signatureFileName()));
-        }
+        if (status == 404)
+            refuse(tr("the set's manifest has no signature (%1)")
+                       .arg(SetManifest::signatureFileName()));
     });
 }
 
 void SignedSetUpdate::onSignatureFinished()
 {
     release();
-    const SignatureCheck check =
-        SignatureVerifier(*m_key).verify(m_manifestText, m_signatureText);
+    const SignatureCheck check = SignatureVerifier(*m_key).verify(m_manifestText, m_signatureText);
     if (!check.verified()) {
         Q_EMIT refused(tr("the set's manifest: %1").arg(check.reason));
         return;
@@ -156,8 +170,9 @@ void SignedSetUpdate::onSignatureFinished()
         return;
     }
     QString problem;
+    m_staging = true;
     if (!m_installer.beginStaging(&problem)) {
-        Q_EMIT failed(problem);
+        fail(problem);
         return;
     }
     m_pending = m_installer.changedEntries(m_next);
@@ -201,8 +216,7 @@ void SignedSetUpdate::downloadNext()
     QDir().mkpath(QFileInfo(staged).absolutePath());
     m_file.setFileName(staged);
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        Q_EMIT failed(tr("the download could not be stored in %1 (%2)")
-                          .arg(staged, m_file.errorString()));
+        fail(tr("the download could not be stored in %1 (%2)").arg(staged, m_file.errorString()));
         return;
     }
     HttpDownload::Limits limits = m_limits.file;
@@ -210,19 +224,13 @@ void SignedSetUpdate::downloadNext()
     limits.maxBodyBytes = qMax<qint64>(1, qMin(limits.maxBodyBytes, entry.size));
     fetch(urlOf(entry.path), limits, nullptr, &SignedSetUpdate::onFileFinished);
     connect(m_request, &HttpDownload::responseStarted, this, [this](int status) {
-        if (status == 404) {
-            release();
-            m_file.close();
-            Q_EMIT refused(tr("the set lists %1, which the server does not have")
-                               .arg(m_pending.first().path));
-        }
+        if (status == 404)
+            refuse(
+                tr("the set lists %1, which the server does not have").arg(m_pending.first().path));
     });
     connect(m_request, &HttpDownload::dataAvailable, this, [this](const QByteArray &chunk) {
-        if (m_file.write(chunk) != chunk.size()) {
-            release();
-            m_file.close();
-            Q_EMIT failed(tr("the download could not be stored (%1)").arg(m_file.errorString()));
-        }
+        if (m_file.write(chunk) != chunk.size())
+            fail(tr("the download could not be stored (%1)").arg(m_file.errorString()));
     });
 }
 
@@ -233,7 +241,7 @@ void SignedSetUpdate::onFileFinished()
     const SetEntry entry = m_pending.takeFirst();
     const QString problem = fileProblem(entry);
     if (!problem.isEmpty()) {
-        Q_EMIT refused(problem);
+        refuse(problem);
         return;
     }
     ++m_downloaded;
@@ -243,8 +251,7 @@ void SignedSetUpdate::onFileFinished()
 QString SignedSetUpdate::fileProblem(const SetEntry &entry) const
 {
     const QString staged = m_installer.stagedPath(entry.path);
-    if (QFileInfo(staged).size() != entry.size ||
-        SetManifest::sha256OfFile(staged) != entry.sha256)
+    if (QFileInfo(staged).size() != entry.size || SetManifest::sha256OfFile(staged) != entry.sha256)
         return tr("%1 is not the file the signed manifest lists (its size or SHA-256 differs)")
             .arg(entry.path);
     QFile file(staged);
@@ -263,6 +270,7 @@ QString SignedSetUpdate::fileProblem(const SetEntry &entry) const
 void SignedSetUpdate::installSet()
 {
     QString problem;
+    m_staging = false; // from the journal on, recovery finishes the install
     if (!m_installer.install(m_next, m_signatureText, &problem)) {
         Q_EMIT failed(problem);
         return;

@@ -69,6 +69,10 @@ private:
     void fetch(const QUrl &url, HttpDownload::Limits limits, QByteArray *body,
                void (SignedSetUpdate::*finished)());
     void release();
+    // Closes the file being downloaded and removes what was staged.
+    void dropStage();
+    void refuse(const QString &reason);
+    void fail(const QString &reason);
     QUrl urlOf(const QString &path) const;
 
     QNetworkAccessManager &m_network;
@@ -84,6 +88,7 @@ private:
     QList<SetEntry> m_pending;
     qsizetype m_downloaded = 0;
     QFile m_file;
+    bool m_staging = false;
 };
 
 } // namespace brindle
