@@ -1,7 +1,7 @@
 #include "publish_command.h"
 
-#include "update/set_manifest.h"
 #include "update/minisign_encoding.h"
+#include "update/set_manifest.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -88,16 +88,15 @@ QByteArray minisignText(const SecretKey &key, const QByteArray &content, const Q
     const QByteArray trusted = comment.toUtf8();
     const QByteArray globalSignature = ed25519Sign(key, fileSignature + trusted);
     const QByteArray signatureLine = QByteArray("ED") + key.keyId + fileSignature;
-    return "untrusted comment: signature from brindle-defs publish\n" +
-           signatureLine.toBase64() + "\ntrusted comment: " +
-           trusted + '\n' + globalSignature.toBase64() + '\n';
+    return "untrusted comment: signature from brindle-defs publish\n" + signatureLine.toBase64() +
+           "\ntrusted comment: " + trusted + '\n' + globalSignature.toBase64() + '\n';
 }
 
 QStringList setFiles(const QString &folder)
 {
     QStringList paths;
     for (const QString &name : {QStringLiteral("DatabaseMain12.mdb"), QStringLiteral("RegBase.mdb"),
-                               QStringLiteral("badname.mdb"), QStringLiteral("ServerIP.txt")})
+                                QStringLiteral("badname.mdb"), QStringLiteral("ServerIP.txt")})
         if (QFileInfo(folder + u'/' + name).isFile())
             paths.append(name);
     QDirIterator lists(folder + QStringLiteral("/signatures"), QDir::Files,
