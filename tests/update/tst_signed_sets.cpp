@@ -5,6 +5,7 @@
 #include "support/event_deadline.h"
 #include "support/minisign_tool.h"
 #include "support/required_input.h"
+#include "support/static_folder_server.h"
 #include "update/set_installer.h"
 #include "update/set_manifest.h"
 #include "updater_fixture.h"
@@ -384,14 +385,16 @@ void TestSignedSets::killedInstallLeavesOneSet()
 
 void TestSignedSets::publishedFolderIsVerifiedAndInstalled()
 {
-    QTemporaryDir published;
-    const QString root = published.path();
+    if (brindle::test::StaticFolderServer::python().isEmpty())
+        BRINDLE_SKIP_UNLESS_CI("python3 is not installed");
+    QTemporaryDir site;
+    const QString root = site.filePath(QStringLiteral("brindle"));
     QDir().mkpath(root + QStringLiteral("/signatures"));
     for (auto it = m_first.begin(); it != m_first.end(); ++it) {
         QFile file(root + u'/' + it.key());
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(it.value()) == it.value().size());
     }
-    const QString secretKey = root + QStringLiteral("/../publisher.key");
+    const QString secretKey = site.filePath(QStringLiteral("publisher.key"));
     QFile key(secretKey);
     QVERIFY(key.open(QIODevice::WriteOnly) && key.write(m_ours->secretKeyFile()) > 0);
     key.close();
@@ -413,11 +416,15 @@ void TestSignedSets::publishedFolderIsVerifiedAndInstalled()
     QVERIFY(m_ours->minisignAccepts(set[SetManifest::fileName()],
                                     set[SetManifest::signatureFileName()]));
 
+    // The folder as a plain static web server serves it, files by their paths.
+    brindle::test::StaticFolderServer server;
+    QVERIFY2(server.start(site.path(), &error), qPrintable(error));
     UpdaterFixture f;
     useKey(f);
-    for (auto it = set.begin(); it != set.end(); ++it)
-        f.server.serve(QFileInfo(it.key()).fileName(), Reply{200, it.value()});
+    f.folder.write(QStringLiteral("UpdateServer.txt"),
+                   '"' + server.url(QStringLiteral("brindle")).toString().toUtf8() + "\"\r\n");
     QVERIFY(f.runUpdate());
+    QVERIFY2(f.narrator.log().contains(kDatabaseDone), qPrintable(f.narrator.log()));
     QCOMPARE(SetInstaller(f.folder.path()).installed()->serial, 2);
     QCOMPARE(f.folder.read(kList), m_first[kList]);
 }
