@@ -191,8 +191,7 @@ void TestSignedSets::setIsInstalledWhole()
     QVERIFY(!f.folder.exists(SetInstaller::stagingFolderName()));
     QVERIFY(!f.folder.exists(SetInstaller::journalFileName()));
     // The Main page dates the definitions by the set's signed time.
-    QCOMPARE(f.definitions.definitionsDate().toSecsSinceEpoch(),
-             manifestOf(m_first, 5).signedAt);
+    QCOMPARE(f.definitions.definitionsDate().toSecsSinceEpoch(), manifestOf(m_first, 5).signedAt);
     // The one-file road is not taken, and the address came with the set.
     QCOMPARE(f.server.requestsFor(QStringLiteral("DatabaseMain12.mdb.minisig")), 0);
     QCOMPARE(f.server.requestsFor(QStringLiteral("ServerIP.txt.minisig")), 0);
@@ -239,16 +238,25 @@ void TestSignedSets::refusedSetLeavesTheOldOne_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("older serial") << "rollback" << "older than the installed set 4";
+    QTest::newRow("older serial") << "rollback"
+                                  << "older than the installed set 4";
     QTest::newRow("bytes differ from the manifest")
-        << "bytes" << "signatures/samples.hsb is not the file the signed manifest lists";
-    QTest::newRow("parent path") << "../x" << "leads outside the program folder";
-    QTest::newRow("absolute path") << "/tmp/x" << "leads outside the program folder";
-    QTest::newRow("through a link") << "link" << "leads outside the program folder";
-    QTest::newRow("missing file") << "missing" << "which the server does not have";
-    QTest::newRow("stranger's signature") << "stranger" << "the set's manifest: ";
-    QTest::newRow("comment names another file") << "comment" << "file:SetManifest.txt";
-    QTest::newRow("manifest withheld") << "withheld" << "publishes no signed set";
+        << "bytes"
+        << "signatures/samples.hsb is not the file the signed manifest lists";
+    QTest::newRow("parent path") << "../x"
+                                 << "leads outside the program folder";
+    QTest::newRow("absolute path") << "/tmp/x"
+                                   << "leads outside the program folder";
+    QTest::newRow("through a link") << "link"
+                                    << "leads outside the program folder";
+    QTest::newRow("missing file") << "missing"
+                                  << "which the server does not have";
+    QTest::newRow("stranger's signature") << "stranger"
+                                          << "the set's manifest: ";
+    QTest::newRow("comment names another file") << "comment"
+                                                << "file:SetManifest.txt";
+    QTest::newRow("manifest withheld") << "withheld"
+                                       << "publishes no signed set";
 }
 
 void TestSignedSets::refusedSetLeavesTheOldOne()
@@ -305,9 +313,10 @@ void TestSignedSets::refusedSetLeavesTheOldOne()
 
 void TestSignedSets::killedInstallLeavesOneSet()
 {
-    const Files second = {{kDatabase, UpdaterFixture::database({QStringLiteral("new.exe")})},
-                          {QStringLiteral("signatures/added.hsb"), hashList({QStringLiteral("added")})},
-                          {kAddress, "\"other.example.org\"\r\n"}};
+    const Files second = {
+        {kDatabase, UpdaterFixture::database({QStringLiteral("new.exe")})},
+        {QStringLiteral("signatures/added.hsb"), hashList({QStringLiteral("added")})},
+        {kAddress, "\"other.example.org\"\r\n"}};
     // Stages `files` as the set `serial` and installs it, killed at step `killAt` (0: never).
     const auto installInChild = [](const QString &folder, const Files &files, qint64 serial,
                                    int killAt) {
