@@ -20,8 +20,8 @@ namespace brindle {
 // lists names it.
 class FeedBlacklist {
 public:
-    static QString folderName();   // "signatures", beside the hash lists
-    static QString fileSuffix();   // ".netset"
+    static QString folderName(); // "signatures", beside the hash lists
+    static QString fileSuffix(); // ".netset"
 
     // The feeds of a program folder, in name order.
     static QList<FeedBlacklist> loadAll(const QString &programFolder,

@@ -41,6 +41,16 @@ bool flushFolder(const QString &folder)
     return flushPath(folder, O_RDONLY | O_DIRECTORY);
 }
 
+// Writes a whole file of the staging folder and flushes it.
+bool writeFlushed(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size() || !file.flush())
+        return false;
+    return ::fsync(file.handle()) == 0;
+}
+
 bool exists(const QString &path, struct stat *info)
 {
     return ::lstat(encoded(path).constData(), info) == 0;
@@ -115,13 +125,20 @@ QString SetInstaller::stagedPath(const QString &path) const
 
 QList<SetEntry> SetInstaller::changedEntries(const SetManifest &next) const
 {
+    // A file the installed set lists with the same hash is taken as it stands
+    // when its size agrees; any other is hashed, so that a first set fetches
+    // only what the folder does not already hold.
+    const std::optional<SetManifest> current = installed();
     QList<SetEntry> changed;
     for (const SetEntry &entry : next.entries) {
         const QString target = targetPath(entry.path);
         struct stat info {};
-        const bool same = !target.isEmpty() && exists(target, &info) && S_ISREG(info.st_mode) &&
-                          info.st_size == entry.size &&
-                          SetManifest::sha256OfFile(target) == entry.sha256;
+        const bool present = !target.isEmpty() && exists(target, &info) && S_ISREG(info.st_mode) &&
+                             info.st_size == entry.size;
+        const SetEntry *listed = current ? current->entry(entry.path) : nullptr;
+        const bool same =
+            present && ((listed && *listed == entry) ||
+                        (!listed && SetManifest::sha256OfFile(target) == entry.sha256));
         if (!same)
             changed.append(entry);
     }
@@ -159,18 +176,20 @@ bool SetInstaller::recover(QString *error)
 
 bool SetInstaller::install(const SetManifest &next, const QByteArray &signatureText, QString *error)
 {
-    const QString staging = m_folder + u'/' + stagingFolderName();
+    // Everything staged reaches the disk before the journal decides the install;
+    // each folder is flushed once, after the last file in it.
+    QSet<QString> folders{m_folder + u'/' + stagingFolderName()};
     QByteArray journal = kJournalFirstLine.toByteArray() + '\n';
     for (const SetEntry &entry : next.entries) {
         struct stat info {};
         if (!exists(stagedPath(entry.path), &info))
             continue; // the installed file already holds it
-        if (!flushPath(stagedPath(entry.path), O_RDONLY) ||
-            !flushFolder(QFileInfo(stagedPath(entry.path)).absolutePath())) {
+        if (!flushPath(stagedPath(entry.path), O_RDONLY)) {
             *error = QObject::tr("the downloaded %1 could not be flushed to the disk: %2")
                          .arg(entry.path, systemError());
             return false;
         }
+        folders.insert(QFileInfo(stagedPath(entry.path)).absolutePath());
         journal += "move " + entry.path.toUtf8() + '\n';
     }
     if (const std::optional<SetManifest> old = installed())
@@ -179,16 +198,20 @@ bool SetInstaller::install(const SetManifest &next, const QByteArray &signatureT
                 journal += "remove " + entry.path.toUtf8() + '\n';
     for (const auto &[name, bytes] : {std::pair{SetManifest::fileName(), next.text()},
                                       std::pair{SetManifest::signatureFileName(), signatureText}}) {
-        if (!SafeFileWriter::replace(stagedPath(name), bytes, error))
+        if (!writeFlushed(stagedPath(name), bytes)) {
+            *error = QObject::tr("%1 could not be staged: %2").arg(name, systemError());
             return false;
+        }
         journal += "move " + name.toUtf8() + '\n';
     }
-    if (!flushFolder(staging) ||
-        !SafeFileWriter::replace(m_folder + u'/' + journalFileName(), journal, error)) {
-        if (error->isEmpty())
-            *error = systemError();
+    for (const QString &folder : std::as_const(folders))
+        if (!flushFolder(folder)) {
+            *error =
+                QObject::tr("%1 could not be flushed to the disk: %2").arg(folder, systemError());
+            return false;
+        }
+    if (!SafeFileWriter::replace(m_folder + u'/' + journalFileName(), journal, error))
         return false;
-    }
     reach(Step::JournalWritten);
     return applyJournal(journal, error) && recover(error);
 }
@@ -197,11 +220,14 @@ bool SetInstaller::applyJournal(const QByteArray &journal, QString *error)
 {
     const QList<QByteArray> lines = journal.split('\n');
     if (lines.value(0) != kJournalFirstLine) {
-        // Not written whole is not possible (it is renamed into place); a
-        // journal that is not ours is left alone and nothing is moved.
+        // It is renamed into place whole, so this is no journal of ours:
+        // it is left alone and nothing is moved.
         *error = QObject::tr("%1 is not an install journal").arg(journalFileName());
         return false;
     }
+    // The renames are flushed together at the end: until the journal goes,
+    // a rename a crash lost is simply made again.
+    QSet<QString> touched;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray &line = lines.at(i);
         const bool move = line.startsWith("move ");
@@ -213,24 +239,32 @@ bool SetInstaller::applyJournal(const QByteArray &journal, QString *error)
             *error = QObject::tr("the path \"%1\" leads outside the program folder").arg(path);
             return false;
         }
-        struct stat info {};
-        if (move && exists(stagedPath(path), &info)) {
-            QDir().mkpath(QFileInfo(target).absolutePath());
-            if (::rename(encoded(stagedPath(path)).constData(), encoded(target).constData()) != 0) {
-                *error = QObject::tr("%1 could not be put in place: %2").arg(path, systemError());
-                return false;
-            }
-            flushFolder(QFileInfo(target).absolutePath());
-            reach(isRecordName(path) ? Step::ManifestMoved : Step::FileMoved);
-        } else if (!move && exists(target, &info) && !S_ISDIR(info.st_mode)) {
-            ::unlink(encoded(target).constData());
-            flushFolder(QFileInfo(target).absolutePath());
-            reach(Step::FileRemoved);
-        }
+        if (!applyLine(move, path, target, error))
+            return false;
+        touched.insert(QFileInfo(target).absolutePath());
     }
+    for (const QString &folder : std::as_const(touched))
+        flushFolder(folder);
     ::unlink(encoded(m_folder + u'/' + journalFileName()).constData());
-    flushFolder(m_folder);
     reach(Step::JournalRemoved);
+    return true;
+}
+
+bool SetInstaller::applyLine(bool move, const QString &path, const QString &target,
+                             QString *error) const
+{
+    struct stat info {};
+    if (move && exists(stagedPath(path), &info)) {
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (::rename(encoded(stagedPath(path)).constData(), encoded(target).constData()) != 0) {
+            *error = QObject::tr("%1 could not be put in place: %2").arg(path, systemError());
+            return false;
+        }
+        reach(isRecordName(path) ? Step::ManifestMoved : Step::FileMoved);
+    } else if (!move && exists(target, &info) && !S_ISDIR(info.st_mode)) {
+        ::unlink(encoded(target).constData());
+        reach(Step::FileRemoved);
+    }
     return true;
 }
 

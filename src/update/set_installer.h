@@ -61,6 +61,7 @@ public:
 
 private:
     bool applyJournal(const QByteArray &journal, QString *error);
+    bool applyLine(bool move, const QString &path, const QString &target, QString *error) const;
     void reach(Step step) const;
 
     QString m_folder;

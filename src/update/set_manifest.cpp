@@ -1,11 +1,11 @@
 #include "update/set_manifest.h"
 
+#include "update/sha256_digest.h"
+
 #include <QFile>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
-
-#include <sodium.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -155,32 +155,27 @@ std::optional<QByteArray> SetManifest::sha256OfFile(const QString &path)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return std::nullopt;
-    crypto_hash_sha256_state state;
-    crypto_hash_sha256_init(&state);
-    unsigned char buffer[65536];
+    Sha256 digest;
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
     ssize_t got = 0;
-    while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
+    while ((got = ::read(fd, buffer.data(), std::size_t(buffer.size()))) != 0) {
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
             ::close(fd);
             return std::nullopt;
         }
-        crypto_hash_sha256_update(&state, buffer, std::size_t(got));
+        digest.add(QByteArrayView(buffer.constData(), got));
     }
     ::close(fd);
-    QByteArray digest(crypto_hash_sha256_BYTES, Qt::Uninitialized);
-    crypto_hash_sha256_final(&state, reinterpret_cast<unsigned char *>(digest.data()));
-    return digest;
+    return digest.result();
 }
 
 QByteArray SetManifest::sha256Of(QByteArrayView bytes)
 {
-    QByteArray digest(crypto_hash_sha256_BYTES, Qt::Uninitialized);
-    crypto_hash_sha256(reinterpret_cast<unsigned char *>(digest.data()),
-                       reinterpret_cast<const unsigned char *>(bytes.data()),
-                       static_cast<unsigned long long>(bytes.size()));
-    return digest;
+    Sha256 digest;
+    digest.add(bytes);
+    return digest.result();
 }
 
 const SetEntry *SetManifest::entry(const QString &path) const

@@ -2,11 +2,17 @@
 
 #include "definitions/definition_database.h"
 #include "signatures/hash_list_reader.h"
+#include "update/sha256_digest.h"
 #include "update/signature_verifier.h"
 #include "update/trusted_comment.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <thread>
 
 namespace brindle {
 
@@ -18,15 +24,20 @@ QString statusReason(int status)
 }
 
 // A hash list of the set must read whole: a publisher's list has no line
-// that the scan would pass over.
-QString listProblem(const QString &path, const QByteArray &bytes)
+// that the scan would pass over. Read in pieces, as the scan reads lists.
+QString listProblem(const QString &path, QFile &file)
 {
     const std::optional<HashListFormat> format = hashListFormatOf(QFileInfo(path).fileName());
     if (!format)
         return {};
     HashListReader reader(*format, [](const HashListLine &) { return true; });
-    reader.feed(bytes);
+    QByteArray piece(1 << 20, Qt::Uninitialized);
+    qint64 got = 0;
+    while ((got = file.read(piece.data(), piece.size())) > 0)
+        reader.feed(QByteArrayView(piece.constData(), got));
     reader.finish();
+    if (got < 0)
+        return file.errorString();
     if (reader.tally().skipped() == 0)
         return {};
     return QObject::tr("%1 has %2 lines that are not signatures")
@@ -215,6 +226,8 @@ void SignedSetUpdate::downloadNext()
     const QString staged = m_installer.stagedPath(entry.path);
     QDir().mkpath(QFileInfo(staged).absolutePath());
     m_file.setFileName(staged);
+    m_digest = std::make_unique<Sha256>();
+    m_writtenBack = 0;
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         fail(tr("the download could not be stored in %1 (%2)").arg(staged, m_file.errorString()));
         return;
@@ -229,9 +242,27 @@ void SignedSetUpdate::downloadNext()
                 tr("the set lists %1, which the server does not have").arg(m_pending.first().path));
     });
     connect(m_request, &HttpDownload::dataAvailable, this, [this](const QByteArray &chunk) {
-        if (m_file.write(chunk) != chunk.size())
+        // Hashed as it arrives: what reaches the checks was hashed once, here.
+        m_digest->add(chunk);
+        if (m_file.write(chunk) != chunk.size()) {
             fail(tr("the download could not be stored (%1)").arg(m_file.errorString()));
+            return;
+        }
+        startWriteBack();
     });
+}
+
+// The disk starts writing a large download while the rest arrives, so that
+// the flush before the install has little left to wait for.
+void SignedSetUpdate::startWriteBack()
+{
+    constexpr qint64 kPiece = qint64(1) << 20;
+    const qint64 written = m_file.pos();
+    if (written - m_writtenBack < kPiece || !m_file.flush())
+        return;
+    ::sync_file_range(m_file.handle(), m_writtenBack, written - m_writtenBack,
+                      SYNC_FILE_RANGE_WRITE);
+    m_writtenBack = written;
 }
 
 void SignedSetUpdate::onFileFinished()
@@ -239,7 +270,18 @@ void SignedSetUpdate::onFileFinished()
     release();
     m_file.close();
     const SetEntry entry = m_pending.takeFirst();
-    const QString problem = fileProblem(entry);
+    // The file goes to the disk while it is checked: the install's flush of
+    // it then has nothing left to wait for.
+    const int fd = ::open(QFile::encodeName(m_installer.stagedPath(entry.path)).constData(),
+                          O_RDONLY | O_CLOEXEC);
+    std::thread flush([fd] {
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    });
+    const QString problem = fileProblem(entry, m_digest->result());
+    flush.join();
     if (!problem.isEmpty()) {
         refuse(problem);
         return;
@@ -248,23 +290,22 @@ void SignedSetUpdate::onFileFinished()
     downloadNext();
 }
 
-QString SignedSetUpdate::fileProblem(const SetEntry &entry) const
+QString SignedSetUpdate::fileProblem(const SetEntry &entry, const QByteArray &sha256) const
 {
     const QString staged = m_installer.stagedPath(entry.path);
-    if (QFileInfo(staged).size() != entry.size || SetManifest::sha256OfFile(staged) != entry.sha256)
+    if (QFileInfo(staged).size() != entry.size || sha256 != entry.sha256)
         return tr("%1 is not the file the signed manifest lists (its size or SHA-256 differs)")
             .arg(entry.path);
     QFile file(staged);
     if (!file.open(QIODevice::ReadOnly))
         return file.errorString();
-    const QByteArray bytes = file.readAll();
     if (entry.path.endsWith(u".mdb", Qt::CaseInsensitive)) {
         QStringList definitions;
         QString problem;
-        if (!m_database.loadDefinitionListFrom(bytes, definitions, &problem))
+        if (!m_database.loadDefinitionListFrom(file.readAll(), definitions, &problem))
             return tr("%1 is not a usable definition database (%2)").arg(entry.path, problem);
     }
-    return listProblem(entry.path, bytes);
+    return listProblem(entry.path, file);
 }
 
 void SignedSetUpdate::installSet()

@@ -11,9 +11,14 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
+
+namespace brindle {
+class Sha256;
+}
 
 namespace brindle {
 
@@ -62,8 +67,10 @@ private:
     void onSignatureFinished();
     QString refusalOf(const QString &trustedComment);
     void downloadNext();
+    void startWriteBack();
     void onFileFinished();
-    QString fileProblem(const SetEntry &entry) const;
+    // Why a downloaded file may not go in; `sha256` is what arrived.
+    QString fileProblem(const SetEntry &entry, const QByteArray &sha256) const;
     void installSet();
     // Starts one GET whose body is appended to `body`; `finished` runs when it is whole.
     void fetch(const QUrl &url, HttpDownload::Limits limits, QByteArray *body,
@@ -88,6 +95,8 @@ private:
     QList<SetEntry> m_pending;
     qsizetype m_downloaded = 0;
     QFile m_file;
+    std::unique_ptr<Sha256> m_digest; // of the file being downloaded
+    qint64 m_writtenBack = 0;         // its bytes handed to the disk so far
     bool m_staging = false;
 };
 

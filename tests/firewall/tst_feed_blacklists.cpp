@@ -49,8 +49,8 @@ void TestFeedBlacklists::entriesKeptOrSkipped_data()
         << "8.0.0.0/4"_ba << false << QString() << QString();
     QTest::newRow("ipv6 loopback") << "::1"_ba << false << QString() << QString();
     QTest::newRow("ipv6 unique local") << "fd00::/8"_ba << false << QString() << QString();
-    QTest::newRow("the update server") << "45.33.32.0/24"_ba << false << QString()
-                                       << u"45.33.32.156"_s;
+    QTest::newRow("the update server")
+        << "45.33.32.0/24"_ba << false << QString() << u"45.33.32.156"_s;
     QTest::newRow("private, but the user's own list names it")
         << "10.1.2.3"_ba << true << u"10.0.0.0/8"_s << QString();
     QTest::newRow("update server, but the user names it")
@@ -75,9 +75,8 @@ void TestFeedBlacklists::entriesKeptOrSkipped()
 
     QCOMPARE(feed.list().size(), kept ? 1 : 0);
     QCOMPARE(feed.skipped(), kept ? 0 : 1);
-    QVERIFY(feed.statusLine().contains(u"level1.netset loaded: %1 entries, %2 skipped"_s
-                                           .arg(kept ? 1 : 0)
-                                           .arg(kept ? 0 : 1)));
+    QVERIFY(feed.statusLine().contains(
+        u"level1.netset loaded: %1 entries, %2 skipped"_s.arg(kept ? 1 : 0).arg(kept ? 0 : 1)));
     QCOMPARE(FeedBlacklist::isSheltered(rangeOf("45.33.32.156"), std::nullopt), false);
 }
 
@@ -106,8 +105,7 @@ void TestFeedBlacklists::keptEntryEndsItsConnectionAndIsTold()
              qPrintable(lines));
     // The user's list names one address of 192.168.0.0/16, not the whole block: the
     // feed's block is skipped, the user's address still ends its connection.
-    QCOMPARE(parts.blacklists.feeds().first().list().entries(),
-             QStringList{u"45.33.32.0/24"_s});
+    QCOMPARE(parts.blacklists.feeds().first().list().entries(), QStringList{u"45.33.32.0/24"_s});
     QVERIFY2(lines.contains(u"45.33.32.0/24 has been Disconnected"_s), qPrintable(lines));
     QVERIFY2(lines.contains(u"192.168.7.7 has been Disconnected"_s), qPrintable(lines));
     QCOMPARE(table.rows, (QList<TcpRow>{FakeTcpTable::connection(lan, 445, 50002)}));
