@@ -6,6 +6,7 @@
 #include "update/set_installer.h"
 #include "update/signature_download.h"
 #include "update/signed_set_update.h"
+#include "update/signing_time.h"
 #include "update/staged_database.h"
 #include "update/trusted_comment.h"
 #include "update/update_key.h"
@@ -352,14 +353,9 @@ void DefinitionUpdater::installStaged(StagedDatabase &staged, std::optional<qint
         failDatabase(problem);
         return;
     }
-    // The database's date (the Main page's and the updater's) is when its
-    // publisher signed it, not when it happened to arrive here.
-    if (signedAt) {
-        QFile installed(m_services.database.databasePath(DefinitionDatabase::mainDatabaseName()));
-        if (installed.open(QIODevice::ReadWrite))
-            installed.setFileTime(QDateTime::fromSecsSinceEpoch(*signedAt),
-                                  QFileDevice::FileModificationTime);
-    }
+    if (signedAt)
+        SigningTime::dateDatabase(
+            m_services.database.databasePath(DefinitionDatabase::mainDatabaseName()), *signedAt);
     Q_EMIT databaseInstalled(definitions);
     endIfIdle();
 }
@@ -414,7 +410,8 @@ void DefinitionUpdater::onSignatureVerified(const QString &trustedComment)
     // they must have been signed as this file, and not before what is installed.
     const TrustedComment comment = TrustedComment::parse(trustedComment);
     const QString refusal =
-        comment.refusalFor(DefinitionDatabase::mainDatabaseName(), installedSigningTime());
+        comment.refusalFor(DefinitionDatabase::mainDatabaseName(),
+                           SigningTime(m_services.settings).ofInstalledDatabase());
     if (!refusal.isEmpty()) {
         refuseDatabase(refusal);
         return;
@@ -426,25 +423,9 @@ void DefinitionUpdater::onSignatureVerified(const QString &trustedComment)
 
 void DefinitionUpdater::tellIfOld(qint64 signedAt)
 {
-    bool ok = false;
-    int staleDays = m_services.settings.readValue(settings_schema::staleDefinitionDays.name())
-                        .value_or(QString())
-                        .toInt(&ok);
-    if (!ok || staleDays < 1)
-        staleDays = kDefaultStaleDays;
-    const qint64 days = (QDateTime::currentSecsSinceEpoch() - signedAt) / 86400;
-    if (days > staleDays)
-        Q_EMIT definitionsOld(days);
-}
-
-std::optional<qint64> DefinitionUpdater::installedSigningTime() const
-{
-    bool ok = false;
-    const qint64 seconds =
-        m_services.settings.readValue(settings_schema::definitionsSignedAt.name())
-            .value_or(QString())
-            .toLongLong(&ok);
-    return ok ? std::optional<qint64>(seconds) : std::nullopt;
+    if (const std::optional<qint64> days =
+            SigningTime(m_services.settings).daysOldBeyondLimit(signedAt))
+        Q_EMIT definitionsOld(*days);
 }
 
 void DefinitionUpdater::refuseDatabase(const QString &reason)

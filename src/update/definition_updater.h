@@ -2,6 +2,7 @@
 
 #include "update/http_download.h"
 #include "update/minisign_public_key.h"
+#include "update/signing_time.h"
 #include "update/update_key.h"
 
 #include <QObject>
@@ -61,7 +62,7 @@ public:
     // download after 30 minutes.
     static HttpDownload::Limits defaultDatabaseLimits();
     static constexpr qint64 kMaxDatabaseBytes = qint64(256) << 20;
-    static constexpr int kDefaultStaleDays = 14;
+    static constexpr int kDefaultStaleDays = SigningTime::kDefaultStaleDays;
 
     explicit DefinitionUpdater(Services services, QObject *parent = nullptr);
     ~DefinitionUpdater() override;
@@ -151,7 +152,6 @@ private:
     void releaseSignatureRequest();
     // signedAt: the signature's time, kept to refuse older databases later.
     void installStaged(StagedDatabase &staged, std::optional<qint64> signedAt);
-    std::optional<qint64> installedSigningTime() const;
     void tellIfOld(qint64 signedAt);
 
     void release(QPointer<HttpDownload> &request);

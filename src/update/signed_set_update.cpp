@@ -4,6 +4,7 @@
 #include "signatures/hash_list_reader.h"
 #include "update/sha256_digest.h"
 #include "update/signature_verifier.h"
+#include "update/signing_time.h"
 #include "update/trusted_comment.h"
 
 #include <QDir>
@@ -318,10 +319,9 @@ void SignedSetUpdate::installSet()
     }
     // The database's date (the Main page's and the updater's) is when its
     // publisher signed the set, not when it happened to arrive here.
-    QFile database(m_database.databasePath(DefinitionDatabase::mainDatabaseName()));
-    if (m_next.entry(DefinitionDatabase::mainDatabaseName()) && database.open(QIODevice::ReadWrite))
-        database.setFileTime(QDateTime::fromSecsSinceEpoch(m_next.signedAt),
-                             QFileDevice::FileModificationTime);
+    if (m_next.entry(DefinitionDatabase::mainDatabaseName()))
+        SigningTime::dateDatabase(m_database.databasePath(DefinitionDatabase::mainDatabaseName()),
+                                  m_next.signedAt);
     QStringList definitions;
     m_database.loadDefinitionList(definitions, &problem);
     Q_EMIT installed(m_next.serial, m_next.signedAt, definitions.size(), m_downloaded);
