@@ -248,9 +248,11 @@ void DefinitionUpdater::onSetInstalled(qint64 serial, qint64 signedAt, qsizetype
     Q_UNUSED(serial);
     releaseSet();
     tellIfOld(signedAt);
+    const std::optional<SetManifest> set =
+        SetInstaller(m_services.settings.programFolder()).installed();
     const QString address =
         m_services.settings.readValue(ServerAddressFile::fileName()).value_or(QString());
-    if (!address.isEmpty()) {
+    if (set && set->entry(ServerAddressFile::fileName()) && !address.isEmpty()) {
         m_serverAddress = address;
         Q_EMIT addressStored(address);
     }

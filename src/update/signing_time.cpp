@@ -8,7 +8,9 @@
 
 namespace brindle {
 
-SigningTime::SigningTime(const SettingsStore &settings) : m_settings(settings) {}
+SigningTime::SigningTime(const SettingsStore &settings) : m_settings(settings)
+{
+}
 
 std::optional<qint64> SigningTime::ofInstalledDatabase() const
 {

@@ -6,8 +6,11 @@
 #include "support/minisign_tool.h"
 #include "support/required_input.h"
 #include "support/static_folder_server.h"
+#include "update/server_address_update.h"
 #include "update/set_installer.h"
 #include "update/set_manifest.h"
+#include "update/signature_download.h"
+#include "update/update_key.h"
 #include "updater_fixture.h"
 
 #include <QFileInfo>
@@ -91,6 +94,7 @@ private Q_SLOTS:
     void equalSerialChangesNothing();
     void refusedSetLeavesTheOldOne_data();
     void refusedSetLeavesTheOldOne();
+    void addressComesOnlyWithTheSet();
     void killedInstallLeavesOneSet();
     void publishedFolderIsVerifiedAndInstalled();
 
@@ -309,6 +313,28 @@ void TestSignedSets::refusedSetLeavesTheOldOne()
     QCOMPARE(folderFiles(f.folder.path()), before);
     QCOMPARE(SetInstaller(f.folder.path()).installed()->serial, 4);
     QVERIFY(QDir(outside.path()).isEmpty());
+}
+
+void TestSignedSets::addressComesOnlyWithTheSet()
+{
+    UpdaterFixture f;
+    useKey(f);
+    serve(f, m_first, 1);
+    QVERIFY(f.runUpdate());
+    // An address signed on its own (an older one, say) is served beside the set.
+    const QByteArray older = "old-chat.example.org\r\n";
+    f.server.serve(kAddress, Reply{200, older, "text/plain"});
+    f.server.serve(kAddress + QStringLiteral(".minisig"),
+                   Reply{200, m_ours->sign(older, Kind::Prehashed, QString(), kAddress)});
+
+    ServerAddressUpdate refresh(f.settings, f.network, DefinitionUpdater::defaultAddressLimits(),
+                                DefinitionUpdater::defaultSignatureLimits());
+    QSignalSpy failed(&refresh, &ServerAddressUpdate::failed);
+    refresh.start(UpdateKey(f.settings).key());
+
+    QVERIFY(failed.wait(brindle::test::deadlineMs()));
+    QVERIFY(failed.first().first().toString().contains(u"comes only with the set"));
+    QCOMPARE(f.folder.read(kAddress), m_first[kAddress]);
 }
 
 void TestSignedSets::killedInstallLeavesOneSet()

@@ -11,6 +11,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -144,9 +145,11 @@ int publishSet(const QStringList &arguments)
         !signature.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         signature.write(minisignText(*key, text, manifest.trustedComment())) < 0)
         return fail(QStringLiteral("cannot write the manifest in %1").arg(folder));
-    std::printf("set %lld: %lld files, signed with key %s\n",
-                static_cast<long long>(manifest.serial),
-                static_cast<long long>(manifest.entries.size()), key->keyId.toHex().constData());
+    minisign::KeyId keyId{};
+    std::copy(key->keyId.cbegin(), key->keyId.cend(), keyId.begin());
+    std::printf(
+        "set %lld: %lld files, signed with key %s\n", static_cast<long long>(manifest.serial),
+        static_cast<long long>(manifest.entries.size()), qPrintable(minisign::keyIdText(keyId)));
     return 0;
 }
 
