@@ -52,7 +52,8 @@ int main(int argc, char **argv)
     };
     QObject::connect(&update, &SignedSetUpdate::refused, &app, stop);
     QObject::connect(&update, &SignedSetUpdate::failed, &app, stop);
-    QObject::connect(&update, &SignedSetUpdate::missing, &app, [&] { stop(QStringLiteral("no set")); });
+    QObject::connect(&update, &SignedSetUpdate::missing, &app,
+                     [&] { stop(QStringLiteral("no set")); });
     QObject::connect(&update, &SignedSetUpdate::upToDate, &app,
                      [&](qint64) { stop(QStringLiteral("up to date")); });
     clock.start();
