@@ -72,6 +72,18 @@ Files folderFiles(const QString &folder)
     return files;
 }
 
+// Writes the files into the installer's staging folder, as downloads do.
+bool stage(const SetInstaller &installer, const Files &files)
+{
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        QDir().mkpath(QFileInfo(installer.stagedPath(it.key())).absolutePath());
+        QFile staged(installer.stagedPath(it.key()));
+        if (!staged.open(QIODevice::WriteOnly) || staged.write(it.value()) != it.value().size())
+            return false;
+    }
+    return true;
+}
+
 // The step at which a forked install kills itself (1 = the first step).
 int g_killAt = 0;
 int g_stepsSeen = 0;
@@ -350,14 +362,8 @@ void TestSignedSets::killedInstallLeavesOneSet()
         if (child == 0) {
             SetInstaller installer(folder);
             QString error;
-            if (!installer.beginStaging(&error))
+            if (!installer.beginStaging(&error) || !stage(installer, files))
                 ::_exit(3);
-            for (auto it = files.begin(); it != files.end(); ++it) {
-                QDir().mkpath(QFileInfo(installer.stagedPath(it.key())).absolutePath());
-                QFile staged(installer.stagedPath(it.key()));
-                if (!staged.open(QIODevice::WriteOnly) || staged.write(it.value()) < 0)
-                    ::_exit(4);
-            }
             if (killAt < 0)
                 ::raise(SIGKILL); // killed while staging
             g_killAt = killAt;
@@ -381,12 +387,7 @@ void TestSignedSets::killedInstallLeavesOneSet()
         g_stepsSeen = 0;
         installer.setStepHook(killAtStep);
         QString error;
-        QVERIFY(installer.beginStaging(&error));
-        for (auto it = second.begin(); it != second.end(); ++it) {
-            QDir().mkpath(QFileInfo(installer.stagedPath(it.key())).absolutePath());
-            QFile staged(installer.stagedPath(it.key()));
-            QVERIFY(staged.open(QIODevice::WriteOnly) && staged.write(it.value()) >= 0);
-        }
+        QVERIFY(installer.beginStaging(&error) && stage(installer, second));
         QVERIFY2(installer.install(manifestOf(second, 2), "sig", &error), qPrintable(error));
         steps = g_stepsSeen;
     }
@@ -411,7 +412,7 @@ void TestSignedSets::killedInstallLeavesOneSet()
         found.remove(SetManifest::fileName());
         found.remove(SetManifest::signatureFileName());
         // Before the journal is written the old set stays; from then on the new one.
-        const bool decided = killAt == 0 || killAt >= 1;
+        const bool decided = killAt >= 0; // -1: killed while staging, 0: not killed
         QCOMPARE(installed->serial, decided ? 2 : 1);
         QVERIFY2(found == (decided ? second : m_first),
                  qPrintable(QString::number(killAt) + u": " + found.keys().join(u' ')));
