@@ -2,7 +2,10 @@
 
 #include "firewall/blacklist_file.h"
 
+#include "core/settings_store.h"
+
 #include <QDir>
+#include <QUrl>
 
 namespace brindle {
 
@@ -40,6 +43,7 @@ QString BlacklistSet::loadBlacklist(BlacklistCategory category)
     m_spans.reset();
     BlacklistFile::Contents contents = BlacklistFile::read(filePath(category));
     list.setEntries(std::move(contents.entries));
+    reloadFeeds();
     showBlacklistCounts();
     setStatus(category, contents.ok ? loadedText() : unloadedText());
     return contents.problem;
@@ -60,6 +64,7 @@ void BlacklistSet::unloadAllBlacklists()
         m_lists[blacklistIndex(category)].clear();
         m_statuses[blacklistIndex(category)] = unloadedText();
     }
+    m_feeds.clear();
     showBlacklistCounts();
 }
 
@@ -91,6 +96,10 @@ const AddressSpanSet &BlacklistSet::addressSpans() const
             for (const AddressRange &range : list.ranges())
                 spans.push_back({range.first, range.last});
         }
+        for (const FeedBlacklist &feed : m_feeds) {
+            for (const AddressRange &range : feed.list().ranges())
+                spans.push_back({range.first, range.last});
+        }
         m_spans = AddressSpanSet::from(std::move(spans));
     }
     return *m_spans;
@@ -109,6 +118,36 @@ QString BlacklistSet::listStatus(BlacklistCategory category) const
 QString BlacklistSet::filePath(BlacklistCategory category) const
 {
     return QDir(m_programFolder).filePath(blacklistFileName(category));
+}
+
+QStringList BlacklistSet::feedStatusLines() const
+{
+    QStringList lines;
+    for (const FeedBlacklist &feed : m_feeds)
+        lines.append(feed.statusLine());
+    return lines;
+}
+
+void BlacklistSet::reloadFeeds()
+{
+    QList<AddressRange> userRanges;
+    for (const Blacklist &list : m_lists)
+        userRanges.append(list.ranges());
+    m_feeds = FeedBlacklist::loadAll(m_programFolder, userRanges, updateServerAddress());
+    m_spans.reset();
+}
+
+// The update server, when UpdateServer.txt names it by its address: a feed
+// must not cut the program off from its own updates.
+std::optional<IpAddress> BlacklistSet::updateServerAddress() const
+{
+    const QString base = SettingsStore(m_programFolder)
+                             .readValue(settings_schema::updateServer.name())
+                             .value_or(QString());
+    const std::string host = QUrl(base.trimmed()).host().toStdString();
+    if (std::optional<IpAddress> v4 = IpAddress::parseIpv4(host))
+        return v4;
+    return IpAddress::parseIpv6(host);
 }
 
 void BlacklistSet::setStatus(BlacklistCategory category, const QString &status)

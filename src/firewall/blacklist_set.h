@@ -3,9 +3,12 @@
 #include "firewall/address_span_set.h"
 #include "firewall/blacklist.h"
 #include "firewall/blacklist_category.h"
+#include "firewall/feed_blacklist.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -40,6 +43,11 @@ public:
     void emptyList(BlacklistCategory category);
 
     const Blacklist &list(BlacklistCategory category) const;
+    // The feed lists of the definition set, loaded whenever one of the three
+    // lists is (what those name decides which feed entries are kept).
+    const QList<FeedBlacklist> &feeds() const { return m_feeds; }
+    // One status line per feed, from its last load.
+    QStringList feedStatusLines() const;
     // Every address the three lists hold now, as the privileged helper is
     // sent them.
     const AddressSpanSet &addressSpans() const;
@@ -53,11 +61,14 @@ Q_SIGNALS:
 
 private:
     void setStatus(BlacklistCategory category, const QString &status);
+    void reloadFeeds();
+    std::optional<IpAddress> updateServerAddress() const;
 
     QString m_programFolder;
     std::array<Blacklist, 3> m_lists;
     std::array<QString, 3> m_countCaptions;
     std::array<QString, 3> m_statuses;
+    QList<FeedBlacklist> m_feeds;
     mutable std::optional<AddressSpanSet> m_spans; // made when first asked for after a change
 };
 

@@ -83,19 +83,26 @@ void ConnectionBlocker::dropBlacklistedConnections()
     if (helperBatchPending())
         return;
     QSet<QByteArray> ended; // confirmed in this poll: later matches log without asking again
-    for (const BlacklistCategory category : kPollOrder) {
-        const Blacklist &list = m_services.blacklists.list(category);
-        if (list.size() == 0)
-            continue;
-        for (const TcpRow &row : std::as_const(m_snapshot)) {
-            if (!row.hasRemoteEnd())
-                continue;
-            for (const qsizetype position : list.positionsOf(row.socket.remoteAddress))
-                endConnection(row, list.entry(position), ended);
-        }
-    }
+    for (const BlacklistCategory category : kPollOrder)
+        endConnectionsListedIn(m_services.blacklists.list(category), ended);
+    // The set's feed lists come after the user's own: a connection on both
+    // is logged for the user's list.
+    for (const FeedBlacklist &feed : m_services.blacklists.feeds())
+        endConnectionsListedIn(feed.list(), ended);
     if (helperBatchPending())
         m_handOver->send(ended, m_services.blacklists.addressSpans());
+}
+
+void ConnectionBlocker::endConnectionsListedIn(const Blacklist &list, QSet<QByteArray> &ended)
+{
+    if (list.size() == 0)
+        return;
+    for (const TcpRow &row : std::as_const(m_snapshot)) {
+        if (!row.hasRemoteEnd())
+            continue;
+        for (const qsizetype position : list.positionsOf(row.socket.remoteAddress))
+            endConnection(row, list.entry(position), ended);
+    }
 }
 
 void ConnectionBlocker::loadBlacklist(BlacklistCategory category)
@@ -105,6 +112,8 @@ void ConnectionBlocker::loadBlacklist(BlacklistCategory category)
     setPollEnabled(true);
     Q_EMIT blacklistLoaded(category, problem,
                            m_services.blacklists.list(category).notUnderstoodCount());
+    if (!m_services.blacklists.feeds().isEmpty())
+        Q_EMIT feedsLoaded(m_services.blacklists.feedStatusLines());
 }
 
 void ConnectionBlocker::startRead(ReadPurpose purpose)

@@ -22,6 +22,7 @@ class QThread;
 
 namespace brindle {
 
+class Blacklist;
 class BlacklistSet;
 class Clock;
 
@@ -71,6 +72,7 @@ public:
     void readConnectionTable();
     // Ends the listed connections whose remote address is blacklisted.
     void dropBlacklistedConnections();
+    void endConnectionsListedIn(const Blacklist &list, QSet<QByteArray> &ended);
     // A list refilled from its file; the poll runs afterwards, whatever it did before.
     void loadBlacklist(BlacklistCategory category);
 
@@ -92,6 +94,8 @@ Q_SIGNALS:
     // it was), and how many of its entries name no address.
     void blacklistLoaded(brindle::BlacklistCategory category, const QString &problem,
                          qsizetype notUnderstood);
+    // The feed lists were loaded beside it: one line per feed.
+    void feedsLoaded(const QStringList &lines);
     // A read of the table was taken in, whether or not it succeeded.
     void tableRead(brindle::TcpTable::Read::Status status);
     void connectionViewChanged(const QString &text);

@@ -19,6 +19,10 @@ FirewallNarrator::FirewallNarrator(const ConnectionBlocker &blocker, QLocale loc
             &FirewallNarrator::onTurnedOnWithoutTheRight);
     connect(&blocker, &ConnectionBlocker::blacklistLoaded, this,
             &FirewallNarrator::onBlacklistLoaded);
+    connect(&blocker, &ConnectionBlocker::feedsLoaded, this, [this](const QStringList &lines) {
+        for (const QString &line : lines)
+            lineOfItsOwn(line);
+    });
     connect(&blocker, &ConnectionBlocker::tableRead, this, &FirewallNarrator::onTableRead);
     connect(&blocker, &ConnectionBlocker::connectionsCounted, this,
             &FirewallNarrator::captionsChanged);

@@ -11,6 +11,7 @@
 #include "platform/safe_file_writer.h"
 #include "results/scan_locations.h"
 #include "signatures/signature_folder.h"
+#include "update/set_installer.h"
 
 #include <QSet>
 
@@ -101,6 +102,10 @@ StartupState runStartup(StartupServices services)
     // A save that was killed half-way left its temporary file beside the
     // setting it was replacing; the setting itself is whole, old or new.
     SafeFileWriter::removeLeftovers(settings.programFolder());
+    // A definition set whose install was cut off is finished (or dropped,
+    // when it had not been decided) before anything reads the definitions.
+    QString unfinishedSet;
+    SetInstaller(settings.programFolder()).recover(&unfinishedSet);
     readScanList(services, state);
     readLastScanTime(services, state);
     state.databaseDateLine = definitionsDateLine(services.database.definitionsDate());

@@ -3,7 +3,10 @@
 #include "core/settings_store.h"
 #include "definitions/definition_database.h"
 #include "update/server_address_update.h"
+#include "update/set_installer.h"
 #include "update/signature_download.h"
+#include "update/signed_set_update.h"
+#include "update/signing_time.h"
 #include "update/staged_database.h"
 #include "update/trusted_comment.h"
 #include "update/update_key.h"
@@ -51,6 +54,7 @@ DefinitionUpdater::~DefinitionUpdater()
     releaseAddress();
     release(m_databaseRequest);
     releaseSignatureRequest();
+    releaseSet();
 }
 
 void DefinitionUpdater::setLimits(HttpDownload::Limits address, HttpDownload::Limits database,
@@ -65,7 +69,7 @@ bool DefinitionUpdater::isUpdating() const
 {
     // An address still arriving after the window closed is no longer part
     // of an update the user sees.
-    return (m_address && !m_closed) || m_databaseRequest || m_signatureRequest;
+    return (m_address && !m_closed) || m_databaseRequest || m_signatureRequest || m_set;
 }
 
 void DefinitionUpdater::startUpdate()
@@ -88,11 +92,17 @@ void DefinitionUpdater::startUpdate()
     m_updateKey = key.key();
     Q_EMIT stepReached(UpdateStep::Beginning);
     Q_EMIT stepReached(UpdateStep::AddressDownload);
-    startAddressRequest();
+    // With a key, the address is a file of the signed set (or, on the
+    // one-file road, fetched once the server turned out to have no set).
+    if (!m_updateKey)
+        startAddressRequest();
     // The address arrives in the background; only a failure of it is told.
     Q_EMIT stepReached(UpdateStep::AddressSent);
     Q_EMIT stepReached(UpdateStep::DatabaseDownload);
-    startDatabaseRequest();
+    if (m_updateKey)
+        startSetRequest();
+    else
+        startDatabaseRequest();
     m_downloadStarted = true;
 }
 
@@ -127,6 +137,7 @@ void DefinitionUpdater::close()
     // more, since the log goes with the window.
     release(m_databaseRequest);
     releaseSignatureRequest();
+    releaseSet();
     m_closed = true;
     m_headerBlock.clear();
     m_downloadStarted = false;
@@ -185,6 +196,78 @@ void DefinitionUpdater::onAddressFailed(const QString &reason)
     if (!m_closed)
         Q_EMIT addressFailed(reason);
     endIfIdle();
+}
+
+// ---------------------------------------------------------------- the signed set
+
+void DefinitionUpdater::startSetRequest()
+{
+    HttpDownload::Limits manifest = m_signatureLimits;
+    manifest.maxBodyBytes = SetManifest::kMaxTextBytes;
+    m_set = new SignedSetUpdate(m_services.network, m_services.database,
+                                UpdateServer(m_services.settings).baseUrl(),
+                                {manifest, m_signatureLimits, m_databaseLimits}, this);
+    connect(m_set, &SignedSetUpdate::missing, this, &DefinitionUpdater::onSetMissing);
+    connect(m_set, &SignedSetUpdate::verified, this, &DefinitionUpdater::setVerified);
+    connect(m_set, &SignedSetUpdate::upToDate, this, [this](qint64 serial) {
+        releaseSet();
+        Q_EMIT definitionsUpToDate(serial);
+        endIfIdle();
+    });
+    connect(m_set, &SignedSetUpdate::refused, this, [this](const QString &reason) {
+        releaseSet();
+        refuseDatabase(reason);
+    });
+    connect(m_set, &SignedSetUpdate::failed, this, [this](const QString &reason) {
+        releaseSet();
+        failDatabase(reason);
+    });
+    connect(m_set, &SignedSetUpdate::installed, this, &DefinitionUpdater::onSetInstalled);
+    m_set->start(*m_updateKey);
+}
+
+void DefinitionUpdater::onSetMissing()
+{
+    releaseSet();
+    // Once a set is in, a server without one could otherwise bring back any
+    // database the key ever signed.
+    if (const std::optional<SetManifest> installed =
+            SetInstaller(m_services.settings.programFolder()).installed()) {
+        refuseDatabase(tr("the update server publishes no signed set (%1), and set %2 is "
+                          "installed: single files are no longer taken")
+                           .arg(SetManifest::fileName())
+                           .arg(installed->serial));
+        return;
+    }
+    startAddressRequest();
+    startDatabaseRequest();
+}
+
+void DefinitionUpdater::onSetInstalled(qint64 serial, qint64 signedAt, qsizetype definitionCount)
+{
+    Q_UNUSED(serial);
+    releaseSet();
+    tellIfOld(signedAt);
+    const std::optional<SetManifest> set =
+        SetInstaller(m_services.settings.programFolder()).installed();
+    const QString address =
+        m_services.settings.readValue(ServerAddressFile::fileName()).value_or(QString());
+    if (set && set->entry(ServerAddressFile::fileName()) && !address.isEmpty()) {
+        m_serverAddress = address;
+        Q_EMIT addressStored(address);
+    }
+    Q_EMIT databaseInstalled(definitionCount);
+    endIfIdle();
+}
+
+void DefinitionUpdater::releaseSet()
+{
+    if (!m_set)
+        return;
+    SignedSetUpdate *set = m_set;
+    m_set = nullptr;
+    set->abort();
+    set->deleteLater(); // it may be emitting the signal that brought us here
 }
 
 // ---------------------------------------------------------------- the definition database
@@ -272,14 +355,9 @@ void DefinitionUpdater::installStaged(StagedDatabase &staged, std::optional<qint
         failDatabase(problem);
         return;
     }
-    // The database's date (the Main page's and the updater's) is when its
-    // publisher signed it, not when it happened to arrive here.
-    if (signedAt) {
-        QFile installed(m_services.database.databasePath(DefinitionDatabase::mainDatabaseName()));
-        if (installed.open(QIODevice::ReadWrite))
-            installed.setFileTime(QDateTime::fromSecsSinceEpoch(*signedAt),
-                                  QFileDevice::FileModificationTime);
-    }
+    if (signedAt)
+        SigningTime::dateDatabase(
+            m_services.database.databasePath(DefinitionDatabase::mainDatabaseName()), *signedAt);
     Q_EMIT databaseInstalled(definitions);
     endIfIdle();
 }
@@ -334,7 +412,8 @@ void DefinitionUpdater::onSignatureVerified(const QString &trustedComment)
     // they must have been signed as this file, and not before what is installed.
     const TrustedComment comment = TrustedComment::parse(trustedComment);
     const QString refusal =
-        comment.refusalFor(DefinitionDatabase::mainDatabaseName(), installedSigningTime());
+        comment.refusalFor(DefinitionDatabase::mainDatabaseName(),
+                           SigningTime(m_services.settings).ofInstalledDatabase());
     if (!refusal.isEmpty()) {
         refuseDatabase(refusal);
         return;
@@ -346,25 +425,9 @@ void DefinitionUpdater::onSignatureVerified(const QString &trustedComment)
 
 void DefinitionUpdater::tellIfOld(qint64 signedAt)
 {
-    bool ok = false;
-    int staleDays = m_services.settings.readValue(settings_schema::staleDefinitionDays.name())
-                        .value_or(QString())
-                        .toInt(&ok);
-    if (!ok || staleDays < 1)
-        staleDays = kDefaultStaleDays;
-    const qint64 days = (QDateTime::currentSecsSinceEpoch() - signedAt) / 86400;
-    if (days > staleDays)
-        Q_EMIT definitionsOld(days);
-}
-
-std::optional<qint64> DefinitionUpdater::installedSigningTime() const
-{
-    bool ok = false;
-    const qint64 seconds =
-        m_services.settings.readValue(settings_schema::definitionsSignedAt.name())
-            .value_or(QString())
-            .toLongLong(&ok);
-    return ok ? std::optional<qint64>(seconds) : std::nullopt;
+    if (const std::optional<qint64> days =
+            SigningTime(m_services.settings).daysOldBeyondLimit(signedAt))
+        Q_EMIT definitionsOld(*days);
 }
 
 void DefinitionUpdater::refuseDatabase(const QString &reason)

@@ -2,6 +2,7 @@
 
 #include "update/http_download.h"
 #include "update/minisign_public_key.h"
+#include "update/signing_time.h"
 #include "update/update_key.h"
 
 #include <QObject>
@@ -19,6 +20,7 @@ class DefinitionDatabase;
 class SettingsStore;
 class ServerAddressUpdate;
 class SignatureDownload;
+class SignedSetUpdate;
 class StagedDatabase;
 
 // The steps of an update that are reached whatever the downloads bring, in
@@ -60,7 +62,7 @@ public:
     // download after 30 minutes.
     static HttpDownload::Limits defaultDatabaseLimits();
     static constexpr qint64 kMaxDatabaseBytes = qint64(256) << 20;
-    static constexpr int kDefaultStaleDays = 14;
+    static constexpr int kDefaultStaleDays = SigningTime::kDefaultStaleDays;
 
     explicit DefinitionUpdater(Services services, QObject *parent = nullptr);
     ~DefinitionUpdater() override;
@@ -111,6 +113,10 @@ Q_SIGNALS:
     // The download did not arrive whole or is not a usable database.
     void databaseFailed(const QString &reason);
     void databaseInstalled(qsizetype definitionCount);
+    // The signed set's manifest is the key's; `serial` is the set's number.
+    void setVerified(const QString &keyId, qint64 serial, const QString &trustedComment);
+    // The server's set is the installed one: nothing was downloaded.
+    void definitionsUpToDate(qint64 serial);
 
     void closed();
     // Both downloads have ended, whatever their outcome (not after close()).
@@ -123,6 +129,13 @@ private:
     void releaseAddress();
     void onAddressStored(const QString &address);
     void onAddressFailed(const QString &reason);
+
+    // With a key: the signed set first; the one-file road only while no set
+    // has been installed and the server publishes none.
+    void startSetRequest();
+    void onSetMissing();
+    void onSetInstalled(qint64 serial, qint64 signedAt, qsizetype definitionCount);
+    void releaseSet();
 
     void startDatabaseRequest();
     void onDatabaseResponse(int status);
@@ -139,7 +152,6 @@ private:
     void releaseSignatureRequest();
     // signedAt: the signature's time, kept to refuse older databases later.
     void installStaged(StagedDatabase &staged, std::optional<qint64> signedAt);
-    std::optional<qint64> installedSigningTime() const;
     void tellIfOld(qint64 signedAt);
 
     void release(QPointer<HttpDownload> &request);
@@ -152,6 +164,7 @@ private:
     QPointer<ServerAddressUpdate> m_address;  // AddressRequest
     QPointer<HttpDownload> m_databaseRequest; // DatabaseRequest
     QPointer<SignatureDownload> m_signatureRequest;
+    QPointer<SignedSetUpdate> m_set;
     // The key of this update, read when it starts.
     UpdateKey::State m_keyState = UpdateKey::State::NotSet;
     QString m_keyProblem;

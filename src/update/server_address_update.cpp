@@ -1,5 +1,7 @@
 #include "update/server_address_update.h"
 
+#include "update/set_installer.h"
+
 #include "core/settings_store.h"
 #include "update/signature_download.h"
 #include "update/trusted_comment.h"
@@ -25,6 +27,19 @@ void ServerAddressUpdate::start(const std::optional<MinisignPublicKey> &key)
     release();
     m_key = key;
     m_body.clear();
+    if (key && SetInstaller(m_settings.programFolder()).installed()) {
+        // With a signed set installed, its ServerIP.txt is the address: one
+        // signed on its own could be an older one served again. Told from the
+        // event loop, as a download's end would be.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                Q_EMIT failed(tr("with a signed set installed, the address comes only with the "
+                                 "set (Get Updates)"));
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     m_request =
         new HttpDownload(m_network, UpdateServer(m_settings).serverAddressUrl(), m_limits, this);
     connect(m_request, &HttpDownload::responseStarted, this, &ServerAddressUpdate::onResponse);

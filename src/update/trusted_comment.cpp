@@ -15,6 +15,11 @@ TrustedComment TrustedComment::parse(const QString &text)
             const qint64 seconds = field.mid(10).toLongLong(&ok);
             if (ok && seconds >= 0)
                 comment.timestamp = seconds;
+        } else if (field.startsWith(u"serial:")) {
+            bool ok = false;
+            const qint64 number = field.mid(7).toLongLong(&ok);
+            if (ok && number >= 0)
+                comment.serial = number;
         } else if (field.startsWith(u"file:")) {
             comment.file = field.mid(5);
         }

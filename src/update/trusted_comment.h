@@ -18,6 +18,7 @@ namespace brindle {
 struct TrustedComment {
     std::optional<qint64> timestamp; // seconds since 1970, UTC
     QString file;                    // empty when the comment names none
+    std::optional<qint64> serial;    // "serial:N", the number of a signed set
 
     static TrustedComment parse(const QString &text);
 

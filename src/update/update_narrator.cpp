@@ -60,6 +60,16 @@ UpdateNarrator::UpdateNarrator(const DefinitionUpdater &updater, QObject *parent
                 appendLog(tr("The database's signature is good (key id %1). Trusted comment: %2")
                               .arg(keyId, trustedComment));
             });
+    connect(&updater, &DefinitionUpdater::setVerified, this,
+            [this](const QString &keyId, qint64 serial, const QString &trustedComment) {
+                appendLog(tr("The signed set's manifest is good (set %1, key id %2). Trusted "
+                             "comment: %3")
+                              .arg(serial)
+                              .arg(keyId, trustedComment));
+            });
+    connect(&updater, &DefinitionUpdater::definitionsUpToDate, this, [this](qint64 serial) {
+        appendLog(tr("Your definitions are up to date (set %1).").arg(serial));
+    });
     connect(&updater, &DefinitionUpdater::definitionsOld, this, [this](qint64 days) {
         appendLog(tr("The update server's newest definitions are %1 days old.").arg(days));
     });

@@ -4,6 +4,9 @@
 # another key is refused (the log says so, the installed file stays); once the
 # publisher's own signature (minisign's default trusted comment, naming the file
 # and its time) is in place the same database is installed.
+# Then the publisher publishes a signed set (brindle-defs publish): it is
+# installed, asked again it is up to date, and once the manifest is withheld
+# the update is refused.
 # Keys and signatures come from the real minisign, the database from brindle-defs.
 #   signed_update_e2e.sh PROGRAM_DIR BRINDLE_DEFS [SCREENSHOT.png]
 # With SCREENSHOT.png, the updater window showing the refusal is saved there.
@@ -82,11 +85,32 @@ minisign -S -s "$work/publisher/minisign.key" -m "$work/site/DatabaseMain12.mdb"
   >/dev/null
 drive press "Click here to begin the update process"
 drive waittext "Status of Download:" "Please restart the program" 120 > "$work/installed.txt"
+# The publisher now publishes a signed set: a newer database and a hash list.
+printf 'VirusList,NameOfItem,TypeofFile,Severity,Description\r\nnewer.exe,Newer,Worm,High,set\r\n' \
+  > "$work/set.csv"
+"$brindle_defs" create "$work/site/DatabaseMain12.mdb" \
+  --password-file "$work/program/DatabasePassword.txt" --table Table1 --csv "$work/set.csv"
+mkdir -p "$work/site/signatures"
+printf '275a021bbfb6489e54d471899f7db9d1663fc695ec2fe2a2c4538aabf651fd0f:68:Eicar-Test-Signature\n' \
+  > "$work/site/signatures/extra.hsb"
+printf '"chat.example.org"\r\n' > "$work/site/ServerIP.txt"
+"$brindle_defs" publish "$work/site" --secret-key "$work/publisher/minisign.key" > /dev/null
+drive press "Click here to begin the update process"
+drive waittext "Status of Download:" "Please restart the program" 120 > "$work/set.txt"
+drive press "Click here to begin the update process"
+drive waittext "Status of Download:" "Your definitions are up to date (set 1)." 120 > "$work/equal.txt"
+# A server that withholds the manifest once a set is installed is refused.
+rm "$work/site/SetManifest.txt" "$work/site/SetManifest.txt.minisig"
+drive press "Click here to begin the update process"
+drive waittext "Status of Download:" "Your current definitions were kept." 120 > "$work/withheld.txt"
+if [ -n "$screenshot" ]; then
+  import -window "$id" "${screenshot%.png}-withheld.png"
+fi
 kill "$program" 2>/dev/null || true
 kill "$launcher" 2>/dev/null || true
 SESSION
 chmod +x "$work/session.sh"
-export here screenshot
+export here screenshot brindle_defs
 # BRINDLE_E2E_DISPLAY picks the display number (by hand, next to other sessions).
 display_choice=(-a)
 [ -n "${BRINDLE_E2E_DISPLAY:-}" ] && display_choice=(-n "$BRINDLE_E2E_DISPLAY")
@@ -101,6 +125,13 @@ expect refused.txt "Your current definitions were kept."
 expect installed.txt "Trusted comment: timestamp:"
 expect installed.txt "file:DatabaseMain12.mdb"
 expect installed.txt "Defininition Updates... DONE!"
+expect set.txt "The signed set's manifest is good (set 1, key id"
+expect set.txt "Defininition Updates... DONE!"
+expect withheld.txt "the update server publishes no signed set (SetManifest.txt), and set 1 is installed"
+cmp -s "$work/site/signatures/extra.hsb" "$work/program/signatures/extra.hsb" ||
+  { echo "the set's hash list was not installed"; fail=1; }
+cmp -s "$work/site/DatabaseMain12.mdb" "$work/program/DatabaseMain12.mdb" ||
+  { echo "the set's database was not installed"; fail=1; }
 if grep -qF "Please restart the program" "$work/refused.txt"; then
   echo "the refused update said it was installed"; fail=1
 fi
@@ -112,7 +143,8 @@ cmp -s "$work/site/DatabaseMain12.mdb" "$work/program/DatabaseMain12.mdb" ||
 if [ "$fail" -ne 0 ]; then
   echo "--- after the refusal:"; cat "$work/refused.txt"
   echo "--- after the signed update:"; cat "$work/installed.txt"
+  for log in set equal withheld; do echo "--- $log:"; cat "$work/$log.txt" 2>/dev/null || true; done
   echo "--- program output:"; cat "$work/program.log"
   exit 1
 fi
-echo "end-to-end: a stranger's signature refused, the publisher's installed"
+echo "end-to-end: a stranger's signature refused, the publisher's installed, then a signed set, an equal set, a withheld manifest refused"

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void databaseDateIsShortDateAndLongTime_data();
     void databaseDateIsShortDateAndLongTime();
     void leftoversOfKilledSavesAreRemoved();
+    void cutOffSetInstallIsEndedBeforeTheDefinitionsAreRead_data();
+    void cutOffSetInstallIsEndedBeforeTheDefinitionsAreRead();
 
 private:
     struct Run {
@@ -287,6 +289,34 @@ void TestStartup::leftoversOfKilledSavesAreRemoved()
         QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
         (QStringList{QStringLiteral("notes.brindle-save-Ab12Cd"), QStringLiteral("realtime.txt")}));
     QVERIFY(!run.state.activeAgent.running());
+}
+
+void TestStartup::cutOffSetInstallIsEndedBeforeTheDefinitionsAreRead_data()
+{
+    QTest::addColumn<bool>("journalWritten");
+    QTest::addColumn<qsizetype>("definitions");
+    QTest::newRow("journal written: the new set is finished") << true << qsizetype(5);
+    QTest::newRow("only staged: the old set stays") << false << qsizetype(2);
+}
+
+void TestStartup::cutOffSetInstallIsEndedBeforeTheDefinitionsAreRead()
+{
+    QFETCH(bool, journalWritten);
+    TempProgramFolder staged;
+    writeDefinitions(staged, 5);
+    TempProgramFolder folder;
+    writeDefinitions(folder, 2);
+    folder.makeFolder(QStringLiteral(".set-staging"));
+    folder.write(QStringLiteral(".set-staging/DatabaseMain12.mdb"),
+                 staged.read(QStringLiteral("DatabaseMain12.mdb")));
+    if (journalWritten)
+        folder.write(QStringLiteral("SetInstall.journal"),
+                     "brindle-set-install 1\nmove DatabaseMain12.mdb\n");
+    Run run;
+    start(folder, run);
+    QTEST(qsizetype(run.state.figureD), "definitions");
+    QVERIFY(!folder.exists(QStringLiteral("SetInstall.journal")));
+    QVERIFY(!folder.exists(QStringLiteral(".set-staging")));
 }
 
 #include "tst_startup.moc"

@@ -5,6 +5,7 @@
 //   brindle-defs dump FILE.mdb [password] --table NAME
 //   brindle-defs verify FILE.mdb [password] --key-file KEY [--signature FILE.minisig]
 //   brindle-defs hash FILE...
+//   brindle-defs publish FOLDER --secret-key FILE
 //
 // The password is given as --password PW, --password-file FILE or, when
 // neither is given, the environment variable BRINDLE_DB_PASSWORD. Without
@@ -30,6 +31,7 @@
 
 #include "hash_command.h"
 #include "import_command.h"
+#include "publish_command.h"
 
 #include "core/settings_store.h"
 #include "definitions/csv_codec.h"
@@ -88,7 +90,8 @@ QString usageText()
         " | brindle-defs dump FILE.mdb [--password PW | --password-file FILE] --table NAME"
         " | brindle-defs verify FILE.mdb [--password PW | --password-file FILE] --key-file KEY"
         " [--signature FILE.minisig] | brindle-defs hash FILE..."
-        " | brindle-defs import-sha256 LIST [--name NAME] | brindle-defs --help");
+        " | brindle-defs import-sha256 LIST [--name NAME]"
+        " | brindle-defs publish FOLDER --secret-key FILE | brindle-defs --help");
 }
 
 int usage()
@@ -301,6 +304,8 @@ int main(int argc, char *argv[])
         return arguments.size() > 2 ? hashFiles(arguments.mid(2)) : usage();
     if (arguments.size() > 1 && arguments.at(1) == QLatin1String("import-sha256"))
         return importSha256(arguments.mid(2));
+    if (arguments.size() > 1 && arguments.at(1) == QLatin1String("publish"))
+        return publishSet(arguments.mid(2));
     const auto options = parseArguments(arguments);
     if (!options)
         return usage();
