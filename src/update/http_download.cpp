@@ -36,6 +36,9 @@ HttpDownload::HttpDownload(QNetworkAccessManager &network, QUrl url, Limits limi
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, &HttpDownload::onDeadline);
     m_retry.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early, which is sooner than a busy
+    // server asked to be asked again.
+    m_retry.setTimerType(Qt::PreciseTimer);
     connect(&m_retry, &QTimer::timeout, this, &HttpDownload::sendRequest);
 }
 
