@@ -109,6 +109,10 @@ void Program::connectScans()
     // The job that ended gives the disks back last, after every window has
     // shown its end and a schedule has counted its next period.
     connect(&m_engine, &ScanEngine::jobDone, this, [this](DiskJob job) {
+        if (m_scanningChosenPaths) {
+            m_scanningChosenPaths = false;
+            m_engine.setScope(ScanScope::WholeProcedure);
+        }
         m_automaticScans.scanDone(job);
         m_diskJobs.end(job);
     });
@@ -165,6 +169,18 @@ bool Program::startManualScan()
 {
     const auto outcome = m_diskJobs.request(DiskJob::ManualScan, [this] {
         m_engine.startManualScan(m_scanLocations.entries(), DiskJob::ManualScan);
+    });
+    return outcome == DiskJobCoordinator::Outcome::Started;
+}
+
+bool Program::scanPaths(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return false;
+    const auto outcome = m_diskJobs.request(DiskJob::ManualScan, [this, paths] {
+        m_scanningChosenPaths = true;
+        m_engine.setScope(ScanScope::LocationsOnly);
+        m_engine.startManualScan(paths, DiskJob::ManualScan);
     });
     return outcome == DiskJobCoordinator::Outcome::Started;
 }

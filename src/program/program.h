@@ -105,6 +105,14 @@ public:
     // "Start Scan": the manual scan over the scan list. False, and the scan
     // status box says so, while another disk job runs.
     bool startManualScan();
+    // The files and folders a user chose in the file manager (or named on the
+    // command line), scanned once as a manual scan of those alone: the scan
+    // list stays as it is, and neither the process check nor the temp folder
+    // is added. False, and the scan status box says so, while another disk
+    // job runs or when no path is given.
+    bool scanPaths(const QStringList &paths);
+    // True while the manual scan in progress is one of scanPaths().
+    bool scanningChosenPaths() const { return m_scanningChosenPaths; }
     // The stop button: ends the walk in progress, whatever started it.
     void stopScan();
     // Opening the scan page from its tab lets a stopped walk go on.
@@ -228,6 +236,7 @@ private:
     std::unique_ptr<ConnectionBlocker> m_blocker;
     std::unique_ptr<FirewallNarrator> m_firewallNarrator;
     bool m_exiting = false;
+    bool m_scanningChosenPaths = false;
 
     QTimer *m_firewallTimer = nullptr;
     QTimer *m_autoUpdateTimer = nullptr;
