@@ -8,6 +8,7 @@
 #include "real_services.h"
 #include "scan/version_report.h"
 #include "ui/windows/main_window.h"
+#include "ui/windows/tray_icon.h"
 
 #include <QApplication>
 #include <QFile>
@@ -188,6 +189,15 @@ int main(int argc, char *argv[])
         MainWindow window(program);
         window.load();
         window.show();
+        // The tray icon: the protection at a glance and a menu; the close box
+        // still ends the program, as the window's own Exit does.
+        TrayIcon tray(program);
+        QObject::connect(&tray, &TrayIcon::windowRequested, &window, &MainWindow::bringToFront);
+        QObject::connect(&tray, &TrayIcon::startScanRequested, &window, [&window] {
+            window.bringToFront();
+            window.startManualScan();
+        });
+        tray.show();
         QObject::connect(&beacon, &InstanceBeacon::showRequested, &window,
                          &MainWindow::bringToFront);
         QObject::connect(&beacon, &InstanceBeacon::scanRequested, &program, &Program::scanPaths);

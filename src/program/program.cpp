@@ -86,6 +86,19 @@ Program::Program(ProgramServices services, QObject *parent)
     connectScans();
     followAutoUpdate();
     buildConnectionBlocker();
+    connect(this, &Program::activeAgentSwitched, this, &Program::protectionChanged);
+    connect(m_blocker.get(), &ConnectionBlocker::switched, this, &Program::protectionChanged);
+    connect(m_definitionUpdater.get(), &DefinitionUpdater::databaseInstalled, this,
+            &Program::protectionChanged);
+}
+
+ProtectionSummary Program::protectionSummary() const
+{
+    ProtectionSummary summary;
+    summary.activeAgentOn = m_automaticScans.activeAgent().running();
+    summary.firewallOn = m_blocker->switchState() == BlockerSwitch::On;
+    summary.definitionsDate = m_services.database.definitionsDate();
+    return summary;
 }
 
 Program::~Program() = default;

@@ -7,6 +7,7 @@
 #include "platform/tcp_table.h"
 #include "program/automatic_scans.h"
 #include "program/program_services.h"
+#include "program/protection_summary.h"
 #include "program/startup.h"
 #include "results/ignore_list_editor.h"
 #include "results/removal_session.h"
@@ -66,6 +67,9 @@ public:
     const ScanEngine &scanEngine() const { return m_engine; }
     const ScanNarrator &scanNarrator() const { return m_narrator; }
     bool isExiting() const { return m_exiting; }
+    // The Active Agent, the Firewall and the definitions' age, for the tray
+    // icon; protectionChanged() tells when it may have changed.
+    ProtectionSummary protectionSummary() const;
 
     const StatusBox &scanStatusBox() const { return m_scanStatusBox; }
     const StatusBox &firewallStatusBox() const { return m_firewallStatusBox; }
@@ -186,6 +190,8 @@ Q_SIGNALS:
     void autoUpdateChanged();                      // the update countdown ticked or changed
     void autoUpdateDue();                          // the update countdown reached zero
     void activeAgentSwitched(bool on);
+    // The Active Agent or the Firewall was switched, or new definitions came.
+    void protectionChanged();
     void activeAgentTicked();
     // An Active Agent pass ended; the file names of every report row, in order.
     void agentPassFinished(const QStringList &reportFileNames);
