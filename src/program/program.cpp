@@ -9,9 +9,11 @@
 #include "firewall/firewall_narrator.h"
 #include "platform/prompts.h"
 #include "program/detection_notices.h"
+#include "program/scan_recorder.h"
 #include "quarantine/quarantine_store.h"
 #include "registry/registry_scanner.h"
 #include "results/quarantine_list.h"
+#include "results/scan_history.h"
 #include "signatures/signature_folder.h"
 #include "update/definition_updater.h"
 #include "update/update_narrator.h"
@@ -69,6 +71,13 @@ Program::Program(ProgramServices services, QObject *parent)
       m_blacklists(services.settings.programFolder())
 {
     m_quarantineList = std::make_unique<QuarantineList>(*m_quarantine, services.prompts);
+    m_scanHistory =
+        std::make_unique<ScanHistory>(ScanHistory::pathIn(services.settings.programFolder()));
+    m_scanHistory->load();
+    connect(m_scanHistory.get(), &ScanHistory::saveFailed, this, &Program::tellAboutWriteFailure);
+    m_scanRecorder = std::make_unique<ScanRecorder>(
+        ScanRecorder::Services{m_engine, m_removal, *m_scanHistory, services.clock,
+                               [this] { return m_scanningChosenPaths; }});
     m_statusLog = std::make_unique<StatusLog>(services.prompts, services.clock, m_scanStatusBox);
     m_soundOptions = std::make_unique<SoundOptions>(services.settings, m_soundMode);
     const DefinitionDatabase &database = services.database;

@@ -35,6 +35,8 @@ class DetectionNotices;
 class QuarantineList;
 class QuarantineStore;
 class RegistryScanner;
+class ScanHistory;
+class ScanRecorder;
 class SoundOptions;
 class StatusLog;
 class UpdateNarrator;
@@ -66,6 +68,8 @@ public:
     const QString &defaultScanLocation() const { return m_automaticScans.defaultScanLocation(); }
     const ScanEngine &scanEngine() const { return m_engine; }
     const ScanNarrator &scanNarrator() const { return m_narrator; }
+    // The last finished scans, for the History window.
+    const ScanHistory &scanHistory() const { return *m_scanHistory; }
     bool isExiting() const { return m_exiting; }
     // The Active Agent, the Firewall and the definitions' age, for the tray
     // icon; protectionChanged() tells when it may have changed.
@@ -231,6 +235,8 @@ private:
     std::unique_ptr<QuarantineList> m_quarantineList;
     AutomaticScans m_automaticScans;
     std::unique_ptr<DetectionNotices> m_detectionNotices; // with the desktop's notifications
+    std::unique_ptr<ScanHistory> m_scanHistory;
+    std::unique_ptr<ScanRecorder> m_scanRecorder;
 
     std::unique_ptr<RegistryScanner> m_registryScanner;
     std::unique_ptr<QNetworkAccessManager> m_network;

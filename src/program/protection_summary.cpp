@@ -37,8 +37,7 @@ QStringList ProtectionSummary::lines(const QDateTime &now) const
 
 bool ProtectionSummary::weakened() const
 {
-    return !activeAgentOn || !firewallOn || !definitionsDate.isValid() ||
-           onAccessGuardOn == false;
+    return !activeAgentOn || !firewallOn || !definitionsDate.isValid() || onAccessGuardOn == false;
 }
 
 } // namespace brindle

@@ -92,6 +92,8 @@ Q_SIGNALS:
     void statusLineChanged(const QString &text);
     void searchingChanged(bool searching);
     void searchFinished();
+    // A file was taken away: into the quarantine, or deleted.
+    void fileRemoved(const QByteArray &path, bool keptInQuarantine);
 
 private:
     void startSearch();
@@ -102,6 +104,7 @@ private:
     // cannot be kept) and tells the scan status box about a failure.
     enum class Removal { Kept, Deleted, Stayed };
     Removal removeInstance(const Instance &instance);
+    Removal takeAway(const Instance &instance);
     Removal keepInstance(const Instance &instance);
     // How the instance came to be searched for, in the words of its record.
     QString detectionWords(const Instance &instance) const;

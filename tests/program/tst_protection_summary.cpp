@@ -25,13 +25,11 @@ void TestProtectionSummary::lines_data()
         << false;
     // Yesterday late in the evening is one day, though fewer than 24 hours ago.
     QTest::newRow("yesterday evening")
-        << ProtectionSummary{true, false, QDateTime(QDate(2027, 1, 2), QTime(23, 50)),
-                             std::nullopt}
+        << ProtectionSummary{true, false, QDateTime(QDate(2027, 1, 2), QTime(23, 50)), std::nullopt}
         << QStringList{u"Active Agent: On"_s, u"Firewall: Off"_s, u"Definitions: 1 day old"_s}
         << true;
     QTest::newRow("weeks old, agent off")
-        << ProtectionSummary{false, true, QDateTime(QDate(2026, 12, 1), QTime(12, 0)),
-                             std::nullopt}
+        << ProtectionSummary{false, true, QDateTime(QDate(2026, 12, 1), QTime(12, 0)), std::nullopt}
         << QStringList{u"Active Agent: Off"_s, u"Firewall: On"_s, u"Definitions: 33 days old"_s}
         << true;
     QTest::newRow("dated ahead of the clock")

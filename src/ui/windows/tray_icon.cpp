@@ -44,10 +44,11 @@ TrayIcon::TrayIcon(Program &program, QObject *parent) : QObject(parent), m_progr
     m_icon->setObjectName(QStringLiteral("TrayIcon"));
     buildMenu();
     m_icon->setContextMenu(m_menu);
-    connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
-        if (why == QSystemTrayIcon::Trigger || why == QSystemTrayIcon::DoubleClick)
-            Q_EMIT windowRequested();
-    });
+    connect(m_icon, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason why) {
+                if (why == QSystemTrayIcon::Trigger || why == QSystemTrayIcon::DoubleClick)
+                    Q_EMIT windowRequested();
+            });
     connect(&program, &Program::protectionChanged, this, &TrayIcon::refresh);
     // The definitions' age moves with the clock: read again whenever the menu opens.
     connect(m_menu, &QMenu::aboutToShow, this, &TrayIcon::refresh);
