@@ -40,10 +40,9 @@ ScanRecorder::ScanRecorder(Services services, QObject *parent)
 {
     const ScanEngine &engine = m_services.engine;
     connect(&engine, &ScanEngine::started, this, &ScanRecorder::begin);
-    connect(&engine, &ScanEngine::locationStarted, this,
-            [this](DiskJob, const QString &location) {
-                m_current.locations.append(path_text::toBytes(location));
-            });
+    connect(&engine, &ScanEngine::locationStarted, this, [this](DiskJob, const QString &location) {
+        m_current.locations.append(path_text::toBytes(location));
+    });
     connect(&engine, &ScanEngine::detected, this, [this](const Detection &detection) {
         m_problemNames.insert(detection.found.rawPath, detection.problem.problemName);
     });
@@ -76,8 +75,8 @@ void ScanRecorder::finish(const ScanResult &result)
         const QString name =
             m_problemNames.value(detection.found.rawPath, detection.problem.problemName);
         const QString how = howFound(detection);
-        record.addDetection({detection.found.rawPath, name.isEmpty() ? detection.fileName() : name,
-                             how});
+        record.addDetection(
+            {detection.found.rawPath, name.isEmpty() ? detection.fileName() : name, how});
         for (const FoundName &other : detection.alsoFound)
             record.addDetection({other.rawPath, name.isEmpty() ? other.name : name, how});
     }

@@ -106,11 +106,11 @@ void TestScanHistory::eachScanKindLeavesOneRecord_data()
     QTest::addColumn<QString>("location"); // relative to the program folder
     QTest::addColumn<QString>("found");
     QTest::newRow("manual") << ScanRecord::Kind::Manual << u"tree"_s << u"tree/bad1.exe"_s;
-    QTest::newRow("chosen paths")
-        << ScanRecord::Kind::ChosenPaths << u"watched"_s << u"watched/bad2.exe"_s;
+    QTest::newRow("chosen paths") << ScanRecord::Kind::ChosenPaths << u"watched"_s
+                                  << u"watched/bad2.exe"_s;
     QTest::newRow("scheduled") << ScanRecord::Kind::Scheduled << u"tree"_s << u"tree/bad1.exe"_s;
-    QTest::newRow("countdown")
-        << ScanRecord::Kind::Countdown << u"watched"_s << u"watched/bad2.exe"_s;
+    QTest::newRow("countdown") << ScanRecord::Kind::Countdown << u"watched"_s
+                               << u"watched/bad2.exe"_s;
     QTest::newRow("agent pass that finds something new")
         << ScanRecord::Kind::AgentPass << u"watched"_s << u"watched/bad2.exe"_s;
 }
@@ -176,8 +176,8 @@ void TestScanHistory::chosenPathsAloneAreScannedAndTheScanListStays()
     for (const Detection &detection : m_program->scanEngine().detectionList().entries())
         found.append(detection.found.rawPath);
     std::sort(found.begin(), found.end());
-    QCOMPARE(found, (QList<QByteArray>{oddFile,
-                                       m_folder->filePath(u"watched/bad2.exe"_s).toUtf8()}));
+    QCOMPARE(found,
+             (QList<QByteArray>{oddFile, m_folder->filePath(u"watched/bad2.exe"_s).toUtf8()}));
     QCOMPARE(m_folder->read(u"scanlist.txt"_s), m_tree.toUtf8() + "\r\n");
     QVERIFY(!QFile::exists(m_folder->filePath(u"timestamp.txt"_s)));
     QCOMPARE(m_program->scanHistory().records().last().kind, ScanRecord::Kind::ChosenPaths);

@@ -1,5 +1,7 @@
 #include "core/program_folder.h"
+#include "history_output.h"
 #include "platform/path_text.h"
+#include "results/scan_history.h"
 #include "scan/version_report.h"
 #include "scan_command.h"
 
@@ -73,7 +75,14 @@ int main(int argc, char *argv[])
         QStringLiteral("version"),
         QStringLiteral("Print the program's version, the date and number of the definitions, "
                        "the number of content signatures and the program folder, and exit."));
-    parser.addOptions({programFolder, json, withPath, quiet, windowProcedure, version});
+    const QCommandLineOption history(
+        QStringLiteral("history"),
+        QStringLiteral("Print the history of the program's scans, oldest first (the last "
+                       "1,000): one row per scan (start, kind, files looked at, detections, "
+                       "ignored, removed, seconds, locations), each followed by a row per "
+                       "detection whose first column is empty (path, problem name, how it "
+                       "was found); with --json, one JSON object per scan. Scans nothing."));
+    parser.addOptions({programFolder, json, withPath, quiet, windowProcedure, version, history});
     parser.addPositionalArgument(QStringLiteral("LOCATION"),
                                  QStringLiteral("Files and folders to scan, in order."),
                                  QStringLiteral("LOCATION..."));
@@ -103,6 +112,13 @@ int main(int argc, char *argv[])
     }
     if (parser.isSet(version)) {
         out.write(brindle::version_report::text(options.programFolder).toUtf8());
+        return 0;
+    }
+    if (parser.isSet(history)) {
+        const QList<brindle::ScanRecord> records =
+            brindle::ScanHistory::read(brindle::ScanHistory::pathIn(options.programFolder));
+        out.write(parser.isSet(json) ? brindle::historyJson(records)
+                                     : brindle::historyRows(records));
         return 0;
     }
     options.locations = parser.positionalArguments();
