@@ -23,6 +23,7 @@ enum class WindowId {
     Removal,            // AntivirusDelete
     Quarantine,
     ScanProgress, // scan
+    ScanHistory,
 };
 
 } // namespace brindle
