@@ -65,21 +65,20 @@ ScanHistoryWindow::ScanHistoryWindow(const ScanHistory &history, QWidget *parent
     : QWidget(parent), m_history(history)
 {
     using namespace window_parts;
-    QVBoxLayout *layout = menuWindow(this, QStringLiteral("ScanHistory"), caption(),
-                                     QStringLiteral("Close History"));
-    QLabel *intro = text(
-        QStringLiteral("Label1"),
-        QStringLiteral("The last %1 scans are kept here, newest first. Click on a scan to see "
-                       "what it found.")
-            .arg(QLocale().toString(ScanHistory::kMaxRecords)),
-        this);
+    QVBoxLayout *layout =
+        menuWindow(this, QStringLiteral("ScanHistory"), caption(), QStringLiteral("Close History"));
+    QLabel *intro =
+        text(QStringLiteral("Label1"),
+             QStringLiteral("The last %1 scans are kept here, newest first. Click on a scan to see "
+                            "what it found.")
+                 .arg(QLocale().toString(ScanHistory::kMaxRecords)),
+             this);
     intro->setFixedWidth(kHistoryWindowWidth);
     layout->addWidget(intro);
 
     m_scans = listOf(QStringLiteral("List1"), QStringLiteral("Scans"),
                      {QStringLiteral("When"), QStringLiteral("Kind"), QStringLiteral("Files"),
-                      QStringLiteral("Found"), QStringLiteral("Time"),
-                      QStringLiteral("Locations")},
+                      QStringLiteral("Found"), QStringLiteral("Time"), QStringLiteral("Locations")},
                      this);
     m_scans->setColumnWidth(0, 150);
     m_scans->setColumnWidth(1, 130);
@@ -93,10 +92,9 @@ ScanHistoryWindow::ScanHistoryWindow(const ScanHistory &history, QWidget *parent
     m_summary->setFixedWidth(kHistoryWindowWidth);
     layout->addWidget(m_summary);
 
-    m_detections = listOf(QStringLiteral("List2"), QStringLiteral("Detections of the scan"),
-                          {QStringLiteral("Problem"), QStringLiteral("Found by"),
-                           QStringLiteral("Path")},
-                          this);
+    m_detections = listOf(
+        QStringLiteral("List2"), QStringLiteral("Detections of the scan"),
+        {QStringLiteral("Problem"), QStringLiteral("Found by"), QStringLiteral("Path")}, this);
     m_detections->setColumnWidth(0, 200);
     m_detections->setColumnWidth(1, 80);
     m_detections->setFixedSize(kHistoryWindowWidth, 180);
@@ -117,10 +115,10 @@ void ScanHistoryWindow::showScans()
     for (qsizetype i = records.size() - 1; i >= 0; --i) {
         const ScanRecord &record = records[i];
         auto *row = new QTreeWidgetItem(
-            m_scans, {QLocale().toString(record.started, QLocale::ShortFormat),
-                      kindCaption(record), QLocale().toString(record.filesLookedAt),
-                      QLocale().toString(record.detectionCount), durationText(record.durationMs),
-                      locationsText(record)});
+            m_scans,
+            {QLocale().toString(record.started, QLocale::ShortFormat), kindCaption(record),
+             QLocale().toString(record.filesLookedAt), QLocale().toString(record.detectionCount),
+             durationText(record.durationMs), locationsText(record)});
         row->setToolTip(5, row->text(5));
     }
     if (records.isEmpty()) {
