@@ -154,9 +154,10 @@ void TestInstanceBeacon::secondStartHandsOverPathsToScan()
     QVERIFY(running.listening());
 
     QVERIFY(InstanceBeacon(folder.path()).askRunningCopyToScan(paths, brindle::test::deadlineMs()));
-    QCOMPARE(running.scans().size(), 1);
+    const QList<QStringList> scans = running.scans();
+    QCOMPARE(scans.size(), 1);
     QList<QByteArray> received;
-    for (const QString &path : running.scans().first())
+    for (const QString &path : scans.first())
         received.append(brindle::path_text::toBytes(path));
     QCOMPARE(received, paths);
     QCOMPARE(running.timesShown(), 1); // the window comes to the front as well

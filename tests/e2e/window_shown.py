@@ -7,15 +7,7 @@ import sys
 
 from Xlib import X, Xatom, Xutil, display, protocol
 
-
-def windows_titled(window, title):
-    name = window.get_wm_name()
-    if isinstance(name, bytes):
-        name = name.decode("utf-8", "replace")
-    if name and name.startswith(title):
-        yield window
-    for child in window.query_tree().children:
-        yield from windows_titled(child, title)
+from close_box import matches as windows_titled
 
 
 def main():
