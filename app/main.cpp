@@ -200,11 +200,17 @@ int main(int argc, char *argv[])
         tray.show();
         QObject::connect(&beacon, &InstanceBeacon::showRequested, &window,
                          &MainWindow::bringToFront);
-        QObject::connect(&beacon, &InstanceBeacon::scanRequested, &program, &Program::scanPaths);
+        // Paths from the file manager; a refusal (another scan runs) shows the
+        // scan page, whose status box says why, as Start Scan does.
+        const auto scanChosenPaths = [&program, &window](const QStringList &paths) {
+            if (!program.scanPaths(paths))
+                window.showScanPage();
+        };
+        QObject::connect(&beacon, &InstanceBeacon::scanRequested, &window, scanChosenPaths);
         // Started to scan some paths: they are scanned once the window shows.
         if (!scan.paths.isEmpty())
-            QTimer::singleShot(0, &program,
-                               [&program, &scan] { program.scanPaths(pathTexts(scan.paths)); });
+            QTimer::singleShot(
+                0, &window, [scanChosenPaths, &scan] { scanChosenPaths(pathTexts(scan.paths)); });
         exitCode = QApplication::exec();
     }
     // Everything is stored. A walk blocked in a read of a hung file system
