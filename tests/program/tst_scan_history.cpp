@@ -33,6 +33,7 @@ private Q_SLOTS:
     void chosenPathsAloneAreScannedAndTheScanListStays();
     void historyKeepsTheLastThousand();
     void recordsReadBackAsWritten();
+    void removalsAreToldInTheLatestRecord();
     void linesThatAreNoRecordAreLeftOut();
 
 private:
@@ -246,6 +247,30 @@ void TestScanHistory::recordsReadBackAsWritten()
     QCOMPARE(json.value(u"removed_count"_s).toInteger(), 2);
 
     QCOMPARE(ScanRecord::fromJson(json), std::optional<ScanRecord>(record));
+}
+
+// What the removal takes after a scan is told in that scan's record, and
+// saved with it; with no record yet there is nothing to tell it in.
+void TestScanHistory::removalsAreToldInTheLatestRecord()
+{
+    const QString path = ScanHistory::pathIn(m_folder->path());
+    ScanHistory history(path);
+    history.load();
+    QVERIFY(!history.addRemovedToLatest("/x/a.exe", true));
+    ScanRecord older;
+    older.started = QDateTime(QDate(2027, 1, 3), QTime(8, 0));
+    ScanRecord latest = older;
+    latest.started = older.started.addSecs(60);
+    QVERIFY(history.append(older));
+    QVERIFY(history.append(latest));
+    QVERIFY(history.addRemovedToLatest("/x/a.exe", true));
+    QVERIFY(history.addRemovedToLatest("/x/b.exe", false));
+    const QList<ScanRecord> read = ScanHistory::read(path);
+    QCOMPARE(read.size(), 2);
+    QCOMPARE(read.first(), older);
+    QCOMPARE(read.last().quarantined, QList<QByteArray>{"/x/a.exe"});
+    QCOMPARE(read.last().deleted, QList<QByteArray>{"/x/b.exe"});
+    QCOMPARE(read.last().removedCount, 2);
 }
 
 void TestScanHistory::linesThatAreNoRecordAreLeftOut()
