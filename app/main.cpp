@@ -3,17 +3,23 @@
 #include "platform/linux/instance_beacon.h"
 #include "platform/linux/lock_file_instance.h"
 #include "platform/linux/windows/qt_prompts.h"
+#include "platform/path_text.h"
 #include "program/program.h"
 #include "real_services.h"
 #include "scan/version_report.h"
 #include "ui/windows/main_window.h"
+#include "ui/windows/tray_icon.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QList>
+#include <QTimer>
 
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <cstdio>
 #include <optional>
@@ -61,9 +67,13 @@ std::optional<int> answerInformationOption(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
+        if (argument == "--scan")
+            break; // what follows are paths, whatever they are named
         if (argument == "--help" || argument == "-h") {
-            std::printf("Usage: brindle [--help | --version]\n"
+            std::printf("Usage: brindle [--help | --version | --scan PATH...]\n"
                         "Opens the main window of Brindle Antivirus and Antispyware.\n"
+                        "  --scan PATH...  scans these files and folders once (the scan list\n"
+                        "                  stays as it is), in the running copy if one runs\n"
                         "See brindle(1), and brindle-scan(1) for scans from a terminal.\n");
             return 0;
         }
@@ -73,12 +83,62 @@ std::optional<int> answerInformationOption(int argc, char *argv[])
     return std::nullopt;
 }
 
+// The paths after --scan, as the bytes the caller gave (a name need not be
+// UTF-8), made absolute against this process's folder, since the running copy
+// that may scan them has another. They are taken out of the arguments the
+// windows' library sees, so that a file named like one of its options
+// (-display) stays a path.
+struct ScanArguments {
+    bool given = false;
+    QList<QByteArray> paths;
+};
+
+ScanArguments takeScanArguments(int &argc, char *argv[])
+{
+    ScanArguments scan;
+    int kept = 1;
+    QByteArray folder;
+    if (char *cwd = ::getcwd(nullptr, 0)) {
+        folder = cwd;
+        std::free(cwd);
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (!scan.given && argument == "--scan") {
+            scan.given = true;
+            continue;
+        }
+        if (!scan.given) {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        if (argument == "--" || argument.empty())
+            continue;
+        QByteArray path(argument.data(), qsizetype(argument.size()));
+        if (!path.startsWith('/'))
+            path = folder + '/' + path;
+        scan.paths.append(path);
+    }
+    argc = kept;
+    argv[kept] = nullptr;
+    return scan;
+}
+
+QStringList pathTexts(const QList<QByteArray> &paths)
+{
+    QStringList texts;
+    for (const QByteArray &path : paths)
+        texts.append(path_text::fromBytes(path));
+    return texts;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     if (const std::optional<int> answered = answerInformationOption(argc, argv))
         return *answered;
+    const ScanArguments scan = takeScanArguments(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brindle Antivirus and Antispyware"));
     QApplication::setApplicationVersion(QString::fromLatin1(version_report::kProgramVersion));
@@ -99,7 +159,12 @@ int main(int argc, char *argv[])
     LockFileInstance instance(LockFileInstance::lockFilePathIn(programFolder));
     InstanceBeacon beacon(programFolder);
     if (!instance.claim()) {
-        if (instance.heldByAnotherCopy() && beacon.callRunningCopy()) {
+        if (instance.heldByAnotherCopy() && !scan.paths.isEmpty() &&
+            beacon.askRunningCopyToScan(scan.paths)) {
+            std::fprintf(stderr, "brindle: already running; it scans the paths given\n");
+            return 0;
+        }
+        if (instance.heldByAnotherCopy() && scan.paths.isEmpty() && beacon.callRunningCopy()) {
             std::fprintf(stderr, "brindle: already running; its window is brought to the front\n");
             return 0;
         }
@@ -124,8 +189,28 @@ int main(int argc, char *argv[])
         MainWindow window(program);
         window.load();
         window.show();
+        // The tray icon: the protection at a glance and a menu; the close box
+        // still ends the program, as the window's own Exit does.
+        TrayIcon tray(program);
+        QObject::connect(&tray, &TrayIcon::windowRequested, &window, &MainWindow::bringToFront);
+        QObject::connect(&tray, &TrayIcon::startScanRequested, &window, [&window] {
+            window.bringToFront();
+            window.startManualScan();
+        });
+        tray.show();
         QObject::connect(&beacon, &InstanceBeacon::showRequested, &window,
                          &MainWindow::bringToFront);
+        // Paths from the file manager; a refusal (another scan runs) shows the
+        // scan page, whose status box says why, as Start Scan does.
+        const auto scanChosenPaths = [&program, &window](const QStringList &paths) {
+            if (!program.scanPaths(paths))
+                window.showScanPage();
+        };
+        QObject::connect(&beacon, &InstanceBeacon::scanRequested, &window, scanChosenPaths);
+        // Started to scan some paths: they are scanned once the window shows.
+        if (!scan.paths.isEmpty())
+            QTimer::singleShot(
+                0, &window, [scanChosenPaths, &scan] { scanChosenPaths(pathTexts(scan.paths)); });
         exitCode = QApplication::exec();
     }
     // Everything is stored. A walk blocked in a read of a hung file system

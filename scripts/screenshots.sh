@@ -87,6 +87,7 @@ shoot_secondary "Registry Scanner" "Brindle Antivirus and Antispyware  - Registr
 shoot_secondary "Get Updates" "Brindle Antivirus and Antispyware - Updater" updater-window
 shoot_secondary "Live Help" "Brindle  Live Help" live-help-window
 shoot_secondary "Help / Options" "Help /Options  Menu" help-menu-window
+shoot_secondary "Scan History" "Brindle Antivirus and Antispyware - History of Scans" history-window
 drive press "Main / Home"
 visit_every_window
 kill "$program" 2>/dev/null || true

@@ -9,10 +9,12 @@
 #include "firewall/firewall_narrator.h"
 #include "platform/prompts.h"
 #include "program/detection_notices.h"
+#include "program/scan_recorder.h"
 #include "quarantine/program_quarantine.h"
 #include "quarantine/quarantine_store.h"
 #include "registry/registry_scanner.h"
 #include "results/quarantine_list.h"
+#include "results/scan_history.h"
 #include "scan/never_scanned.h"
 #include "signatures/signature_folder.h"
 #include "update/definition_updater.h"
@@ -60,6 +62,13 @@ Program::Program(ProgramServices services, QObject *parent)
     m_quarantineUpkeepTimer->setInterval(std::chrono::hours(1));
     connect(m_quarantineUpkeepTimer, &QTimer::timeout, this, &Program::tickQuarantineUpkeep);
     m_quarantineUpkeepTimer->start();
+    m_scanHistory =
+        std::make_unique<ScanHistory>(ScanHistory::pathIn(services.settings.programFolder()));
+    m_scanHistory->load();
+    connect(m_scanHistory.get(), &ScanHistory::saveFailed, this, &Program::tellAboutWriteFailure);
+    m_scanRecorder = std::make_unique<ScanRecorder>(
+        ScanRecorder::Services{m_engine, m_removal, *m_scanHistory, services.clock,
+                               [this] { return m_scanningChosenPaths; }});
     m_statusLog = std::make_unique<StatusLog>(services.prompts, services.clock, m_scanStatusBox);
     m_soundOptions = std::make_unique<SoundOptions>(services.settings, m_soundMode);
     const DefinitionDatabase &database = services.database;
@@ -77,6 +86,19 @@ Program::Program(ProgramServices services, QObject *parent)
     connectScans();
     followAutoUpdate();
     buildConnectionBlocker();
+    connect(this, &Program::activeAgentSwitched, this, &Program::protectionChanged);
+    connect(m_blocker.get(), &ConnectionBlocker::switched, this, &Program::protectionChanged);
+    connect(m_definitionUpdater.get(), &DefinitionUpdater::databaseInstalled, this,
+            &Program::protectionChanged);
+}
+
+ProtectionSummary Program::protectionSummary() const
+{
+    ProtectionSummary summary;
+    summary.activeAgentOn = m_automaticScans.activeAgent().running();
+    summary.firewallOn = m_blocker->switchState() == BlockerSwitch::On;
+    summary.definitionsDate = m_services.database.definitionsDate();
+    return summary;
 }
 
 Program::~Program() = default;
@@ -101,6 +123,10 @@ void Program::connectScans()
     // The job that ended gives the disks back last, after every window has
     // shown its end and a schedule has counted its next period.
     connect(&m_engine, &ScanEngine::jobDone, this, [this](DiskJob job) {
+        if (m_scanningChosenPaths) {
+            m_scanningChosenPaths = false;
+            m_engine.setScope(ScanScope::WholeProcedure);
+        }
         m_automaticScans.scanDone(job);
         m_diskJobs.end(job);
     });
@@ -157,6 +183,18 @@ bool Program::startManualScan()
 {
     const auto outcome = m_diskJobs.request(DiskJob::ManualScan, [this] {
         m_engine.startManualScan(m_scanLocations.entries(), DiskJob::ManualScan);
+    });
+    return outcome == DiskJobCoordinator::Outcome::Started;
+}
+
+bool Program::scanPaths(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return false;
+    const auto outcome = m_diskJobs.request(DiskJob::ManualScan, [this, paths] {
+        m_scanningChosenPaths = true;
+        m_engine.setScope(ScanScope::LocationsOnly);
+        m_engine.startManualScan(paths, DiskJob::ManualScan);
     });
     return outcome == DiskJobCoordinator::Outcome::Started;
 }

@@ -7,6 +7,7 @@
 #include "platform/tcp_table.h"
 #include "program/automatic_scans.h"
 #include "program/program_services.h"
+#include "program/protection_summary.h"
 #include "program/startup.h"
 #include "program/user_settings.h"
 #include "results/ignore_list_editor.h"
@@ -36,6 +37,8 @@ class DetectionNotices;
 class QuarantineList;
 class QuarantineStore;
 class RegistryScanner;
+class ScanHistory;
+class ScanRecorder;
 class SoundOptions;
 class StatusLog;
 class UpdateNarrator;
@@ -68,7 +71,12 @@ public:
     const QString &defaultScanLocation() const { return m_automaticScans.defaultScanLocation(); }
     const ScanEngine &scanEngine() const { return m_engine; }
     const ScanNarrator &scanNarrator() const { return m_narrator; }
+    // The last finished scans, for the History window.
+    const ScanHistory &scanHistory() const { return *m_scanHistory; }
     bool isExiting() const { return m_exiting; }
+    // The Active Agent, the Firewall and the definitions' age, for the tray
+    // icon; protectionChanged() tells when it may have changed.
+    ProtectionSummary protectionSummary() const;
 
     const StatusBox &scanStatusBox() const { return m_scanStatusBox; }
     const StatusBox &firewallStatusBox() const { return m_firewallStatusBox; }
@@ -95,6 +103,14 @@ public:
     // "Start Scan": the manual scan over the scan list. False, and the scan
     // status box says so, while another disk job runs.
     bool startManualScan();
+    // The files and folders a user chose in the file manager (or named on the
+    // command line), scanned once as a manual scan of those alone: the scan
+    // list stays as it is, and neither the process check nor the temp folder
+    // is added. False, and the scan status box says so, while another disk
+    // job runs or when no path is given.
+    bool scanPaths(const QStringList &paths);
+    // True while the manual scan in progress is one of scanPaths().
+    bool scanningChosenPaths() const { return m_scanningChosenPaths; }
     // The stop button: ends the walk in progress, whatever started it.
     void stopScan();
     // Opening the scan page from its tab lets a stopped walk go on.
@@ -208,6 +224,8 @@ Q_SIGNALS:
     void autoUpdateChanged();                      // the update countdown ticked or changed
     void autoUpdateDue();                          // the update countdown reached zero
     void activeAgentSwitched(bool on);
+    // The Active Agent or the Firewall was switched, or new definitions came.
+    void protectionChanged();
     void activeAgentTicked();
     // An Active Agent pass ended; the file names of every report row, in order.
     void agentPassFinished(const QStringList &reportFileNames);
@@ -248,6 +266,8 @@ private:
     std::unique_ptr<QuarantineList> m_quarantineList;
     AutomaticScans m_automaticScans;
     std::unique_ptr<DetectionNotices> m_detectionNotices; // with the desktop's notifications
+    std::unique_ptr<ScanHistory> m_scanHistory;
+    std::unique_ptr<ScanRecorder> m_scanRecorder;
 
     std::unique_ptr<RegistryScanner> m_registryScanner;
     std::unique_ptr<QNetworkAccessManager> m_network;
@@ -259,6 +279,7 @@ private:
     std::unique_ptr<ConnectionBlocker> m_blocker;
     std::unique_ptr<FirewallNarrator> m_firewallNarrator;
     bool m_exiting = false;
+    bool m_scanningChosenPaths = false;
 
     QTimer *m_firewallTimer = nullptr;
     QTimer *m_autoUpdateTimer = nullptr;

@@ -255,6 +255,14 @@ void RemovalSession::deleteSingleInstance()
 
 RemovalSession::Removal RemovalSession::removeInstance(const Instance &instance)
 {
+    const Removal removal = takeAway(instance);
+    if (removal != Removal::Stayed)
+        Q_EMIT fileRemoved(instance.file.path, removal == Removal::Kept);
+    return removal;
+}
+
+RemovalSession::Removal RemovalSession::takeAway(const Instance &instance)
+{
     if (instance.isFolder) {
         m_services.statusBox.appendAndScroll(
             notDeletedLine(instance, QStringLiteral("it is a folder")));

@@ -96,6 +96,8 @@ Q_SIGNALS:
     void statusLineChanged(const QString &text);
     void searchingChanged(bool searching);
     void searchFinished();
+    // A file was taken away: into the quarantine, or deleted.
+    void fileRemoved(const QByteArray &path, bool keptInQuarantine);
 
 private:
     void startSearch();
@@ -106,6 +108,7 @@ private:
     // cannot be kept) and tells the scan status box about a failure.
     enum class Removal { Kept, Deleted, Stayed };
     Removal removeInstance(const Instance &instance);
+    Removal takeAway(const Instance &instance);
     Removal keepInstance(const Instance &instance);
     // All of them at once: the quarantine keeps its files in one batch.
     QList<Removal> removeInstances(const QList<Instance> &instances);

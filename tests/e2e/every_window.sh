@@ -106,4 +106,6 @@ visit_every_window() {
   drive press "Press OK"
   look_at_window "Brindle  Antivirus and Spyware Scanner -  Delete Mode" removal-window
   close_window "Brindle  Antivirus and Spyware Scanner -  Delete Mode"
+  # The scan just made is in the history.
+  visit "Scan History" "Brindle Antivirus and Antispyware - History of Scans" history-window
 }

@@ -39,7 +39,12 @@ expect() {
 }
 
 expect "brindle --v" "--version"
-expect "brindle " "--help --version"
+expect "brindle " "--help --scan --version"
+expect "brindle --s" "--scan"
+# After --scan, files and folders, even one named like an option.
+expect "brindle --scan $work/p" "$work/pictures $work/plain.txt $work/program folder"
+expect "brindle --scan $work/plain.txt $work/pi" "$work/pictures"
+expect "brindle-scan --h" "--help --history"
 expect "brindle-scan --j" "--json"
 expect "brindle-scan --wi" "--window-procedure --with-path"
 expect "brindle-scan --win" "--window-procedure"

@@ -110,6 +110,11 @@ void TestInstall::layout_data()
             << u"share/bash-completion/completions/"_s + name << false;
     }
     QTest::newRow("desktop entry") << u"share/applications/brindle.desktop"_s << false;
+    QTest::newRow("Dolphin service menu")
+        << u"share/kio/servicemenus/brindle-scan.desktop"_s << false;
+    QTest::newRow("Nautilus extension")
+        << u"share/nautilus-python/extensions/brindle_nautilus.py"_s << false;
+    QTest::newRow("Nautilus script") << u"share/doc/brindle/examples/Scan with Brindle"_s << true;
     QTest::newRow("icon") << u"share/icons/hicolor/scalable/apps/brindle.svg"_s << false;
     QTest::newRow("copyright") << u"share/doc/brindle/copyright"_s << false;
     QTest::newRow("changelog") << u"share/doc/brindle/changelog.Debian.gz"_s << false;

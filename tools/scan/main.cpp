@@ -1,5 +1,7 @@
 #include "core/program_folder.h"
+#include "history_output.h"
 #include "platform/path_text.h"
+#include "results/scan_history.h"
 #include "scan/version_report.h"
 #include "scan_command.h"
 
@@ -94,8 +96,15 @@ int main(int argc, char *argv[])
                        "\"kept_as\", or \"not_quarantined\" with \"reason\", before the "
                        "summary). A file that cannot be moved stays where it is and is told on "
                        "standard error."));
+    const QCommandLineOption history(
+        QStringLiteral("history"),
+        QStringLiteral("Print the history of the program's scans, oldest first (the last "
+                       "1,000): one row per scan (start, kind, files looked at, detections, "
+                       "ignored, removed, seconds, locations), each followed by a row per "
+                       "detection whose first column is empty (path, problem name, how it "
+                       "was found); with --json, one JSON object per scan. Scans nothing."));
     parser.addOptions({programFolder, json, withPath, quiet, windowProcedure, quarantine, version,
-                       exclude, excludeFrom});
+                       exclude, excludeFrom, history});
     parser.addPositionalArgument(QStringLiteral("LOCATION"),
                                  QStringLiteral("Files and folders to scan, in order."),
                                  QStringLiteral("LOCATION..."));
@@ -125,6 +134,13 @@ int main(int argc, char *argv[])
     }
     if (parser.isSet(version)) {
         out.write(brindle::version_report::text(options.programFolder).toUtf8());
+        return 0;
+    }
+    if (parser.isSet(history)) {
+        const QList<brindle::ScanRecord> records =
+            brindle::ScanHistory::read(brindle::ScanHistory::pathIn(options.programFolder));
+        out.write(parser.isSet(json) ? brindle::historyJson(records)
+                                     : brindle::historyRows(records));
         return 0;
     }
     options.locations = parser.positionalArguments();

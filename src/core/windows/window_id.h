@@ -24,6 +24,7 @@ enum class WindowId {
     Quarantine,
     ScanProgress, // scan
     Settings,
+    ScanHistory,
 };
 
 } // namespace brindle

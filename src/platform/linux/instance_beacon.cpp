@@ -1,5 +1,7 @@
 #include "platform/linux/instance_beacon.h"
 
+#include "platform/path_text.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -7,14 +9,29 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+#include <memory>
+
 namespace brindle {
 
 namespace {
 
+// A call is one line naming what it asks. A scan request goes on with one
+// line per path, in base64 (a name may hold any byte, a newline too), and
+// ends with an empty line.
 constexpr char kShowRequest[] = "show\n";
 constexpr char kShownReply[] = "shown\n";
+constexpr char kScanRequest[] = "scan\n";
+constexpr char kScanningReply[] = "scanning\n";
+// A path's line: its base64, the line end and room to spare.
+constexpr qint64 kMaxLineBytes = (InstanceBeacon::kMaxPathBytes + 2) / 3 * 4 + 8;
 
 } // namespace
+
+// What one caller has sent of a scan request so far.
+struct ScanRequestReading {
+    bool scanning = false;
+    QStringList paths;
+};
 
 InstanceBeacon::InstanceBeacon(const QString &programFolder, QObject *parent)
     : QObject(parent), m_socketPath(socketPathFor(programFolder))
@@ -54,32 +71,80 @@ void InstanceBeacon::answer()
 {
     while (QLocalSocket *caller = m_server->nextPendingConnection()) {
         connect(caller, &QLocalSocket::disconnected, caller, &QObject::deleteLater);
-        connect(caller, &QLocalSocket::readyRead, this, [this, caller] {
-            if (!caller->canReadLine())
-                return;
-            if (caller->readLine(64) == kShowRequest) {
-                Q_EMIT showRequested();
-                caller->write(kShownReply);
+        auto reading = std::make_shared<ScanRequestReading>();
+        connect(caller, &QLocalSocket::readyRead, this, [this, caller, reading] {
+            while (caller->canReadLine()) {
+                const QByteArray line = caller->readLine(kMaxLineBytes);
+                if (!line.endsWith('\n') || !takeLine(*caller, *reading, line)) {
+                    caller->disconnectFromServer();
+                    return;
+                }
             }
-            caller->disconnectFromServer();
+            // A line longer than any path's is no call of ours.
+            if (caller->bytesAvailable() > kMaxLineBytes)
+                caller->disconnectFromServer();
         });
     }
 }
 
+// One line of a call; false when the call is over (answered or refused).
+bool InstanceBeacon::takeLine(QLocalSocket &caller, ScanRequestReading &reading,
+                              const QByteArray &line)
+{
+    if (!reading.scanning) {
+        if (line == kShowRequest) {
+            Q_EMIT showRequested();
+            caller.write(kShownReply);
+            return false;
+        }
+        reading.scanning = line == kScanRequest;
+        return reading.scanning;
+    }
+    if (line == "\n") {
+        Q_EMIT showRequested();
+        Q_EMIT scanRequested(reading.paths);
+        caller.write(kScanningReply);
+        return false;
+    }
+    const auto decoded =
+        QByteArray::fromBase64Encoding(line.chopped(1), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty() || decoded.decoded.size() > kMaxPathBytes ||
+        reading.paths.size() >= kMaxScanPaths || !decoded.decoded.startsWith('/'))
+        return false;
+    reading.paths.append(path_text::fromBytes(decoded.decoded));
+    return true;
+}
+
 bool InstanceBeacon::callRunningCopy(int timeoutMs) const
+{
+    return call(kShowRequest, kShownReply, timeoutMs);
+}
+
+bool InstanceBeacon::askRunningCopyToScan(const QList<QByteArray> &paths, int timeoutMs) const
+{
+    QByteArray request = kScanRequest;
+    for (const QByteArray &path : paths)
+        request += path.toBase64() + '\n';
+    request += '\n';
+    return call(request, kScanningReply, timeoutMs);
+}
+
+bool InstanceBeacon::call(const QByteArray &request, const QByteArray &reply, int timeoutMs) const
 {
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
     if (!socket.waitForConnected(timeoutMs))
         return false;
-    socket.write(kShowRequest);
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
+    socket.write(request);
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(timeoutMs))
+            return false;
+    }
     while (!socket.canReadLine()) {
         if (!socket.waitForReadyRead(timeoutMs))
             return false;
     }
-    return socket.readLine(64) == kShownReply;
+    return socket.readLine(64) == reply;
 }
 
 } // namespace brindle

@@ -32,6 +32,18 @@ QList<HelpTopic> HelpTexts::topics()
                         "button to scan. Suspicious  files such as viruses and spyware will go in "
                         "the search results table. Step2: Click on one of the results to proceed "
                         "to delete mode.")},
+        // Beyond the questions the program always had: the desktop's ways in.
+        {QStringLiteral("- How do I scan a file from the file manager?"),
+         QStringLiteral("Q: How do I scan a file from the file manager? Answer: Choose the files "
+                        "and folders, open their menu and click Scan with Brindle (Dolphin; "
+                        "Nautilus with python3-nautilus), or Open With and Brindle. Only those "
+                        "are scanned; the scan list stays as it is. If the program runs, it "
+                        "scans them and comes to the front. From a terminal: brindle --scan "
+                        "PATH...")},
+        {QStringLiteral("- Where are my past scans?"),
+         QStringLiteral("Q: Where are my past scans? Answer: Click Scan History in the menu on "
+                        "the left: the last 1,000 scans, newest first; click one to see what it "
+                        "found. From a terminal: brindle-scan --history.")},
     };
 }
 

@@ -39,6 +39,9 @@ public:
     void showLiveHelpOff();
     // Un-minimises the window and brings it in front of the others.
     void bringToFront();
+    // The Start Scan tab: the manual scan over the scan list; a refusal
+    // shows the scan page, whose status box says why.
+    void startManualScan();
 
     Program &program() { return m_program; }
     WindowManager &windows() { return m_windows; }
@@ -69,7 +72,6 @@ private:
     void showCountdownScanFrame();
     void setStartScanTabShown(bool shown);
     void setScanStatsTabShown(bool shown);
-    void startManualScan();
     void stopScan();
     void openScheduleWindow(bool withCue);
     void openFirewallPage();

@@ -82,11 +82,9 @@ void MainWindow::buildLeftMenu()
         const char16_t *objectName;
         const char16_t *caption;
     };
-    const Entry entries[] = {{u"Image19", u"Main / Home"},
-                             {u"IPBlo", u"Firewall"},
-                             {u"Image46", u"Registry Scanner"},
-                             {u"Image42", u"Live Help"},
-                             {u"Image22", u"Get Updates"}};
+    const Entry entries[] = {{u"Image19", u"Main / Home"},      {u"IPBlo", u"Firewall"},
+                             {u"Image46", u"Registry Scanner"}, {u"Image42", u"Live Help"},
+                             {u"Image22", u"Get Updates"},      {u"HistoryMenu", u"Scan History"}};
     QList<PictureButton *> buttons;
     int top = 180;
     for (const Entry &entry : entries) {
@@ -111,6 +109,8 @@ void MainWindow::buildLeftMenu()
         m_windows.open(WindowId::Updater);
         m_program.playGatedCue(QStringLiteral("acessupdate.WAV"));
     });
+    connect(buttons[5], &QPushButton::clicked, this,
+            [this] { m_windows.open(WindowId::ScanHistory); });
 
     auto *closePicture = new PictureButton(
         QStringLiteral("Image37"), QStringLiteral("Exit Program"), Style::Danger, m_leftMenu);

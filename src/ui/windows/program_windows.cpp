@@ -13,6 +13,7 @@
 #include "protection/windows/schedule_window.h"
 #include "registry/windows/registry_scanner_window.h"
 #include "results/windows/results_windows.h"
+#include "results/windows/scan_history_window.h"
 #include "ui/help/windows/about_window.h"
 #include "ui/help/windows/help_menu_window.h"
 #include "ui/help/windows/help_section_window.h"
@@ -133,6 +134,9 @@ void registerToolWindows(WindowManager &windows, Program &program, QWidget *main
         QObject::connect(sound, &SoundOptionsWindow::optionChosen, &program,
                          &Program::chooseSoundMode);
         return sound;
+    });
+    windows.add(WindowId::ScanHistory, [&program, mainWindow] {
+        return new ScanHistoryWindow(program.scanHistory(), mainWindow);
     });
 }
 
