@@ -12,6 +12,7 @@
 #include "quarantine/quarantine_store.h"
 #include "registry/registry_scanner.h"
 #include "results/quarantine_list.h"
+#include "rules/rule_detector.h"
 #include "signatures/signature_folder.h"
 #include "update/definition_updater.h"
 #include "update/update_narrator.h"
@@ -83,6 +84,9 @@ Program::Program(ProgramServices services, QObject *parent)
     m_updateNarrator->speakThrough(m_scanStatusBox, m_soundCue, services.prompts);
     connect(&m_services.settings, &SettingsStore::writeFailed, this,
             &Program::tellAboutWriteFailure);
+    // Beside the names and the hash lists, the YARA rules of the same folder.
+    m_engine.addDetector(
+        std::make_shared<RuleDetector>(SignatureFolder::pathIn(services.settings.programFolder())));
     connectScans();
     followAutoUpdate();
     buildConnectionBlocker();

@@ -14,9 +14,10 @@ namespace brindle {
 
 // How the removal recognises the instances of one detection on the drives
 // it walks, one alternative per way of looking: every entry named like it
-// (letter case aside), or every regular file of a size that a check of the
-// open file accepts (the check runs on the walk's listing threads; none: it
-// could not tell, and the file is passed over).
+// (letter case aside), or every regular file of a size (with orSmaller: of
+// at most that size) that a check of the open file accepts (the check runs
+// on the walk's listing threads; none: it could not tell, and the file is
+// passed over).
 struct NameInstances {
     QByteArray rawName;
 };
@@ -25,6 +26,7 @@ struct ContentInstances {
         int folderFd, const char *name, const SeenFile &seen, const std::atomic<bool> &cancel)>;
     quint64 size = 0;
     Check matches;
+    bool orSmaller = false;
 };
 using InstanceRule = std::variant<NameInstances, ContentInstances>;
 

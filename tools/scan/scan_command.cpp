@@ -7,6 +7,7 @@
 #include "platform/linux/posix_directory_walker.h"
 #include "platform/linux/proc_process_table.h"
 #include "platform/linux/system_clock.h"
+#include "rules/rule_detector.h"
 #include "scan/scan_engine.h"
 #include "scan/scan_narrator.h"
 #include "scan/scan_texts.h"
@@ -151,6 +152,8 @@ ScanCommand::Outcome ScanCommand::scan(const QStringList &locations, SettingsSto
     SystemClock clock;
     ScanEngine engine({settings, database, processes, walker, clock, ScanEngine::systemTempFolder(),
                        SignatureFolder::pathIn(m_options.programFolder)});
+    engine.addDetector(
+        std::make_shared<RuleDetector>(SignatureFolder::pathIn(m_options.programFolder)));
     engine.setScope(m_options.scope);
     engine.setDefinitionList(definitionList);
     engine.setAutoscanEngaged(settings.read(settings_schema::autoscan).value_or(OnOff()).isOn());
