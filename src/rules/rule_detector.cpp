@@ -18,8 +18,8 @@ QString severity()
 
 QString description(const RuleMatch &match)
 {
-    const QString where = QStringLiteral("the rule %1 of the rules file %2")
-                              .arg(match.rule, match.rulesFile);
+    const QString where =
+        QStringLiteral("the rule %1 of the rules file %2").arg(match.rule, match.rulesFile);
     if (match.description.isEmpty())
         return QStringLiteral("Its content matches %1.").arg(where);
     return QStringLiteral("%1 (%2)").arg(match.description, where);
@@ -122,24 +122,24 @@ InstanceRule RuleDetector::instanceRule(const Detection &detection) const
     const auto &match = std::get<RuleMatch>(detection.evidence);
     const std::shared_ptr<const RuleSet> set = rules();
     const std::optional<std::size_t> place = set->placeOf(match.rule, match.rulesFile);
-    return ContentInstances{
-        kFileBytesLimit,
-        [set, place](int folderFd, const char *name, const SeenFile &seen,
-                     const std::atomic<bool> &cancel) -> std::optional<bool> {
-            // The rule is gone from the rules as they stand: nothing is its.
-            if (!place)
-                return false;
-            QByteArray &content = threadContent();
-            const ContentHasher::Result read = ContentHasher::hash(
-                folderFd, name, HashNeeds{}, &seen, &cancel, HashRules{.keptContent = &content});
-            if (!read.hashed())
-                return std::nullopt;
-            const std::optional<quint32> finding = set->match(content, place);
-            if (!finding)
-                return std::nullopt;
-            return *finding != 0;
-        },
-        true};
+    return ContentInstances{kFileBytesLimit,
+                            [set, place](int folderFd, const char *name, const SeenFile &seen,
+                                         const std::atomic<bool> &cancel) -> std::optional<bool> {
+                                // The rule is gone from the rules as they stand: nothing is its.
+                                if (!place)
+                                    return false;
+                                QByteArray &content = threadContent();
+                                const ContentHasher::Result read =
+                                    ContentHasher::hash(folderFd, name, HashNeeds{}, &seen, &cancel,
+                                                        HashRules{.keptContent = &content});
+                                if (!read.hashed())
+                                    return std::nullopt;
+                                const std::optional<quint32> finding = set->match(content, place);
+                                if (!finding)
+                                    return std::nullopt;
+                                return *finding != 0;
+                            },
+                            true};
 }
 
 } // namespace brindle

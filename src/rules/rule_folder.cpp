@@ -84,7 +84,8 @@ struct Compiler {
             return false;
         // libyara reads the rules from a stream; this one reads the text
         // already in memory, so that the text compiled is the text stamped.
-        FILE *stream = ::fmemopen(const_cast<char *>(text.constData()), std::size_t(text.size()), "r");
+        FILE *stream =
+            ::fmemopen(const_cast<char *>(text.constData()), std::size_t(text.size()), "r");
         if (!stream)
             return false;
         const int errors = yr_compiler_add_file(compiler, stream, name.toUtf8().constData(),

@@ -73,8 +73,14 @@ std::optional<quint32> RuleSet::match(QByteArrayView content, std::optional<std:
     static const uint8_t kNoBytes = 0;
     const auto *bytes =
         content.isEmpty() ? &kNoBytes : reinterpret_cast<const uint8_t *>(content.data());
-    const int result = yr_rules_scan_mem(m_compiled, bytes, std::size_t(content.size()), 0,
-                                         onScanMessage, &wanted, int(kScanTimeout.count()));
+    // Each call makes a scanner of its own over the shared rules, so threads
+    // need no lock. The bytes are ours in memory, not a mapped file that a
+    // truncation could take away under the scan: libyara's guard against
+    // that (a SIGSEGV and SIGBUS handler it installs for the process while
+    // any scan runs) is not wanted.
+    const int result =
+        yr_rules_scan_mem(m_compiled, bytes, std::size_t(content.size()), SCAN_FLAGS_NO_TRYCATCH,
+                          onScanMessage, &wanted, int(kScanTimeout.count()));
     if (result != ERROR_SUCCESS)
         return std::nullopt;
     return wanted.found;

@@ -14,8 +14,8 @@ WalkedContentRead notJudged(std::optional<quint32> verdict)
 } // namespace
 
 WalkedContentRead WalkedContentRead::read(int folderFd, const char *name, const SeenFile &seen,
-                                          const FileRead &read, HashNeeds needs,
-                                          quint64 bytesLimit, QByteArray *keptContent)
+                                          const FileRead &read, HashNeeds needs, quint64 bytesLimit,
+                                          QByteArray *keptContent)
 {
     ContentTally *tally = read.tally;
     if (seen.size > bytesLimit) {

@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QtTest>
 
+#include <thread>
+#include <vector>
+
 using namespace brindle;
 using namespace brindle::test;
 using namespace Qt::StringLiterals;
@@ -55,6 +58,7 @@ private Q_SLOTS:
     void aFileWithAnErrorIsToldAndTheOthersStillLoad();
     void aChangedRulesFileIsCompiledAgainOnlyThen();
     void bytesOfNoFileOfTheirOwnAreMatchedToo();
+    void manyThreadsMatchWithOneSetAtOnce();
 };
 
 void RuleDetectorTest::aRuleMatchesWhatItDescribes_data()
@@ -93,7 +97,8 @@ void RuleDetectorTest::aRuleMatchesWhatItDescribes()
     }
     QVERIFY(*finding != 0);
     const RuleDetector detector(load.rules);
-    const Detection detection = detector.detectionOf(FoundName{u"letter.txt"_s, "letter.txt", "/letter.txt"}, *finding, 0);
+    const Detection detection =
+        detector.detectionOf(FoundName{u"letter.txt"_s, "letter.txt", "/letter.txt"}, *finding, 0);
     const ProblemDetail words = detector.words(detection);
     QCOMPARE(words.problemName, rule);
     QCOMPARE(words.problemType, u"Rule match"_s);
@@ -168,6 +173,32 @@ void RuleDetectorTest::bytesOfNoFileOfTheirOwnAreMatchedToo()
     const RuleDetector none(std::make_shared<const RuleSet>());
     QVERIFY(!none.judgesContent());
     QVERIFY(!none.wantsSize(10));
+}
+
+// More threads than libyara 3 let share a set (its YR_MAX_THREADS), each
+// matching over and over: every answer is the one a lone match gives.
+void RuleDetectorTest::manyThreadsMatchWithOneSetAtOnce()
+{
+    TempProgramFolder folder;
+    writeRules(folder.path(), u"letters.yar"_s, kTwoRules);
+    const std::shared_ptr<const RuleSet> rules = RuleFolder::load(folder.path()).rules;
+    const QByteArray asking = QByteArray(200000, 'x') + "send the money";
+    const QByteArray payload("MZ\x90\x00 payload and payload", 24);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 40; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i) {
+                const bool first = (t + i) % 2 == 0;
+                const std::optional<quint32> found = rules->match(first ? asking : payload);
+                if (found != std::optional<quint32>(first ? 1 : 2))
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    QCOMPARE(wrong.load(), 0);
 }
 
 QTEST_GUILESS_MAIN(RuleDetectorTest)
