@@ -86,6 +86,13 @@ std::optional<quint32> RuleDetector::inspect(int folderFd, const char *name, con
     return finding;
 }
 
+std::optional<quint32> RuleDetector::judgeSharedRead(const ContentHasher::Result &read,
+                                                     QByteArrayView bytes) const
+{
+    Q_UNUSED(read);
+    return rules()->match(bytes);
+}
+
 std::optional<quint32> RuleDetector::inspectContent(QByteArrayView content,
                                                     const FileRead &read) const
 {

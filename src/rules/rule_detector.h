@@ -34,6 +34,13 @@ public:
     bool wantsSize(quint64 size) const override { return readsFiles() && size <= kFileBytesLimit; }
     std::optional<quint32> inspect(int folderFd, const char *name, const SeenFile &seen,
                                    const FileRead &read) const override;
+    std::optional<SharedReadNeeds> sharedReadNeeds(quint64 size) const override
+    {
+        Q_UNUSED(size);
+        return SharedReadNeeds{{}, true};
+    }
+    std::optional<quint32> judgeSharedRead(const ContentHasher::Result &read,
+                                           QByteArrayView bytes) const override;
     bool judgesContent() const override { return readsFiles(); }
     std::optional<quint32> inspectContent(QByteArrayView content,
                                           const FileRead &read) const override;

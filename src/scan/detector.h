@@ -85,6 +85,26 @@ public:
         Q_UNUSED(read);
         return 0;
     }
+    // Reading a walked file together with the other detectors that want it:
+    // what it judges of a file of this size from one read they share (its
+    // hashes, and the bytes themselves), and its finding from that read, as
+    // inspect() gives. None: it reads the file itself, with inspect().
+    struct SharedReadNeeds {
+        HashNeeds hashes;
+        bool bytes = false;
+    };
+    virtual std::optional<SharedReadNeeds> sharedReadNeeds(quint64 size) const
+    {
+        Q_UNUSED(size);
+        return std::nullopt;
+    }
+    virtual std::optional<quint32> judgeSharedRead(const ContentHasher::Result &read,
+                                                   QByteArrayView bytes) const
+    {
+        Q_UNUSED(read);
+        Q_UNUSED(bytes);
+        return 0;
+    }
     // Judging bytes that are no walked file of their own (a member of an
     // archive, read into memory), on the thread that read them: a finding of
     // its own as inspect() gives. A detector that judges no such bytes says

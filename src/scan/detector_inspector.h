@@ -3,6 +3,7 @@
 #include "platform/directory_walker.h"
 #include "scan/detector.h"
 #include "scan/exclusion_filter.h"
+#include "scan/walked_content_read.h"
 
 #include <atomic>
 #include <memory>
@@ -37,6 +38,21 @@ public:
     static Split split(quint32 finding);
 
 private:
+    // One read of a file for every detector that judges it from a shared
+    // read: the hashes they all need, and its bytes if one wants them.
+    struct SharedRead {
+        quint32 readers = 0; // a bit for each place in the list
+        HashNeeds needs;
+        bool wantsBytes = false;
+        bool done = false;
+        WalkedContentRead content;
+        QByteArray bytes;
+    };
+    std::optional<SharedRead> sharedReadOf(const SeenFile &seen) const;
+    std::optional<quint32> judgeShared(const Detector &detector, SharedRead &shared, int folderFd,
+                                       const char *name, const SeenFile &seen,
+                                       const FileRead &read) const;
+
     std::vector<const Detector *> m_detectors;
     const ExclusionFilter &m_exclusions;
     const std::atomic<bool> &m_stopRequested;

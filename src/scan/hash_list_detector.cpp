@@ -77,6 +77,13 @@ std::optional<quint32> HashListDetector::inspect(int folderFd, const char *name,
     return findingOf(m_index->matchId(content.hashed.size, content.hashed.digests));
 }
 
+std::optional<quint32> HashListDetector::judgeSharedRead(const ContentHasher::Result &read,
+                                                         QByteArrayView bytes) const
+{
+    Q_UNUSED(bytes);
+    return findingOf(m_index->matchId(read.size, read.digests));
+}
+
 Detection HashListDetector::detectionOf(const FoundName &found, quint32 finding, quint64 size) const
 {
     return Detection{found, {}, ContentMatch{m_index->signature(placeOf(finding), size)}, {}};

@@ -7,6 +7,7 @@
 #include "results/instance_finder.h"
 #include "rules/rule_detector.h"
 #include "support/event_deadline.h"
+#include "support/hash_list_files.h"
 #include "support/scan_fixture.h"
 #include "support/tree_builder.h"
 
@@ -59,16 +60,24 @@ class OpenWatch {
 public:
     explicit OpenWatch(const QString &path) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
-        inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN);
+        // Closes too, so that two opens in a row are not merged into one event.
+        inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN | IN_CLOSE_NOWRITE);
     }
     ~OpenWatch() { ::close(m_fd); }
-    bool openedSinceAsked() const
+    bool openedSinceAsked() const { return opensSinceAsked() > 0; }
+    int opensSinceAsked() const
     {
         alignas(inotify_event) char events[4096];
-        bool opened = false;
-        while (::read(m_fd, events, sizeof events) > 0)
-            opened = true;
-        return opened;
+        int opens = 0;
+        ssize_t got = 0;
+        while ((got = ::read(m_fd, events, sizeof events)) > 0) {
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+                opens += (event->mask & IN_OPEN) ? 1 : 0;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return opens;
     }
 
 private:
@@ -150,6 +159,7 @@ private Q_SLOTS:
     void theScanMatchesTheFilesYaraMatches();
     void aChangedRulesFileCountsFromTheNextPass();
     void theRemovalFindsTheFilesTheRuleMatches();
+    void aFileTheHashListsAndTheRulesBothWantIsReadOnce();
     void brindleScanPrintsRuleRowsAndJson();
 };
 
@@ -248,6 +258,35 @@ void RuleScansTest::theRemovalFindsTheFilesTheRuleMatches()
     const QByteArray root = QFile::encodeName(location);
     QCOMPARE(found, (QSet<QByteArray>{root + "/Documents/letter.txt", root + "/deep/a/b/c/note",
                                       root + "/elsewhere/copy"}));
+}
+
+// The hash lists want files of the EICAR file's size, the rules every file:
+// each such file is opened once, hashed and matched in the same read.
+void RuleScansTest::aFileTheHashListsAndTheRulesBothWantIsReadOnce()
+{
+    RuleFixture f;
+    writeHashList(f.scan.signatureFolder(), u"eicar.hsb"_s,
+                  hsbLine(eicarTestFile(), "EICAR-Test-File"));
+    const QString location = f.scan.makeLocation(u"home"_s, {});
+    QByteArray asking = "send the money";
+    asking += QByteArray(eicarTestFile().size() - asking.size(), ' ');
+    TreeBuilder tree(location);
+    tree.file("eicar.com", eicarTestFile());
+    tree.file("asking.txt", asking);
+    tree.file("plain.txt", QByteArray(eicarTestFile().size(), 'p'));
+    const OpenWatch eicar(location + u"/eicar.com"_s);
+    const OpenWatch asks(location + u"/asking.txt"_s);
+    const OpenWatch plain(location + u"/plain.txt"_s);
+    QVERIFY(f.manualScan(location));
+
+    QHash<QString, QString> typeByName;
+    for (const Detection &row : f.rows())
+        typeByName.insert(row.fileName(), row.problem.problemType);
+    QCOMPARE(typeByName, (QHash<QString, QString>{{u"eicar.com"_s, u"Content match"_s},
+                                                  {u"asking.txt"_s, u"Rule match"_s}}));
+    QCOMPARE(eicar.opensSinceAsked(), 1);
+    QCOMPARE(asks.opensSinceAsked(), 1);
+    QCOMPARE(plain.opensSinceAsked(), 1);
 }
 
 void RuleScansTest::brindleScanPrintsRuleRowsAndJson()
