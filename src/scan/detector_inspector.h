@@ -3,6 +3,7 @@
 #include "platform/directory_walker.h"
 #include "scan/detector.h"
 #include "scan/exclusion_filter.h"
+#include "scan/verdict_cache.h"
 #include "scan/walked_content_read.h"
 
 #include <atomic>
@@ -24,6 +25,14 @@ public:
     DetectorInspector(std::vector<const Detector *> detectors, const ExclusionFilter &exclusions,
                       const std::atomic<bool> &stopRequested, quint64 key,
                       ContentTally *tally = nullptr);
+
+    // Verdicts kept from earlier scans: a file whose status they hold is not
+    // read again, and what is read is kept there (see VerdictCache).
+    void useVerdicts(VerdictCache *verdicts, qint64 settledBeforeNs)
+    {
+        m_verdicts = verdicts;
+        m_settledBeforeNs = settledBeforeNs;
+    }
 
     quint64 key() const override { return m_key; }
     bool wantsSize(quint64 size) const override;
@@ -56,8 +65,14 @@ private:
     std::vector<const Detector *> m_detectors;
     const ExclusionFilter &m_exclusions;
     const std::atomic<bool> &m_stopRequested;
+    std::optional<quint32> inspectUncached(int folderFd, QByteArrayView folderPath,
+                                           const char *name, quint64 device,
+                                           const FileStatus &status) const;
+
     quint64 m_key;
     ContentTally *m_tally;
+    VerdictCache *m_verdicts = nullptr;
+    qint64 m_settledBeforeNs = 0;
 };
 
 } // namespace brindle

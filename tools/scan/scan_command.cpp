@@ -154,6 +154,7 @@ ScanCommand::Outcome ScanCommand::scan(const QStringList &locations, SettingsSto
                        SignatureFolder::pathIn(m_options.programFolder)});
     engine.addDetector(
         std::make_shared<RuleDetector>(SignatureFolder::pathIn(m_options.programFolder)));
+    engine.setVerdictFile(m_options.programFolder + u'/' + ScanEngine::verdictFileName());
     engine.setScope(m_options.scope);
     engine.setDefinitionList(definitionList);
     engine.setAutoscanEngaged(settings.read(settings_schema::autoscan).value_or(OnOff()).isOn());
