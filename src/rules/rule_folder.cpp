@@ -1,6 +1,7 @@
 #include "rules/rule_folder.h"
 
 #include "rules/yara_runtime.h"
+#include "signatures/signature_folder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -18,26 +19,12 @@ namespace brindle {
 
 namespace {
 
-// Size, times and identity: an edit, a replacement or a removal moves one.
-QByteArray statusStamp(const QByteArray &path)
-{
-    struct stat status {};
-    if (::stat(path.constData(), &status) != 0)
-        return QByteArrayLiteral("-\n");
-    return QByteArray::number(quint64(status.st_dev)) + ' ' +
-           QByteArray::number(quint64(status.st_ino)) + ' ' +
-           QByteArray::number(qint64(status.st_size)) + ' ' +
-           QByteArray::number(qint64(status.st_mtim.tv_sec)) + '.' +
-           QByteArray::number(qint64(status.st_mtim.tv_nsec)) + ' ' +
-           QByteArray::number(qint64(status.st_ctim.tv_sec)) + '.' +
-           QByteArray::number(qint64(status.st_ctim.tv_nsec)) + '\n';
-}
-
 QByteArray folderStamp(const QString &folder, const QStringList &names)
 {
     QByteArray stamp;
     for (const QString &name : names)
-        stamp += name.toUtf8() + '\0' + statusStamp(QFile::encodeName(QDir(folder).filePath(name)));
+        stamp += name.toUtf8() + '\0' +
+                 SignatureFolder::fileStamp(QFile::encodeName(QDir(folder).filePath(name)));
     return stamp;
 }
 

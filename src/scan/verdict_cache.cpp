@@ -1,13 +1,12 @@
 #include "scan/verdict_cache.h"
 
 #include "platform/safe_file_writer.h"
+#include "signatures/signature_folder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QtEndian>
-
-#include <sys/stat.h>
 
 #include <mutex>
 
@@ -39,11 +38,6 @@ void putNumber(QByteArray &bytes, quint64 value)
 quint64 numberAt(const char *at)
 {
     return qFromLittleEndian<quint64>(at);
-}
-
-qint64 nanoseconds(const struct timespec &time)
-{
-    return qint64(time.tv_sec) * 1'000'000'000 + qint64(time.tv_nsec);
 }
 
 } // namespace
@@ -149,16 +143,9 @@ QByteArray VerdictCache::folderKey(const QString &signatureFolder)
     QByteArray key;
     const QDir folder(signatureFolder);
     for (const QString &name :
-         folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
-        struct stat status {};
-        if (::stat(QFile::encodeName(folder.filePath(name)).constData(), &status) != 0)
-            continue;
-        key += name.toUtf8() + '\0' + QByteArray::number(quint64(status.st_dev)) + ' ' +
-               QByteArray::number(quint64(status.st_ino)) + ' ' +
-               QByteArray::number(qint64(status.st_size)) + ' ' +
-               QByteArray::number(nanoseconds(status.st_mtim)) + ' ' +
-               QByteArray::number(nanoseconds(status.st_ctim)) + '\n';
-    }
+         folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+        key += name.toUtf8() + '\0' +
+               SignatureFolder::fileStamp(QFile::encodeName(folder.filePath(name)));
     return key;
 }
 

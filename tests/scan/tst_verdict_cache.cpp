@@ -90,7 +90,8 @@ struct CacheFixture {
     {
         QStringList rows;
         for (int i = 0; i < scan.report.rowCount(); ++i)
-            rows.append(scan.report.row(i).fileName() + u' ' + scan.report.row(i).problem.problemName);
+            rows.append(scan.report.row(i).fileName() + u' ' +
+                        scan.report.row(i).problem.problemName);
         rows.sort();
         return rows;
     }
