@@ -38,6 +38,10 @@ struct FileRead {
     const std::atomic<bool> &stop;
     QByteArrayView folderPath;
     ContentTally *tally = nullptr;
+    // Set by a detector that left the file unread by the content limits (and
+    // counted it so): its verdict of 0 is no verdict of the content, and is
+    // not kept beyond this scan's walk.
+    mutable bool passedOver = false;
 };
 
 // One kind of detection: its data, how it looks at a walked file, the words a

@@ -44,23 +44,23 @@ std::optional<quint32> DetectorInspector::inspect(int folderFd, QByteArrayView f
         if (m_exclusions.excludes(QFile::decodeName(path)))
             return 0; // never reported, so not worth reading
     }
-    if (!m_verdicts)
-        return inspectUncached(folderFd, folderPath, name, device, status);
-    if (const std::optional<quint32> kept = m_verdicts->find(device, status))
-        return kept;
-    const std::optional<quint32> finding =
-        inspectUncached(folderFd, folderPath, name, device, status);
-    if (finding)
+    const FileRead read{m_stopRequested, folderPath, m_tally};
+    if (m_verdicts) {
+        if (const std::optional<quint32> kept = m_verdicts->find(device, status))
+            return kept;
+    }
+    const std::optional<quint32> finding = inspectUncached(folderFd, read, name, device, status);
+    // A file the limits passed over is counted as such at every scan.
+    if (m_verdicts && finding && !read.passedOver)
         m_verdicts->remember(device, status, *finding, m_settledBeforeNs);
     return finding;
 }
 
-std::optional<quint32> DetectorInspector::inspectUncached(int folderFd, QByteArrayView folderPath,
+std::optional<quint32> DetectorInspector::inspectUncached(int folderFd, const FileRead &read,
                                                           const char *name, quint64 device,
                                                           const FileStatus &status) const
 {
     const SeenFile seen{device, status.inode, status.size};
-    const FileRead read{m_stopRequested, folderPath, m_tally};
     std::optional<SharedRead> shared = sharedReadOf(seen);
     bool toldAll = true;
     for (std::size_t place = 0; place < m_detectors.size(); ++place) {

@@ -65,9 +65,8 @@ private:
     std::vector<const Detector *> m_detectors;
     const ExclusionFilter &m_exclusions;
     const std::atomic<bool> &m_stopRequested;
-    std::optional<quint32> inspectUncached(int folderFd, QByteArrayView folderPath,
-                                           const char *name, quint64 device,
-                                           const FileStatus &status) const;
+    std::optional<quint32> inspectUncached(int folderFd, const FileRead &read, const char *name,
+                                           quint64 device, const FileStatus &status) const;
 
     quint64 m_key;
     ContentTally *m_tally;

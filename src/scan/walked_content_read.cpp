@@ -19,6 +19,7 @@ WalkedContentRead WalkedContentRead::read(int folderFd, const char *name, const 
 {
     ContentTally *tally = read.tally;
     if (seen.size > bytesLimit) {
+        read.passedOver = true;
         if (tally)
             tally->countPassedOver();
         return notJudged(0); // not read while it stays this size
@@ -36,6 +37,7 @@ WalkedContentRead WalkedContentRead::read(int folderFd, const char *name, const 
     case ContentHasher::Outcome::Hashed:
         return outcome;
     case ContentHasher::Outcome::MostlyHoles:
+        read.passedOver = true;
         if (tally) {
             tally->giveBack(seen.size);
             tally->countPassedOver();

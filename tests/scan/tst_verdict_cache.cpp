@@ -114,6 +114,7 @@ private Q_SLOTS:
     void aDamagedFileOfVerdictsIsDropped_data();
     void aDamagedFileOfVerdictsIsDropped();
     void aFileTooFreshToTrustIsReadAgain();
+    void aFileTheLimitsPassOverIsToldAtEveryScan();
 };
 
 void VerdictCacheTest::aSecondScanOfAnUnchangedTreeReadsNoFile()
@@ -224,6 +225,25 @@ void VerdictCacheTest::aFileTooFreshToTrustIsReadAgain()
     QVERIFY(f.manualScan());
     QCOMPARE(f.rows(), kFound);
     QCOMPARE(opens.fileOpensSinceAsked(), 4);
+}
+
+// A sparse file, all holes, is left to the name check by the limits: each
+// scan says so, the second as the first, since no verdict stands for it.
+void VerdictCacheTest::aFileTheLimitsPassOverIsToldAtEveryScan()
+{
+    CacheFixture f;
+    QFile sparse(f.location + u"/Downloads/disk.img"_s);
+    QVERIFY(sparse.open(QIODevice::WriteOnly));
+    QVERIFY(sparse.resize(qint64(4) << 20));
+    sparse.close();
+    const QString told = u"1 file(s) were checked by name only: larger than 1 GiB, mostly holes, "
+                         "or past the scan's reading limit"_s;
+    QVERIFY(f.manualScan());
+    QCOMPARE(f.scan.statusLines().count(told), 1);
+    f.startAfresh();
+    QVERIFY(f.manualScan());
+    QCOMPARE(f.scan.statusLines().count(told), 2);
+    QCOMPARE(f.rows(), kFound);
 }
 
 QTEST_GUILESS_MAIN(VerdictCacheTest)
