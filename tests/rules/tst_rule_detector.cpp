@@ -18,6 +18,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The bytes of a literal that holds NUL bytes, all of them.
+template <std::size_t N> QByteArray bytesOf(const char (&literal)[N])
+{
+    return QByteArray(literal, qsizetype(N - 1));
+}
+
 void writeRules(const QString &folder, const QString &name, const QByteArray &text)
 {
     QDir().mkpath(folder);
@@ -70,10 +76,10 @@ void RuleDetectorTest::aRuleMatchesWhatItDescribes_data()
     QTest::newRow("words, any case") << QByteArray("Please SEND THE MONEY today") << u"PlainWords"_s
                                      << u"A letter that asks for money"_s;
     QTest::newRow("hex at 0, twice a word")
-        << QByteArray("MZ\x90\x00 payload and payload", 24) << u"HexAndCount"_s << QString();
+        << bytesOf("MZ\x90\x00 payload and payload") << u"HexAndCount"_s << QString();
     QTest::newRow("hex at 0, the word once")
-        << QByteArray("MZ\x90\x00 one payload only", 22) << QString() << QString();
-    QTest::newRow("hex not at 0") << QByteArray("xMZ\x90\x00 payload payload", 24) << QString()
+        << bytesOf("MZ\x90\x00 one payload only") << QString() << QString();
+    QTest::newRow("hex not at 0") << bytesOf("xMZ\x90\x00 payload payload") << QString()
                                   << QString();
     QTest::newRow("nothing") << QByteArray() << QString() << QString();
 }
@@ -183,7 +189,7 @@ void RuleDetectorTest::manyThreadsMatchWithOneSetAtOnce()
     writeRules(folder.path(), u"letters.yar"_s, kTwoRules);
     const std::shared_ptr<const RuleSet> rules = RuleFolder::load(folder.path()).rules;
     const QByteArray asking = QByteArray(200000, 'x') + "send the money";
-    const QByteArray payload("MZ\x90\x00 payload and payload", 24);
+    const QByteArray payload = bytesOf("MZ\x90\x00 payload and payload");
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 40; ++t) {

@@ -47,6 +47,12 @@ rule MarkedPayload
 }
 )";
 
+// The bytes of a literal that holds NUL bytes, all of them.
+template <std::size_t N> QByteArray bytesOf(const char (&literal)[N])
+{
+    return QByteArray(literal, qsizetype(N - 1));
+}
+
 void writeRules(const QString &folder, const QString &name, const QByteArray &text)
 {
     QDir().mkpath(folder);
@@ -125,10 +131,9 @@ void buildTree(const QString &root)
     TreeBuilder tree(root);
     tree.file("Documents/letter.txt", "Dear friend, please SEND THE MONEY by Friday.\n");
     tree.file("Documents/kind letter.txt", "Dear friend, thank you for the flowers.\n");
-    tree.file("Downloads/setup.exe", QByteArray("MZ\x90\x00 the payload follows", 24));
-    tree.file("Downloads/wide.bin",
-              QByteArray("MZ\x01\x00", 4) + QByteArray("p\0a\0y\0l\0o\0a\0d\0", 14));
-    tree.file("Downloads/almost.exe", QByteArray("xMZ\x90\x00 payload", 13));
+    tree.file("Downloads/setup.exe", bytesOf("MZ\x90\x00 the payload follows"));
+    tree.file("Downloads/wide.bin", bytesOf("MZ\x01\x00") + bytesOf("p\0a\0y\0l\0o\0a\0d\0"));
+    tree.file("Downloads/almost.exe", bytesOf("xMZ\x90\x00 payload"));
     tree.file("Downloads/empty", {});
     tree.file("deep/a/b/c/note", QByteArray(300000, 'x') + "send the money" + QByteArray(10, 'y'));
     tree.file("deep/a/b/c/big", QByteArray(400000, 'z'));
