@@ -110,20 +110,29 @@ QByteArray VerdictCache::serialized() const
     QByteArray bytes = kMagic + keyDigest(m_key);
     putNumber(bytes, quint64(m_verdicts.size()));
     bytes.reserve(bytes.size() + qsizetype(m_verdicts.size()) * kRecordBytes);
-    // This run's verdicts first, so that they are the ones kept.
-    for (const bool usedNow : {true, false}) {
-        for (const auto &[place, verdict] : m_verdicts) {
-            if (verdict.usedNow.load(std::memory_order_relaxed) != usedNow)
-                continue;
-            putNumber(bytes, place.device);
-            putNumber(bytes, place.inode);
-            putNumber(bytes, verdict.status.size);
-            putNumber(bytes, quint64(verdict.status.modifiedNs));
-            putNumber(bytes, quint64(verdict.status.changedNs));
-            putNumber(bytes, verdict.finding);
-        }
+    for (const auto &[place, verdict] : m_verdicts) {
+        putNumber(bytes, place.device);
+        putNumber(bytes, place.inode);
+        putNumber(bytes, verdict.status.size);
+        putNumber(bytes, quint64(verdict.status.modifiedNs));
+        putNumber(bytes, quint64(verdict.status.changedNs));
+        putNumber(bytes, verdict.finding);
     }
     return bytes;
+}
+
+void VerdictCache::dropUnusedPastHalf()
+{
+    std::size_t used = 0;
+    for (const auto &[place, verdict] : m_verdicts)
+        used += verdict.usedNow.load(std::memory_order_relaxed) ? 1 : 0;
+    std::size_t unusedKept = used < kMaxEntries / 2 ? kMaxEntries / 2 - used : 0;
+    for (auto verdict = m_verdicts.begin(); verdict != m_verdicts.end();) {
+        if (verdict->second.usedNow.load(std::memory_order_relaxed) || unusedKept-- > 0)
+            ++verdict;
+        else
+            verdict = m_verdicts.erase(verdict);
+    }
 }
 
 bool VerdictCache::save()
@@ -131,6 +140,7 @@ bool VerdictCache::save()
     const std::unique_lock lock(m_lock);
     if (!m_changed)
         return true;
+    dropUnusedPastHalf();
     SafeFileWriter writer(m_filePath);
     if (!writer.open() || !writer.write(serialized()) || !writer.commit())
         return false;

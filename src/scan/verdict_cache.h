@@ -32,7 +32,10 @@ namespace brindle {
 // times, and which detectors read files), and a file of another key is
 // dropped whole at load, as a damaged one is. It holds at most kMaxEntries
 // files (about 80 MB in memory at most, 48 bytes a file on disk); past that,
-// new verdicts are not kept, and a save keeps those of the latest scan first.
+// new verdicts are not kept. A save keeps every verdict this run found or
+// made, and of the others (files of other locations, or gone) only as many
+// as bring the count to half the bound, so that verdicts of files long gone
+// do not fill it.
 // It is written through the save writer: a crash leaves the old file whole.
 //
 // Safe from the walk's listing threads at once; load and save from one
@@ -93,6 +96,7 @@ private:
         }
     };
 
+    void dropUnusedPastHalf();
     QByteArray serialized() const;
 
     QString m_filePath;
