@@ -1,6 +1,7 @@
 // The rules of a signatures folder as libyara compiles and matches them:
 // what a rule matches and the words it gives, a file with an error beside a
 // good one, a change of a rules file, and the bytes of no file of their own.
+#include "rule_files.h"
 #include "rules/rule_detector.h"
 #include "rules/rule_folder.h"
 #include "support/temp_program_folder.h"
@@ -17,20 +18,6 @@ using namespace brindle::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The bytes of a literal that holds NUL bytes, all of them.
-template <std::size_t N> QByteArray bytesOf(const char (&literal)[N])
-{
-    return QByteArray(literal, qsizetype(N - 1));
-}
-
-void writeRules(const QString &folder, const QString &name, const QByteArray &text)
-{
-    QDir().mkpath(folder);
-    QFile file(QDir(folder).filePath(name));
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text);
-}
 
 const QByteArray kTwoRules = R"(
 rule PlainWords

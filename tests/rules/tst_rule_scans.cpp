@@ -5,6 +5,7 @@
 #include "../scan/scan_tool_run.h"
 #include "platform/linux/posix_directory_walker.h"
 #include "results/instance_finder.h"
+#include "rule_files.h"
 #include "rules/rule_detector.h"
 #include "support/event_deadline.h"
 #include "support/hash_list_files.h"
@@ -46,20 +47,6 @@ rule MarkedPayload
         $mark at 0 and $word
 }
 )";
-
-// The bytes of a literal that holds NUL bytes, all of them.
-template <std::size_t N> QByteArray bytesOf(const char (&literal)[N])
-{
-    return QByteArray(literal, qsizetype(N - 1));
-}
-
-void writeRules(const QString &folder, const QString &name, const QByteArray &text)
-{
-    QDir().mkpath(folder);
-    QFile file(QDir(folder).filePath(name));
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text);
-}
 
 // Tells whether a file was opened since it was last asked.
 class OpenWatch {

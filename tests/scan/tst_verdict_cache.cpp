@@ -2,6 +2,7 @@
 // a second scan of an unchanged tree reads no file again and reports what
 // the first did; a changed file, a change of the lists or rules, a damaged
 // file of verdicts and a file too fresh to trust are read again.
+#include "../rules/rule_files.h"
 #include "rules/rule_detector.h"
 #include "support/event_deadline.h"
 #include "support/hash_list_files.h"
@@ -63,9 +64,7 @@ struct CacheFixture {
         writeScanDatabases(scan.folder.path(), {}, {}, u"pelltower9"_s);
         writeHashList(scan.signatureFolder(), u"eicar.hsb"_s,
                       hsbLine(eicarTestFile(), "EICAR-Test-File"));
-        QFile rules(QDir(scan.signatureFolder()).filePath(u"letters.yar"_s));
-        if (rules.open(QIODevice::WriteOnly))
-            rules.write(kRules);
+        writeRules(scan.signatureFolder(), u"letters.yar"_s, kRules);
         scan.engine->addDetector(std::make_shared<RuleDetector>(scan.signatureFolder()));
         startAfresh();
         location = scan.makeLocation(u"home"_s, {});
@@ -171,10 +170,7 @@ void VerdictCacheTest::aChangeOfTheListsOrRulesDropsTheVerdicts()
     QFETCH(QStringList, found);
     CacheFixture f;
     QVERIFY(f.manualScan());
-    QFile changed(QDir(f.scan.signatureFolder()).filePath(file));
-    QVERIFY(changed.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    changed.write(content);
-    changed.close();
+    writeRules(f.scan.signatureFolder(), file, content);
     f.startAfresh();
     TreeOpens opens(f.location);
     QVERIFY(f.manualScan());
