@@ -15,6 +15,7 @@
 #include "registry/registry_scanner.h"
 #include "results/quarantine_list.h"
 #include "results/scan_history.h"
+#include "rules/rule_detector.h"
 #include "scan/never_scanned.h"
 #include "signatures/signature_folder.h"
 #include "update/definition_updater.h"
@@ -83,6 +84,9 @@ Program::Program(ProgramServices services, QObject *parent)
     m_updateNarrator->speakThrough(m_scanStatusBox, m_soundCue, services.prompts);
     connect(&m_services.settings, &SettingsStore::writeFailed, this,
             &Program::tellAboutWriteFailure);
+    // Beside the names and the hash lists, the YARA rules of the same folder.
+    m_engine.addDetector(
+        std::make_shared<RuleDetector>(SignatureFolder::pathIn(services.settings.programFolder())));
     connectScans();
     followAutoUpdate();
     buildConnectionBlocker();

@@ -29,7 +29,8 @@ ScanRecord::Kind kindOf(DiskJob job, bool chosenPaths)
 QString howFound(const Detection &detection)
 {
     return std::visit(Overloaded{[](const NameMatch &) { return QStringLiteral("name"); },
-                                 [](const ContentMatch &) { return QStringLiteral("content"); }},
+                                 [](const ContentMatch &) { return QStringLiteral("content"); },
+                                 [](const RuleMatch &) { return QStringLiteral("rule"); }},
                       detection.evidence);
 }
 

@@ -108,15 +108,23 @@ public:
         : m_rules(rules), m_protected(protectedPaths), m_cancel(cancel)
     {
         for (std::size_t i = 0; i < rules.size(); ++i) {
-            if (const auto *content = std::get_if<ContentInstances>(&rules[i]))
+            const auto *content = std::get_if<ContentInstances>(&rules[i]);
+            if (content && content->orSmaller)
+                m_upToSize.emplace_back(content->size, i);
+            else if (content)
                 m_bySize[content->size].push_back(i);
         }
     }
 
-    bool isEmpty() const { return m_bySize.empty(); }
+    bool isEmpty() const { return m_bySize.empty() && m_upToSize.empty(); }
     // The search keeps no memory: no look is ever given back.
     quint64 key() const override { return 1; }
-    bool wantsSize(quint64 size) const override { return m_bySize.contains(size); }
+    bool wantsSize(quint64 size) const override
+    {
+        return m_bySize.contains(size) ||
+               std::any_of(m_upToSize.begin(), m_upToSize.end(),
+                           [size](const auto &upTo) { return size <= upTo.first; });
+    }
 
     std::optional<quint32> inspect(int folderFd, QByteArrayView folderPath, const char *name,
                                    quint64 device, const FileStatus &status) const override
@@ -126,7 +134,7 @@ public:
             return 0;
         const SeenFile seen{device, status.inode, status.size};
         std::vector<std::size_t> matched;
-        for (std::size_t problem : m_bySize.at(status.size)) {
+        for (std::size_t problem : problemsOfSize(status.size)) {
             const auto &rule = std::get<ContentInstances>(m_rules[problem]);
             const std::optional<bool> matches = rule.matches(folderFd, name, seen, m_cancel);
             if (!matches)
@@ -145,6 +153,20 @@ public:
     }
 
 private:
+    // The detections whose instances may be of this size, in their order.
+    std::vector<std::size_t> problemsOfSize(quint64 size) const
+    {
+        std::vector<std::size_t> problems;
+        if (const auto exact = m_bySize.find(size); exact != m_bySize.end())
+            problems = exact->second;
+        for (const auto &[largest, problem] : m_upToSize) {
+            if (size <= largest)
+                problems.push_back(problem);
+        }
+        std::sort(problems.begin(), problems.end());
+        return problems;
+    }
+
     // Matches are rare, so the sets are few and a lock costs nothing.
     quint32 findingOf(const std::vector<std::size_t> &matched) const
     {
@@ -160,6 +182,7 @@ private:
     const ProtectedPaths &m_protected;
     const std::atomic<bool> &m_cancel;
     std::unordered_map<quint64, std::vector<std::size_t>> m_bySize;
+    std::vector<std::pair<quint64, std::size_t>> m_upToSize; // the largest size, the detection
     mutable std::mutex m_mutex;
     mutable std::vector<std::vector<std::size_t>> m_matchSets; // a finding's set at finding - 1
 };

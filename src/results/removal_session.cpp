@@ -345,6 +345,11 @@ QString RemovalSession::detectionWords(const Instance &instance) const
                                       byContent = QStringLiteral("by content: %1 (%2 %3, list %4)")
                                                       .arg(content.name, hashKindName(content.kind),
                                                            content.digestHex(), content.listFile);
+                              },
+                              [&](const RuleMatch &match) {
+                                  if (!byContent)
+                                      byContent = QStringLiteral("by rule: %1 (rules file %2)")
+                                                      .arg(match.rule, match.rulesFile);
                               }},
                    problem.evidence);
     }

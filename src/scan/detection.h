@@ -26,7 +26,16 @@ struct ContentMatch {
     ContentSignature signature;
     friend bool operator==(const ContentMatch &, const ContentMatch &) = default;
 };
-using Evidence = std::variant<NameMatch, ContentMatch>;
+// The file's content matched a YARA rule: the rule's name, the rules file
+// (its name in the signatures folder) and the rule's own description (its
+// `description` meta; empty without one).
+struct RuleMatch {
+    QString rule;
+    QString rulesFile;
+    QString description;
+    friend bool operator==(const RuleMatch &, const RuleMatch &) = default;
+};
+using Evidence = std::variant<NameMatch, ContentMatch, RuleMatch>;
 
 // For std::visit: one lambda per alternative.
 template <typename... Lambdas> struct Overloaded : Lambdas... {

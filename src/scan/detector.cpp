@@ -11,13 +11,19 @@ InstanceRule instanceRuleOf(const Detection &detection)
         return detection.detector->instanceRule(detection);
     // Made by hand, as a list of names to search for is: the kind of its
     // evidence says how to look.
-    return std::visit(Overloaded{[&detection](const NameMatch &) {
-                                     return NameDetector().instanceRule(detection);
-                                 },
-                                 [](const ContentMatch &match) -> InstanceRule {
-                                     return HashListDetector::instancesOf(match.signature);
-                                 }},
-                      detection.evidence);
+    return std::visit(
+        Overloaded{
+            [&detection](const NameMatch &) { return NameDetector().instanceRule(detection); },
+            [](const ContentMatch &match) -> InstanceRule {
+                return HashListDetector::instancesOf(match.signature);
+            },
+            [](const RuleMatch &) -> InstanceRule {
+                // Without the rules that made it, nothing
+                // tells its instances: none is taken.
+                return ContentInstances{0, [](int, const char *, const SeenFile &,
+                                              const std::atomic<bool> &) { return false; }};
+            }},
+        detection.evidence);
 }
 
 } // namespace brindle

@@ -14,9 +14,10 @@ namespace brindle {
 
 // How the removal recognises the instances of one detection on the drives
 // it walks, one alternative per way of looking: every entry named like it
-// (letter case aside), or every regular file of a size that a check of the
-// open file accepts (the check runs on the walk's listing threads; none: it
-// could not tell, and the file is passed over).
+// (letter case aside), or every regular file of a size (with orSmaller: of
+// at most that size) that a check of the open file accepts (the check runs
+// on the walk's listing threads; none: it could not tell, and the file is
+// passed over).
 struct NameInstances {
     QByteArray rawName;
 };
@@ -25,6 +26,7 @@ struct ContentInstances {
         int folderFd, const char *name, const SeenFile &seen, const std::atomic<bool> &cancel)>;
     quint64 size = 0;
     Check matches;
+    bool orSmaller = false;
 };
 using InstanceRule = std::variant<NameInstances, ContentInstances>;
 
@@ -36,6 +38,10 @@ struct FileRead {
     const std::atomic<bool> &stop;
     QByteArrayView folderPath;
     ContentTally *tally = nullptr;
+    // Set by a detector that left the file unread by the content limits (and
+    // counted it so): its verdict of 0 is no verdict of the content, and is
+    // not kept beyond this scan's walk.
+    mutable bool passedOver = false;
 };
 
 // One kind of detection: its data, how it looks at a walked file, the words a
@@ -81,6 +87,26 @@ public:
         Q_UNUSED(name);
         Q_UNUSED(seen);
         Q_UNUSED(read);
+        return 0;
+    }
+    // Reading a walked file together with the other detectors that want it:
+    // what it judges of a file of this size from one read they share (its
+    // hashes, and the bytes themselves), and its finding from that read, as
+    // inspect() gives. None: it reads the file itself, with inspect().
+    struct SharedReadNeeds {
+        HashNeeds hashes;
+        bool bytes = false;
+    };
+    virtual std::optional<SharedReadNeeds> sharedReadNeeds(quint64 size) const
+    {
+        Q_UNUSED(size);
+        return std::nullopt;
+    }
+    virtual std::optional<quint32> judgeSharedRead(const ContentHasher::Result &read,
+                                                   QByteArrayView bytes) const
+    {
+        Q_UNUSED(read);
+        Q_UNUSED(bytes);
         return 0;
     }
     // Judging bytes that are no walked file of their own (a member of an

@@ -1,5 +1,7 @@
 #include "scan/detector_inspector.h"
 
+#include "scan/walked_content_read.h"
+
 #include <QFile>
 
 #include <bit>
@@ -42,14 +44,34 @@ std::optional<quint32> DetectorInspector::inspect(int folderFd, QByteArrayView f
         if (m_exclusions.excludes(QFile::decodeName(path)))
             return 0; // never reported, so not worth reading
     }
-    const SeenFile seen{device, status.inode, status.size};
     const FileRead read{m_stopRequested, folderPath, m_tally};
+    if (m_verdicts) {
+        if (const std::optional<quint32> kept = m_verdicts->find(device, status))
+            return kept;
+    }
+    const std::optional<quint32> finding = inspectUncached(folderFd, read, name, device, status);
+    // A file the limits passed over is counted as such at every scan.
+    if (m_verdicts && finding && !read.passedOver)
+        m_verdicts->remember(device, status, *finding, m_settledBeforeNs);
+    return finding;
+}
+
+std::optional<quint32> DetectorInspector::inspectUncached(int folderFd, const FileRead &read,
+                                                          const char *name, quint64 device,
+                                                          const FileStatus &status) const
+{
+    const SeenFile seen{device, status.inode, status.size};
+    std::optional<SharedRead> shared = sharedReadOf(seen);
     bool toldAll = true;
     for (std::size_t place = 0; place < m_detectors.size(); ++place) {
         const Detector &detector = *m_detectors[place];
         if (!detector.wantsSize(status.size))
             continue;
-        const std::optional<quint32> finding = detector.inspect(folderFd, name, seen, read);
+        std::optional<quint32> finding;
+        if (shared && (shared->readers & (quint32(1) << place)))
+            finding = judgeShared(detector, *shared, folderFd, name, seen, read);
+        else
+            finding = detector.inspect(folderFd, name, seen, read);
         if (!finding) {
             toldAll = false;
             continue;
@@ -61,6 +83,45 @@ std::optional<quint32> DetectorInspector::inspect(int folderFd, QByteArrayView f
     }
     // What could not tell is asked again the next time.
     return toldAll ? std::optional<quint32>(0) : std::nullopt;
+}
+
+std::optional<DetectorInspector::SharedRead>
+DetectorInspector::sharedReadOf(const SeenFile &seen) const
+{
+    SharedRead shared;
+    for (std::size_t place = 0; place < m_detectors.size(); ++place) {
+        const Detector &detector = *m_detectors[place];
+        if (!detector.wantsSize(seen.size))
+            continue;
+        const std::optional<Detector::SharedReadNeeds> needs = detector.sharedReadNeeds(seen.size);
+        if (!needs)
+            continue;
+        shared.readers |= quint32(1) << place;
+        shared.needs.sha256 |= needs->hashes.sha256;
+        shared.needs.md5 |= needs->hashes.md5;
+        shared.needs.sha1 |= needs->hashes.sha1;
+        shared.wantsBytes |= needs->bytes;
+    }
+    // One reader alone reads as it always does.
+    if (std::popcount(shared.readers) < 2)
+        return std::nullopt;
+    return shared;
+}
+
+std::optional<quint32> DetectorInspector::judgeShared(const Detector &detector, SharedRead &shared,
+                                                      int folderFd, const char *name,
+                                                      const SeenFile &seen,
+                                                      const FileRead &read) const
+{
+    if (!shared.done) {
+        shared.content = WalkedContentRead::read(folderFd, name, seen, read, shared.needs,
+                                                 ContentTally::kFileBytesLimit,
+                                                 shared.wantsBytes ? &shared.bytes : nullptr);
+        shared.done = true;
+    }
+    if (!shared.content.hashed.hashed())
+        return shared.content.verdict;
+    return detector.judgeSharedRead(shared.content.hashed, shared.bytes);
 }
 
 DetectorInspector::Split DetectorInspector::split(quint32 finding)

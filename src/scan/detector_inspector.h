@@ -3,6 +3,8 @@
 #include "platform/directory_walker.h"
 #include "scan/detector.h"
 #include "scan/exclusion_filter.h"
+#include "scan/verdict_cache.h"
+#include "scan/walked_content_read.h"
 
 #include <atomic>
 #include <memory>
@@ -24,6 +26,14 @@ public:
                       const std::atomic<bool> &stopRequested, quint64 key,
                       ContentTally *tally = nullptr);
 
+    // Verdicts kept from earlier scans: a file whose status they hold is not
+    // read again, and what is read is kept there (see VerdictCache).
+    void useVerdicts(VerdictCache *verdicts, qint64 settledBeforeNs)
+    {
+        m_verdicts = verdicts;
+        m_settledBeforeNs = settledBeforeNs;
+    }
+
     quint64 key() const override { return m_key; }
     bool wantsSize(quint64 size) const override;
     std::optional<quint32> inspect(int folderFd, QByteArrayView folderPath, const char *name,
@@ -37,11 +47,31 @@ public:
     static Split split(quint32 finding);
 
 private:
+    // One read of a file for every detector that judges it from a shared
+    // read: the hashes they all need, and its bytes if one wants them.
+    struct SharedRead {
+        quint32 readers = 0; // a bit for each place in the list
+        HashNeeds needs;
+        bool wantsBytes = false;
+        bool done = false;
+        WalkedContentRead content;
+        QByteArray bytes;
+    };
+    std::optional<SharedRead> sharedReadOf(const SeenFile &seen) const;
+    std::optional<quint32> judgeShared(const Detector &detector, SharedRead &shared, int folderFd,
+                                       const char *name, const SeenFile &seen,
+                                       const FileRead &read) const;
+
     std::vector<const Detector *> m_detectors;
     const ExclusionFilter &m_exclusions;
     const std::atomic<bool> &m_stopRequested;
+    std::optional<quint32> inspectUncached(int folderFd, const FileRead &read, const char *name,
+                                           quint64 device, const FileStatus &status) const;
+
     quint64 m_key;
     ContentTally *m_tally;
+    VerdictCache *m_verdicts = nullptr;
+    qint64 m_settledBeforeNs = 0;
 };
 
 } // namespace brindle

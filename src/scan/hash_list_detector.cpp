@@ -1,7 +1,7 @@
 #include "scan/hash_list_detector.h"
 
 #include "scan/content_detection.h"
-#include "signatures/content_check.h"
+#include "scan/walked_content_read.h"
 
 namespace brindle {
 
@@ -67,39 +67,21 @@ std::optional<QStringList> HashListDetector::refresh()
 std::optional<quint32> HashListDetector::inspect(int folderFd, const char *name,
                                                  const SeenFile &seen, const FileRead &read) const
 {
-    ContentTally *tally = read.tally;
-    if (seen.size > ContentTally::kFileBytesLimit) {
-        if (tally)
-            tally->countPassedOver();
-        return 0; // not read while it stays this size
-    }
-    // Past the scan's budget a file is left for the next scan to read.
-    if (tally && !tally->takeBudget(seen.size)) {
-        tally->countPassedOver();
-        return std::nullopt;
-    }
-    const ContentCheck::Result result = ContentCheck(*m_index).check(
-        folderFd, name, seen, &read.stop, HashRules{.passOverMostlyHoles = true});
-    switch (result.outcome.value_or(ContentHasher::Outcome::Hashed)) {
-    case ContentHasher::Outcome::Hashed:
-        return findingOf(result.matchId);
-    case ContentHasher::Outcome::MostlyHoles:
-        if (tally) {
-            tally->giveBack(seen.size);
-            tally->countPassedOver();
-        }
+    const HashNeeds needs = m_index->needsFor(seen.size);
+    if (!needs.any())
         return 0;
-    case ContentHasher::Outcome::Changed:
-        if (tally)
-            tally->countNotChecked(read.folderPath.toByteArray() + name);
-        return std::nullopt;
-    default:
-        // Gone, replaced or unreadable: told nothing of now, and read again
-        // the next time.
-        if (tally)
-            tally->giveBack(seen.size);
-        return std::nullopt;
-    }
+    const WalkedContentRead content =
+        WalkedContentRead::read(folderFd, name, seen, read, needs, ContentTally::kFileBytesLimit);
+    if (!content.hashed.hashed())
+        return content.verdict;
+    return findingOf(m_index->matchId(content.hashed.size, content.hashed.digests));
+}
+
+std::optional<quint32> HashListDetector::judgeSharedRead(const ContentHasher::Result &read,
+                                                         QByteArrayView bytes) const
+{
+    Q_UNUSED(bytes);
+    return findingOf(m_index->matchId(read.size, read.digests));
 }
 
 Detection HashListDetector::detectionOf(const FoundName &found, quint32 finding, quint64 size) const

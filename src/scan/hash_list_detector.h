@@ -26,6 +26,12 @@ public:
     bool wantsSize(quint64 size) const override { return m_index->needsFor(size).any(); }
     std::optional<quint32> inspect(int folderFd, const char *name, const SeenFile &seen,
                                    const FileRead &read) const override;
+    std::optional<SharedReadNeeds> sharedReadNeeds(quint64 size) const override
+    {
+        return SharedReadNeeds{m_index->needsFor(size), false};
+    }
+    std::optional<quint32> judgeSharedRead(const ContentHasher::Result &read,
+                                           QByteArrayView bytes) const override;
     Detection detectionOf(const FoundName &found, quint32 finding, quint64 size) const override;
     ProblemDetail words(const Detection &detection) const override;
     InstanceRule instanceRule(const Detection &detection) const override;

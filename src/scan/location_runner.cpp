@@ -6,6 +6,7 @@
 #include "scan/location_scan.h"
 #include "scan/pass_pattern_table.h"
 #include "scan/process_scan.h"
+#include "scan/verdict_store.h"
 
 namespace brindle {
 
@@ -40,6 +41,21 @@ private:
     LocationRunner *m_runner; // only touched on its own thread, while the walk is its own
     const LeavableWorker::Handoff &m_handoff;
 };
+
+} // namespace
+
+namespace {
+
+// What the kept verdicts depend on: the lists and rules, and which
+// detectors read files (a finding names its detector's place).
+QByteArray verdictKey(const QString &signatureFolder,
+                      const std::vector<std::shared_ptr<const Detector>> &detectors)
+{
+    QByteArray key = VerdictCache::folderKey(signatureFolder) + "readers ";
+    for (const std::shared_ptr<const Detector> &detector : detectors)
+        key += detector->readsFiles() ? '1' : '0';
+    return key;
+}
 
 } // namespace
 
@@ -78,6 +94,13 @@ void LocationRunner::setSignatureFolder(const QString &folder)
     else
         m_detectors.insert(m_detectors.begin(), hashLists);
     m_hashLists = true;
+}
+
+void LocationRunner::setVerdictFile(const QString &filePath, std::chrono::nanoseconds settleTime)
+{
+    Q_ASSERT(!m_worker.isRunning());
+    m_verdicts =
+        filePath.isEmpty() ? nullptr : std::make_shared<VerdictStore>(filePath, settleTime);
 }
 
 void LocationRunner::addDetector(std::shared_ptr<Detector> detector)
@@ -126,8 +149,8 @@ bool LocationRunner::start(const QString &location, const QStringList &exclusion
     auto stop = std::make_shared<std::atomic<bool>>(m_stopRequested);
     auto work = [this, &walker = m_walker, &processes = m_processes, tempFolder, location, findings,
                  definitions = m_definitions, exclusions = ExclusionFilter(exclusionList), memory,
-                 detectors = m_detectors, tally = m_tally, stop,
-                 excludedFolders = m_excludedFolders,
+                 detectors = m_detectors, tally = m_tally, stop, verdictStore = m_verdicts,
+                 signatureFolder = m_signatureFolder, repeat, excludedFolders = m_excludedFolders,
                  checkProcesses = !m_locationsOnly](const LeavableWorker::Handoff &handoff) {
         // Each pass hands its pattern to the process check first. No
         // executable is named like a pattern in practice, but the check is
@@ -147,8 +170,15 @@ bool LocationRunner::start(const QString &location, const QStringList &exclusion
         LocationScan scan(walker, *definitions, exclusions);
         scan.setExcludedFolders(&excluded);
         scan.setTally(tally.get());
+        std::shared_ptr<VerdictCache> verdicts;
+        if (verdictStore) {
+            verdicts = verdictStore->forKey(verdictKey(signatureFolder, walkDetectors));
+            scan.setVerdicts(verdicts.get(), verdictStore->settledBeforeNs());
+        }
         scan.setDetectors(std::move(walkDetectors));
         *findings = scan.run(location, tempFolder, *stop, &progressSink, memory.get());
+        if (verdicts)
+            verdictStore->saveAfterWalk(*verdicts, repeat == Repeat::Yes);
     };
     if (!m_worker.start(std::move(work), [this, findings] { onWorkerFinished(findings); }))
         return false;

@@ -7,6 +7,7 @@
 #include "scan/detector.h"
 #include "scan/location_findings.h"
 #include "scan/location_scan.h"
+#include "scan/verdict_store.h"
 
 #include <QObject>
 #include <QPointer>
@@ -51,6 +52,11 @@ public:
     // loads the lists first when they changed since they were last loaded.
     // Not while a location runs.
     void setSignatureFolder(const QString &folder);
+    // The file that keeps the content checks' verdicts between scans (empty:
+    // none kept; every scan reads every file of a wanted size). Not while a
+    // location runs. `settleTime`: see VerdictCache (tests shorten it).
+    void setVerdictFile(const QString &filePath,
+                        std::chrono::nanoseconds settleTime = VerdictCache::kSettleTime);
     // One more detector that reads the walked files, after those there are.
     // Each location's walk refreshes every detector's data first. Not while
     // a location runs.
@@ -112,6 +118,9 @@ private:
     // behind holds its own references to them.
     std::vector<std::shared_ptr<Detector>> m_detectors;
     bool m_hashLists = false; // the first detector reads the hash lists
+    // The verdicts kept between scans, shared with the walks (a walk left
+    // behind included), which load and save them; none without a file.
+    std::shared_ptr<VerdictStore> m_verdicts;
     QString m_signatureFolder;
     QList<QByteArray> m_excludedFolders;
 };

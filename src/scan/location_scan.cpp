@@ -357,6 +357,8 @@ LocationFindings LocationScan::run(const QString &location, const QString &tempF
     if (!detectors.empty())
         inspector.emplace(detectors, m_exclusions, stopRequested, keys.content,
                           m_tally ? &m_tally->content : nullptr);
+    if (inspector)
+        inspector->useVerdicts(m_verdicts, m_settledBeforeNs);
     LocationFindings findings;
     LocationVisitor visitor(m_matcher, m_table, m_definitions, m_exclusions, reading, stopRequested,
                             progress, m_progressInterval, keys.findings, m_tally);

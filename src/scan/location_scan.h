@@ -8,6 +8,7 @@
 #include "scan/exclusion_filter.h"
 #include "scan/location_findings.h"
 #include "scan/pass_pattern_table.h"
+#include "scan/verdict_cache.h"
 #include "signatures/signature_index.h"
 
 #include <QString>
@@ -106,6 +107,13 @@ public:
     {
         m_detectors = std::move(detectors);
     }
+    // Verdicts kept between scans, which the detectors' reads use and feed
+    // (none: every file of a wanted size is read).
+    void setVerdicts(VerdictCache *verdicts, qint64 settledBeforeNs)
+    {
+        m_verdicts = verdicts;
+        m_settledBeforeNs = settledBeforeNs;
+    }
     // The hash lists of an index as the one such detector (none, or an empty
     // index: names alone).
     void setSignatures(const SignatureIndex *signatures);
@@ -127,6 +135,8 @@ private:
     WalkTally *m_tally = nullptr;
     const ExcludedFolders *m_excluded = nullptr;
     std::vector<std::shared_ptr<const Detector>> m_detectors;
+    VerdictCache *m_verdicts = nullptr;
+    qint64 m_settledBeforeNs = 0;
 };
 
 } // namespace brindle

@@ -54,6 +54,12 @@ void ScanEngine::addDetector(std::shared_ptr<Detector> detector)
     m_runner.addDetector(std::move(detector));
 }
 
+void ScanEngine::setVerdictFile(const QString &filePath, std::chrono::nanoseconds settleTime)
+{
+    Q_ASSERT(!m_running);
+    m_runner.setVerdictFile(filePath, settleTime);
+}
+
 void ScanEngine::begin(DiskJob job)
 {
     m_running = true;

@@ -76,6 +76,13 @@ public:
     // One more kind of detection that reads the walked files, after the hash
     // lists; not while a scan runs.
     void addDetector(std::shared_ptr<Detector> detector);
+    // Keeps the content checks' verdicts in this file between scans, so that
+    // an unchanged file is not read again (see VerdictCache). Not while a
+    // scan runs. `settleTime`: see VerdictCache (tests shorten it).
+    void setVerdictFile(const QString &filePath,
+                        std::chrono::nanoseconds settleTime = VerdictCache::kSettleTime);
+    // The program folder's file of verdicts.
+    static QString verdictFileName() { return QStringLiteral("verdicts.cache"); }
     // Autoscan engaged ("Autoscan.txt" holds "ON"): every scan refuses to search.
     void setAutoscanEngaged(bool engaged) { m_autoscanEngaged = engaged; }
     bool autoscanEngaged() const { return m_autoscanEngaged; }

@@ -137,9 +137,13 @@ int reopenForReading(int pathFd, int folderFd, const char *name)
 
 // Reads the open file from its start to its end into the hash contexts.
 HashOutcome readInto(int fd, quint64 expectedSize, HashNeeds needs, const std::atomic<bool> *stop,
-                     Scratch &scratch, quint64 &total)
+                     Scratch &scratch, quint64 &total, QByteArray *kept)
 {
     total = 0;
+    if (kept) {
+        kept->resize(0); // its room stays for the next file
+        kept->reserve(qsizetype(expectedSize));
+    }
     if (::lseek(fd, 0, SEEK_SET) != 0)
         return HashOutcome::Unreadable;
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -162,12 +166,14 @@ HashOutcome readInto(int fd, quint64 expectedSize, HashNeeds needs, const std::a
             EVP_DigestUpdate(scratch.md5, scratch.buffer.get(), std::size_t(got));
         if (needs.sha1)
             EVP_DigestUpdate(scratch.sha1, scratch.buffer.get(), std::size_t(got));
+        if (kept)
+            kept->append(reinterpret_cast<const char *>(scratch.buffer.get()), qsizetype(got));
     }
 }
 
 // One read of the whole file and its hashes.
 ContentHasher::Result readOnce(int fd, quint64 expectedSize, HashNeeds needs,
-                               const std::atomic<bool> *stop)
+                               const std::atomic<bool> *stop, QByteArray *kept)
 {
     Scratch &scratch = threadScratch();
     const Algorithms &use = algorithms();
@@ -176,7 +182,7 @@ ContentHasher::Result readOnce(int fd, quint64 expectedSize, HashNeeds needs,
         (needs.sha1 && !EVP_DigestInit_ex2(scratch.sha1, use.sha1, nullptr)))
         return outcome(HashOutcome::Unreadable);
     ContentHasher::Result result;
-    result.outcome = readInto(fd, expectedSize, needs, stop, scratch, result.size);
+    result.outcome = readInto(fd, expectedSize, needs, stop, scratch, result.size, kept);
     if (!result.hashed())
         return result;
     FileDigests &digests = result.digests;
@@ -199,7 +205,7 @@ void pauseBeforeTry(int attempt)
 // changed) says nothing of the bytes unless they were written and the time
 // set back: a second read giving the same hashes settles it, at once.
 ContentHasher::Result hashSettled(int fd, HashNeeds needs, const SeenFile *seen,
-                                  const std::atomic<bool> *stop)
+                                  const std::atomic<bool> *stop, QByteArray *kept)
 {
     std::optional<FileDigests> readBefore; // of a read across which only the change time moved
     bool moved = false;
@@ -217,7 +223,7 @@ ContentHasher::Result hashSettled(int fd, HashNeeds needs, const SeenFile *seen,
             moved = true;
             continue;
         }
-        ContentHasher::Result result = readOnce(fd, quint64(before.st_size), needs, stop);
+        ContentHasher::Result result = readOnce(fd, quint64(before.st_size), needs, stop, kept);
         struct stat after {};
         if (result.outcome == HashOutcome::Changed ||
             (result.hashed() && (::fstat(fd, &after) != 0 || !sameContentStamp(before, after)))) {
@@ -259,7 +265,7 @@ ContentHasher::Result ContentHasher::hash(int folderFd, const char *name, HashNe
         return outcome(HashOutcome::NotTheFileSeen);
     if (rules.passOverMostlyHoles && isMostlyHoles(file.get(), quint64(opened.st_size)))
         return outcome(HashOutcome::MostlyHoles);
-    return hashSettled(file.get(), needs, seen, stop);
+    return hashSettled(file.get(), needs, seen, stop, rules.keptContent);
 }
 
 } // namespace brindle

@@ -2,6 +2,7 @@
 
 #include "signatures/file_digests.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <atomic>
@@ -20,6 +21,10 @@ struct SeenFile {
 struct HashRules {
     // A file that is mostly holes is not read: MostlyHoles.
     bool passOverMostlyHoles = false;
+    // Where a caller that judges the bytes themselves (a rules match) gets
+    // them: the content of the read that settled, whole, beside its hashes.
+    // The caller bounds the size of the files it asks this for.
+    QByteArray *keptContent = nullptr;
 };
 
 // Reads a file and hashes its content with libcrypto (SHA-256, MD5, SHA-1, or

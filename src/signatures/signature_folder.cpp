@@ -105,22 +105,6 @@ ListLoad loadList(const QString &folder, const QString &name, SignatureIndexBuil
     return *load;
 }
 
-// Who the file a path leads to is, how long it is, and when it and its
-// rights last changed; zeros where there is nothing.
-QByteArray statusStamp(const QByteArray &path)
-{
-    struct stat status {};
-    if (::stat(path.constData(), &status) != 0)
-        status = {};
-    return QByteArray::number(quint64(status.st_dev)) + ' ' +
-           QByteArray::number(quint64(status.st_ino)) + ' ' +
-           QByteArray::number(qint64(status.st_size)) + ' ' +
-           QByteArray::number(qint64(status.st_mtim.tv_sec)) + '.' +
-           QByteArray::number(qint64(status.st_mtim.tv_nsec)) + ' ' +
-           QByteArray::number(qint64(status.st_ctim.tv_sec)) + '.' +
-           QByteArray::number(qint64(status.st_ctim.tv_nsec)) + '\n';
-}
-
 } // namespace
 
 QString SignatureFolder::folderName()
@@ -168,9 +152,23 @@ QByteArray SignatureFolder::stamp(const QString &folder)
                 QByteArray::number(::access(folderPath.constData(), R_OK | X_OK)) + '\n';
     for (const QString &name : listFileNames(folder)) {
         const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
-        stamp += name.toUtf8() + '\0' + statusStamp(path);
+        stamp += name.toUtf8() + '\0' + fileStamp(path);
     }
     return stamp;
+}
+
+QByteArray SignatureFolder::fileStamp(const QByteArray &path)
+{
+    struct stat status {};
+    if (::stat(path.constData(), &status) != 0)
+        status = {};
+    return QByteArray::number(quint64(status.st_dev)) + ' ' +
+           QByteArray::number(quint64(status.st_ino)) + ' ' +
+           QByteArray::number(qint64(status.st_size)) + ' ' +
+           QByteArray::number(qint64(status.st_mtim.tv_sec)) + '.' +
+           QByteArray::number(qint64(status.st_mtim.tv_nsec)) + ' ' +
+           QByteArray::number(qint64(status.st_ctim.tv_sec)) + '.' +
+           QByteArray::number(qint64(status.st_ctim.tv_nsec)) + '\n';
 }
 
 } // namespace brindle

@@ -54,6 +54,9 @@ public:
     // A fingerprint of the lists as they stand (names, sizes, times, files),
     // cheap to take: when it is unchanged, loading again would give the same.
     static QByteArray stamp(const QString &folder);
+    // Who the file a path leads to is, how long it is, and when it and its
+    // rights last changed (zeros where there is nothing), as one line.
+    static QByteArray fileStamp(const QByteArray &path);
 };
 
 } // namespace brindle

@@ -8,12 +8,16 @@
 #include "platform/linux/wine_hive_file.h"
 #include "platform/safe_file_writer.h"
 #include "results/ignore_list_editor.h"
+#include "scan/verdict_cache.h"
 #include "support/fake_clock.h"
 #include "support/scripted_prompts.h"
 #include "update/staged_database.h"
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <limits>
 
 namespace brindle::test {
 
@@ -22,6 +26,16 @@ namespace {
 const QString kPassword = QStringLiteral("pelltower9");
 constexpr int kHiveKeys = 1500;
 constexpr qsizetype kDownloadChunk = 16 * 1024;
+
+// A scan's verdicts of many files (about a megabyte), told apart by `index`.
+bool saveVerdicts(const QString &path, int index)
+{
+    VerdictCache verdicts(path, "save kinds");
+    for (quint64 inode = 1; inode <= 20000; ++inode)
+        verdicts.remember(2049, FileStatus{inode, inode * 3, 1000, 2000},
+                          quint32(index + inode % 7), std::numeric_limits<qint64>::max());
+    return verdicts.save();
+}
 
 struct KindInfo {
     SaveKind kind;
@@ -38,6 +52,7 @@ constexpr KindInfo kKinds[] = {
     {SaveKind::DefinitionUpdate, "definition-update", "DatabaseMain12.mdb"},
     {SaveKind::HiveRewrite, "hive-rewrite", "system.reg"},
     {SaveKind::JetFile, "jet-file", "badname.mdb"},
+    {SaveKind::VerdictCache, "verdict-cache", "verdicts.cache"},
 };
 
 const KindInfo &infoOf(SaveKind kind)
@@ -184,6 +199,15 @@ SaveRun::SaveRun(SaveKind kind, QString programFolder)
         case SaveKind::JetFile:
             m_contents.append(JetWriter::build(exclusionTables(databaseRows(index)), kPassword));
             break;
+        case SaveKind::VerdictCache: {
+            QTemporaryDir scratch;
+            const QString path = scratch.filePath(QStringLiteral("verdicts.cache"));
+            saveVerdicts(path, index);
+            QFile saved(path);
+            if (saved.open(QIODevice::ReadOnly))
+                m_contents.append(saved.readAll());
+            break;
+        }
         case SaveKind::SettingAppend:
         case SaveKind::HiveRewrite:
             break; // their states are made as they are checked
@@ -278,6 +302,8 @@ bool SaveRun::perform(int index) const
                    .result == WineHiveFile::Removal::Removed;
     case SaveKind::JetFile:
         return JetWriter::write(targetPath(), exclusionTables(databaseRows(index)), kPassword);
+    case SaveKind::VerdictCache:
+        return saveVerdicts(targetPath(), index % 2);
     }
     return false;
 }

@@ -19,6 +19,7 @@ enum class SaveKind {
     DefinitionUpdate, // StagedDatabase: a downloaded database renamed into place
     HiveRewrite,      // WineHiveFile::removeKey
     JetFile,          // JetWriter::write (brindle-defs create)
+    VerdictCache,     // VerdictCache::save (the verdicts a scan keeps)
 };
 
 QString saveKindName(SaveKind kind);

@@ -8,6 +8,7 @@
 #include "platform/linux/posix_directory_walker.h"
 #include "platform/linux/proc_process_table.h"
 #include "platform/linux/system_clock.h"
+#include "rules/rule_detector.h"
 #include "scan/scan_engine.h"
 #include "scan/scan_narrator.h"
 #include "scan/scan_texts.h"
@@ -164,6 +165,9 @@ ScanCommand::Outcome ScanCommand::scan(const QStringList &locations, SettingsSto
     SystemClock clock;
     ScanEngine engine({settings, database, processes, walker, clock, ScanEngine::systemTempFolder(),
                        SignatureFolder::pathIn(m_options.programFolder)});
+    engine.addDetector(
+        std::make_shared<RuleDetector>(SignatureFolder::pathIn(m_options.programFolder)));
+    engine.setVerdictFile(m_options.programFolder + u'/' + ScanEngine::verdictFileName());
     engine.setScope(m_options.scope);
     engine.setExtraExcludedFolders(m_excludedFolders);
     engine.setDefinitionList(definitionList);

@@ -168,6 +168,12 @@ QByteArray fileJson(const Detection &detection, const FoundName &file)
                    [&object](const ContentMatch &match) {
                        object.insert(QStringLiteral("detected_by"), QStringLiteral("content"));
                        object.insert(QStringLiteral("signature"), signatureJson(match.signature));
+                   },
+                   [&object](const RuleMatch &match) {
+                       object.insert(QStringLiteral("detected_by"), QStringLiteral("rule"));
+                       object.insert(QStringLiteral("rule"),
+                                     QJsonObject{{QStringLiteral("name"), match.rule},
+                                                 {QStringLiteral("rules_file"), match.rulesFile}});
                    }},
         detection.evidence);
     return jsonLine(object);

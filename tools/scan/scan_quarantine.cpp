@@ -29,6 +29,10 @@ QString detectionWordsOf(const Detection &detection)
                                      return QStringLiteral("by content: %1 (%2 %3, list %4)")
                                          .arg(content.name, hashKindName(content.kind),
                                               content.digestHex(), content.listFile);
+                                 },
+                                 [](const RuleMatch &match) -> QString {
+                                     return QStringLiteral("by rule: %1 (rules file %2)")
+                                         .arg(match.rule, match.rulesFile);
                                  }},
                       detection.evidence);
 }
