@@ -308,6 +308,11 @@ QString RemovalSession::detectionWords(const Instance &instance) const
                                       byContent = QStringLiteral("by content: %1 (%2 %3, list %4)")
                                                       .arg(content.name, hashKindName(content.kind),
                                                            content.digestHex(), content.listFile);
+                              },
+                              [&](const ArchiveMemberMatch &match) {
+                                  if (!byContent && match.archiveSize == size)
+                                      byContent = QStringLiteral("by content: holds %1")
+                                                      .arg(QFile::decodeName(match.memberPath));
                               }},
                    problem.evidence);
     }

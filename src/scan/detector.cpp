@@ -16,6 +16,16 @@ InstanceRule instanceRuleOf(const Detection &detection)
                                  },
                                  [](const ContentMatch &match) -> InstanceRule {
                                      return HashListDetector::instancesOf(match.signature);
+                                 },
+                                 [](const ArchiveMemberMatch &match) -> InstanceRule {
+                                     // Only the archive detector can look inside again;
+                                     // without it no file is taken for one.
+                                     return ContentInstances{
+                                         match.archiveSize,
+                                         [](int, const char *, const SeenFile &,
+                                            const std::atomic<bool> &) -> std::optional<bool> {
+                                             return false;
+                                         }};
                                  }},
                       detection.evidence);
 }

@@ -102,6 +102,13 @@ std::optional<quint32> HashListDetector::inspect(int folderFd, const char *name,
     }
 }
 
+std::optional<quint32> HashListDetector::inspectContent(QByteArrayView content,
+                                                        const FileRead &read) const
+{
+    Q_UNUSED(read);
+    return findingOf(ContentCheck(*m_index).checkBytes(content));
+}
+
 Detection HashListDetector::detectionOf(const FoundName &found, quint32 finding, quint64 size) const
 {
     return Detection{found, {}, ContentMatch{m_index->signature(placeOf(finding), size)}, {}};

@@ -26,6 +26,9 @@ public:
     bool wantsSize(quint64 size) const override { return m_index->needsFor(size).any(); }
     std::optional<quint32> inspect(int folderFd, const char *name, const SeenFile &seen,
                                    const FileRead &read) const override;
+    bool judgesContent() const override { return !m_index->isEmpty(); }
+    std::optional<quint32> inspectContent(QByteArrayView content,
+                                          const FileRead &read) const override;
     Detection detectionOf(const FoundName &found, quint32 finding, quint64 size) const override;
     ProblemDetail words(const Detection &detection) const override;
     InstanceRule instanceRule(const Detection &detection) const override;

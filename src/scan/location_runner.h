@@ -3,6 +3,7 @@
 #include "platform/directory_walker.h"
 #include "platform/leavable_worker.h"
 #include "platform/process_table.h"
+#include "scan/archive_detector.h"
 #include "scan/definition_index.h"
 #include "scan/detector.h"
 #include "scan/location_findings.h"
@@ -55,6 +56,10 @@ public:
     // Each location's walk refreshes every detector's data first. Not while
     // a location runs.
     void addDetector(std::shared_ptr<Detector> detector);
+    // The look inside archives, after every other detector: each walk hands
+    // it the detectors that judge content, and the known names. Not while a
+    // location runs.
+    void setArchiveDetector(std::shared_ptr<ArchiveDetector> archives);
 
     // Starts the passes over `location`; false (and nothing happens) while
     // another location is still running. A repeated scan of one location
@@ -109,6 +114,7 @@ private:
     // behind holds its own references to them.
     std::vector<std::shared_ptr<Detector>> m_detectors;
     bool m_hashLists = false; // the first detector reads the hash lists
+    std::shared_ptr<ArchiveDetector> m_archives;
     QString m_signatureFolder;
 };
 

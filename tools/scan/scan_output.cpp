@@ -168,6 +168,15 @@ QByteArray fileJson(const Detection &detection, const FoundName &file)
                    [&object](const ContentMatch &match) {
                        object.insert(QStringLiteral("detected_by"), QStringLiteral("content"));
                        object.insert(QStringLiteral("signature"), signatureJson(match.signature));
+                   },
+                   [&object](const ArchiveMemberMatch &match) {
+                       object.insert(QStringLiteral("detected_by"), QStringLiteral("archive_member"));
+                       putFileSystemText(object, QStringLiteral("member"), match.memberPath);
+                       const ContentSignature *inner = match.inner->contentSignature();
+                       object.insert(QStringLiteral("member_detected_by"),
+                                     inner ? QStringLiteral("content") : QStringLiteral("name"));
+                       if (inner)
+                           object.insert(QStringLiteral("signature"), signatureJson(*inner));
                    }},
         detection.evidence);
     return jsonLine(object);
