@@ -19,27 +19,30 @@ using namespace Qt::StringLiterals;
 
 // Each format's mark where its own documentation puts it.
 const std::array kMarks{
-    Mark{0, "PK\x03\x04"_ba, ArchiveKind::Container},          // zip
-    Mark{0, "PK\x05\x06"_ba, ArchiveKind::Container},          // empty zip
-    Mark{0, "PK\x07\x08"_ba, ArchiveKind::Container},          // spanned zip
-    Mark{0, "7z\xbc\xaf\x27\x1c"_ba, ArchiveKind::Container},  // 7-Zip
-    Mark{0, "Rar!\x1a\x07"_ba, ArchiveKind::Container},        // RAR 4 and 5
-    Mark{0, "MSCF\0\0\0\0"_ba, ArchiveKind::Container},        // cabinet
-    Mark{0, "xar!"_ba, ArchiveKind::Container},                // xar
-    Mark{0, "!<arch>\n"_ba, ArchiveKind::Container},           // ar
-    Mark{0, "070707"_ba, ArchiveKind::Container},              // cpio, odc
-    Mark{0, "070701"_ba, ArchiveKind::Container},              // cpio, newc
-    Mark{0, "070702"_ba, ArchiveKind::Container},              // cpio, newc with sums
-    Mark{0, "\xc7\x71"_ba, ArchiveKind::Container},            // cpio, binary little-endian
-    Mark{0, "\x71\xc7"_ba, ArchiveKind::Container},            // cpio, binary big-endian
-    Mark{257, "ustar"_ba, ArchiveKind::Container},             // tar (POSIX and GNU)
-    Mark{0, "\x1f\x8b"_ba, ArchiveKind::Compressed},           // gzip
-    Mark{0, "\x1f\x9d"_ba, ArchiveKind::Compressed},           // compress
-    Mark{0, "\xfd" "7zXZ\0"_ba, ArchiveKind::Compressed},      // xz
-    Mark{0, "\x28\xb5\x2f\xfd"_ba, ArchiveKind::Compressed},   // zstd
-    Mark{0, "\x04\x22\x4d\x18"_ba, ArchiveKind::Compressed},   // lz4
-    Mark{0, "\x02\x21\x4c\x18"_ba, ArchiveKind::Compressed},   // lz4, legacy frame
-    Mark{0, "LZIP"_ba, ArchiveKind::Compressed},               // lzip
+    Mark{0, "PK\x03\x04"_ba, ArchiveKind::Container},         // zip
+    Mark{0, "PK\x05\x06"_ba, ArchiveKind::Container},         // empty zip
+    Mark{0, "PK\x07\x08"_ba, ArchiveKind::Container},         // spanned zip
+    Mark{0, "7z\xbc\xaf\x27\x1c"_ba, ArchiveKind::Container}, // 7-Zip
+    Mark{0, "Rar!\x1a\x07"_ba, ArchiveKind::Container},       // RAR 4 and 5
+    Mark{0, "MSCF\0\0\0\0"_ba, ArchiveKind::Container},       // cabinet
+    Mark{0, "xar!"_ba, ArchiveKind::Container},               // xar
+    Mark{0, "!<arch>\n"_ba, ArchiveKind::Container},          // ar
+    Mark{0, "070707"_ba, ArchiveKind::Container},             // cpio, odc
+    Mark{0, "070701"_ba, ArchiveKind::Container},             // cpio, newc
+    Mark{0, "070702"_ba, ArchiveKind::Container},             // cpio, newc with sums
+    Mark{0, "\xc7\x71"_ba, ArchiveKind::Container},           // cpio, binary little-endian
+    Mark{0, "\x71\xc7"_ba, ArchiveKind::Container},           // cpio, binary big-endian
+    Mark{257, "ustar"_ba, ArchiveKind::Container},            // tar (POSIX and GNU)
+    Mark{0, "\x1f\x8b"_ba, ArchiveKind::Compressed},          // gzip
+    Mark{0, "\x1f\x9d"_ba, ArchiveKind::Compressed},          // compress
+    Mark{0,
+         "\xfd"
+         "7zXZ\0"_ba,
+         ArchiveKind::Compressed},                           // xz
+    Mark{0, "\x28\xb5\x2f\xfd"_ba, ArchiveKind::Compressed}, // zstd
+    Mark{0, "\x04\x22\x4d\x18"_ba, ArchiveKind::Compressed}, // lz4
+    Mark{0, "\x02\x21\x4c\x18"_ba, ArchiveKind::Compressed}, // lz4, legacy frame
+    Mark{0, "LZIP"_ba, ArchiveKind::Compressed},             // lzip
 };
 
 bool hasAt(QByteArrayView bytes, qsizetype offset, QByteArrayView mark)
@@ -67,7 +70,8 @@ bool readAt(int fd, quint64 offset, char *buffer, qsizetype bytes, qsizetype &go
 {
     got = 0;
     while (got < bytes) {
-        const ssize_t read = ::pread(fd, buffer + got, std::size_t(bytes - got), off_t(offset) + got);
+        const ssize_t read =
+            ::pread(fd, buffer + got, std::size_t(bytes - got), off_t(offset) + got);
         if (read < 0 && errno == EINTR)
             continue;
         if (read < 0)
@@ -96,9 +100,9 @@ ArchiveKind kindOf(QByteArrayView head, QByteArrayView isoMark)
 
 ArchiveKind kindOfBytes(QByteArrayView bytes)
 {
-    const QByteArrayView isoMark =
-        qsizetype(kIsoMarkOffset) + 5 <= bytes.size() ? bytes.sliced(kIsoMarkOffset, 5)
-                                                      : QByteArrayView();
+    const QByteArrayView isoMark = qsizetype(kIsoMarkOffset) + 5 <= bytes.size()
+                                       ? bytes.sliced(kIsoMarkOffset, 5)
+                                       : QByteArrayView();
     return kindOf(bytes.first(std::min(bytes.size(), qsizetype(kHeadBytes))), isoMark);
 }
 

@@ -3,6 +3,8 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <unistd.h>
+
 #include <memory>
 
 namespace brindle {
@@ -78,7 +80,9 @@ ArchiveWalkEnd ArchiveWalk::walkFile(int fd, quint64 size, ArchiveKind kind, QBy
     m_end = {};
     m_fileSize = size;
     Reader reader = newReader(kind);
-    if (archive_read_open_fd(reader.get(), fd, std::size_t(kBlockBytes)) != ARCHIVE_OK)
+    // libarchive reads on from where the descriptor stands.
+    if (::lseek(fd, 0, SEEK_SET) != 0 ||
+        archive_read_open_fd(reader.get(), fd, std::size_t(kBlockBytes)) != ARCHIVE_OK)
         reach(ArchiveShortfall::Damaged, {});
     else
         walkOpened(reader.get(), Level{{}, name, kind, 1}, visitor);

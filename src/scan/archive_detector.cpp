@@ -65,8 +65,7 @@ quint64 serialOf(const std::vector<std::shared_ptr<const Detector>> &judges,
 
 } // namespace
 
-ArchiveDetector::ArchiveDetector(std::shared_ptr<const Detector> nameDetector,
-                                 ArchiveBounds bounds)
+ArchiveDetector::ArchiveDetector(std::shared_ptr<const Detector> nameDetector, ArchiveBounds bounds)
     : m_nameDetector(std::move(nameDetector)), m_bounds(bounds)
 {
 }
@@ -131,7 +130,8 @@ std::optional<ArchiveDetector::MemberFind> ArchiveDetector::judge(const ArchiveM
     if (!member.contentRead)
         return std::nullopt;
     for (std::size_t place = 0; place < m_judges.size(); ++place) {
-        const std::optional<quint32> finding = m_judges[place]->inspectContent(member.content, read);
+        const std::optional<quint32> finding =
+            m_judges[place]->inspectContent(member.content, read);
         if (finding && *finding != 0)
             return MemberFind{member.pathText(), int(place), *finding, size};
     }
@@ -206,16 +206,17 @@ InstanceRule ArchiveDetector::instanceRule(const Detection &detection) const
 {
     const ArchiveMemberMatch match = *detection.archiveMember();
     auto self = std::static_pointer_cast<const ArchiveDetector>(detection.detector);
-    return ContentInstances{
-        match.archiveSize,
-        [self, match](int folderFd, const char *name, const SeenFile &seen,
-                      const std::atomic<bool> &cancel) -> std::optional<bool> {
-            const MemberSearch search = self->findMember(folderFd, name, seen, FileRead{cancel, {}});
-            if (!search.told)
-                return std::nullopt;
-            return search.find && search.find->memberPath == match.memberPath &&
-                   self->innerDetectionOf(*search.find).evidence == match.inner->evidence;
-        }};
+    return ContentInstances{match.archiveSize,
+                            [self, match](int folderFd, const char *name, const SeenFile &seen,
+                                          const std::atomic<bool> &cancel) -> std::optional<bool> {
+                                const MemberSearch search =
+                                    self->findMember(folderFd, name, seen, FileRead{cancel, {}});
+                                if (!search.told)
+                                    return std::nullopt;
+                                return search.find && search.find->memberPath == match.memberPath &&
+                                       self->innerDetectionOf(*search.find).evidence ==
+                                           match.inner->evidence;
+                            }};
 }
 
 } // namespace brindle

@@ -74,8 +74,7 @@ public:
     static constexpr qsizetype kFindsKept = qsizetype(1) << 16;
 
 private:
-    std::optional<MemberFind> judge(const struct ArchiveMember &member,
-                                    const FileRead &read) const;
+    std::optional<MemberFind> judge(const struct ArchiveMember &member, const FileRead &read) const;
     std::optional<quint32> keep(const MemberFind &find) const;
     Detection innerDetectionOf(const MemberFind &find) const;
 

@@ -11,23 +11,21 @@ InstanceRule instanceRuleOf(const Detection &detection)
         return detection.detector->instanceRule(detection);
     // Made by hand, as a list of names to search for is: the kind of its
     // evidence says how to look.
-    return std::visit(Overloaded{[&detection](const NameMatch &) {
-                                     return NameDetector().instanceRule(detection);
-                                 },
-                                 [](const ContentMatch &match) -> InstanceRule {
-                                     return HashListDetector::instancesOf(match.signature);
-                                 },
-                                 [](const ArchiveMemberMatch &match) -> InstanceRule {
-                                     // Only the archive detector can look inside again;
-                                     // without it no file is taken for one.
-                                     return ContentInstances{
-                                         match.archiveSize,
-                                         [](int, const char *, const SeenFile &,
-                                            const std::atomic<bool> &) -> std::optional<bool> {
-                                             return false;
-                                         }};
-                                 }},
-                      detection.evidence);
+    return std::visit(
+        Overloaded{
+            [&detection](const NameMatch &) { return NameDetector().instanceRule(detection); },
+            [](const ContentMatch &match) -> InstanceRule {
+                return HashListDetector::instancesOf(match.signature);
+            },
+            [](const ArchiveMemberMatch &match) -> InstanceRule {
+                // Only the archive detector can look inside again;
+                // without it no file is taken for one.
+                return ContentInstances{
+                    match.archiveSize,
+                    [](int, const char *, const SeenFile &,
+                       const std::atomic<bool> &) -> std::optional<bool> { return false; }};
+            }},
+        detection.evidence);
 }
 
 } // namespace brindle

@@ -3,8 +3,8 @@
 #include "core/settings_store.h"
 #include "definitions/definition_database.h"
 #include "platform/clock.h"
-#include "scan/ignore_rule.h"
 #include "scan/archive_detector.h"
+#include "scan/ignore_rule.h"
 #include "scan/name_detector.h"
 #include "scan/pass_pattern_table.h"
 

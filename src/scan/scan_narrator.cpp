@@ -139,9 +139,9 @@ void ScanNarrator::tellContentCounts(const ContentTally::Counts &counts)
     for (const QString &line : counts.notLookedInsideLines)
         Q_EMIT statusLine(line, Caret::Stays);
     if (counts.notLookedInside > counts.notLookedInsideLines.size())
-        Q_EMIT statusLine(moreNotLookedInsideLine(counts.notLookedInside -
-                                                  counts.notLookedInsideLines.size()),
-                          Caret::Stays);
+        Q_EMIT statusLine(
+            moreNotLookedInsideLine(counts.notLookedInside - counts.notLookedInsideLines.size()),
+            Caret::Stays);
 }
 
 void ScanNarrator::tellSingleLocationResults(const ScanResult &result)

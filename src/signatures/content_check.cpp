@@ -24,8 +24,8 @@ namespace {
 bool digestInto(const char *algorithm, QByteArrayView content, std::uint8_t *digest)
 {
     EVP_MD *md = EVP_MD_fetch(nullptr, algorithm, nullptr);
-    const bool done = md && EVP_Digest(content.data(), std::size_t(content.size()), digest,
-                                       nullptr, md, nullptr) == 1;
+    const bool done = md && EVP_Digest(content.data(), std::size_t(content.size()), digest, nullptr,
+                                       md, nullptr) == 1;
     EVP_MD_free(md);
     return done;
 }

@@ -170,7 +170,8 @@ QByteArray fileJson(const Detection &detection, const FoundName &file)
                        object.insert(QStringLiteral("signature"), signatureJson(match.signature));
                    },
                    [&object](const ArchiveMemberMatch &match) {
-                       object.insert(QStringLiteral("detected_by"), QStringLiteral("archive_member"));
+                       object.insert(QStringLiteral("detected_by"),
+                                     QStringLiteral("archive_member"));
                        putFileSystemText(object, QStringLiteral("member"), match.memberPath);
                        const ContentSignature *inner = match.inner->contentSignature();
                        object.insert(QStringLiteral("member_detected_by"),
