@@ -34,15 +34,14 @@ Walked walk(const QString &path, ArchiveBounds bounds = {})
     const ArchiveKind kind = archive_sniff::kindOfFile(fd, size);
     const std::atomic<bool> stop{false};
     ArchiveWalk archiveWalk(stop, bounds);
-    walked.end = archiveWalk.walkFile(fd, size, kind, QFile::encodeName(path),
-                                      [&walked](const ArchiveMember &member) {
-                                          walked.paths.append(member.pathText());
-                                          if (member.content == kSample)
-                                              walked.samplePaths.append(member.pathText());
-                                          walked.largestContent =
-                                              std::max(walked.largestContent, member.content.size());
-                                          return true;
-                                      });
+    walked.end = archiveWalk.walkFile(
+        fd, size, kind, QFile::encodeName(path), [&walked](const ArchiveMember &member) {
+            walked.paths.append(member.pathText());
+            if (member.content == kSample)
+                walked.samplePaths.append(member.pathText());
+            walked.largestContent = std::max(walked.largestContent, member.content.size());
+            return true;
+        });
     ::close(fd);
     return walked;
 }
@@ -99,8 +98,7 @@ void ArchiveWalkTest::hostileArchivesEndWithinTheBounds_data()
     QTest::addColumn<int>("shortfall");
     QTest::addColumn<QByteArray>("member");
     QTest::newRow("bomb") << u"bomb.zip"_s << int(ArchiveShortfall::Bomb) << QByteArray();
-    QTest::newRow("corrupt") << u"corrupt.zip"_s << int(ArchiveShortfall::Damaged)
-                             << QByteArray();
+    QTest::newRow("corrupt") << u"corrupt.zip"_s << int(ArchiveShortfall::Damaged) << QByteArray();
     QTest::newRow("many members") << u"many.zip"_s << int(ArchiveShortfall::TooManyMembers)
                                   << QByteArray();
     QTest::newRow("encrypted") << u"encrypted.zip"_s << int(ArchiveShortfall::Encrypted)
@@ -136,7 +134,8 @@ void ArchiveWalkTest::nestedMembersAreReachedUpToTheDepth()
     const Walked whole = walk(m_folder.path() + u"/nest.zip"_s, deeper);
     QCOMPARE(int(whole.end.shortfall), int(ArchiveShortfall::None));
     QCOMPARE(whole.samplePaths.size(), 1);
-    QVERIFY(whole.samplePaths.first().startsWith("nest \xc2\xbb level18 \xc2\xbb level17 \xc2\xbb "));
+    QVERIFY(
+        whole.samplePaths.first().startsWith("nest \xc2\xbb level18 \xc2\xbb level17 \xc2\xbb "));
     QVERIFY(whole.samplePaths.first().endsWith(" \xc2\xbb dir/sample.txt"));
 }
 

@@ -46,8 +46,8 @@ struct ScanSetup {
     ScanSetup()
     {
         writeScanDatabases(program.path(),
-                           {{u"evil.exe"_s, u"Evil"_s, u"Trojan"_s, u"High"_s, u"Does harm"_s}},
-                           {}, u"secret"_s);
+                           {{u"evil.exe"_s, u"Evil"_s, u"Trojan"_s, u"High"_s, u"Does harm"_s}}, {},
+                           u"secret"_s);
         program.write(u"DatabasePassword.txt"_s, "\"secret\"\r\n");
         location = program.makeFolder(u"scanned"_s);
     }
@@ -104,14 +104,18 @@ QByteArray sha256Line(const QString &path, qint64 size, const QByteArray &name)
     return sum.out.left(64) + ':' + QByteArray::number(size) + ':' + name + '\n';
 }
 
-[[maybe_unused]] QByteArray zipOf(const QString &folder, const QString &zip, const QStringList &members)
+[[maybe_unused]] QByteArray zipOf(const QString &folder, const QString &zip,
+                                  const QStringList &members)
 {
     QProcess tool;
     tool.setWorkingDirectory(folder);
-    tool.start(u"python3"_s, QStringList{u"-c"_s, u"import sys, zipfile\n"
-                                                    "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
-                                                    "for m in sys.argv[2:]: z.write(m)\n"_s,
-                                         zip} + members);
+    tool.start(u"python3"_s,
+               QStringList{u"-c"_s,
+                           u"import sys, zipfile\n"
+                           "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
+                           "for m in sys.argv[2:]: z.write(m)\n"_s,
+                           zip} +
+                   members);
     tool.waitForFinished(deadlineMs(60000));
     return tool.readAllStandardError();
 }
@@ -140,9 +144,9 @@ void ArchiveScansTest::clamavTestFilesAsClamscanFinds()
     QCOMPARE(ours.exitCode, 1);
     const QSet<QString> found = detectedPaths(ours.out);
 
-    const ToolRun clam = runTool(u"clamscan"_s, {u"--no-summary"_s, u"--infected"_s, u"-r"_s,
-                                                 u"-d"_s, setup.listPath(u"clam.hsb"_s),
-                                                 kClamTestFiles});
+    const ToolRun clam =
+        runTool(u"clamscan"_s, {u"--no-summary"_s, u"--infected"_s, u"-r"_s, u"-d"_s,
+                                setup.listPath(u"clam.hsb"_s), kClamTestFiles});
     if (clam.exitCode < 0)
         BRINDLE_SKIP_UNLESS_CI("clamscan did not run");
     QSet<QString> clamFound;
@@ -162,8 +166,8 @@ void ArchiveScansTest::clamavTestFilesAsClamscanFinds()
         u"clam_IScab_ext.exe"_s, u"clam_IScab_int.exe"_s, u"clam_ISmsi_ext.exe"_s,
         u"clam_ISmsi_int.exe"_s,
         // mail, MIME, uuencode, BinHex, TNEF, and the file inside HTML and RTF
-        u"clam.mail"_s, u"clam.exe.mbox.base64"_s, u"clam.exe.mbox.uu"_s,
-        u"clam.exe.binhex"_s, u"clam.tnef"_s, u"clam.exe.html"_s, u"clam.exe.rtf"_s,
+        u"clam.mail"_s, u"clam.exe.mbox.base64"_s, u"clam.exe.mbox.uu"_s, u"clam.exe.binhex"_s,
+        u"clam.tnef"_s, u"clam.exe.html"_s, u"clam.exe.rtf"_s,
         // OLE2 documents, PDF, CHM help, Symbian installers
         u"clam.ole.doc"_s, u"clam.ppt"_s, u"clam.pdf"_s, u"clam.chm"_s, u"clam.sis"_s,
         // ARJ, SZDD, and zip's implode and deflate64 methods

@@ -213,6 +213,7 @@ QByteArray summaryJson(const Summary &summary)
         {QStringLiteral("seconds"), std::round(summary.seconds * 1000) / 1000},
         {QStringLiteral("exit_status"), summary.exitStatus},
         {QStringLiteral("files_not_checked"), summary.filesNotChecked},
+        {QStringLiteral("archives_not_looked_inside"), summary.archivesNotLookedInside},
     };
     putLocations(object, summary.locations);
     if (summary.unreadableFolders > 0)
