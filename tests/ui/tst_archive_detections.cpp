@@ -1,8 +1,11 @@
 // Detections inside archives, through the whole program's path: the report's
 // row, brindle-scan's row and JSON line, the status line of an archive not
 // looked inside in full, and the removal, which takes the archive file.
+#include "core/windows/twips_layout.h"
 #include "results/instance_finder.h"
 #include "results/protected_paths.h"
+#include "scan/windows/report_view.h"
+#include "scan/windows/scan_page.h"
 #include "scan_output.h"
 #include "support/event_deadline.h"
 #include "support/hash_list_files.h"
@@ -11,6 +14,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
@@ -25,11 +29,12 @@ namespace {
 // zipfile, a writer of its own; each content goes through a file beside it.
 bool writeZip(const QString &path, const QList<std::pair<QByteArray, QByteArray>> &members)
 {
-    QStringList arguments{u"-c"_s,
-                          u"import sys, zipfile\n"
-                          "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
-                          "for i in range(2, len(sys.argv), 2): z.write(sys.argv[i + 1], sys.argv[i])\n"_s,
-                          path};
+    QStringList arguments{
+        u"-c"_s,
+        u"import sys, zipfile\n"
+        "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
+        "for i in range(2, len(sys.argv), 2): z.write(sys.argv[i + 1], sys.argv[i])\n"_s,
+        path};
     QStringList contents;
     for (const auto &[name, content] : members) {
         QFile file(path + u".member"_s + QString::number(contents.size()));
@@ -71,7 +76,8 @@ void ArchiveDetectionsTest::aMemberFoundIsARowOfTheArchive()
     const QString location = fixture.makeLocation(u"home"_s, {"Documents/readme.txt"});
     const QString zip = location + u"/Downloads/bundle.zip"_s;
     QVERIFY(QDir().mkpath(location + u"/Downloads"_s));
-    QVERIFY(writeZip(zip, {{"docs/readme.txt", "nothing here"}, {"docs/eicar.com", eicarTestFile()}}));
+    QVERIFY(
+        writeZip(zip, {{"docs/readme.txt", "nothing here"}, {"docs/eicar.com", eicarTestFile()}}));
 
     QVERIFY(manualScan(*fixture.engine, location));
     QCOMPARE(fixture.report.rowCount(), 1);
@@ -81,8 +87,19 @@ void ArchiveDetectionsTest::aMemberFoundIsARowOfTheArchive()
     QCOMPARE(row.problem.problemName, u"EICAR-Test-File"_s);
     QCOMPARE(row.problem.problemType, u"Content match"_s);
     QVERIFY2(row.problem.description.startsWith(u"bundle.zip \u00bb docs/eicar.com: Its content "
-                                                 u"matches the hash list eicar.hsb"_s),
+                                                u"matches the hash list eicar.hsb"_s),
              qPrintable(row.problem.description));
+
+    // The scan page: the archive under "Problem Filename", the member in the
+    // description a click on the row shows.
+    ScanPage page(TwipsLayout(96), fixture.statusBox, fixture.report, nullptr);
+    page.show();
+    QCOMPARE(fixture.report.index(0, 0).data().toString(), u"bundle.zip"_s);
+    page.report().setCurrentIndex(fixture.report.index(0, 0));
+    QVERIFY(page.findChild<QLabel *>(u"Label36"_s)
+                ->text()
+                .contains(u"bundle.zip \u00bb docs/eicar.com"_s));
+    QCOMPARE(page.findChild<QLabel *>(u"Label15"_s)->text(), u"Filename: "_s + zip);
 
     // brindle-scan's row and JSON line carry the member.
     QVERIFY(scan_output::detectionRow(row, true).contains("bundle.zip \xc2\xbb docs/eicar.com"));
@@ -95,8 +112,8 @@ void ArchiveDetectionsTest::aMemberFoundIsARowOfTheArchive()
     // The removal takes the archive file and a copy of it, not another zip
     // of the same size, nor the member's own content lying loose.
     QVERIFY(QFile::copy(zip, location + u"/copy.zip"_s));
-    QVERIFY(writeZip(location + u"/other.zip"_s,
-                     {{"docs/readme.txt", "nothing here"}, {"docs/eicar.com", QByteArray(68, 'x')}}));
+    QVERIFY(writeZip(location + u"/other.zip"_s, {{"docs/readme.txt", "nothing here"},
+                                                  {"docs/eicar.com", QByteArray(68, 'x')}}));
     TreeBuilder(location).file("loose/eicar.com", eicarTestFile());
     PosixDirectoryWalker walker;
     const ProtectedPaths none;
@@ -151,5 +168,5 @@ void ArchiveDetectionsTest::anArchiveNotLookedInsideInFullIsOneLine()
     QCOMPARE(fixture.statusLines().count(line), 1);
 }
 
-QTEST_GUILESS_MAIN(ArchiveDetectionsTest)
+QTEST_MAIN(ArchiveDetectionsTest)
 #include "tst_archive_detections.moc"
