@@ -9,8 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-
 namespace brindle {
 
 namespace {
@@ -32,22 +30,20 @@ private:
     int m_fd;
 };
 
-// The regular file the walk saw, opened for reading without following a link
-// and without opening anything else that may stand there now (a FIFO, a
-// device): the entry is taken as a path first, and its status decides.
+// The regular file the walk saw, opened for reading without following a
+// link. Every file a scan with lists meets is opened here for its first
+// bytes, so the open is one call: O_NONBLOCK keeps a FIFO that took the
+// file's place from blocking, O_NOCTTY a terminal from becoming ours, and a
+// device node cannot be linked into a user's folder from /dev (another file
+// system), so what opens is then checked to be the very regular file seen.
 int openSeenFile(int folderFd, const char *name, const SeenFile &seen)
 {
-    const OpenFile entry(::openat(folderFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    struct stat status {};
-    if (entry.get() < 0 || ::fstat(entry.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        quint64(status.st_dev) != seen.device || quint64(status.st_ino) != seen.inode)
-        return -1;
-    char procPath[40];
-    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", entry.get());
-    const int fd = ::open(procPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd =
+        ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat opened {};
-    if (fd >= 0 && (::fstat(fd, &opened) != 0 || opened.st_ino != status.st_ino ||
-                    opened.st_dev != status.st_dev)) {
+    if (fd >= 0 &&
+        (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+         quint64(opened.st_dev) != seen.device || quint64(opened.st_ino) != seen.inode)) {
         ::close(fd);
         return -1;
     }
