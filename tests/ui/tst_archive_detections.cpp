@@ -51,6 +51,12 @@ bool writeZip(const QString &path, const QList<std::pair<QByteArray, QByteArray>
     return written;
 }
 
+bool agentPass(ScanEngine &engine, const QString &location)
+{
+    QSignalSpy finished(&engine, &ScanEngine::finished);
+    return engine.startAgentPass(location) && finished.wait(deadlineMs());
+}
+
 bool manualScan(ScanEngine &engine, const QString &location)
 {
     QSignalSpy finished(&engine, &ScanEngine::finished);
@@ -65,6 +71,7 @@ private Q_SLOTS:
     void aMemberFoundIsARowOfTheArchive();
     void memberNamesCountOnlyWhenContentIsRead();
     void anArchiveNotLookedInsideInFullIsOneLine();
+    void theAgentKeepsAMemberFoundAcrossPasses();
 };
 
 void ArchiveDetectionsTest::aMemberFoundIsARowOfTheArchive()
@@ -166,6 +173,30 @@ void ArchiveDetectionsTest::anArchiveNotLookedInsideInFullIsOneLine()
                          u"/zeros.zip not looked inside in full: it expands to more than 100 "
                          "times its size, as a bomb does"_s;
     QCOMPARE(fixture.statusLines().count(line), 1);
+}
+
+// The agent's memory gives the find back while the archive stays as it was,
+// in the same words; a list changed counts from the next pass.
+void ArchiveDetectionsTest::theAgentKeepsAMemberFoundAcrossPasses()
+{
+    ScanFixture fixture;
+    writeScanDatabases(fixture.folder.path(), {}, {}, u"pelltower9"_s);
+    writeHashList(fixture.signatureFolder(), u"eicar.hsb"_s,
+                  hsbLine(eicarTestFile(), "EICAR-Test-File"));
+    const QString location = fixture.makeLocation(u"home"_s, {"Documents/readme.txt"});
+    QVERIFY(writeZip(location + u"/bundle.zip"_s, {{"eicar.com", eicarTestFile()}}));
+
+    for (int pass = 0; pass < 3; ++pass) {
+        QVERIFY(agentPass(*fixture.engine, location));
+        QCOMPARE(fixture.engine->detectionList().size(), 1);
+        const Detection &found = fixture.engine->detectionList().entries().first();
+        QCOMPARE(found.found.name, u"bundle.zip"_s);
+        QCOMPARE(found.archiveMember()->memberPath, QByteArray("eicar.com"));
+    }
+    writeHashList(fixture.signatureFolder(), u"eicar.hsb"_s,
+                  hsbLine("another sample altogether", "Other"));
+    QVERIFY(agentPass(*fixture.engine, location));
+    QCOMPARE(fixture.engine->detectionList().size(), 0);
 }
 
 QTEST_MAIN(ArchiveDetectionsTest)
