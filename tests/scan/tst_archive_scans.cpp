@@ -1,3 +1,4 @@
+#include "scan_tool_run.h"
 #include "signatures/signature_folder.h"
 #include "support/event_deadline.h"
 #include "support/hash_list_files.h"
@@ -21,17 +22,12 @@ namespace {
 
 const QString kClamTestFiles = u"/usr/share/clamav-testfiles"_s;
 
-struct ToolRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-ToolRun runTool(const QString &program, const QStringList &arguments)
+// A peer tool run to its end (clamscan, sha256sum).
+RawRun runPeer(const QString &program, const QStringList &arguments)
 {
     QProcess tool;
     tool.start(program, arguments);
-    ToolRun run;
+    RawRun run;
     if (!tool.waitForFinished(deadlineMs(120000)) || tool.exitStatus() != QProcess::NormalExit)
         return run;
     run.exitCode = tool.exitCode();
@@ -39,35 +35,6 @@ ToolRun runTool(const QString &program, const QStringList &arguments)
     run.err = tool.readAllStandardError();
     return run;
 }
-
-// A program folder whose definitions know "evil.exe" by name, with the hash
-// lists given.
-struct ScanSetup {
-    ScanSetup()
-    {
-        writeScanDatabases(program.path(),
-                           {{u"evil.exe"_s, u"Evil"_s, u"Trojan"_s, u"High"_s, u"Does harm"_s}}, {},
-                           u"secret"_s);
-        program.write(u"DatabasePassword.txt"_s, "\"secret\"\r\n");
-        location = program.makeFolder(u"scanned"_s);
-    }
-    QString listPath(const QString &fileName) const
-    {
-        return SignatureFolder::pathIn(program.path()) + u'/' + fileName;
-    }
-    void list(const QString &fileName, const QByteArray &lines) const
-    {
-        writeHashList(SignatureFolder::pathIn(program.path()), fileName, lines);
-    }
-    ToolRun scan(const QStringList &options, const QString &where = {}) const
-    {
-        return runTool(qEnvironmentVariable("BRINDLE_SCAN_TOOL"),
-                       QStringList{u"--program-folder"_s, program.path()} + options +
-                           QStringList{where.isEmpty() ? location : where});
-    }
-    TempProgramFolder program;
-    QString location;
-};
 
 QList<QJsonObject> jsonObjects(const QByteArray &lines)
 {
@@ -100,24 +67,8 @@ QSet<QString> detectedPaths(const QByteArray &jsonLines)
 // The hash line of a file as sha256sum gives its hash.
 QByteArray sha256Line(const QString &path, qint64 size, const QByteArray &name)
 {
-    const ToolRun sum = runTool(u"sha256sum"_s, {path});
+    const RawRun sum = runPeer(u"sha256sum"_s, {path});
     return sum.out.left(64) + ':' + QByteArray::number(size) + ':' + name + '\n';
-}
-
-[[maybe_unused]] QByteArray zipOf(const QString &folder, const QString &zip,
-                                  const QStringList &members)
-{
-    QProcess tool;
-    tool.setWorkingDirectory(folder);
-    tool.start(u"python3"_s,
-               QStringList{u"-c"_s,
-                           u"import sys, zipfile\n"
-                           "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
-                           "for m in sys.argv[2:]: z.write(m)\n"_s,
-                           zip} +
-                   members);
-    tool.waitForFinished(deadlineMs(60000));
-    return tool.readAllStandardError();
 }
 
 } // namespace
@@ -138,15 +89,18 @@ void ArchiveScansTest::clamavTestFilesAsClamscanFinds()
     if (!QFile::exists(kClamTestFiles + u"/clam.exe"_s))
         BRINDLE_SKIP_UNLESS_CI("clamav-testfiles is not installed");
     const ScanSetup setup;
-    setup.list(u"clam.hsb"_s, sha256Line(kClamTestFiles + u"/clam.exe"_s, 544, "ClamAV-Test-File"));
+    const QString signatures = SignatureFolder::pathIn(setup.program.path());
+    writeHashList(signatures, u"clam.hsb"_s,
+                  sha256Line(kClamTestFiles + u"/clam.exe"_s, 544, "ClamAV-Test-File"));
 
-    const ToolRun ours = setup.scan({u"--json"_s}, kClamTestFiles);
+    const RawRun ours =
+        runToolRaw({u"--program-folder"_s, setup.program.path(), u"--json"_s, kClamTestFiles});
     QCOMPARE(ours.exitCode, 1);
     const QSet<QString> found = detectedPaths(ours.out);
 
-    const ToolRun clam =
-        runTool(u"clamscan"_s, {u"--no-summary"_s, u"--infected"_s, u"-r"_s, u"-d"_s,
-                                setup.listPath(u"clam.hsb"_s), kClamTestFiles});
+    const RawRun clam =
+        runPeer(u"clamscan"_s, {u"--no-summary"_s, u"--infected"_s, u"-r"_s, u"-d"_s,
+                                signatures + u"/clam.hsb"_s, kClamTestFiles});
     if (clam.exitCode < 0)
         BRINDLE_SKIP_UNLESS_CI("clamscan did not run");
     QSet<QString> clamFound;
