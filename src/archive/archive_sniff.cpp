@@ -30,11 +30,8 @@ const std::array kMarks{
     Mark{0, "070707"_ba, ArchiveKind::Container},             // cpio, odc
     Mark{0, "070701"_ba, ArchiveKind::Container},             // cpio, newc
     Mark{0, "070702"_ba, ArchiveKind::Container},             // cpio, newc with sums
-    Mark{0, "\xc7\x71"_ba, ArchiveKind::Container},           // cpio, binary little-endian
-    Mark{0, "\x71\xc7"_ba, ArchiveKind::Container},           // cpio, binary big-endian
     Mark{257, "ustar"_ba, ArchiveKind::Container},            // tar (POSIX and GNU)
-    Mark{0, "\x1f\x8b"_ba, ArchiveKind::Compressed},          // gzip
-    Mark{0, "\x1f\x9d"_ba, ArchiveKind::Compressed},          // compress
+    Mark{0, "\x1f\x8b\x08"_ba, ArchiveKind::Compressed},      // gzip (deflate, its one method)
     Mark{0,
          "\xfd"
          "7zXZ\0"_ba,
@@ -56,6 +53,38 @@ bool isBzip2(QByteArrayView head)
     return head.size() >= 10 && head.startsWith("BZh") && head[3] >= '1' && head[3] <= '9' &&
            (hasAt(head, 4, "\x31\x41\x59\x26\x53\x59"_ba) ||
             hasAt(head, 4, "\x17\x72\x45\x38\x50\x90"_ba));
+}
+
+// Binary cpio: two bytes of mark are too few alone (one file in some 30,000
+// starts so by chance), so the first header's name must be there too: its
+// length at byte 20, in the mark's byte order, and the name after the 26
+// bytes of header, ending in its one NUL.
+bool isBinaryCpio(QByteArrayView head)
+{
+    if (head.size() < 28)
+        return false;
+    const auto byte = [&head](qsizetype at) { return int(static_cast<unsigned char>(head[at])); };
+    bool littleEndian = false;
+    if (byte(0) == 0xc7 && byte(1) == 0x71)
+        littleEndian = true;
+    else if (!(byte(0) == 0x71 && byte(1) == 0xc7))
+        return false;
+    const qsizetype nameSize =
+        littleEndian ? (byte(20) | byte(21) << 8) : (byte(20) << 8 | byte(21));
+    if (nameSize < 2 || 26 + nameSize > head.size())
+        return false;
+    const QByteArrayView name = head.sliced(26, nameSize);
+    return name.indexOf('\0') == nameSize - 1;
+}
+
+// compress: its third byte holds the largest code width, 9 to 16 bits, and
+// two bits that are always clear.
+bool isCompress(QByteArrayView head)
+{
+    if (head.size() < 3 || !head.startsWith("\x1f\x9d"_ba))
+        return false;
+    const auto flags = static_cast<unsigned char>(head[2]);
+    return (flags & 0x60) == 0 && (flags & 0x1f) >= 9 && (flags & 0x1f) <= 16;
 }
 
 // LHA: the method, as "-lh5-", at the third byte of the first header.
@@ -91,8 +120,10 @@ ArchiveKind kindOf(QByteArrayView head, QByteArrayView isoMark)
         if (hasAt(head, mark.offset, mark.bytes))
             return mark.kind;
     }
-    if (isBzip2(head))
+    if (isBzip2(head) || isCompress(head))
         return ArchiveKind::Compressed;
+    if (isBinaryCpio(head))
+        return ArchiveKind::Container;
     if (isLha(head) || isoMark == "CD001"_ba)
         return ArchiveKind::Container;
     return ArchiveKind::None;

@@ -122,6 +122,11 @@ bool ArchiveWalk::walkOpened(struct archive *reader, const Level &level, const V
                   level.path);
             return true;
         }
+        // A stream whose first bytes looked compressed but that no filter
+        // could undo is read by the raw format as it is: no archive at all.
+        if (archive_format(reader) == ARCHIVE_FORMAT_RAW &&
+            archive_filter_code(reader, 0) == ARCHIVE_FILTER_NONE)
+            return true;
         if (++m_end.members > m_bounds.members) {
             reach(ArchiveShortfall::TooManyMembers, level.path);
             return false;

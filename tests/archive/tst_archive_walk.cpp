@@ -55,6 +55,8 @@ private Q_SLOTS:
     void initTestCase();
     void kindsByFirstBytes_data();
     void kindsByFirstBytes();
+    void chanceMarksAreNoArchives_data();
+    void chanceMarksAreNoArchives();
     void hostileArchivesEndWithinTheBounds_data();
     void hostileArchivesEndWithinTheBounds();
     void nestedMembersAreReachedUpToTheDepth();
@@ -90,6 +92,35 @@ void ArchiveWalkTest::kindsByFirstBytes()
     QVERIFY(bytes.open(QIODevice::ReadOnly));
     QCOMPARE(int(archive_sniff::kindOfBytes(bytes.readAll())), kind);
     QCOMPARE(int(archive_sniff::kindOfFile(bytes.handle(), quint64(bytes.size()))), kind);
+}
+
+void ArchiveWalkTest::chanceMarksAreNoArchives_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    // First bytes of files of random content that once passed for archives.
+    QTest::newRow("gzip's two bytes") << QByteArray("\x1f\x8b\xf2\x03");
+    QTest::newRow("compress's two bytes") << QByteArray("\x1f\x9d\x5f\x44");
+    QTest::newRow("binary cpio, big-endian") << QByteArray("\x71\xc7\xc9\x1d");
+    QTest::newRow("binary cpio, little-endian") << QByteArray("\xc7\x71\x40\x7f");
+}
+
+// A few bytes of mark that random content holds by chance (one file in some
+// 30,000 for a two-byte mark) tell no archive; and read as a compressed file
+// all the same, such bytes are no member of themselves, level after level.
+void ArchiveWalkTest::chanceMarksAreNoArchives()
+{
+    QFETCH(QByteArray, head);
+    QByteArray bytes = head;
+    for (int i = 0; bytes.size() < 600; ++i)
+        bytes += char((i * 131 + 17) % 251);
+    QCOMPARE(int(archive_sniff::kindOfBytes(bytes)), int(ArchiveKind::None));
+    const std::atomic<bool> stop{false};
+    int members = 0;
+    const ArchiveWalkEnd end =
+        ArchiveWalk(stop).walkBytes(bytes, ArchiveKind::Compressed, "file.bin",
+                                    [&members](const ArchiveMember &) { return ++members > 0; });
+    QCOMPARE(members, 0);
+    QVERIFY(end.shortfall != ArchiveShortfall::TooDeep);
 }
 
 void ArchiveWalkTest::hostileArchivesEndWithinTheBounds_data()
