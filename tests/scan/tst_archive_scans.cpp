@@ -78,6 +78,7 @@ class ArchiveScansTest : public QObject {
 
 private Q_SLOTS:
     void clamavTestFilesAsClamscanFinds();
+    void theSummaryCountsArchivesNotLookedInside();
 };
 
 // The sample of clamav-testfiles wrapped every way that package wraps it,
@@ -137,6 +138,44 @@ void ArchiveScansTest::clamavTestFilesAsClamscanFinds()
         QCOMPARE(row.value(u"detected_by"_s).toString(), u"archive_member"_s);
         QVERIFY(!row.value(u"member"_s).toString().isEmpty());
     }
+}
+
+// A bomb and an encrypted zip are one line each on standard error, counted in
+// the summary, and no detection: the exit status says nothing was found.
+void ArchiveScansTest::theSummaryCountsArchivesNotLookedInside()
+{
+    const ScanSetup setup;
+    writeHashList(SignatureFolder::pathIn(setup.program.path()), u"eicar.hsb"_s,
+                  hsbLine(eicarTestFile(), "EICAR-Test-File"));
+    QProcess python;
+    python.start(
+        u"python3"_s,
+        {u"-c"_s,
+         u"import struct, sys, zipfile\n"
+         "with zipfile.ZipFile(sys.argv[1] + '/zeros.zip', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+         "    z.writestr('zeros.bin', bytes(40 << 20))\n"
+         "with zipfile.ZipFile(sys.argv[1] + '/locked.zip', 'w') as z:\n"
+         "    z.writestr('secret.txt', b'hidden')\n"
+         "b = bytearray(open(sys.argv[1] + '/locked.zip', 'rb').read())\n"
+         "struct.pack_into('<H', b, 6, 1)\n"
+         "c = b.rfind(b'PK\\x01\\x02')\n"
+         "struct.pack_into('<H', b, c + 8, 1)\n"
+         "open(sys.argv[1] + '/locked.zip', 'wb').write(b)\n"_s,
+         setup.location});
+    QVERIFY(python.waitForFinished(deadlineMs(60000)));
+    QCOMPARE(python.exitCode(), 0);
+
+    const RawRun run =
+        runToolRaw({u"--program-folder"_s, setup.program.path(), u"--json"_s, setup.location});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(detections(run.out).isEmpty());
+    const QList<QJsonObject> objects = jsonObjects(run.out);
+    QCOMPARE(objects.last().value(u"archives_not_looked_inside"_s).toInteger(), 2);
+    QVERIFY2(run.err.contains("/zeros.zip not looked inside in full: it expands to more than 100 "
+                              "times its size, as a bomb does\n"),
+             run.err.constData());
+    QVERIFY2(run.err.contains("/locked.zip not looked inside in full: secret.txt is encrypted\n"),
+             run.err.constData());
 }
 
 QTEST_GUILESS_MAIN(ArchiveScansTest)
