@@ -28,10 +28,12 @@ ScanRecord::Kind kindOf(DiskJob job, bool chosenPaths)
 
 QString howFound(const Detection &detection)
 {
-    return std::visit(Overloaded{[](const NameMatch &) { return QStringLiteral("name"); },
-                                 [](const ContentMatch &) { return QStringLiteral("content"); },
-                                 [](const RuleMatch &) { return QStringLiteral("rule"); }},
-                      detection.evidence);
+    return std::visit(
+        Overloaded{[](const NameMatch &) { return QStringLiteral("name"); },
+                   [](const ContentMatch &) { return QStringLiteral("content"); },
+                   [](const RuleMatch &) { return QStringLiteral("rule"); },
+                   [](const ArchiveMemberMatch &) { return QStringLiteral("archive member"); }},
+        detection.evidence);
 }
 
 } // namespace

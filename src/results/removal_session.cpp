@@ -350,6 +350,11 @@ QString RemovalSession::detectionWords(const Instance &instance) const
                                   if (!byContent)
                                       byContent = QStringLiteral("by rule: %1 (rules file %2)")
                                                       .arg(match.rule, match.rulesFile);
+                              },
+                              [&](const ArchiveMemberMatch &match) {
+                                  if (!byContent && match.archiveSize == size)
+                                      byContent = QStringLiteral("by content: holds %1")
+                                                      .arg(QFile::decodeName(match.memberPath));
                               }},
                    problem.evidence);
     }

@@ -87,8 +87,11 @@ std::optional<quint32> RuleDetector::inspect(int folderFd, const char *name, con
 }
 
 std::optional<quint32> RuleDetector::judgeSharedRead(const ContentHasher::Result &read,
-                                                     QByteArrayView bytes) const
+                                                     QByteArrayView bytes, const char *name,
+                                                     const FileRead &file) const
 {
+    Q_UNUSED(name);
+    Q_UNUSED(file);
     Q_UNUSED(read);
     return rules()->match(bytes);
 }

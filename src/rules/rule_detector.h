@@ -39,8 +39,8 @@ public:
         Q_UNUSED(size);
         return SharedReadNeeds{{}, true};
     }
-    std::optional<quint32> judgeSharedRead(const ContentHasher::Result &read,
-                                           QByteArrayView bytes) const override;
+    std::optional<quint32> judgeSharedRead(const ContentHasher::Result &read, QByteArrayView bytes,
+                                           const char *name, const FileRead &file) const override;
     bool judgesContent() const override { return readsFiles(); }
     std::optional<quint32> inspectContent(QByteArrayView content,
                                           const FileRead &read) const override;

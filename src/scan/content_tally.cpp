@@ -32,14 +32,24 @@ void ContentTally::countPassedOver()
     m_passedOver.fetch_add(1, std::memory_order_relaxed);
 }
 
+void ContentTally::countNotLookedInside(const QString &line)
+{
+    if (m_notLookedInside.fetch_add(1, std::memory_order_relaxed) < kArchiveLinesKept) {
+        const QMutexLocker locker(&m_exampleLock);
+        m_notLookedInsideLines.append(line);
+    }
+}
+
 ContentTally::Counts ContentTally::counts() const
 {
     Counts counts;
     counts.notChecked = m_notChecked.load(std::memory_order_relaxed);
     counts.passedOver = m_passedOver.load(std::memory_order_relaxed);
     counts.budgetReached = m_budgetReached.load(std::memory_order_relaxed);
+    counts.notLookedInside = m_notLookedInside.load(std::memory_order_relaxed);
     const QMutexLocker locker(&m_exampleLock);
     counts.notCheckedExample = m_notCheckedExample;
+    counts.notLookedInsideLines = m_notLookedInsideLines;
     return counts;
 }
 
@@ -49,8 +59,10 @@ void ContentTally::reset()
     m_budgetReached = false;
     m_notChecked = 0;
     m_passedOver = 0;
+    m_notLookedInside = 0;
     const QMutexLocker locker(&m_exampleLock);
     m_notCheckedExample.clear();
+    m_notLookedInsideLines.clear();
 }
 
 } // namespace brindle

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QMutex>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <atomic>
@@ -16,9 +17,12 @@ namespace brindle {
 // The limits: a file larger than kFileBytesLimit, or mostly holes (see
 // isMostlyHoles), is not read; once a scan has read kScanBytesBudget bytes of
 // content, the files after that are not read either. Such files are still
-// checked by name.
+// checked by name. An archive not looked inside in full is one line each, the
+// first kArchiveLinesKept of them kept (a scan can meet any number).
 class ContentTally {
 public:
+    static constexpr qsizetype kArchiveLinesKept = 1000;
+
     static constexpr quint64 kFileBytesLimit = quint64(1) << 30;
     static constexpr quint64 kScanBytesBudget = quint64(16) << 30;
 
@@ -29,6 +33,8 @@ public:
         QByteArray notCheckedExample; // the path of the first one
         qint64 passedOver = 0;
         bool budgetReached = false;
+        qint64 notLookedInside = 0;
+        QStringList notLookedInsideLines;
     };
 
     // Takes `bytes` of the scan's budget for a file about to be read; false,
@@ -38,6 +44,8 @@ public:
     void giveBack(quint64 bytes);
     void countNotChecked(const QByteArray &path);
     void countPassedOver();
+    // An archive not looked inside in full, with the line that says why.
+    void countNotLookedInside(const QString &line);
 
     Counts counts() const;
     void reset();
@@ -48,8 +56,10 @@ private:
     std::atomic<bool> m_budgetReached{false};
     std::atomic<qint64> m_notChecked{0};
     std::atomic<qint64> m_passedOver{0};
+    std::atomic<qint64> m_notLookedInside{0};
     mutable QMutex m_exampleLock;
     QByteArray m_notCheckedExample;
+    QStringList m_notLookedInsideLines;
 };
 
 } // namespace brindle

@@ -35,7 +35,17 @@ struct RuleMatch {
     QString description;
     friend bool operator==(const RuleMatch &, const RuleMatch &) = default;
 };
-using Evidence = std::variant<NameMatch, ContentMatch, RuleMatch>;
+struct Detection;
+// A member of the archive file matched, as `inner` tells (its found name is
+// the member's, its path the member's path inside the archive: "inner.zip »
+// dir/evil.exe"). The archive's size lets the removal find the file again.
+struct ArchiveMemberMatch {
+    QByteArray memberPath;
+    quint64 archiveSize = 0;
+    std::shared_ptr<const Detection> inner;
+    friend bool operator==(const ArchiveMemberMatch &a, const ArchiveMemberMatch &b);
+};
+using Evidence = std::variant<NameMatch, ContentMatch, RuleMatch, ArchiveMemberMatch>;
 
 // For std::visit: one lambda per alternative.
 template <typename... Lambdas> struct Overloaded : Lambdas... {
@@ -84,6 +94,11 @@ struct Detection {
 
     const QString &fileName() const { return found.name; }
     DetectionIdentity identity() const { return identityOf(found, evidence); }
+    // What the member matched, for a detection inside an archive.
+    const ArchiveMemberMatch *archiveMember() const
+    {
+        return std::get_if<ArchiveMemberMatch>(&evidence);
+    }
     // What the content matched, for a detection by content.
     const ContentSignature *contentSignature() const
     {
@@ -102,6 +117,12 @@ struct Detection {
         return a.found == b.found && a.problem == b.problem && a.evidence == b.evidence;
     }
 };
+
+inline bool operator==(const ArchiveMemberMatch &a, const ArchiveMemberMatch &b)
+{
+    return a.memberPath == b.memberPath && a.archiveSize == b.archiveSize &&
+           (a.inner == b.inner || (a.inner && b.inner && *a.inner == *b.inner));
+}
 
 } // namespace brindle
 

@@ -22,6 +22,14 @@ InstanceRule instanceRuleOf(const Detection &detection)
                 // tells its instances: none is taken.
                 return ContentInstances{0, [](int, const char *, const SeenFile &,
                                               const std::atomic<bool> &) { return false; }};
+            },
+            [](const ArchiveMemberMatch &match) -> InstanceRule {
+                // Only the archive detector can look inside again;
+                // without it no file is taken for one.
+                return ContentInstances{
+                    match.archiveSize,
+                    [](int, const char *, const SeenFile &,
+                       const std::atomic<bool> &) -> std::optional<bool> { return false; }};
             }},
         detection.evidence);
 }

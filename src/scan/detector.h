@@ -92,7 +92,8 @@ public:
     // Reading a walked file together with the other detectors that want it:
     // what it judges of a file of this size from one read they share (its
     // hashes, and the bytes themselves), and its finding from that read, as
-    // inspect() gives. None: it reads the file itself, with inspect().
+    // inspect() gives (given the file's name and what a reader of a walked
+    // file is given). None: it reads the file itself, with inspect().
     struct SharedReadNeeds {
         HashNeeds hashes;
         bool bytes = false;
@@ -103,10 +104,13 @@ public:
         return std::nullopt;
     }
     virtual std::optional<quint32> judgeSharedRead(const ContentHasher::Result &read,
-                                                   QByteArrayView bytes) const
+                                                   QByteArrayView bytes, const char *name,
+                                                   const FileRead &file) const
     {
         Q_UNUSED(read);
         Q_UNUSED(bytes);
+        Q_UNUSED(name);
+        Q_UNUSED(file);
         return 0;
     }
     // Judging bytes that are no walked file of their own (a member of an
@@ -131,6 +135,12 @@ public:
 
     // How the removal finds the instances of one of its detections.
     virtual InstanceRule instanceRule(const Detection &detection) const = 0;
+
+    // Whether its findings mean the same in another run with the same data, so
+    // that the verdicts kept between scans may hold them. A detector whose
+    // findings number what this run found (an archive's members) says no:
+    // its files are read again.
+    virtual bool findingsOutliveTheRun() const { return true; }
 };
 
 } // namespace brindle

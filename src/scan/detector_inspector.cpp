@@ -51,7 +51,7 @@ std::optional<quint32> DetectorInspector::inspect(int folderFd, QByteArrayView f
     }
     const std::optional<quint32> finding = inspectUncached(folderFd, read, name, device, status);
     // A file the limits passed over is counted as such at every scan.
-    if (m_verdicts && finding && !read.passedOver)
+    if (m_verdicts && finding && !read.passedOver && mayOutliveTheRun(*finding))
         m_verdicts->remember(device, status, *finding, m_settledBeforeNs);
     return finding;
 }
@@ -121,7 +121,15 @@ std::optional<quint32> DetectorInspector::judgeShared(const Detector &detector, 
     }
     if (!shared.content.hashed.hashed())
         return shared.content.verdict;
-    return detector.judgeSharedRead(shared.content.hashed, shared.bytes);
+    return detector.judgeSharedRead(shared.content.hashed, shared.bytes, name, read);
+}
+
+bool DetectorInspector::mayOutliveTheRun(quint32 finding) const
+{
+    if (finding == 0)
+        return true;
+    const std::size_t place = split(finding).detector;
+    return place < m_detectors.size() && m_detectors[place]->findingsOutliveTheRun();
 }
 
 DetectorInspector::Split DetectorInspector::split(quint32 finding)

@@ -57,6 +57,8 @@ private:
         WalkedContentRead content;
         QByteArray bytes;
     };
+    // Whether the verdicts kept between scans may hold this finding.
+    bool mayOutliveTheRun(quint32 finding) const;
     std::optional<SharedRead> sharedReadOf(const SeenFile &seen) const;
     std::optional<quint32> judgeShared(const Detector &detector, SharedRead &shared, int folderFd,
                                        const char *name, const SeenFile &seen,

@@ -2,6 +2,7 @@
 
 #include "scan/content_detection.h"
 #include "scan/walked_content_read.h"
+#include "signatures/content_check.h"
 
 namespace brindle {
 
@@ -78,10 +79,20 @@ std::optional<quint32> HashListDetector::inspect(int folderFd, const char *name,
 }
 
 std::optional<quint32> HashListDetector::judgeSharedRead(const ContentHasher::Result &read,
-                                                         QByteArrayView bytes) const
+                                                         QByteArrayView bytes, const char *name,
+                                                         const FileRead &file) const
 {
+    Q_UNUSED(name);
+    Q_UNUSED(file);
     Q_UNUSED(bytes);
     return findingOf(m_index->matchId(read.size, read.digests));
+}
+
+std::optional<quint32> HashListDetector::inspectContent(QByteArrayView content,
+                                                        const FileRead &read) const
+{
+    Q_UNUSED(read);
+    return findingOf(ContentCheck(*m_index).checkBytes(content));
 }
 
 Detection HashListDetector::detectionOf(const FoundName &found, quint32 finding, quint64 size) const

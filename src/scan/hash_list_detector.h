@@ -30,8 +30,11 @@ public:
     {
         return SharedReadNeeds{m_index->needsFor(size), false};
     }
-    std::optional<quint32> judgeSharedRead(const ContentHasher::Result &read,
-                                           QByteArrayView bytes) const override;
+    std::optional<quint32> judgeSharedRead(const ContentHasher::Result &read, QByteArrayView bytes,
+                                           const char *name, const FileRead &file) const override;
+    bool judgesContent() const override { return !m_index->isEmpty(); }
+    std::optional<quint32> inspectContent(QByteArrayView content,
+                                          const FileRead &read) const override;
     Detection detectionOf(const FoundName &found, quint32 finding, quint64 size) const override;
     ProblemDetail words(const Detection &detection) const override;
     InstanceRule instanceRule(const Detection &detection) const override;

@@ -109,6 +109,12 @@ void LocationRunner::addDetector(std::shared_ptr<Detector> detector)
     m_detectors.push_back(std::move(detector));
 }
 
+void LocationRunner::setArchiveDetector(std::shared_ptr<ArchiveDetector> archives)
+{
+    Q_ASSERT(!m_worker.isRunning());
+    m_archives = std::move(archives);
+}
+
 void LocationRunner::resetTally()
 {
     m_tally->entriesLookedAt = 0;
@@ -149,8 +155,9 @@ bool LocationRunner::start(const QString &location, const QStringList &exclusion
     auto stop = std::make_shared<std::atomic<bool>>(m_stopRequested);
     auto work = [this, &walker = m_walker, &processes = m_processes, tempFolder, location, findings,
                  definitions = m_definitions, exclusions = ExclusionFilter(exclusionList), memory,
-                 detectors = m_detectors, tally = m_tally, stop, verdictStore = m_verdicts,
-                 signatureFolder = m_signatureFolder, repeat, excludedFolders = m_excludedFolders,
+                 detectors = m_detectors, archives = m_archives, tally = m_tally, stop,
+                 verdictStore = m_verdicts, signatureFolder = m_signatureFolder, repeat,
+                 excludedFolders = m_excludedFolders,
                  checkProcesses = !m_locationsOnly](const LeavableWorker::Handoff &handoff) {
         // Each pass hands its pattern to the process check first. No
         // executable is named like a pattern in practice, but the check is
@@ -164,6 +171,15 @@ bool LocationRunner::start(const QString &location, const QStringList &exclusion
             if (std::optional<QStringList> lines = detector->refresh())
                 handoff.post([this, lines = std::move(*lines)] { Q_EMIT detectorLoaded(lines); });
             walkDetectors.push_back(detector);
+        }
+        if (archives) {
+            std::vector<std::shared_ptr<const Detector>> judges;
+            for (const std::shared_ptr<const Detector> &detector : walkDetectors) {
+                if (detector->judgesContent())
+                    judges.push_back(detector);
+            }
+            archives->judgeWith(std::move(judges), definitions);
+            walkDetectors.push_back(archives);
         }
         QueuedProgress progressSink(this, handoff);
         const ExcludedFolders excluded = ExcludedFolders::identify(excludedFolders);
@@ -209,6 +225,8 @@ void LocationRunner::leaveStoppedWalk()
     m_memory.reset();
     if (m_hashLists)
         m_detectors.front() = std::make_shared<HashListDetector>(m_signatureFolder);
+    if (m_archives)
+        m_archives = m_archives->fresh();
     LocationFindings nothing;
     nothing.stopped = true;
     Q_EMIT finished(nothing);

@@ -3,6 +3,7 @@
 #include "platform/directory_walker.h"
 #include "platform/leavable_worker.h"
 #include "platform/process_table.h"
+#include "scan/archive_detector.h"
 #include "scan/definition_index.h"
 #include "scan/detector.h"
 #include "scan/location_findings.h"
@@ -64,6 +65,10 @@ public:
     // The folders no walk enters from the next location on (see
     // ExcludedFolders): who they are is looked up as each walk starts.
     void setExcludedFolders(const QList<QByteArray> &folders) { m_excludedFolders = folders; }
+    // The look inside archives, after every other detector: each walk hands
+    // it the detectors that judge content, and the known names. Not while a
+    // location runs.
+    void setArchiveDetector(std::shared_ptr<ArchiveDetector> archives);
 
     // Starts the passes over `location`; false (and nothing happens) while
     // another location is still running. A repeated scan of one location
@@ -121,6 +126,7 @@ private:
     // The verdicts kept between scans, shared with the walks (a walk left
     // behind included), which load and save them; none without a file.
     std::shared_ptr<VerdictStore> m_verdicts;
+    std::shared_ptr<ArchiveDetector> m_archives;
     QString m_signatureFolder;
     QList<QByteArray> m_excludedFolders;
 };

@@ -3,6 +3,7 @@
 #include "core/settings_store.h"
 #include "definitions/definition_database.h"
 #include "platform/clock.h"
+#include "scan/archive_detector.h"
 #include "scan/ignore_rule.h"
 #include "scan/name_detector.h"
 #include "scan/never_scanned.h"
@@ -28,6 +29,7 @@ ScanEngine::ScanEngine(Services services, QObject *parent)
 {
     m_detections.setNameDetector(m_nameDetector);
     m_runner.setSignatureFolder(m_services.signatureFolder);
+    m_runner.setArchiveDetector(std::make_shared<ArchiveDetector>(m_nameDetector));
     connect(&m_runner, &LocationRunner::progress, this, &ScanEngine::progress);
     connect(&m_runner, &LocationRunner::detectorLoaded, this, &ScanEngine::detectorLoaded);
     connect(&m_runner, &LocationRunner::fileFound, this, &ScanEngine::onFileFound);

@@ -136,6 +136,12 @@ void ScanNarrator::tellContentCounts(const ContentTally::Counts &counts)
         Q_EMIT statusLine(
             notCheckedLine(counts.notChecked, QFile::decodeName(counts.notCheckedExample)),
             Caret::Stays);
+    for (const QString &line : counts.notLookedInsideLines)
+        Q_EMIT statusLine(line, Caret::Stays);
+    if (counts.notLookedInside > counts.notLookedInsideLines.size())
+        Q_EMIT statusLine(
+            moreNotLookedInsideLine(counts.notLookedInside - counts.notLookedInsideLines.size()),
+            Caret::Stays);
 }
 
 void ScanNarrator::tellSingleLocationResults(const ScanResult &result)

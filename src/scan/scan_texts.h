@@ -57,6 +57,16 @@ inline QString passedOverLine(qint64 count)
                           "holes, or past the scan's reading limit")
                .arg(ContentTally::kFileBytesLimit >> 30);
 }
+// An archive the scan did not look inside in full, and why.
+inline QString notLookedInsideLine(const QString &archive, const QString &reason)
+{
+    return archive + QStringLiteral(" not looked inside in full: ") + reason;
+}
+inline QString moreNotLookedInsideLine(qint64 count)
+{
+    return QString::number(count) +
+           QStringLiteral(" more archive(s) not looked inside in full, not listed here");
+}
 inline QString budgetReachedLine()
 {
     return QStringLiteral("The content check read its limit of %1 GiB in this scan; the files "

@@ -33,6 +33,10 @@ public:
     Result check(int folderFd, const char *name, const SeenFile &seen,
                  const std::atomic<bool> *stop = nullptr, HashRules rules = {}) const;
 
+    // Bytes held in memory (an archive's member), hashed as a file of their
+    // size would be: the place of the signature matched (0: none).
+    SignatureId checkBytes(QByteArrayView content) const;
+
 private:
     const SignatureIndex &m_index;
 };

@@ -204,7 +204,7 @@ void TestBrindleDefs::helpIsNoError()
     const Run run = runTool({option});
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.startsWith("usage: brindle-defs create"));
-    QVERIFY(run.out.contains("brindle-defs hash FILE..."));
+    QVERIFY(run.out.contains("brindle-defs hash [--members] FILE..."));
     QCOMPARE(run.err, QByteArray());
 }
 

@@ -2,12 +2,15 @@
 
 #include "signatures/hash_list_reader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/stat.h>
+
+#include <algorithm>
 
 using namespace brindle;
 using namespace brindle::test;
@@ -44,6 +47,7 @@ class BrindleDefsHashTest : public QObject {
 private Q_SLOTS:
     void itsLinesReadBackAsTheFiles();
     void filesItCannotHashAreToldAndSkipped();
+    void membersAreHashedAsSha256sumHashesThem();
     void importedFeedHoldsWhatSha256sumGives();
     void importTellsWhatItCannotTake();
 };
@@ -112,6 +116,41 @@ void BrindleDefsHashTest::filesItCannotHashAreToldAndSkipped()
     QVERIFY(errors.at(3).endsWith(": it is not a regular file"));
 
     QCOMPARE(brindleDefs({u"hash"_s}).exitCode, 2);
+}
+
+// With --members, an archive made by tar gives a line for each member that
+// holds bytes, named by its bare name, with the hash sha256sum gives the file
+// it was made from; a file that is no archive gives its own line.
+void BrindleDefsHashTest::membersAreHashedAsSha256sumHashesThem()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath(u"in/docs"_s));
+    const QString eicar =
+        writeTestFile(dir.path() + u"/in/docs"_s, u"eicar.com"_s, eicarTestFile());
+    const QString other =
+        writeTestFile(dir.path() + u"/in"_s, u"other.bin"_s, QByteArray(5000, '\x07'));
+    writeTestFile(dir.path() + u"/in"_s, u"empty.txt"_s, {});
+    const QString plain = writeTestFile(dir.path(), u"plain.txt"_s, "no archive\n");
+    const QString tarball = dir.filePath(u"bundle.tar.gz"_s);
+    QProcess tar;
+    tar.setWorkingDirectory(dir.path());
+    tar.start(u"tar"_s, {u"czf"_s, tarball, u"in"_s});
+    QVERIFY(tar.waitForFinished(deadlineMs()));
+    if (tar.exitCode() != 0)
+        QSKIP("tar did not run");
+
+    const Run run = brindleDefs({u"hash"_s, u"--members"_s, tarball, plain});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.err.isEmpty());
+    QList<QByteArray> lines = run.out.trimmed().split('\n');
+    const QByteArray plainLine = lines.takeLast();
+    std::sort(lines.begin(), lines.end());
+    QList<QByteArray> expected{toolDigest(u"sha256sum"_s, eicar) + ":68:eicar.com",
+                               toolDigest(u"sha256sum"_s, other) + ":5000:other.bin"};
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(lines, expected);
+    QCOMPARE(plainLine, toolDigest(u"sha256sum"_s, plain) + ":11:plain.txt");
 }
 
 // A plain list of digests as the public sample feeds publish it: comments,

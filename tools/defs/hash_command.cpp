@@ -1,11 +1,14 @@
 #include "hash_command.h"
 
+#include "archive/archive_walk.h"
 #include "signatures/content_hasher.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <openssl/evp.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -34,14 +37,21 @@ QString whyNotHashed(ContentHasher::Outcome outcome)
 
 // A name as a list line can hold it: a colon would end the name field and a
 // line end the line, so they, and other control characters, become "_".
-QByteArray listName(const QString &path)
+QByteArray listName(QByteArray name)
 {
-    QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
     for (char &c : name) {
         if (c == ':' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
             c = '_';
     }
     return name;
+}
+
+bool writeLine(const QByteArray &hexDigest, quint64 size, const QByteArray &name)
+{
+    const QByteArray line =
+        hexDigest + ':' + QByteArray::number(size) + ':' + listName(name) + '\n';
+    return std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout) ==
+           std::size_t(line.size());
 }
 
 bool hashOne(const QString &path)
@@ -69,19 +79,67 @@ bool hashOne(const QString &path)
         QByteArray(reinterpret_cast<const char *>(result.digests.sha256.data()),
                    qsizetype(result.digests.sha256.size()))
             .toHex();
-    const QByteArray line =
-        digest + ':' + QByteArray::number(result.size) + ':' + listName(path) + '\n';
-    return std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout) ==
-           std::size_t(line.size());
+    return writeLine(digest, result.size, QFile::encodeName(QFileInfo(path).fileName()));
+}
+
+QByteArray sha256Hex(QByteArrayView content)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(content.data(), std::size_t(content.size()), digest, &length, EVP_sha256(),
+                   nullptr) != 1)
+        return {};
+    return QByteArray(reinterpret_cast<const char *>(digest), qsizetype(length)).toHex();
+}
+
+// One line for each member of the archive `path` that holds bytes; false
+// when a line could not be written or the archive was not walked through
+// whole (said on standard error). A file that is no archive gives its own.
+bool hashMembers(const QString &path)
+{
+    const QByteArray target = QFile::encodeName(QFileInfo(path).canonicalFilePath());
+    const int fd = target.isEmpty()
+                       ? -1
+                       : ::open(target.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return hashOne(path);
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    const ArchiveKind kind =
+        size > 0 ? archive_sniff::kindOfFile(fd, quint64(size)) : ArchiveKind::None;
+    if (kind == ArchiveKind::None) {
+        ::close(fd);
+        return hashOne(path);
+    }
+    const std::atomic<bool> stop{false};
+    bool written = true;
+    ArchiveWalk walk(stop);
+    const ArchiveWalkEnd end =
+        walk.walkFile(fd, quint64(size), kind, target, [&](const ArchiveMember &member) {
+            if (member.contentRead && !member.content.isEmpty())
+                written = writeLine(sha256Hex(member.content), quint64(member.content.size()),
+                                    member.bareName()) &&
+                          written;
+            return true;
+        });
+    ::close(fd);
+    if (end.shortfall != ArchiveShortfall::None) {
+        std::fprintf(stderr, "brindle-defs: %s: not looked inside in full: %s\n",
+                     QFile::encodeName(path).constData(),
+                     shortfallReason(end.shortfall, QFile::decodeName(end.shortfallMember))
+                         .toLocal8Bit()
+                         .constData());
+        return false;
+    }
+    return written;
 }
 
 } // namespace
 
-int hashFiles(const QStringList &paths)
+int hashFiles(const QStringList &paths, bool members)
 {
     bool allHashed = true;
     for (const QString &path : paths)
-        allHashed = hashOne(path) && allHashed;
+        allHashed = (members ? hashMembers(path) : hashOne(path)) && allHashed;
     if (std::fflush(stdout) != 0)
         allHashed = false;
     return allHashed ? 0 : 1;

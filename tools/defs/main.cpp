@@ -4,7 +4,7 @@
 //                --table NAME --csv FILE [--table NAME --csv FILE ...]
 //   brindle-defs dump FILE.mdb [password] --table NAME
 //   brindle-defs verify FILE.mdb [password] --key-file KEY [--signature FILE.minisig]
-//   brindle-defs hash FILE...
+//   brindle-defs hash [--members] FILE...
 //   brindle-defs publish FOLDER --secret-key FILE
 //
 // The password is given as --password PW, --password-file FILE or, when
@@ -27,7 +27,9 @@
 //
 // hash prints one hash list line (".hsb": SHA-256, size and the file's bare
 // name) for each file, ready to be added to a list of the program folder's
-// "signatures" folder.
+// "signatures" folder. With --members, an archive (or compressed file) gives
+// one line for each member instead, named by the member's bare name, as the
+// scans look inside it; a file that is no archive gives its own line.
 
 #include "hash_command.h"
 #include "import_command.h"
@@ -89,7 +91,7 @@ QString usageText()
         "[--created DATE] --table NAME --csv FILE [--table NAME --csv FILE ...]"
         " | brindle-defs dump FILE.mdb [--password PW | --password-file FILE] --table NAME"
         " | brindle-defs verify FILE.mdb [--password PW | --password-file FILE] --key-file KEY"
-        " [--signature FILE.minisig] | brindle-defs hash FILE..."
+        " [--signature FILE.minisig] | brindle-defs hash [--members] FILE..."
         " | brindle-defs import-sha256 LIST [--name NAME]"
         " | brindle-defs publish FOLDER --secret-key FILE | brindle-defs --help");
 }
@@ -300,8 +302,11 @@ int main(int argc, char *argv[])
     if (arguments.size() == 2 &&
         (arguments.at(1) == QLatin1String("--help") || arguments.at(1) == QLatin1String("-h")))
         return help();
-    if (arguments.size() > 1 && arguments.at(1) == QLatin1String("hash"))
-        return arguments.size() > 2 ? hashFiles(arguments.mid(2)) : usage();
+    if (arguments.size() > 1 && arguments.at(1) == QLatin1String("hash")) {
+        const bool members = arguments.size() > 2 && arguments.at(2) == QLatin1String("--members");
+        const QStringList files = arguments.mid(members ? 3 : 2);
+        return files.isEmpty() ? usage() : hashFiles(files, members);
+    }
     if (arguments.size() > 1 && arguments.at(1) == QLatin1String("import-sha256"))
         return importSha256(arguments.mid(2));
     if (arguments.size() > 1 && arguments.at(1) == QLatin1String("publish"))

@@ -238,7 +238,8 @@ void ScanCommand::printSummary(const Outcome &outcome, const QStringList &locati
     m_out.write(scan_output::summaryJson(
         {locations, outcome.filesLookedAt, outcome.detections, outcome.result.ignoredCount,
          counts.locationErrors, counts.unreadableFolders, outcome.result.firstUnreadableFolder,
-         outcome.seconds, exitStatusFor(counts), counts.filesNotChecked}));
+         outcome.seconds, exitStatusFor(counts), counts.filesNotChecked,
+         outcome.result.content.notLookedInside}));
 }
 
 } // namespace brindle

@@ -66,6 +66,32 @@ QJsonObject signatureJson(const ContentSignature &signature)
     };
 }
 
+// What an archive's member matched, beside the member's path: how it was
+// found, and by content or rule what it matched.
+void putMemberEvidence(QJsonObject &object, const Evidence &inner)
+{
+    std::visit(
+        Overloaded{[&object](const NameMatch &) {
+                       object.insert(QStringLiteral("member_detected_by"), QStringLiteral("name"));
+                   },
+                   [&object](const ContentMatch &match) {
+                       object.insert(QStringLiteral("member_detected_by"),
+                                     QStringLiteral("content"));
+                       object.insert(QStringLiteral("signature"), signatureJson(match.signature));
+                   },
+                   [&object](const RuleMatch &match) {
+                       object.insert(QStringLiteral("member_detected_by"), QStringLiteral("rule"));
+                       object.insert(QStringLiteral("rule"),
+                                     QJsonObject{{QStringLiteral("name"), match.rule},
+                                                 {QStringLiteral("rules_file"), match.rulesFile}});
+                   },
+                   [&object](const ArchiveMemberMatch &match) {
+                       // The archive detector names the innermost member.
+                       putMemberEvidence(object, match.inner->evidence);
+                   }},
+        inner);
+}
+
 // The locations as texts; where one is not UTF-8 it is null, and
 // "locations_base64" holds the exact bytes of every location, in order.
 void putLocations(QJsonObject &object, const QStringList &locations)
@@ -174,6 +200,12 @@ QByteArray fileJson(const Detection &detection, const FoundName &file)
                        object.insert(QStringLiteral("rule"),
                                      QJsonObject{{QStringLiteral("name"), match.rule},
                                                  {QStringLiteral("rules_file"), match.rulesFile}});
+                   },
+                   [&object](const ArchiveMemberMatch &match) {
+                       object.insert(QStringLiteral("detected_by"),
+                                     QStringLiteral("archive_member"));
+                       putFileSystemText(object, QStringLiteral("member"), match.memberPath);
+                       putMemberEvidence(object, match.inner->evidence);
                    }},
         detection.evidence);
     return jsonLine(object);
@@ -209,6 +241,7 @@ QByteArray summaryJson(const Summary &summary)
         {QStringLiteral("seconds"), std::round(summary.seconds * 1000) / 1000},
         {QStringLiteral("exit_status"), summary.exitStatus},
         {QStringLiteral("files_not_checked"), summary.filesNotChecked},
+        {QStringLiteral("archives_not_looked_inside"), summary.archivesNotLookedInside},
     };
     putLocations(object, summary.locations);
     if (summary.unreadableFolders > 0)

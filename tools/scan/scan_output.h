@@ -44,7 +44,8 @@ struct Summary {
     QByteArray firstUnreadableFolder;
     double seconds = 0;
     int exitStatus = 0;
-    qint64 filesNotChecked = 0; // kept changing while they were read
+    qint64 filesNotChecked = 0;         // kept changing while they were read
+    qint64 archivesNotLookedInside = 0; // not in full: a bound, encryption, damage
 };
 
 // JSON Lines: one object per file of each detection, as its rows, then one

@@ -33,6 +33,10 @@ QString detectionWordsOf(const Detection &detection)
                                  [](const RuleMatch &match) -> QString {
                                      return QStringLiteral("by rule: %1 (rules file %2)")
                                          .arg(match.rule, match.rulesFile);
+                                 },
+                                 [](const ArchiveMemberMatch &match) -> QString {
+                                     return QStringLiteral("by content: holds %1")
+                                         .arg(QFile::decodeName(match.memberPath));
                                  }},
                       detection.evidence);
 }
