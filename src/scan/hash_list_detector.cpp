@@ -67,6 +67,26 @@ std::optional<QStringList> HashListDetector::refresh()
 std::optional<quint32> HashListDetector::inspect(int folderFd, const char *name,
                                                  const SeenFile &seen, const FileRead &read) const
 {
+    return judge(seen, read, name, [&] {
+        return ContentCheck(*m_index).check(folderFd, name, seen, &read.stop,
+                                            HashRules{.passOverMostlyHoles = true});
+    });
+}
+
+std::optional<quint32> HashListDetector::inspectOpenFile(int fd, const SeenFile &seen,
+                                                         const FileRead &read) const
+{
+    // The caller names the open file by its whole path, as the folder's.
+    return judge(seen, read, "", [&] {
+        return ContentCheck(*m_index).checkOpenFile(fd, seen, &read.stop,
+                                                    HashRules{.passOverMostlyHoles = true});
+    });
+}
+
+std::optional<quint32>
+HashListDetector::judge(const SeenFile &seen, const FileRead &read, const char *name,
+                        const std::function<ContentCheck::Result()> &check) const
+{
     ContentTally *tally = read.tally;
     if (seen.size > ContentTally::kFileBytesLimit) {
         if (tally)
@@ -78,8 +98,7 @@ std::optional<quint32> HashListDetector::inspect(int folderFd, const char *name,
         tally->countPassedOver();
         return std::nullopt;
     }
-    const ContentCheck::Result result = ContentCheck(*m_index).check(
-        folderFd, name, seen, &read.stop, HashRules{.passOverMostlyHoles = true});
+    const ContentCheck::Result result = check();
     switch (result.outcome.value_or(ContentHasher::Outcome::Hashed)) {
     case ContentHasher::Outcome::Hashed:
         return findingOf(result.matchId);

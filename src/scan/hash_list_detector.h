@@ -1,7 +1,10 @@
 #pragma once
 
 #include "scan/detector.h"
+#include "signatures/content_check.h"
 #include "signatures/signature_read_cache.h"
+
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -26,6 +29,8 @@ public:
     bool wantsSize(quint64 size) const override { return m_index->needsFor(size).any(); }
     std::optional<quint32> inspect(int folderFd, const char *name, const SeenFile &seen,
                                    const FileRead &read) const override;
+    std::optional<quint32> inspectOpenFile(int fd, const SeenFile &seen,
+                                           const FileRead &read) const override;
     Detection detectionOf(const FoundName &found, quint32 finding, quint64 size) const override;
     ProblemDetail words(const Detection &detection) const override;
     InstanceRule instanceRule(const Detection &detection) const override;
@@ -34,6 +39,11 @@ public:
     static ContentInstances instancesOf(const ContentSignature &signature);
 
 private:
+    // What a check of the file `name` of the read's folder gave, as a
+    // finding, with the tally's counts.
+    std::optional<quint32> judge(const SeenFile &seen, const FileRead &read, const char *name,
+                                 const std::function<ContentCheck::Result()> &check) const;
+
     std::optional<SignatureReadCache> m_cache;
     std::shared_ptr<const SignatureIndex> m_index;
 };

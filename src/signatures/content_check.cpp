@@ -17,4 +17,19 @@ ContentCheck::Result ContentCheck::check(int folderFd, const char *name, const S
     return result;
 }
 
+ContentCheck::Result ContentCheck::checkOpenFile(int fd, const SeenFile &seen,
+                                                 const std::atomic<bool> *stop,
+                                                 HashRules rules) const
+{
+    Result result;
+    const HashNeeds needs = m_index.needsFor(seen.size);
+    if (!needs.any())
+        return result;
+    const ContentHasher::Result hashed = ContentHasher::hashOpenFile(fd, needs, &seen, stop, rules);
+    result.outcome = hashed.outcome;
+    if (hashed.hashed())
+        result.matchId = m_index.matchId(hashed.size, hashed.digests);
+    return result;
+}
+
 } // namespace brindle

@@ -32,6 +32,9 @@ public:
     // AT_FDCWD), as the walk saw it.
     Result check(int folderFd, const char *name, const SeenFile &seen,
                  const std::atomic<bool> *stop = nullptr, HashRules rules = {}) const;
+    // The same for a file the caller holds open for reading.
+    Result checkOpenFile(int fd, const SeenFile &seen, const std::atomic<bool> *stop = nullptr,
+                         HashRules rules = {}) const;
 
 private:
     const SignatureIndex &m_index;

@@ -1,0 +1,112 @@
+#include "guard_command.h"
+
+#include "core/settings_store.h"
+#include "definitions/database_password.h"
+#include "definitions/definition_database.h"
+#include "guard/open_guard.h"
+#include "scan/hash_list_detector.h"
+#include "scan_output.h"
+#include "signatures/signature_folder.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+
+namespace brindle {
+
+namespace {
+
+void tell(const QString &message)
+{
+    std::fprintf(stderr, "brindle-guard: %s\n", qPrintable(message));
+}
+
+// The detectors a scan of this program folder uses, for the verdict on an
+// open: every kind of detection the program knows joins this list.
+std::vector<std::shared_ptr<const Detector>> detectorsOf(const QString &programFolder)
+{
+    auto hashLists = std::make_shared<HashListDetector>(SignatureFolder::pathIn(programFolder));
+    if (std::optional<QStringList> lines = hashLists->refresh()) {
+        for (const QString &line : *lines)
+            tell(line);
+    }
+    return {hashLists};
+}
+
+sigset_t endSignals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    return signals;
+}
+
+} // namespace
+
+int GuardCommand::run()
+{
+    const QString &programFolder = m_options.programFolder;
+    if (!QFileInfo(programFolder).isDir()) {
+        tell(QStringLiteral("program folder not found: ") + programFolder);
+        return 2;
+    }
+    if (m_options.mounts.isEmpty()) {
+        tell(QStringLiteral("no mount given; usage: brindle-guard --program-folder DIR --mount "
+                            "PATH"));
+        return 2;
+    }
+    // Every thread the guard starts inherits the blocked signals: the main
+    // thread alone takes them, below.
+    const sigset_t signals = endSignals();
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    SettingsStore settings(programFolder);
+    const DefinitionDatabase database(programFolder, databasePassword(settings));
+    QStringList knownNames;
+    QStringList exclusions;
+    QString error;
+    if (!database.loadDefinitionList(knownNames, &error))
+        tell(error); // the names are not judged, the contents still are
+    database.readExclusionList(exclusions);
+
+    OpenVerdict verdict({std::make_shared<const DefinitionIndex>(knownNames),
+                         detectorsOf(programFolder), ExclusionFilter(exclusions),
+                         QFile::encodeName(QFileInfo(programFolder).canonicalFilePath())});
+    GuardSettings guardSettings;
+    guardSettings.denyOnTimeout =
+        settings.read(settings_schema::guardDenyOnTimeout).value_or(OnOff()).isOn();
+    std::mutex printing;
+    OpenGuard guard(std::move(verdict), guardSettings,
+                    [&printing](const OpenJudgement &judgement, bool refused) {
+                        const std::lock_guard lock(printing);
+                        const QByteArray line = scan_output::visibleBytes(judgement.path) + '\t' +
+                                                scan_output::visibleBytes(judgement.problemName.toUtf8());
+                        if (refused)
+                            std::fprintf(stdout, "%s\n", line.constData());
+                        else
+                            std::fprintf(stderr, "brindle-guard: found after its time ran out: %s\n",
+                                         line.constData());
+                        std::fflush(stdout);
+                    });
+    if (const QString failed = guard.start(m_options.mounts); !failed.isEmpty()) {
+        tell(failed);
+        return 1;
+    }
+    tell(QStringLiteral("guarding"));
+    int signal = 0;
+    sigwait(&signals, &signal);
+    guard.stop();
+    const GuardCounts &counts = guard.counts();
+    tell(QStringLiteral("%1 judged, %2 refused, %3 from its memory, %4 let go by the watchdog")
+             .arg(counts.judged.load())
+             .arg(counts.denied.load())
+             .arg(counts.fromCache.load())
+             .arg(counts.byWatchdog.load()));
+    return 0;
+}
+
+} // namespace brindle
