@@ -92,7 +92,8 @@ bool OpenGuard::takeEvents()
         if (length < 0)
             return errno == EAGAIN || errno == EINTR;
         auto *event = reinterpret_cast<const fanotify_event_metadata *>(buffer.data());
-        for (ssize_t left = length; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+        for (ssize_t left = length; FAN_EVENT_OK(event, left);
+             event = FAN_EVENT_NEXT(event, left)) {
             if (event->vers != FANOTIFY_METADATA_VERSION)
                 return false; // a kernel that speaks another language: let everything go
             if (event->fd >= 0)
@@ -180,8 +181,7 @@ void OpenGuard::rememberClean(int fd, const FileStamp &stamp)
 
 void OpenGuard::watch()
 {
-    const auto interval =
-        std::max(std::chrono::milliseconds(10), m_settings.budget / 10);
+    const auto interval = std::max(std::chrono::milliseconds(10), m_settings.budget / 10);
     std::unique_lock lock(m_watchMutex);
     while (!m_stopping.load()) {
         m_watchWake.wait_for(lock, interval);

@@ -44,7 +44,8 @@ QByteArray GuardedMount::write(const QByteArray &name, const QByteArray &content
 {
     const QByteArray path = m_path + '/' + name;
     QFile file(QFile::decodeName(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(content) != content.size())
         qFatal("cannot write %s", path.constData());
     if (executable)
         file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);

@@ -35,8 +35,8 @@ private Q_SLOTS:
     {
         BRINDLE_REQUIRE_PRIVATE_MOUNTS(m_whyNot);
         test::TempProgramFolder program;
-        test::writeScanDatabases(program.path(), {{QStringLiteral("worm.exe"), {}, {}, {}, {}}},
-                                 {}, QStringLiteral("secret"));
+        test::writeScanDatabases(program.path(), {{QStringLiteral("worm.exe"), {}, {}, {}, {}}}, {},
+                                 QStringLiteral("secret"));
         program.write(QStringLiteral("DatabasePassword.txt"), "\"secret\"\r\n");
         test::writeHashList(program.filePath(QStringLiteral("signatures")),
                             QStringLiteral("eicar.hsb"),

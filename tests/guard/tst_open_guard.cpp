@@ -85,7 +85,8 @@ private:
     // EICAR test file's hash.
     std::unique_ptr<OpenGuard> guardWithLists(DetectedFiles &detected, GuardSettings settings = {})
     {
-        auto index = std::make_shared<const DefinitionIndex>(QStringList{QStringLiteral("evil.exe")});
+        auto index =
+            std::make_shared<const DefinitionIndex>(QStringList{QStringLiteral("evil.exe")});
         auto hashLists = std::make_shared<HashListDetector>(m_lists.path());
         hashLists->refresh();
         auto guard = std::make_unique<OpenGuard>(OpenVerdict({index, {hashLists}, {}, {}}),
@@ -194,7 +195,8 @@ private Q_SLOTS:
         QProcess host;
         host.start(QString::fromLocal8Bit(qgetenv("BRINDLE_HANGING_GUARD")),
                    {QFile::decodeName(m_mount.path())});
-        QVERIFY(test::waitUntil([&] { return host.canReadLine() || host.state() == QProcess::NotRunning; }));
+        QVERIFY(test::waitUntil(
+            [&] { return host.canReadLine() || host.state() == QProcess::NotRunning; }));
         QCOMPARE(host.readLine(), QByteArray("guarding\n"));
 
         QProcess reader;
@@ -230,20 +232,20 @@ private Q_SLOTS:
         settings.verdictThreads = 2;
         auto guard = guardWithLists(detected, settings);
 
-        const QString opener = QStringLiteral(
-            "import os, sys\n"
-            "folder, listed, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])\n"
-            "names = sorted(os.listdir(folder))\n"
-            "opened = refused = 0\n"
-            "for _ in range(rounds):\n"
-            "    for name in names:\n"
-            "        with open(os.path.join(folder, name), 'rb') as f: f.read()\n"
-            "        opened += 1\n"
-            "    try:\n"
-            "        open(listed, 'rb').close()\n"
-            "    except PermissionError:\n"
-            "        refused += 1\n"
-            "print(opened, refused)\n");
+        const QString opener =
+            QStringLiteral("import os, sys\n"
+                           "folder, listed, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])\n"
+                           "names = sorted(os.listdir(folder))\n"
+                           "opened = refused = 0\n"
+                           "for _ in range(rounds):\n"
+                           "    for name in names:\n"
+                           "        with open(os.path.join(folder, name), 'rb') as f: f.read()\n"
+                           "        opened += 1\n"
+                           "    try:\n"
+                           "        open(listed, 'rb').close()\n"
+                           "    except PermissionError:\n"
+                           "        refused += 1\n"
+                           "print(opened, refused)\n");
         std::vector<std::unique_ptr<QProcess>> openers;
         for (int process = 0; process < kProcesses; ++process) {
             openers.push_back(std::make_unique<QProcess>());

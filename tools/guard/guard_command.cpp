@@ -3,6 +3,7 @@
 #include "core/settings_store.h"
 #include "definitions/database_password.h"
 #include "definitions/definition_database.h"
+#include "guard/guarded_places.h"
 #include "guard/open_guard.h"
 #include "scan/hash_list_detector.h"
 #include "scan_output.h"
@@ -14,6 +15,8 @@
 #include <csignal>
 #include <cstdio>
 #include <mutex>
+
+#include <pwd.h>
 
 namespace brindle {
 
@@ -47,6 +50,21 @@ sigset_t endSignals()
 
 } // namespace
 
+QByteArrayList GuardCommand::mountsToGuard() const
+{
+    QByteArrayList folders = m_options.mounts;
+    if (!m_options.defaultsOfUser.isEmpty()) {
+        const passwd *user = ::getpwnam(m_options.defaultsOfUser.constData());
+        if (!user)
+            tell(QStringLiteral("no such user: ") +
+                 QFile::decodeName(scan_output::visibleBytes(m_options.defaultsOfUser)));
+        else
+            folders += guarded_places::defaultFolders(
+                user->pw_dir, guarded_places::removableDisksOf(m_options.defaultsOfUser));
+    }
+    return guarded_places::mountsOf(folders, MountTable::readOwn());
+}
+
 int GuardCommand::run()
 {
     const QString &programFolder = m_options.programFolder;
@@ -54,7 +72,8 @@ int GuardCommand::run()
         tell(QStringLiteral("program folder not found: ") + programFolder);
         return 2;
     }
-    if (m_options.mounts.isEmpty()) {
+    const QByteArrayList mounts = mountsToGuard();
+    if (mounts.isEmpty()) {
         tell(QStringLiteral("no mount given; usage: brindle-guard --program-folder DIR --mount "
                             "PATH"));
         return 2;
@@ -80,23 +99,25 @@ int GuardCommand::run()
     guardSettings.denyOnTimeout =
         settings.read(settings_schema::guardDenyOnTimeout).value_or(OnOff()).isOn();
     std::mutex printing;
-    OpenGuard guard(std::move(verdict), guardSettings,
-                    [&printing](const OpenJudgement &judgement, bool refused) {
-                        const std::lock_guard lock(printing);
-                        const QByteArray line = scan_output::visibleBytes(judgement.path) + '\t' +
-                                                scan_output::visibleBytes(judgement.problemName.toUtf8());
-                        if (refused)
-                            std::fprintf(stdout, "%s\n", line.constData());
-                        else
-                            std::fprintf(stderr, "brindle-guard: found after its time ran out: %s\n",
-                                         line.constData());
-                        std::fflush(stdout);
-                    });
-    if (const QString failed = guard.start(m_options.mounts); !failed.isEmpty()) {
+    OpenGuard guard(
+        std::move(verdict), guardSettings,
+        [&printing](const OpenJudgement &judgement, bool refused) {
+            const std::lock_guard lock(printing);
+            const QByteArray line = scan_output::visibleBytes(judgement.path) + '\t' +
+                                    scan_output::visibleBytes(judgement.problemName.toUtf8());
+            if (refused)
+                std::fprintf(stdout, "%s\n", line.constData());
+            else
+                std::fprintf(stderr, "brindle-guard: found after its time ran out: %s\n",
+                             line.constData());
+            std::fflush(stdout);
+        });
+    if (const QString failed = guard.start(mounts); !failed.isEmpty()) {
         tell(failed);
         return 1;
     }
-    tell(QStringLiteral("guarding"));
+    for (const QByteArray &mount : mounts)
+        tell(QStringLiteral("guarding ") + QFile::decodeName(scan_output::visibleBytes(mount)));
     int signal = 0;
     sigwait(&signals, &signal);
     guard.stop();

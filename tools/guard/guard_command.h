@@ -13,12 +13,17 @@ public:
     struct Options {
         QString programFolder;
         QByteArrayList mounts;
+        // The service's own: the default places of this user (its home, the
+        // temporary folders, its removable disks), besides `mounts`.
+        QByteArray defaultsOfUser;
     };
     explicit GuardCommand(Options options) : m_options(std::move(options)) {}
 
     int run();
 
 private:
+    QByteArrayList mountsToGuard() const;
+
     Options m_options;
 };
 

@@ -11,8 +11,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("brindle-guard"));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Refuses the opening and running of detected files on the given mounts."));
+    parser.setApplicationDescription(
+        QStringLiteral("Refuses the opening and running of detected files on the given mounts."));
     parser.addHelpOption();
     const QCommandLineOption programFolder(
         QStringLiteral("program-folder"),
@@ -21,12 +21,19 @@ int main(int argc, char *argv[])
     const QCommandLineOption mount(QStringLiteral("mount"),
                                    QStringLiteral("A path on a mount to guard (repeatable)."),
                                    QStringLiteral("PATH"));
+    const QCommandLineOption defaultsOf(
+        QStringLiteral("defaults-of"),
+        QStringLiteral("Guard the mounts of this user's home, the temporary folders and the "
+                       "user's removable disks (the service)."),
+        QStringLiteral("USER"));
     parser.addOption(programFolder);
     parser.addOption(mount);
+    parser.addOption(defaultsOf);
     parser.process(app);
     brindle::GuardCommand::Options options;
     options.programFolder = parser.value(programFolder);
     for (const QString &path : parser.values(mount))
         options.mounts.append(QFile::encodeName(path));
+    options.defaultsOfUser = QFile::encodeName(parser.value(defaultsOf));
     return brindle::GuardCommand(std::move(options)).run();
 }
