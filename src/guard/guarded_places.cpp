@@ -11,7 +11,9 @@ QByteArrayList defaultFolders(const QByteArray &home, const QByteArrayList &remo
     QByteArrayList folders;
     if (!home.isEmpty())
         folders.append(home);
-    folders << "/tmp" << "/var/tmp" << "/dev/shm";
+    folders << "/tmp"
+            << "/var/tmp"
+            << "/dev/shm";
     folders << removableDisks;
     return folders;
 }
@@ -32,7 +34,8 @@ QByteArrayList mountsOf(const QByteArrayList &folders, const MountTable &table)
     QByteArrayList mounts;
     for (const QByteArray &folder : folders) {
         // The table names real paths: a link on the way is followed first.
-        const QByteArray real = QFile::encodeName(QFileInfo(QFile::decodeName(folder)).canonicalFilePath());
+        const QByteArray real =
+            QFile::encodeName(QFileInfo(QFile::decodeName(folder)).canonicalFilePath());
         if (real.isEmpty())
             continue;
         const Mount *mount = table.mountOf(real);

@@ -7,6 +7,7 @@
 #include "support/scan_fixture.h"
 #include "support/temp_program_folder.h"
 
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTest>
 
@@ -45,15 +46,19 @@ private Q_SLOTS:
         const QByteArray eicar = m_mount.write("note\x1b[2J.txt", test::eicarTestFile());
         const QByteArray clean = m_mount.write("clean.txt", "clean\n");
 
+        const QString socket = program.filePath(QStringLiteral("notices.socket"));
         QProcess guard;
         guard.start(QString::fromLocal8Bit(qgetenv("BRINDLE_GUARD_TOOL")),
                     {QStringLiteral("--program-folder"), program.path(), QStringLiteral("--mount"),
-                     QFile::decodeName(m_mount.path())});
+                     QFile::decodeName(m_mount.path()), QStringLiteral("--notice-socket"), socket});
         QVERIFY(test::waitUntil([&] {
             return guard.readAllStandardError().contains("brindle-guard: guarding") ||
                    guard.state() == QProcess::NotRunning;
         }));
         QCOMPARE(guard.state(), QProcess::Running);
+        QLocalSocket listener;
+        listener.connectToServer(socket);
+        QVERIFY(listener.waitForConnected(deadlineMs()));
 
         QCOMPARE_NE(catExit(worm), 0);
         QCOMPARE_NE(catExit(eicar), 0);
@@ -66,6 +71,14 @@ private Q_SLOTS:
         // The escape in the name is shown as "?", never sent to the terminal.
         QCOMPARE(printed, worm + "\tworm.exe\n" + m_mount.path() + "/note?[2J.txt\tEICAR-Test\n");
         QVERIFY(guard.readAllStandardError().contains("2 refused"));
+        // The user's program heard of both, the name with the escape kept exact.
+        QByteArray heard;
+        QVERIFY(test::waitUntil([&] {
+            heard += listener.readAll();
+            return heard.count('\n') >= 2;
+        }));
+        QCOMPARE(heard, "{\"path\":\"" + worm + "\",\"problem\":\"worm.exe\"}\n{\"path\":\"" +
+                            m_mount.path() + "/note\\u001b[2J.txt\",\"problem\":\"EICAR-Test\"}\n");
     }
 
     void refusesToStartWithoutMount()

@@ -13,8 +13,9 @@ class TestGuardedPlaces : public QObject {
 private Q_SLOTS:
     void defaultsNameHomeTemporaryFoldersAndDisks()
     {
-        QCOMPARE(guarded_places::defaultFolders("/home/ann", {"/run/media/ann/USB"}),
-                 QByteArrayList({"/home/ann", "/tmp", "/var/tmp", "/dev/shm", "/run/media/ann/USB"}));
+        QCOMPARE(
+            guarded_places::defaultFolders("/home/ann", {"/run/media/ann/USB"}),
+            QByteArrayList({"/home/ann", "/tmp", "/var/tmp", "/dev/shm", "/run/media/ann/USB"}));
         QCOMPARE(guarded_places::defaultFolders({}, {}),
                  QByteArrayList({"/tmp", "/var/tmp", "/dev/shm"}));
     }
@@ -39,14 +40,14 @@ private Q_SLOTS:
         for (const char *folder : {"/home", "/tmp", "/disk", "/disk/inner", "/linked-to"})
             QVERIFY(QDir().mkpath(QFile::decodeName(root + folder)));
         QVERIFY(QFile::link(QFile::decodeName(root + "/disk"), QFile::decodeName(root + "/link")));
-        const MountTable table = MountTable::fromMountInfo(
-            "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
-            "40 22 8:17 / " + root + "/disk rw - ext4 /dev/sdb1 rw\n");
+        const MountTable table = MountTable::fromMountInfo("22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                                           "40 22 8:17 / " +
+                                                           root + "/disk rw - ext4 /dev/sdb1 rw\n");
 
-        const QByteArrayList mounts = guarded_places::mountsOf(
-            {root + "/home", root + "/tmp", root + "/disk/inner", root + "/missing",
-             root + "/link"},
-            table);
+        const QByteArrayList mounts =
+            guarded_places::mountsOf({root + "/home", root + "/tmp", root + "/disk/inner",
+                                      root + "/missing", root + "/link"},
+                                     table);
         QCOMPARE(mounts, QByteArrayList({"/", root + "/disk"}));
     }
 };

@@ -5,6 +5,7 @@
 #include "definitions/definition_database.h"
 #include "guard/guarded_places.h"
 #include "guard/open_guard.h"
+#include "guard/refusal_broadcast.h"
 #include "scan/hash_list_detector.h"
 #include "scan_output.h"
 #include "signatures/signature_folder.h"
@@ -17,6 +18,7 @@
 #include <mutex>
 
 #include <pwd.h>
+#include <unistd.h>
 
 namespace brindle {
 
@@ -65,6 +67,29 @@ QByteArrayList GuardCommand::mountsToGuard() const
     return guarded_places::mountsOf(folders, MountTable::readOwn());
 }
 
+void GuardCommand::reportDetected(const OpenJudgement &judgement, bool refused)
+{
+    if (refused)
+        m_notices.tell(judgement);
+    const std::lock_guard lock(m_printing);
+    const QByteArray line = scan_output::visibleBytes(judgement.path) + '\t' +
+                            scan_output::visibleBytes(judgement.problemName.toUtf8());
+    if (refused)
+        std::fprintf(stdout, "%s\n", line.constData());
+    else
+        std::fprintf(stderr, "brindle-guard: found after its time ran out: %s\n", line.constData());
+    std::fflush(stdout);
+}
+
+uid_t GuardCommand::listeningUser() const
+{
+    if (!m_options.defaultsOfUser.isEmpty()) {
+        if (const passwd *user = ::getpwnam(m_options.defaultsOfUser.constData()))
+            return user->pw_uid;
+    }
+    return ::getuid();
+}
+
 int GuardCommand::run()
 {
     const QString &programFolder = m_options.programFolder;
@@ -98,20 +123,15 @@ int GuardCommand::run()
     GuardSettings guardSettings;
     guardSettings.denyOnTimeout =
         settings.read(settings_schema::guardDenyOnTimeout).value_or(OnOff()).isOn();
-    std::mutex printing;
-    OpenGuard guard(
-        std::move(verdict), guardSettings,
-        [&printing](const OpenJudgement &judgement, bool refused) {
-            const std::lock_guard lock(printing);
-            const QByteArray line = scan_output::visibleBytes(judgement.path) + '\t' +
-                                    scan_output::visibleBytes(judgement.problemName.toUtf8());
-            if (refused)
-                std::fprintf(stdout, "%s\n", line.constData());
-            else
-                std::fprintf(stderr, "brindle-guard: found after its time ran out: %s\n",
-                             line.constData());
-            std::fflush(stdout);
-        });
+    if (!m_options.noticeSocket.isEmpty()) {
+        if (const QString failed = m_notices.listen(m_options.noticeSocket, listeningUser());
+            !failed.isEmpty())
+            tell(failed);
+    }
+    OpenGuard guard(std::move(verdict), guardSettings,
+                    [this](const OpenJudgement &judgement, bool refused) {
+                        reportDetected(judgement, refused);
+                    });
     if (const QString failed = guard.start(mounts); !failed.isEmpty()) {
         tell(failed);
         return 1;

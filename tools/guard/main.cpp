@@ -26,6 +26,11 @@ int main(int argc, char *argv[])
         QStringLiteral("Guard the mounts of this user's home, the temporary folders and the "
                        "user's removable disks (the service)."),
         QStringLiteral("USER"));
+    const QCommandLineOption noticeSocket(
+        QStringLiteral("notice-socket"),
+        QStringLiteral("A Unix socket at which the user's program hears of each refused file."),
+        QStringLiteral("PATH"));
+    parser.addOption(noticeSocket);
     parser.addOption(programFolder);
     parser.addOption(mount);
     parser.addOption(defaultsOf);
@@ -35,5 +40,6 @@ int main(int argc, char *argv[])
     for (const QString &path : parser.values(mount))
         options.mounts.append(QFile::encodeName(path));
     options.defaultsOfUser = QFile::encodeName(parser.value(defaultsOf));
+    options.noticeSocket = QFile::encodeName(parser.value(noticeSocket));
     return brindle::GuardCommand(std::move(options)).run();
 }

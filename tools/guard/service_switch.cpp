@@ -56,8 +56,8 @@ int turn(bool on)
         return 2;
     }
     const std::string unit = unitOf(user);
-    const char *const arguments[] = {"systemctl", on ? "enable" : "disable", "--now",
-                                     unit.c_str(), nullptr};
+    const char *const arguments[] = {"systemctl", on ? "enable" : "disable", "--now", unit.c_str(),
+                                     nullptr};
     return runSystemctl(arguments);
 }
 
