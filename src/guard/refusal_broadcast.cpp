@@ -59,7 +59,8 @@ QString RefusalBroadcast::listen(const QByteArray &path, uid_t uid)
         ::unlink(path.constData());
     // Made with no rights for anyone, then given to its user alone.
     const mode_t before = ::umask(0777);
-    const int bound = ::bind(m_listenFd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+    const int bound =
+        ::bind(m_listenFd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
     ::umask(before);
     if (bound != 0)
         return socketFailure(QStringLiteral("bind"));
