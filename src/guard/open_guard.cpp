@@ -59,8 +59,9 @@ void OpenGuard::stop()
         return;
     const quint64 one = 1;
     (void)!::write(m_wakeFd, &one, sizeof one);
-    m_reader.join();
+    // First, as the reader may be waiting for room in a full queue.
     m_pending.end();
+    m_reader.join();
     {
         const std::lock_guard lock(m_watchMutex);
         m_watchWake.notify_all();

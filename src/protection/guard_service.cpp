@@ -1,5 +1,6 @@
 #include "protection/guard_service.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -12,8 +13,13 @@ GuardService::Commands GuardService::installedCommands()
 {
     const passwd *user = ::getpwuid(::getuid());
     const QString name = user ? QString::fromLocal8Bit(user->pw_name) : QString();
+    // Beside the program in the build tree, where it is looked for first.
+    QString switchProgram =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/brindle-guard-switch");
+    if (!QFileInfo(switchProgram).isExecutable())
+        switchProgram = QStringLiteral("/usr/libexec/brindle/brindle-guard-switch");
     return Commands{QStringLiteral("/usr/bin/systemctl"), QStringLiteral("/usr/bin/pkexec"),
-                    QStringLiteral("/usr/libexec/brindle/brindle-guard-switch"),
+                    switchProgram,
                     QStringLiteral("brindle-guard@") + name + QStringLiteral(".service")};
 }
 
@@ -92,8 +98,8 @@ void GuardService::turn(bool on)
         if (error == QProcess::FailedToStart)
             done(false);
     });
-    switching->start(m_commands.pkexec, {m_commands.switchProgram,
-                                         on ? QStringLiteral("on") : QStringLiteral("off")});
+    switching->start(m_commands.pkexec,
+                     {m_commands.switchProgram, on ? QStringLiteral("on") : QStringLiteral("off")});
 }
 
 } // namespace brindle

@@ -50,9 +50,23 @@ int runFile(const QByteArray &path)
         .exitCode;
 }
 
+// Whether the process waits in the kernel for a fanotify listener's answer.
+bool isHeldByTheKernel(qint64 pid)
+{
+    QFile waitChannel(QStringLiteral("/proc/%1/wchan").arg(pid));
+    return waitChannel.open(QIODevice::ReadOnly) &&
+           waitChannel.readAll().startsWith("fanotify_handle_event");
+}
+
 const QByteArray kCleanScript = "#!/bin/sh\nexit 0\n";
 
-// The detected files a guard told of, from its verdict threads.
+} // namespace
+
+namespace guard_test {
+
+// The detected files a guard told of, from its verdict threads. (The
+// guard counts and tells of a refusal just after its answer lets the
+// opener go on: the tests wait for the count.)
 class DetectedFiles {
 public:
     OpenGuard::DetectedHandler handler()
@@ -75,7 +89,9 @@ private:
     QList<bool> m_refused;
 };
 
-} // namespace
+} // namespace guard_test
+
+using guard_test::DetectedFiles;
 
 class TestOpenGuard : public QObject {
     Q_OBJECT
@@ -126,8 +142,8 @@ private Q_SLOTS:
         QVERIFY2(opened.errors.contains("Operation not permitted"), opened.errors.constData());
         QVERIFY(opened.output.isEmpty());
         QCOMPARE(runFile(path), 126);
-        QCOMPARE(guard->counts().denied.load(), 2u);
-        QCOMPARE(detected.paths(), QByteArrayList({path, path}));
+        BRINDLE_TRY_COMPARE(guard->counts().denied.load(), 2u);
+        BRINDLE_TRY_COMPARE(detected.paths(), QByteArrayList({path, path}));
     }
 
     void cleanFileIsAllowedThenRemembered()
@@ -158,7 +174,7 @@ private Q_SLOTS:
         m_mount.write("changing.txt", test::eicarTestFile());
         QCOMPARE_NE(catFile(path).exitCode, 0);
         QCOMPARE(guard->counts().judged.load(), 2u);
-        QCOMPARE(guard->counts().denied.load(), 1u);
+        BRINDLE_TRY_COMPARE(guard->counts().denied.load(), 1u);
     }
 
     void watchdogAnswersWhenVerdictHangs_data()
@@ -182,10 +198,48 @@ private Q_SLOTS:
         QCOMPARE(guard.start({m_mount.path()}), QString());
 
         QCOMPARE(catFile(path).exitCode, catExit);
-        QCOMPARE(guard.counts().byWatchdog.load(), 1u);
+        BRINDLE_TRY_COMPARE(guard.counts().byWatchdog.load(), 1u);
         hanging->release();
         guard.stop();
         QCOMPARE(guard.counts().denied.load(), 0u);
+    }
+
+    // The guard ends while its one verdict thread hangs, its queue is full
+    // and more opens wait in the kernel: it ends, and every open goes on.
+    void stopsWhileItsQueueIsFull()
+    {
+        BRINDLE_REQUIRE_PRIVATE_MOUNTS(m_whyNot);
+        const QByteArray path = m_mount.write("queued.txt", "queued\n");
+        auto hanging = std::make_shared<test::HangingDetector>();
+        std::atomic<int> entered{0};
+        hanging->entered = [&entered] { ++entered; };
+        GuardSettings settings;
+        settings.budget = std::chrono::hours(1);
+        settings.verdictThreads = 1;
+        settings.waitingLimit = 1;
+        auto guard = std::make_unique<OpenGuard>(OpenVerdict({{}, {hanging}, {}, {}}), settings,
+                                                 OpenGuard::DetectedHandler());
+        QCOMPARE(guard->start({m_mount.path()}), QString());
+        std::vector<std::unique_ptr<QProcess>> readers;
+        for (int reader = 0; reader < 4; ++reader) {
+            readers.push_back(std::make_unique<QProcess>());
+            readers.back()->start(QStringLiteral("cat"), {QFile::decodeName(path)});
+        }
+        // Each cat held by the kernel, one judged, one waiting in the queue:
+        // the reader has the others' events and waits for room.
+        QVERIFY(test::waitUntil([&] {
+            for (const auto &reader : readers) {
+                if (!isHeldByTheKernel(reader->processId()))
+                    return false;
+            }
+            return entered.load() == 1 && guard->peakWaiting() == 1;
+        }));
+
+        guard.reset();
+        for (const auto &reader : readers) {
+            QVERIFY(reader->waitForFinished(deadlineMs()));
+            QCOMPARE(reader->exitCode(), 0);
+        }
     }
 
     void killedGuardLetsWaitingOpensGo()
@@ -260,7 +314,7 @@ private Q_SLOTS:
             QCOMPARE(process->readAllStandardOutput().trimmed(),
                      QByteArray::number(kFiles * kRounds) + ' ' + QByteArray::number(kRounds));
         }
-        QCOMPARE(guard->counts().denied.load(), quint64(kProcesses * kRounds));
+        BRINDLE_TRY_COMPARE(guard->counts().denied.load(), quint64(kProcesses * kRounds));
         QCOMPARE(guard->counts().byWatchdog.load(), 0u);
         QVERIFY(guard->peakWaiting() <= settings.waitingLimit);
     }

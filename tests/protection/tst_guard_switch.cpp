@@ -122,7 +122,8 @@ private Q_SLOTS:
         box->click();
         BRINDLE_TRY_VERIFY(log(QStringLiteral("systemctl.log")).count('\n') == 2);
         BRINDLE_TRY_COMPARE(guard.state(), GuardService::State::Off);
-        QCOMPARE(log(QStringLiteral("pkexec.log")), QFile::encodeName(at(QStringLiteral("switch"))) + " on\n");
+        QCOMPARE(log(QStringLiteral("pkexec.log")),
+                 QFile::encodeName(at(QStringLiteral("switch"))) + " on\n");
         QCOMPARE(failed.size(), failures);
     }
 
