@@ -4,6 +4,7 @@
 #include "platform/linux/lock_file_instance.h"
 #include "platform/linux/windows/qt_prompts.h"
 #include "program/program.h"
+#include "protection/blocked_file_notices.h"
 #include "real_services.h"
 #include "scan/version_report.h"
 #include "ui/windows/main_window.h"
@@ -121,6 +122,10 @@ int main(int argc, char *argv[])
     {
         // The one program object; the main window shows it and forwards to it.
         Program program(services);
+        // The guard service's refusals, as desktop notices.
+        std::optional<BlockedFileNotices> blockedFiles;
+        if (services.notifications)
+            blockedFiles.emplace(*services.notifications, BlockedFileNotices::socketOfUser());
         MainWindow window(program);
         window.load();
         window.show();
