@@ -5,6 +5,7 @@
 #include "platform/linux/windows/qt_prompts.h"
 #include "platform/path_text.h"
 #include "program/program.h"
+#include "protection/blocked_file_notices.h"
 #include "real_services.h"
 #include "scan/version_report.h"
 #include "ui/windows/main_window.h"
@@ -186,6 +187,10 @@ int main(int argc, char *argv[])
     {
         // The one program object; the main window shows it and forwards to it.
         Program program(services);
+        // The guard service's refusals, as desktop notices.
+        std::optional<BlockedFileNotices> blockedFiles;
+        if (services.notifications)
+            blockedFiles.emplace(*services.notifications, BlockedFileNotices::socketOfUser());
         MainWindow window(program);
         window.load();
         window.show();

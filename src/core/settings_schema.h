@@ -51,6 +51,10 @@ inline constexpr SettingKey<OnOff> scheduleStatus{u"AutoScanStatus.txt"};
 inline constexpr SettingKey<QString> locationCountdown{u"ScanTime.txt"};
 inline constexpr SettingKey<PeriodWord> locationPeriod{u"ScanStatus.txt"};
 
+// On-access protection: "ON" refuses an open whose verdict took longer than
+// the guard's budget; anything else (the default) lets it go on.
+inline constexpr SettingKey<OnOff> guardDenyOnTimeout{u"GuardDenyOnTimeout.txt"};
+
 // Whole days the quarantine keeps a removed file; 30 when absent.
 inline constexpr SettingKey<QString> quarantineDays{u"QuarantineDays.txt"};
 // Megabytes the quarantine holds at most (and never more than its share of

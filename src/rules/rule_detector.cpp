@@ -86,6 +86,26 @@ std::optional<quint32> RuleDetector::inspect(int folderFd, const char *name, con
     return finding;
 }
 
+std::optional<quint32> RuleDetector::inspectOpenFile(int fd, const SeenFile &seen,
+                                                     const FileRead &read) const
+{
+    const std::shared_ptr<const RuleSet> set = rules();
+    if (set->isEmpty() || seen.size > kFileBytesLimit)
+        return 0;
+    QByteArray &content = threadContent();
+    const ContentHasher::Result file = ContentHasher::hashOpenFile(
+        fd, HashNeeds{}, &seen, &read.stop,
+        HashRules{.passOverMostlyHoles = true, .keptContent = &content});
+    if (file.outcome == ContentHasher::Outcome::MostlyHoles)
+        return 0;
+    if (!file.hashed())
+        return std::nullopt; // changed or unreadable: judged again at the next open
+    const std::optional<quint32> finding = set->match(content);
+    if (content.capacity() > (qsizetype(1) << 20))
+        content = QByteArray();
+    return finding;
+}
+
 std::optional<quint32> RuleDetector::judgeSharedRead(const ContentHasher::Result &read,
                                                      QByteArrayView bytes, const char *name,
                                                      const FileRead &file) const

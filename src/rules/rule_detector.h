@@ -34,6 +34,8 @@ public:
     bool wantsSize(quint64 size) const override { return readsFiles() && size <= kFileBytesLimit; }
     std::optional<quint32> inspect(int folderFd, const char *name, const SeenFile &seen,
                                    const FileRead &read) const override;
+    std::optional<quint32> inspectOpenFile(int fd, const SeenFile &seen,
+                                           const FileRead &read) const override;
     std::optional<SharedReadNeeds> sharedReadNeeds(quint64 size) const override
     {
         Q_UNUSED(size);

@@ -3,7 +3,19 @@
 #include "scan/hash_list_detector.h"
 #include "scan/name_detector.h"
 
+#include <fcntl.h>
+
+#include <cstdio>
+
 namespace brindle {
+
+std::optional<quint32> Detector::inspectOpenFile(int fd, const SeenFile &seen,
+                                                 const FileRead &read) const
+{
+    char procPath[40];
+    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
+    return inspect(AT_FDCWD, procPath, seen, read);
+}
 
 InstanceRule instanceRuleOf(const Detection &detection)
 {

@@ -113,6 +113,13 @@ public:
         Q_UNUSED(file);
         return 0;
     }
+    // Judging a file the caller holds open (the descriptor that comes with an
+    // open the kernel holds until it is answered), on the caller's thread: a
+    // finding as inspect() gives. By default inspect() is given the
+    // descriptor's entry in /proc/self/fd; a detector that opens a name
+    // without following links reads the descriptor itself instead.
+    virtual std::optional<quint32> inspectOpenFile(int fd, const SeenFile &seen,
+                                                   const FileRead &read) const;
     // Judging bytes that are no walked file of their own (a member of an
     // archive, read into memory), on the thread that read them: a finding of
     // its own as inspect() gives. A detector that judges no such bytes says

@@ -78,6 +78,21 @@ std::optional<quint32> HashListDetector::inspect(int folderFd, const char *name,
     return findingOf(m_index->matchId(content.hashed.size, content.hashed.digests));
 }
 
+std::optional<quint32> HashListDetector::inspectOpenFile(int fd, const SeenFile &seen,
+                                                         const FileRead &read) const
+{
+    const HashNeeds needs = m_index->needsFor(seen.size);
+    if (!needs.any() || seen.size > ContentTally::kFileBytesLimit)
+        return 0;
+    const ContentHasher::Result hashed = ContentHasher::hashOpenFile(
+        fd, needs, &seen, &read.stop, HashRules{.passOverMostlyHoles = true});
+    if (hashed.outcome == ContentHasher::Outcome::MostlyHoles)
+        return 0;
+    if (!hashed.hashed())
+        return std::nullopt; // changed or unreadable: judged again at the next open
+    return findingOf(m_index->matchId(hashed.size, hashed.digests));
+}
+
 std::optional<quint32> HashListDetector::judgeSharedRead(const ContentHasher::Result &read,
                                                          QByteArrayView bytes, const char *name,
                                                          const FileRead &file) const

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "scan/detector.h"
+#include "signatures/content_check.h"
 #include "signatures/signature_read_cache.h"
+
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -35,6 +38,8 @@ public:
     bool judgesContent() const override { return !m_index->isEmpty(); }
     std::optional<quint32> inspectContent(QByteArrayView content,
                                           const FileRead &read) const override;
+    std::optional<quint32> inspectOpenFile(int fd, const SeenFile &seen,
+                                           const FileRead &read) const override;
     Detection detectionOf(const FoundName &found, quint32 finding, quint64 size) const override;
     ProblemDetail words(const Detection &detection) const override;
     InstanceRule instanceRule(const Detection &detection) const override;

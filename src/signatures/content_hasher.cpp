@@ -263,9 +263,22 @@ ContentHasher::Result ContentHasher::hash(int folderFd, const char *name, HashNe
     struct stat opened {};
     if (::fstat(file.get(), &opened) != 0 || !sameFile(status, opened))
         return outcome(HashOutcome::NotTheFileSeen);
-    if (rules.passOverMostlyHoles && isMostlyHoles(file.get(), quint64(opened.st_size)))
+    return hashOpenFile(file.get(), needs, seen, stop, rules);
+}
+
+ContentHasher::Result ContentHasher::hashOpenFile(int fd, HashNeeds needs, const SeenFile *seen,
+                                                  const std::atomic<bool> *stop, HashRules rules)
+{
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0)
+        return outcome(HashOutcome::Unreadable);
+    if (!S_ISREG(opened.st_mode))
+        return outcome(HashOutcome::NotRegularFile);
+    if (seen && (quint64(opened.st_dev) != seen->device || quint64(opened.st_ino) != seen->inode))
+        return outcome(HashOutcome::NotTheFileSeen);
+    if (rules.passOverMostlyHoles && isMostlyHoles(fd, quint64(opened.st_size)))
         return outcome(HashOutcome::MostlyHoles);
-    return hashSettled(file.get(), needs, seen, stop, rules.keptContent);
+    return hashSettled(fd, needs, seen, stop, rules.keptContent);
 }
 
 } // namespace brindle

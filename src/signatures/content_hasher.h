@@ -67,6 +67,10 @@ public:
     static Result hash(int folderFd, const char *name, HashNeeds needs,
                        const SeenFile *seen = nullptr, const std::atomic<bool> *stop = nullptr,
                        HashRules rules = {});
+    // The same for a file the caller holds open for reading (a regular file
+    // only); `seen` as above.
+    static Result hashOpenFile(int fd, HashNeeds needs, const SeenFile *seen = nullptr,
+                               const std::atomic<bool> *stop = nullptr, HashRules rules = {});
 };
 
 } // namespace brindle

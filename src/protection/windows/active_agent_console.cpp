@@ -2,6 +2,10 @@
 
 #include "core/windows/picture_button.h"
 #include "protection/active_agent_state.h"
+#include "protection/guard_service.h"
+
+#include <QCheckBox>
+#include <QVBoxLayout>
 
 #include <QLabel>
 
@@ -36,6 +40,29 @@ ActiveAgentConsole::ActiveAgentConsole(const ActiveAgentState &state, QWidget *p
 void ActiveAgentConsole::refresh()
 {
     m_status->setText(m_state.consoleStatus());
+}
+
+void ActiveAgentConsole::followGuard(GuardService &guard)
+{
+    if (m_guardSwitch || !guard.isInstalled())
+        return;
+    m_guardSwitch = new QCheckBox(QStringLiteral("Block detected files before they open"), this);
+    m_guardSwitch->setObjectName(QStringLiteral("GuardSwitch"));
+    m_guardSwitch->setAccessibleName(m_guardSwitch->text());
+    m_column->addWidget(m_guardSwitch);
+    m_guardStatus =
+        addValue(QStringLiteral("Blocking before open:"), QStringLiteral("GuardStatus"));
+    const auto show = [this, &guard] {
+        const QSignalBlocker quiet(m_guardSwitch);
+        m_guardSwitch->setChecked(guard.state() == GuardService::State::On);
+        m_guardSwitch->setEnabled(guard.state() != GuardService::State::Switching);
+        m_guardStatus->setText(guard.stateText());
+    };
+    connect(&guard, &GuardService::stateChanged, this, show);
+    // Clicked, not toggled: only the user's own click asks for the password.
+    connect(m_guardSwitch, &QCheckBox::clicked, &guard, &GuardService::turn);
+    show();
+    guard.refresh();
 }
 
 void ActiveAgentConsole::showEvent(QShowEvent *event)

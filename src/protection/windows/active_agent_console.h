@@ -2,9 +2,12 @@
 
 #include "core/windows/secondary_window.h"
 
+class QCheckBox;
+
 namespace brindle {
 
 class ActiveAgentState;
+class GuardService;
 
 // The Active Agent console: shows whether realtime protection runs and
 // switches it on or off.
@@ -13,6 +16,9 @@ class ActiveAgentConsole : public SecondaryWindow {
 public:
     ActiveAgentConsole(const ActiveAgentState &state, QWidget *parent);
     void refresh();
+    // Shows and switches the blocking of detected files before they open
+    // (the service), when it is installed.
+    void followGuard(GuardService &guard);
 
 Q_SIGNALS:
     void switchRequested(bool on);
@@ -25,6 +31,8 @@ protected:
 private:
     const ActiveAgentState &m_state;
     QLabel *m_status = nullptr;
+    QCheckBox *m_guardSwitch = nullptr;
+    QLabel *m_guardStatus = nullptr;
 };
 
 } // namespace brindle

@@ -9,6 +9,7 @@
 #include "platform/single_instance.h"
 #include "program/program.h"
 #include "program/program_services.h"
+#include "protection/guard_service.h"
 #include "protection/windows/active_agent_console.h"
 #include "protection/windows/schedule_window.h"
 #include "registry/windows/registry_scanner_window.h"
@@ -40,6 +41,7 @@ void registerProtectionWindows(WindowManager &windows, Program &program, QWidget
                          &Program::exitActiveAgentConsole);
         QObject::connect(&program, &Program::activeAgentSwitched, console,
                          &ActiveAgentConsole::refresh);
+        console->followGuard(*new GuardService(GuardService::installedCommands(), console));
         return console;
     });
     windows.add(WindowId::ScheduleScan, [&program, mainWindow] {
