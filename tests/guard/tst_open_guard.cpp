@@ -3,6 +3,7 @@
 #include "guard/open_guard.h"
 #include "guarded_mount.h"
 #include "hanging_detector.h"
+#include "rules/rule_detector.h"
 #include "scan/hash_list_detector.h"
 #include "support/event_deadline.h"
 #include "support/hash_list_files.h"
@@ -97,15 +98,20 @@ class TestOpenGuard : public QObject {
     Q_OBJECT
 
 private:
-    // A guard of the test's mount with the name "evil.exe" listed and the
-    // EICAR test file's hash.
+    // A guard of the test's mount with the name "evil.exe" listed, the
+    // EICAR test file's hash and a rule of a letter that asks for money.
     std::unique_ptr<OpenGuard> guardWithLists(DetectedFiles &detected, GuardSettings settings = {})
     {
         auto index =
             std::make_shared<const DefinitionIndex>(QStringList{QStringLiteral("evil.exe")});
         auto hashLists = std::make_shared<HashListDetector>(m_lists.path());
         hashLists->refresh();
-        auto guard = std::make_unique<OpenGuard>(OpenVerdict({index, {hashLists}, {}, {}}),
+        test::writeTestFile(
+            m_lists.path(), QStringLiteral("letters.yar"),
+            "rule AsksForMoney { strings: $a = \"send the money\" condition: $a }\n");
+        auto rules = std::make_shared<RuleDetector>(m_lists.path());
+        rules->refresh();
+        auto guard = std::make_unique<OpenGuard>(OpenVerdict({index, {hashLists, rules}, {}, {}}),
                                                  settings, detected.handler());
         const QString failed = guard->start({m_mount.path()});
         if (!failed.isEmpty())
@@ -127,6 +133,8 @@ private Q_SLOTS:
         QTest::newRow("listed name") << QByteArray("evil.exe") << kCleanScript;
         QTest::newRow("listed hash") << QByteArray("harmless.sh") << test::eicarTestFile();
         QTest::newRow("listed name in other letter case") << QByteArray("EVIL.EXE") << kCleanScript;
+        QTest::newRow("rule match") << QByteArray("letter.sh")
+                                    << QByteArray("#!/bin/sh\n# please send the money\nexit 0\n");
     }
     void detectedFileIsRefused()
     {
