@@ -1,7 +1,9 @@
 // The yardstick of the scan benchmark: the plainest one-thread walk that does
 // the scan's work, getdents64 over every folder and a case-blind search for
-// the eleven extensions in every name, counting the names that match.
-//   plain_walk FOLDER
+// the eleven extensions in every name, counting the names that match. With
+// --sizes it also looks at every regular file's size as the scan's walk does
+// (one statx, not following a link), the floor of what that look costs.
+//   plain_walk FOLDER [--sizes]
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +17,9 @@
 #include <vector>
 
 namespace {
+
+bool lookAtSizes = false;
+unsigned long long sizeTotal = 0;
 
 constexpr std::array<const char *, 11> kExtensions{".exe", ".dll", ".jpg", ".zip", ".wmv", ".avi",
                                                    ".mp3", ".wav", ".bmp", ".txt", ".dat"};
@@ -44,6 +49,13 @@ long walk(int folderFd, dev_t device)
             if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
                 continue;
             matches += matchesAny(name) ? 1 : 0;
+            if (lookAtSizes && item->d_type == DT_REG) {
+                struct statx status {};
+                if (statx(folderFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                          STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME,
+                          &status) == 0)
+                    sizeTotal += status.stx_size;
+            }
             if (item->d_type == DT_DIR)
                 subfolders.emplace_back(name);
         }
@@ -63,13 +75,16 @@ long walk(int folderFd, dev_t device)
 
 int main(int argc, char *argv[])
 {
-    if (argc != 2)
+    lookAtSizes = argc == 3 && std::strcmp(argv[2], "--sizes") == 0;
+    if (argc != 2 && !lookAtSizes)
         return 2;
     const int fd = open(argv[1], O_RDONLY | O_DIRECTORY);
     struct stat status {};
     if (fd < 0 || fstat(fd, &status) != 0)
         return 2;
     std::printf("%ld\n", walk(fd, status.st_dev));
+    if (lookAtSizes)
+        std::printf("%llu bytes\n", sizeTotal);
     close(fd);
     return 0;
 }

@@ -20,13 +20,14 @@ namespace {
 
 // A stream is a series of chunks of records, each a tag byte and its data:
 enum Tag : char {
-    kStopCheck = 'C',  // the walk asked whether to stop
-    kFolder = 'F',     // a folder's listing begins: u32 length, the path, then u8 1 and
-                       // its FolderFacts when the walk records them, else u8 0
-    kEntry = 'E',      // an entry: kind byte (kHasLook added when a FileLook ends the
-                       // record), u16 length, the name, then the look
-    kSubtree = 'S',    // a subtree walked by another task comes here: its Task*
-    kUnreadable = 'U', // a folder that could not be read: u32 length, the path, i32 errno
+    kStopCheck = 'C',      // the walk asked whether to stop
+    kFolder = 'F',         // a folder's listing begins: u32 length, the path, then u8 1 and
+                           // its FolderFacts when the walk records them, else u8 0
+    kEntry = 'E',          // an entry: kind byte (kHasLook added when a FileLook ends the
+                           // record), u16 length, the name, then the look
+    kSubtree = 'S',        // a subtree walked by another task comes here: its Task*
+    kUnreadable = 'U',     // a folder that could not be read: u32 length, the path, i32 errno
+    kSkippedSubtree = 's', // a subtree handed out ahead that the walk skipped: its Task*
 };
 
 constexpr quint8 kHasLook = 0x80;
@@ -126,6 +127,12 @@ public:
     }
 
     bool cancelled() const { return m_cancelled.load(std::memory_order_relaxed); }
+    bool hasIdleWorker()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_freeWorkers > 0 && m_liveTasks < m_liveTaskLimit &&
+               m_queuedBytes < kQueuedBytesForSpawning;
+    }
 
     // Queues a full chunk; waits while the consumer is far enough behind.
     void push(Task &task, QByteArray &chunk, bool last)
@@ -231,6 +238,17 @@ public:
         appendRaw(m_chunk, subtree);
         return true;
     }
+    bool wantsWorkAhead() override { return m_coordinator.hasIdleWorker(); }
+    HandOff handOverAhead(int folderFd, const QByteArray &folderPath,
+                          std::shared_ptr<const AncestorLink> ancestors) override
+    {
+        return m_coordinator.trySpawn(folderFd, folderPath, std::move(ancestors));
+    }
+    void placeHandOff(HandOff handOff, bool skipped) override
+    {
+        m_chunk.append(skipped ? kSkippedSubtree : kSubtree);
+        appendRaw(m_chunk, static_cast<Task *>(const_cast<void *>(handOff)));
+    }
     void finish() { m_coordinator.push(m_task, m_chunk, true); }
 
 private:
@@ -300,8 +318,9 @@ bool Coordinator::consume(Task *root, WalkRecording *recording)
         Task *task;
         QByteArray chunk;
         qsizetype offset = 0;
+        bool skipped = false; // read to free it, nothing of it visited
     };
-    std::vector<Reader> readers{Reader{root, {}, 0}};
+    std::vector<Reader> readers{Reader{root, {}, 0, false}};
     QByteArray folderPath;
     WalkEntry entry;
     FileLook look;
@@ -317,19 +336,24 @@ bool Coordinator::consume(Task *root, WalkRecording *recording)
         }
         const QByteArray &chunk = reader.chunk;
         qsizetype &offset = reader.offset;
-        switch (chunk.at(offset++)) {
+        const bool visiting = !reader.skipped;
+        const char tag = chunk.at(offset++);
+        switch (tag) {
         case kStopCheck:
-            if (m_visitor.stopRequested())
+            if (visiting && m_visitor.stopRequested())
                 return false;
             break;
         case kFolder: {
             const auto length = qsizetype(readRaw<quint32>(chunk, offset));
-            folderPath = chunk.mid(offset, length);
+            const QByteArrayView path(chunk.constData() + offset, length);
             offset += length;
-            entry.folderPath = folderPath;
             std::optional<FolderFacts> facts;
             if (readRaw<quint8>(chunk, offset) != 0)
                 facts = readRaw<FolderFacts>(chunk, offset);
+            if (!visiting)
+                break;
+            folderPath = path.toByteArray();
+            entry.folderPath = folderPath;
             if (recording)
                 recording->folderStarted(folderPath, facts ? &*facts : nullptr);
             break;
@@ -345,6 +369,8 @@ bool Coordinator::consume(Task *root, WalkRecording *recording)
                 look = readRaw<FileLook>(chunk, offset);
                 entry.look = &look;
             }
+            if (!visiting)
+                break;
             if (recording)
                 recording->visit(entry);
             else
@@ -355,11 +381,16 @@ bool Coordinator::consume(Task *root, WalkRecording *recording)
             const auto length = qsizetype(readRaw<quint32>(chunk, offset));
             const QByteArrayView path(chunk.constData() + offset, length);
             offset += length;
-            m_visitor.folderUnreadable(path, readRaw<qint32>(chunk, offset));
+            const auto error = readRaw<qint32>(chunk, offset);
+            if (visiting)
+                m_visitor.folderUnreadable(path, error);
             break;
         }
         case kSubtree:
-            readers.push_back(Reader{readRaw<Task *>(chunk, offset), {}, 0});
+        case kSkippedSubtree:
+            // A subtree skipped is still read to its end, to free its task.
+            readers.push_back(
+                Reader{readRaw<Task *>(chunk, offset), {}, 0, !visiting || tag == kSkippedSubtree});
             break;
         default:
             Q_UNREACHABLE();

@@ -9,8 +9,11 @@ namespace brindle {
 // The walk on several threads with the visitor still called on the caller's
 // thread, in exactly the order of the one-thread walk. Workers walk subtrees
 // ahead into bounded streams; a worker that finds another one idle hands it
-// the next subfolder and leaves a mark in its own stream where that subtree's
-// entries belong. The caller reads the streams in order, following the marks.
+// the next subfolder of the shallowest folder it has any left in (the largest
+// piece at hand, so that the walk is shared out in few hand-offs) and leaves
+// a mark in its own stream where that subtree's entries belong, once its walk
+// reaches that place. The caller reads the streams in order, following the
+// marks; a handed subtree the walk then skipped is read and dropped.
 // Each stream holds at most a few chunks of entries and only a few subtrees
 // are handed out and not yet read, so the memory is flat in the tree's size;
 // each worker keeps the walk's window of open descriptors.

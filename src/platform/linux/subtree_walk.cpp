@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -31,8 +32,10 @@ SubtreeWalk::SubtreeWalk(WalkSink &sink, const WalkOptions &options, int openFol
 
 SubtreeWalk::~SubtreeWalk()
 {
-    for (Level &level : m_levels)
+    for (Level &level : m_levels) {
+        placeSkippedHandOffs(level);
         closeLevel(level);
+    }
 }
 
 void SubtreeWalk::run(QByteArray startFolder)
@@ -128,7 +131,7 @@ void SubtreeWalk::runFrom(int folderFd, const QByteArray &folderPath,
     m_mountId = ancestors->mountId;
     m_path = folderPath;
     m_levels.push_back(
-        Level{folderFd, m_path.size(), std::move(ancestors), {}, 0, false, false, false});
+        Level{folderFd, m_path.size(), std::move(ancestors), {}, 0, false, false, false, 0, {}});
     if (!list(m_levels.back())) {
         m_stopped = true;
         return;
@@ -194,9 +197,12 @@ void SubtreeWalk::descend()
             m_stopped = true;
             return;
         }
-        const char *name = top.subfolderNames.constData() + top.nextSubfolder;
+        const qsizetype nameOffset = top.nextSubfolder;
+        const char *name = top.subfolderNames.constData() + nameOffset;
         const auto nameLength = qsizetype(qstrlen(name));
         top.nextSubfolder += nameLength + 1;
+        if (placeHandOff(top, nameOffset))
+            continue;
         m_path.truncate(top.pathLength);
         m_path.append(name, nameLength).append('/');
         if (m_guide) {
@@ -209,6 +215,7 @@ void SubtreeWalk::descend()
             if (recall == MemoryGuide::Recall::Replayed)
                 continue;
         }
+        handOutAhead();
         FolderIdentity identity;
         const int fd = openSubfolder(top, name, identity);
         if (fd < 0) {
@@ -222,13 +229,71 @@ void SubtreeWalk::descend()
             AncestorLink{identity.device, identity.inode, top.link, m_mountId});
         if (m_sink.takeOver(fd, m_path, link))
             continue;
-        m_levels.push_back(Level{fd, m_path.size(), std::move(link), {}, 0, false, false, false});
+        m_levels.push_back(
+            Level{fd, m_path.size(), std::move(link), {}, 0, false, false, false, 0, {}});
         releaseFarAncestor();
         if (!list(m_levels.back())) {
             m_stopped = true;
             return;
         }
     }
+}
+
+// While someone is idle, hands out the next subfolder of the shallowest
+// folder above the one being walked that has any left: a subtree as large as
+// can be, so that the walk is shared out in few pieces, each a wake-up of a
+// thread; handing out the next subfolder of the deepest folder instead (as
+// takeOver does) shares out a tree of many small folders folder by folder.
+// A subfolder that cannot be opened now is left to its turn, which tells.
+void SubtreeWalk::handOutAhead()
+{
+    if (m_guide || m_levels.size() < 2 || !m_sink.wantsWorkAhead())
+        return;
+    for (std::size_t depth = 0; depth + 1 < m_levels.size(); ++depth) {
+        Level &level = m_levels[depth];
+        level.nextHandOut = std::max(level.nextHandOut, level.nextSubfolder);
+        if (level.fd < 0 || level.nextHandOut >= level.subfolderNames.size())
+            continue;
+        const qsizetype nameOffset = level.nextHandOut;
+        const char *name = level.subfolderNames.constData() + nameOffset;
+        level.nextHandOut += qsizetype(qstrlen(name)) + 1;
+        FolderIdentity identity;
+        const int fd = openSubfolder(level, name, identity);
+        if (fd < 0)
+            return;
+        QByteArray path = m_path.left(level.pathLength);
+        path.append(name).append('/');
+        const WalkSink::HandOff handOff =
+            m_sink.handOverAhead(fd, path,
+                                 std::make_shared<const AncestorLink>(AncestorLink{
+                                     identity.device, identity.inode, level.link, m_mountId}));
+        if (!handOff) {
+            close(fd);
+            return;
+        }
+        level.handedOut.emplace_back(nameOffset, handOff);
+        return;
+    }
+}
+
+// The subfolder whose name begins at `nameOffset` was handed out ahead: its
+// findings go here, where the walk reached it.
+bool SubtreeWalk::placeHandOff(Level &level, qsizetype nameOffset)
+{
+    if (level.handedOut.empty() || level.handedOut.front().first != nameOffset)
+        return false;
+    m_sink.placeHandOff(level.handedOut.front().second, false);
+    level.handedOut.pop_front();
+    return true;
+}
+
+// A level left before it reached the subfolders it handed out (it was moved
+// away, or the walk stopped): their findings go nowhere.
+void SubtreeWalk::placeSkippedHandOffs(Level &level)
+{
+    for (const auto &[nameOffset, handOff] : level.handedOut)
+        m_sink.placeHandOff(handOff, true);
+    level.handedOut.clear();
 }
 
 // Opens a subfolder of `parent` when it is a folder on the walk's mount that
@@ -275,6 +340,7 @@ void SubtreeWalk::leave()
         if (parent.fd < 0)
             reopenParent(finished, parent);
     }
+    placeSkippedHandOffs(finished);
     closeLevel(finished);
     m_levels.pop_back();
     if (!m_levels.empty())

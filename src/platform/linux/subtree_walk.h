@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <deque>
+#include <utility>
 #include <vector>
 
 namespace brindle {
@@ -53,6 +55,11 @@ private:
         bool trusted = false;  // its listing came from the memory in this pass
         bool guided = false;   // listed by the guide, which is told when it is left
         bool cutShort = false; // moved away during the walk: the rest of it was skipped
+        // Subfolders handed out ahead of their turn (see handOutAhead): where
+        // the next one to hand out begins, and each one handed out by where
+        // its name begins, in listing order.
+        qsizetype nextHandOut = 0;
+        std::deque<std::pair<qsizetype, WalkSink::HandOff>> handedOut;
     };
 
     void visitStartFile(const QByteArray &path);
@@ -60,6 +67,9 @@ private:
     bool listPlainly(Level &level);
     bool guideToNextSubfolder(const Level &top, const char *name, bool &replayed);
     void descend();
+    void handOutAhead();
+    bool placeHandOff(Level &level, qsizetype nameOffset);
+    void placeSkippedHandOffs(Level &level);
     int openSubfolder(const Level &parent, const char *name, FolderIdentity &identity);
     void releaseFarAncestor();
     void leave();

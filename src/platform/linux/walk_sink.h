@@ -69,6 +69,28 @@ public:
         Q_UNUSED(ancestors);
         return false;
     }
+
+    // Handing out ahead of its turn: a subfolder of a folder above the one
+    // being walked, taken over (as takeOver) while its findings belong later
+    // in this walk. Whether someone is idle to take one, so that the walk
+    // opens none for nothing; the handed subfolder's mark (null: not taken,
+    // the descriptor stays the walk's); and, when the walk reaches it, where
+    // its findings go, or that they go nowhere (the walk skipped that part).
+    using HandOff = const void *;
+    virtual bool wantsWorkAhead() { return false; }
+    virtual HandOff handOverAhead(int folderFd, const QByteArray &folderPath,
+                                  std::shared_ptr<const AncestorLink> ancestors)
+    {
+        Q_UNUSED(folderFd);
+        Q_UNUSED(folderPath);
+        Q_UNUSED(ancestors);
+        return nullptr;
+    }
+    virtual void placeHandOff(HandOff handOff, bool skipped)
+    {
+        Q_UNUSED(handOff);
+        Q_UNUSED(skipped);
+    }
 };
 
 } // namespace brindle
