@@ -98,9 +98,8 @@ private:
 // subfolder entered; their marks come where the walk is back in P, in their
 // listing order, and nothing of them is walked here.
 const QList<QByteArray> kThreeDeepFolders{
-    "P",       "P/A",       "P/A/d1",    "P/A/d1/d2", "P/A/d1/d2/d3", "P/B",
-    "P/B/d1",  "P/B/d1/d2", "P/B/d1/d2/d3", "P/C",    "P/C/d1",       "P/C/d1/d2",
-    "P/C/d1/d2/d3"};
+    "P",         "P/A",          "P/A/d1", "P/A/d1/d2", "P/A/d1/d2/d3", "P/B",         "P/B/d1",
+    "P/B/d1/d2", "P/B/d1/d2/d3", "P/C",    "P/C/d1",    "P/C/d1/d2",    "P/C/d1/d2/d3"};
 
 void SubtreeWalkTest::handedSubfoldersAreMarkedWhereTheWalkReachesThem()
 {
