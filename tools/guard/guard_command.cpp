@@ -7,7 +7,9 @@
 #include "guard/open_guard.h"
 #include "guard/refusal_broadcast.h"
 #include "rules/rule_detector.h"
+#include "scan/archive_detector.h"
 #include "scan/hash_list_detector.h"
+#include "scan/name_detector.h"
 #include "scan_output.h"
 #include "signatures/signature_folder.h"
 
@@ -30,9 +32,24 @@ void tell(const QString &message)
     std::fprintf(stderr, "brindle-guard: %s\n", qPrintable(message));
 }
 
+// How far the verdict on an open looks inside an archive: the opener waits
+// for it, so the look is held to a few megabytes (a scan goes to 100 MiB);
+// an archive larger inside is opened with what the look found so far.
+ArchiveBounds openArchiveBounds()
+{
+    ArchiveBounds bounds;
+    bounds.memberBytes = quint64(8) << 20;
+    bounds.totalBytes = quint64(16) << 20;
+    bounds.bombFloorBytes = bounds.totalBytes;
+    bounds.members = 1000;
+    bounds.depth = 5;
+    return bounds;
+}
+
 // The detectors a scan of this program folder uses, for the verdict on an
 // open: every kind of detection the program knows joins this list.
-std::vector<std::shared_ptr<const Detector>> detectorsOf(const QString &programFolder)
+std::vector<std::shared_ptr<const Detector>>
+detectorsOf(const QString &programFolder, std::shared_ptr<const DefinitionIndex> knownNames)
 {
     auto hashLists = std::make_shared<HashListDetector>(SignatureFolder::pathIn(programFolder));
     if (std::optional<QStringList> lines = hashLists->refresh()) {
@@ -44,7 +61,17 @@ std::vector<std::shared_ptr<const Detector>> detectorsOf(const QString &programF
         for (const QString &line : *lines)
             tell(line);
     }
-    return {hashLists, rules};
+    // Last, as it reads most: the members go to the lists and rules above.
+    auto archives =
+        std::make_shared<ArchiveDetector>(std::make_shared<NameDetector>(), openArchiveBounds());
+    std::vector<std::shared_ptr<const Detector>> judges;
+    for (const std::shared_ptr<const Detector> &judge :
+         {std::shared_ptr<const Detector>(hashLists), std::shared_ptr<const Detector>(rules)}) {
+        if (judge->judgesContent())
+            judges.push_back(judge);
+    }
+    archives->judgeWith(std::move(judges), std::move(knownNames));
+    return {hashLists, rules, archives};
 }
 
 sigset_t endSignals()
@@ -123,8 +150,8 @@ int GuardCommand::run()
         tell(error); // the names are not judged, the contents still are
     database.readExclusionList(exclusions);
 
-    OpenVerdict verdict({std::make_shared<const DefinitionIndex>(knownNames),
-                         detectorsOf(programFolder), ExclusionFilter(exclusions),
+    auto names = std::make_shared<const DefinitionIndex>(knownNames);
+    OpenVerdict verdict({names, detectorsOf(programFolder, names), ExclusionFilter(exclusions),
                          QFile::encodeName(QFileInfo(programFolder).canonicalFilePath())});
     GuardSettings guardSettings;
     guardSettings.denyOnTimeout =
