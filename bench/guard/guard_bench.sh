@@ -1,7 +1,7 @@
 #!/bin/bash
 # The guard's cost, as a ratio in one run: opens (and a make -j2 of a small
-# C project) with brindle-guard on a
-# tmpfs against the same opens with no guard. Everything happens in a mount
+# C project) with brindle-guard on a tmpfs against the same with no guard.
+# Everything happens in a mount
 # namespace of its own, on a tmpfs mounted there: no other process sees the
 # guarded mount. Needs root.
 #   guard_bench.sh GUARD_TOOL OPENER PROGRAM_DIR
