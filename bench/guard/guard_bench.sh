@@ -1,9 +1,8 @@
 #!/bin/bash
 # The guard's cost, as a ratio in one run: opens (and a make -j2 of a small
 # C project) with brindle-guard on a tmpfs against the same with no guard.
-# Everything happens in a mount
-# namespace of its own, on a tmpfs mounted there: no other process sees the
-# guarded mount. Needs root.
+# Everything happens in a mount namespace of its own, on a tmpfs mounted
+# there: no other process sees the guarded mount. Needs root.
 #   guard_bench.sh GUARD_TOOL OPENER PROGRAM_DIR
 set -euo pipefail
 if [[ ${BRINDLE_GUARD_BENCH_INSIDE:-} != 1 ]]; then
