@@ -36,8 +36,11 @@ private Q_SLOTS:
     {
         BRINDLE_REQUIRE_PRIVATE_MOUNTS(m_whyNot);
         test::TempProgramFolder program;
-        test::writeScanDatabases(program.path(), {{QStringLiteral("worm.exe"), {}, {}, {}, {}}}, {},
-                                 QStringLiteral("secret"));
+        test::writeScanDatabases(
+            program.path(),
+            {{QStringLiteral("worm.exe"), {}, {}, {}, {}},
+             {QStringLiteral("trojan.exe"), QStringLiteral("Gift Trojan"), {}, {}, {}}},
+            {}, QStringLiteral("secret"));
         program.write(QStringLiteral("DatabasePassword.txt"), "\"secret\"\r\n");
         test::writeHashList(program.filePath(QStringLiteral("signatures")),
                             QStringLiteral("eicar.hsb"),
@@ -47,6 +50,8 @@ private Q_SLOTS:
         const QByteArray clean = m_mount.write("clean.txt", "clean\n");
         const QByteArray zip =
             m_mount.write("photos.zip", test::zipOf("eicar.com", test::eicarTestFile()));
+        // A member found by its name is worded from the definitions, as in a scan.
+        const QByteArray gift = m_mount.write("gift.zip", test::zipOf("trojan.exe", "MZ"));
 
         const QString socket = program.filePath(QStringLiteral("notices.socket"));
         QProcess guard;
@@ -65,6 +70,7 @@ private Q_SLOTS:
         QCOMPARE_NE(catExit(worm), 0);
         QCOMPARE_NE(catExit(eicar), 0);
         QCOMPARE_NE(catExit(zip), 0);
+        QCOMPARE_NE(catExit(gift), 0);
         QCOMPARE(catExit(clean), 0);
         QVERIFY(test::waitUntil([&] { return guard.bytesAvailable() > 0 && guard.canReadLine(); }));
         ::kill(pid_t(guard.processId()), SIGTERM);
@@ -73,18 +79,19 @@ private Q_SLOTS:
         const QByteArray printed = guard.readAllStandardOutput();
         // The escape in the name is shown as "?", never sent to the terminal.
         QCOMPARE(printed, worm + "\tworm.exe\n" + m_mount.path() + "/note?[2J.txt\tEICAR-Test\n" +
-                              zip + "\tEICAR-Test\n");
-        QVERIFY(guard.readAllStandardError().contains("3 refused"));
+                              zip + "\tEICAR-Test\n" + gift + "\tGift Trojan\n");
+        QVERIFY(guard.readAllStandardError().contains("4 refused"));
         // The user's program heard of each, the name with the escape kept exact.
         QByteArray heard;
         QVERIFY(test::waitUntil([&] {
             heard += listener.readAll();
-            return heard.count('\n') >= 3;
+            return heard.count('\n') >= 4;
         }));
         QCOMPARE(heard, "{\"path\":\"" + worm + "\",\"problem\":\"worm.exe\"}\n{\"path\":\"" +
                             m_mount.path() +
                             "/note\\u001b[2J.txt\",\"problem\":\"EICAR-Test\"}\n{\"path\":\"" +
-                            zip + "\",\"problem\":\"EICAR-Test\"}\n");
+                            zip + "\",\"problem\":\"EICAR-Test\"}\n{\"path\":\"" + gift +
+                            "\",\"problem\":\"Gift Trojan\"}\n");
     }
 
     void refusesToStartWithoutMount()

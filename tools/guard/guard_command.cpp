@@ -3,6 +3,7 @@
 #include "core/settings_store.h"
 #include "definitions/database_password.h"
 #include "definitions/definition_database.h"
+#include "definitions/definition_table.h"
 #include "guard/guarded_places.h"
 #include "guard/open_guard.h"
 #include "guard/refusal_broadcast.h"
@@ -47,9 +48,11 @@ ArchiveBounds openArchiveBounds()
 }
 
 // The detectors a scan of this program folder uses, for the verdict on an
-// open: every kind of detection the program knows joins this list.
+// open: every kind of detection the program knows joins this list. A member
+// of an archive found by its name is worded from `definitions`, as in a scan.
 std::vector<std::shared_ptr<const Detector>>
-detectorsOf(const QString &programFolder, std::shared_ptr<const DefinitionIndex> knownNames)
+detectorsOf(const QString &programFolder, std::shared_ptr<const DefinitionIndex> knownNames,
+            std::shared_ptr<const DefinitionTable> definitions)
 {
     auto hashLists = std::make_shared<HashListDetector>(SignatureFolder::pathIn(programFolder));
     if (std::optional<QStringList> lines = hashLists->refresh()) {
@@ -62,8 +65,9 @@ detectorsOf(const QString &programFolder, std::shared_ptr<const DefinitionIndex>
             tell(line);
     }
     // Last, as it reads most: the members go to the lists and rules above.
-    auto archives =
-        std::make_shared<ArchiveDetector>(std::make_shared<NameDetector>(), openArchiveBounds());
+    auto nameWords = std::make_shared<NameDetector>(
+        [definitions]() -> const DefinitionTable & { return *definitions; });
+    auto archives = std::make_shared<ArchiveDetector>(std::move(nameWords), openArchiveBounds());
     std::vector<std::shared_ptr<const Detector>> judges;
     for (const std::shared_ptr<const Detector> &judge :
          {std::shared_ptr<const Detector>(hashLists), std::shared_ptr<const Detector>(rules)}) {
@@ -149,9 +153,12 @@ int GuardCommand::run()
     if (!database.loadDefinitionList(knownNames, &error))
         tell(error); // the names are not judged, the contents still are
     database.readExclusionList(exclusions);
+    auto definitions = std::make_shared<DefinitionTable>();
+    database.loadDefinitionTable(*definitions); // without it a name is worded "Unknown"
 
     auto names = std::make_shared<const DefinitionIndex>(knownNames);
-    OpenVerdict verdict({names, detectorsOf(programFolder, names), ExclusionFilter(exclusions),
+    OpenVerdict verdict({names, detectorsOf(programFolder, names, std::move(definitions)),
+                         ExclusionFilter(exclusions),
                          QFile::encodeName(QFileInfo(programFolder).canonicalFilePath())});
     GuardSettings guardSettings;
     guardSettings.denyOnTimeout =
