@@ -35,13 +35,18 @@ write_project() {
     printf 'int main(void) { return 0; }\n' > "$1/main.c"
     printf 'OBJS = $(patsubst %%.c,%%.o,$(wildcard *.c))\nprogram: $(OBJS)\n\t$(CC) -o $@ $^\nclean:\n\trm -f *.o program\n' > "$1/Makefile"
 }
+# The fastest of three clean builds: one build is at the mercy of whatever
+# else the machine runs for those two seconds.
 time_build() {
-    make -s -C "$1" clean > /dev/null
-    local start end
-    start=$(date +%s.%N)
-    make -s -j2 -C "$1" > /dev/null
-    end=$(date +%s.%N)
-    python3 -c "print($end - $start)"
+    local start end times=()
+    for run in 1 2 3; do
+        make -s -C "$1" clean > /dev/null
+        start=$(date +%s.%N)
+        make -s -j2 -C "$1" > /dev/null
+        end=$(date +%s.%N)
+        times+=("$end - $start")
+    done
+    python3 -c "print(min(${times[0]}, ${times[1]}, ${times[2]}))"
 }
 write_project "$guarded/project"
 time_build "$guarded/project" > /dev/null # the compiler in the page cache
