@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -18,6 +19,21 @@ std::size_t threadCount(const GuardSettings &settings)
     if (settings.verdictThreads > 0)
         return settings.verdictThreads;
     return std::max<std::size_t>(2, std::thread::hardware_concurrency());
+}
+
+constexpr std::chrono::microseconds kLookBeforeSleep{100};
+
+// Opens come one after another (a program reading its files): before it
+// sleeps, the reading thread looks again for a moment, as a wake-up costs
+// more than the look.
+int pollEvents(std::array<pollfd, 2> &watched)
+{
+    const auto until = std::chrono::steady_clock::now() + kLookBeforeSleep;
+    do {
+        if (const int ready = ::poll(watched.data(), watched.size(), 0); ready != 0)
+            return ready;
+    } while (std::chrono::steady_clock::now() < until);
+    return ::poll(watched.data(), watched.size(), -1);
 }
 
 } // namespace
@@ -78,7 +94,7 @@ void OpenGuard::readEvents()
 {
     std::array<pollfd, 2> watched{pollfd{m_group.fd(), POLLIN, 0}, pollfd{m_wakeFd, POLLIN, 0}};
     while (!m_stopping.load()) {
-        if (::poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR)
+        if (pollEvents(watched) < 0 && errno != EINTR)
             return;
         if ((watched[1].revents & POLLIN) || !takeEvents())
             return;

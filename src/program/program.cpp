@@ -90,6 +90,10 @@ Program::Program(ProgramServices services, QObject *parent)
     connectScans();
     followAutoUpdate();
     buildConnectionBlocker();
+    m_guard =
+        new GuardService(services.guardCommands.value_or(GuardService::installedCommands()), this);
+    connect(m_guard, &GuardService::stateChanged, this, &Program::protectionChanged);
+    refreshGuard();
     connect(this, &Program::activeAgentSwitched, this, &Program::protectionChanged);
     connect(m_blocker.get(), &ConnectionBlocker::switched, this, &Program::protectionChanged);
     connect(m_definitionUpdater.get(), &DefinitionUpdater::databaseInstalled, this,
@@ -102,10 +106,25 @@ ProtectionSummary Program::protectionSummary() const
     summary.activeAgentOn = m_automaticScans.activeAgent().running();
     summary.firewallOn = m_blocker->switchState() == BlockerSwitch::On;
     summary.definitionsDate = m_services.database.definitionsDate();
+    // Only a state that is known counts: while it switches the tray waits.
+    if (m_guard->state() == GuardService::State::On || m_guard->state() == GuardService::State::Off)
+        summary.onAccessGuardOn = m_guard->state() == GuardService::State::On;
     return summary;
 }
 
 Program::~Program() = default;
+
+void Program::switchGuard(bool on)
+{
+    m_guard->turn(on);
+}
+
+void Program::refreshGuard()
+{
+    // Without the service installed there is nothing to ask systemd about.
+    if (m_guard->isInstalled())
+        m_guard->refresh();
+}
 
 void Program::connectScans()
 {

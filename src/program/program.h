@@ -93,6 +93,9 @@ public:
     const RegistryScanner &registryScanner() const { return *m_registryScanner; }
     const FirewallNarrator &firewallNarrator() const { return *m_firewallNarrator; }
     const UpdateNarrator &updateNarrator() const { return *m_updateNarrator; }
+    // The on-access guard's service: its state for the console and the Main
+    // page, stateChanged() when it changes.
+    const GuardService &guardService() const { return *m_guard; }
     // The cues of the program folder; playing one changes nothing.
     const SoundCue &soundCue() const { return m_soundCue; }
     const SoundOptions &soundOptions() const { return *m_soundOptions; }
@@ -184,6 +187,10 @@ public:
     // The Active Agent console.
     void switchActiveAgent(bool on);
     void exitActiveAgentConsole();
+    // The console's switch of the on-access guard (asks for an
+    // administrator's password), and a fresh look at whether it runs.
+    void switchGuard(bool on);
+    void refreshGuard();
     // The registry scanner's window: it opens (the codes read afresh) and
     // closes, and its buttons.
     void loadRegistryScanner();
@@ -278,6 +285,7 @@ private:
     std::unique_ptr<TcpTable> m_noConnections; // stands in when no table is given
     std::unique_ptr<ConnectionBlocker> m_blocker;
     std::unique_ptr<FirewallNarrator> m_firewallNarrator;
+    GuardService *m_guard = nullptr; // a child of the program
     bool m_exiting = false;
     bool m_scanningChosenPaths = false;
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "firewall/firewall_helper.h"
+#include "protection/guard_service.h"
 
 #include <QString>
+
+#include <optional>
 
 namespace brindle {
 
@@ -60,6 +63,9 @@ struct ProgramServices {
     // own beside the program's and shares it (the tests hold the disks through
     // it); none: the program keeps its own.
     DiskJobCoordinator *diskJobs = nullptr;
+    // How the program asks after the on-access guard's service and switches
+    // it; none: the installed copy's, for the user running the program.
+    std::optional<GuardService::Commands> guardCommands = {};
 };
 
 } // namespace brindle

@@ -36,14 +36,18 @@ private:
 // file's place from blocking, O_NOCTTY a terminal from becoming ours, and a
 // device node cannot be linked into a user's folder from /dev (another file
 // system), so what opens is then checked to be the very regular file seen.
+bool isSeenFile(int fd, const SeenFile &seen)
+{
+    struct stat opened {};
+    return ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+           quint64(opened.st_dev) == seen.device && quint64(opened.st_ino) == seen.inode;
+}
+
 int openSeenFile(int folderFd, const char *name, const SeenFile &seen)
 {
     const int fd =
         ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    struct stat opened {};
-    if (fd >= 0 &&
-        (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
-         quint64(opened.st_dev) != seen.device || quint64(opened.st_ino) != seen.inode)) {
+    if (fd >= 0 && !isSeenFile(fd, seen)) {
         ::close(fd);
         return -1;
     }
@@ -93,12 +97,19 @@ ArchiveDetector::MemberSearch ArchiveDetector::findMember(int folderFd, const ch
     const OpenFile file(openSeenFile(folderFd, name, seen));
     if (file.get() < 0)
         return {};
-    const ArchiveKind kind = archive_sniff::kindOfFile(file.get(), seen.size);
+    return searchOpenFile(file.get(), name, seen, read);
+}
+
+ArchiveDetector::MemberSearch ArchiveDetector::searchOpenFile(int fd, const char *name,
+                                                              const SeenFile &seen,
+                                                              const FileRead &read) const
+{
+    const ArchiveKind kind = archive_sniff::kindOfFile(fd, seen.size);
     if (kind == ArchiveKind::None)
         return {true, std::nullopt};
     return searchArchive(name, seen.size, read,
                          [&](ArchiveWalk &walk, const ArchiveWalk::Visitor &visitor) {
-                             return walk.walkFile(file.get(), seen.size, kind, name, visitor);
+                             return walk.walkFile(fd, seen.size, kind, name, visitor);
                          });
 }
 
@@ -174,6 +185,23 @@ std::optional<quint32> ArchiveDetector::inspect(int folderFd, const char *name,
                                                 const SeenFile &seen, const FileRead &read) const
 {
     const MemberSearch search = findMember(folderFd, name, seen, read);
+    if (!search.told)
+        return std::nullopt;
+    return search.find ? keep(*search.find) : std::optional<quint32>(0);
+}
+
+std::optional<quint32> ArchiveDetector::inspectOpenFile(int fd, const SeenFile &seen,
+                                                        const FileRead &read) const
+{
+    // The descriptor is the caller's own (the kernel's, for an open it
+    // holds): it is read where it stands and never opened again by a name
+    // that another file may have taken meanwhile.
+    if (!isSeenFile(fd, seen))
+        return std::nullopt;
+    // The one file of a compressed stream is named after the file itself,
+    // the last part of the path the caller gives.
+    const QByteArray path = read.folderPath.toByteArray();
+    const MemberSearch search = searchOpenFile(fd, path.constData(), seen, read);
     if (!search.told)
         return std::nullopt;
     return search.find ? keep(*search.find) : std::optional<quint32>(0);

@@ -50,6 +50,10 @@ public:
     bool findingsOutliveTheRun() const override { return false; }
     std::optional<quint32> inspect(int folderFd, const char *name, const SeenFile &seen,
                                    const FileRead &read) const override;
+    // The file the caller holds open, read through that descriptor (from its
+    // start; the descriptor's offset is left where the walk ends).
+    std::optional<quint32> inspectOpenFile(int fd, const SeenFile &seen,
+                                           const FileRead &read) const override;
     // Beside a detector that reads a file whole anyway (the rules), the look
     // inside takes those bytes instead of opening the file again.
     std::optional<SharedReadNeeds> sharedReadNeeds(quint64 size) const override;
@@ -88,6 +92,8 @@ public:
     static constexpr qsizetype kFindsKept = qsizetype(1) << 16;
 
 private:
+    MemberSearch searchOpenFile(int fd, const char *name, const SeenFile &seen,
+                                const FileRead &read) const;
     std::optional<MemberFind> judge(const struct ArchiveMember &member, const FileRead &read) const;
     std::optional<quint32> keep(const MemberFind &find) const;
     Detection innerDetectionOf(const MemberFind &find) const;

@@ -1,9 +1,11 @@
 #include "guarded_mount.h"
 
+#include "support/event_deadline.h"
 #include "support/private_mounts.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <linux/magic.h>
 #include <sys/stat.h>
@@ -50,6 +52,24 @@ QByteArray GuardedMount::write(const QByteArray &name, const QByteArray &content
     if (executable)
         file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
     return path;
+}
+
+QByteArray zipOf(const QByteArray &memberName, const QByteArray &content)
+{
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import io, sys, zipfile\n"
+                                 "b = io.BytesIO()\n"
+                                 "with zipfile.ZipFile(b, 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                                 "    z.writestr(sys.argv[1], sys.stdin.buffer.read())\n"
+                                 "sys.stdout.buffer.write(b.getvalue())\n"),
+                  QFile::decodeName(memberName)});
+    python.write(content);
+    python.closeWriteChannel();
+    if (!python.waitForFinished(deadlineMs()) || python.exitCode() != 0)
+        qFatal("python3 could not write the zip");
+    return python.readAllStandardOutput();
 }
 
 } // namespace brindle::test

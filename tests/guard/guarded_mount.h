@@ -23,4 +23,7 @@ private:
     QByteArray m_path;
 };
 
+// A zip of one member, as Python's zipfile writes it.
+QByteArray zipOf(const QByteArray &memberName, const QByteArray &content);
+
 } // namespace brindle::test

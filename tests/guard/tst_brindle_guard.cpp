@@ -36,8 +36,11 @@ private Q_SLOTS:
     {
         BRINDLE_REQUIRE_PRIVATE_MOUNTS(m_whyNot);
         test::TempProgramFolder program;
-        test::writeScanDatabases(program.path(), {{QStringLiteral("worm.exe"), {}, {}, {}, {}}}, {},
-                                 QStringLiteral("secret"));
+        test::writeScanDatabases(
+            program.path(),
+            {{QStringLiteral("worm.exe"), {}, {}, {}, {}},
+             {QStringLiteral("trojan.exe"), QStringLiteral("Gift Trojan"), {}, {}, {}}},
+            {}, QStringLiteral("secret"));
         program.write(QStringLiteral("DatabasePassword.txt"), "\"secret\"\r\n");
         test::writeHashList(program.filePath(QStringLiteral("signatures")),
                             QStringLiteral("eicar.hsb"),
@@ -45,6 +48,10 @@ private Q_SLOTS:
         const QByteArray worm = m_mount.write("worm.exe", "#!/bin/sh\n");
         const QByteArray eicar = m_mount.write("note\x1b[2J.txt", test::eicarTestFile());
         const QByteArray clean = m_mount.write("clean.txt", "clean\n");
+        const QByteArray zip =
+            m_mount.write("photos.zip", test::zipOf("eicar.com", test::eicarTestFile()));
+        // A member found by its name is worded from the definitions, as in a scan.
+        const QByteArray gift = m_mount.write("gift.zip", test::zipOf("trojan.exe", "MZ"));
 
         const QString socket = program.filePath(QStringLiteral("notices.socket"));
         QProcess guard;
@@ -62,6 +69,8 @@ private Q_SLOTS:
 
         QCOMPARE_NE(catExit(worm), 0);
         QCOMPARE_NE(catExit(eicar), 0);
+        QCOMPARE_NE(catExit(zip), 0);
+        QCOMPARE_NE(catExit(gift), 0);
         QCOMPARE(catExit(clean), 0);
         QVERIFY(test::waitUntil([&] { return guard.bytesAvailable() > 0 && guard.canReadLine(); }));
         ::kill(pid_t(guard.processId()), SIGTERM);
@@ -69,16 +78,20 @@ private Q_SLOTS:
         QCOMPARE(guard.exitCode(), 0);
         const QByteArray printed = guard.readAllStandardOutput();
         // The escape in the name is shown as "?", never sent to the terminal.
-        QCOMPARE(printed, worm + "\tworm.exe\n" + m_mount.path() + "/note?[2J.txt\tEICAR-Test\n");
-        QVERIFY(guard.readAllStandardError().contains("2 refused"));
-        // The user's program heard of both, the name with the escape kept exact.
+        QCOMPARE(printed, worm + "\tworm.exe\n" + m_mount.path() + "/note?[2J.txt\tEICAR-Test\n" +
+                              zip + "\tEICAR-Test\n" + gift + "\tGift Trojan\n");
+        QVERIFY(guard.readAllStandardError().contains("4 refused"));
+        // The user's program heard of each, the name with the escape kept exact.
         QByteArray heard;
         QVERIFY(test::waitUntil([&] {
             heard += listener.readAll();
-            return heard.count('\n') >= 2;
+            return heard.count('\n') >= 4;
         }));
         QCOMPARE(heard, "{\"path\":\"" + worm + "\",\"problem\":\"worm.exe\"}\n{\"path\":\"" +
-                            m_mount.path() + "/note\\u001b[2J.txt\",\"problem\":\"EICAR-Test\"}\n");
+                            m_mount.path() +
+                            "/note\\u001b[2J.txt\",\"problem\":\"EICAR-Test\"}\n{\"path\":\"" +
+                            zip + "\",\"problem\":\"EICAR-Test\"}\n{\"path\":\"" + gift +
+                            "\",\"problem\":\"Gift Trojan\"}\n");
     }
 
     void refusesToStartWithoutMount()

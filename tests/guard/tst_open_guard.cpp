@@ -4,7 +4,9 @@
 #include "guarded_mount.h"
 #include "hanging_detector.h"
 #include "rules/rule_detector.h"
+#include "scan/archive_detector.h"
 #include "scan/hash_list_detector.h"
+#include "scan/name_detector.h"
 #include "support/event_deadline.h"
 #include "support/hash_list_files.h"
 #include "support/private_mounts.h"
@@ -111,8 +113,11 @@ private:
             "rule AsksForMoney { strings: $a = \"send the money\" condition: $a }\n");
         auto rules = std::make_shared<RuleDetector>(m_lists.path());
         rules->refresh();
-        auto guard = std::make_unique<OpenGuard>(OpenVerdict({index, {hashLists, rules}, {}, {}}),
-                                                 settings, detected.handler());
+        auto archives = std::make_shared<ArchiveDetector>(std::make_shared<NameDetector>());
+        archives->judgeWith({hashLists, rules}, index);
+        auto guard =
+            std::make_unique<OpenGuard>(OpenVerdict({index, {hashLists, rules, archives}, {}, {}}),
+                                        settings, detected.handler());
         const QString failed = guard->start({m_mount.path()});
         if (!failed.isEmpty())
             qFatal("the guard did not start: %s", qPrintable(failed));
@@ -135,6 +140,11 @@ private Q_SLOTS:
         QTest::newRow("listed name in other letter case") << QByteArray("EVIL.EXE") << kCleanScript;
         QTest::newRow("rule match") << QByteArray("letter.sh")
                                     << QByteArray("#!/bin/sh\n# please send the money\nexit 0\n");
+        QTest::newRow("EICAR member of a zip")
+            << QByteArray("photos.zip") << test::zipOf("eicar.com", test::eicarTestFile());
+        QTest::newRow("listed name inside a zip in a zip")
+            << QByteArray("nested.zip")
+            << test::zipOf("inner.zip", test::zipOf("evil.exe", kCleanScript));
     }
     void detectedFileIsRefused()
     {

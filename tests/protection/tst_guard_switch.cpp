@@ -88,6 +88,7 @@ private Q_SLOTS:
         ActiveAgentConsole console(agent, nullptr);
         GuardService guard(commands());
         console.followGuard(guard);
+        guard.refresh();
         auto *box = console.findChild<QCheckBox *>(QStringLiteral("GuardSwitch"));
         QVERIFY(box);
         QCOMPARE(box->text(), QStringLiteral("Block detected files before they open"));
@@ -116,6 +117,8 @@ private Q_SLOTS:
         GuardService guard(commands());
         QSignalSpy failed(&guard, &GuardService::switchFailed);
         console.followGuard(guard);
+        connect(&console, &ActiveAgentConsole::guardSwitchRequested, &guard, &GuardService::turn);
+        guard.refresh();
         auto *box = console.findChild<QCheckBox *>(QStringLiteral("GuardSwitch"));
         BRINDLE_TRY_COMPARE(guard.state(), GuardService::State::Off);
 

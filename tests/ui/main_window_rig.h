@@ -43,6 +43,8 @@ protected:
     QString labelText(const QString &objectName);
 
     RecordingNotifications m_notifications;
+    // The guard's service as the program is to see it (none: not installed).
+    std::optional<GuardService::Commands> m_guardCommands;
     std::unique_ptr<Program> m_program;
     std::unique_ptr<MainWindow> m_window;
 };
@@ -52,6 +54,8 @@ inline void MainWindowRig::createWindow()
     m_window.reset();
     ProgramServices services = programServices();
     services.notifications = &m_notifications;
+    if (m_guardCommands)
+        services.guardCommands = m_guardCommands;
     m_program = std::make_unique<Program>(services);
     m_window = std::make_unique<MainWindow>(*m_program);
 }

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cmath>
@@ -45,6 +46,8 @@ private Q_SLOTS:
     void scanSetupPageEditsTheScanList();
     void firewallSwitchesAndGrowsTheWindow();
     void noticeActionBringsTheScanPage();
+    void guardStateShownBesideTheAgent_data();
+    void guardStateShownBesideTheAgent();
 };
 
 void TestMainWindow::informationLinesAfterStartup()
@@ -64,6 +67,9 @@ void TestMainWindow::informationLinesAfterStartup()
     QCOMPARE(labelText(QStringLiteral("Label41")),
              QStringLiteral("Firewall  is currently deactivated, click here to activate it."));
     QVERIFY(!onMainWindow<QWidget>(m_window.get(), QStringLiteral("Label80"))->isVisible());
+    // No on-access guard is installed: no line of it, nothing in the tray's summary.
+    QVERIFY(!onMainWindow<QWidget>(m_window.get(), QStringLiteral("MainGuardStatus"))->isVisible());
+    QCOMPARE(m_program->protectionSummary().onAccessGuardOn, std::nullopt);
     QCOMPARE(labelText(QStringLiteral("Label76")), QStringLiteral("0 (Spyware) "));
     QCOMPARE(labelText(QStringLiteral("Label78")), QStringLiteral("0 (Microsoft) "));
     QVERIFY(m_prompts.shown.isEmpty());
@@ -424,6 +430,50 @@ void TestMainWindow::noticeActionBringsTheScanPage()
     // The page is shown as its tab shows it; the caption stays.
     QCOMPARE(window().windowTitle(),
              QStringLiteral("Brindle Antivirus and Spyware Scanner | Main"));
+}
+
+void TestMainWindow::guardStateShownBesideTheAgent_data()
+{
+    QTest::addColumn<int>("isActiveExit");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("guardOn");
+    QTest::newRow("running") << 0 << QStringLiteral("Blocking before open: ON") << true;
+    QTest::newRow("stopped") << 3 << QStringLiteral("Blocking before open: OFF") << false;
+}
+
+void TestMainWindow::guardStateShownBesideTheAgent()
+{
+    QFETCH(int, isActiveExit);
+    QFETCH(QString, line);
+    QFETCH(bool, guardOn);
+    // Scripts stand in for systemctl (it answers as the service runs or
+    // not), pkexec and the installed switch.
+    QTemporaryDir tools;
+    const auto script = [&tools](const QString &name, int exitCode) {
+        const QString path = tools.filePath(name);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nexit " + QByteArray::number(exitCode) + "\n");
+        file.close();
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    };
+    script(QStringLiteral("systemctl"), isActiveExit);
+    script(QStringLiteral("pkexec"), 0);
+    script(QStringLiteral("switch"), 0);
+    stopWindow();
+    m_guardCommands = GuardService::Commands{
+        tools.filePath(QStringLiteral("systemctl")), tools.filePath(QStringLiteral("pkexec")),
+        tools.filePath(QStringLiteral("switch")), QStringLiteral("brindle-guard@ann.service")};
+    startWindow();
+    m_guardCommands.reset();
+
+    BRINDLE_TRY_COMPARE(labelText(QStringLiteral("MainGuardStatus")), line);
+    QVERIFY(onMainWindow<QWidget>(m_window.get(), QStringLiteral("MainGuardStatus"))->isVisible());
+    QCOMPARE(m_program->protectionSummary().onAccessGuardOn, std::optional<bool>(guardOn));
+    // The line leads to the console, where the switch is.
+    click(QStringLiteral("MainGuardStatus"));
+    BRINDLE_TRY_VERIFY(window().findChild<QWidget *>(QStringLiteral("GuardSwitch")) &&
+                       window().findChild<QWidget *>(QStringLiteral("GuardSwitch"))->isVisible());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -3,11 +3,14 @@
 #include "core/settings_store.h"
 #include "definitions/database_password.h"
 #include "definitions/definition_database.h"
+#include "definitions/definition_table.h"
 #include "guard/guarded_places.h"
 #include "guard/open_guard.h"
 #include "guard/refusal_broadcast.h"
 #include "rules/rule_detector.h"
+#include "scan/archive_detector.h"
 #include "scan/hash_list_detector.h"
+#include "scan/name_detector.h"
 #include "scan_output.h"
 #include "signatures/signature_folder.h"
 
@@ -30,9 +33,26 @@ void tell(const QString &message)
     std::fprintf(stderr, "brindle-guard: %s\n", qPrintable(message));
 }
 
+// How far the verdict on an open looks inside an archive: the opener waits
+// for it, so the look is held to a few megabytes (a scan goes to 100 MiB);
+// an archive larger inside is opened with what the look found so far.
+ArchiveBounds openArchiveBounds()
+{
+    ArchiveBounds bounds;
+    bounds.memberBytes = quint64(8) << 20;
+    bounds.totalBytes = quint64(16) << 20;
+    bounds.bombFloorBytes = bounds.totalBytes;
+    bounds.members = 1000;
+    bounds.depth = 5;
+    return bounds;
+}
+
 // The detectors a scan of this program folder uses, for the verdict on an
-// open: every kind of detection the program knows joins this list.
-std::vector<std::shared_ptr<const Detector>> detectorsOf(const QString &programFolder)
+// open: every kind of detection the program knows joins this list. A member
+// of an archive found by its name is worded from `definitions`, as in a scan.
+std::vector<std::shared_ptr<const Detector>>
+detectorsOf(const QString &programFolder, std::shared_ptr<const DefinitionIndex> knownNames,
+            std::shared_ptr<const DefinitionTable> definitions)
 {
     auto hashLists = std::make_shared<HashListDetector>(SignatureFolder::pathIn(programFolder));
     if (std::optional<QStringList> lines = hashLists->refresh()) {
@@ -44,7 +64,18 @@ std::vector<std::shared_ptr<const Detector>> detectorsOf(const QString &programF
         for (const QString &line : *lines)
             tell(line);
     }
-    return {hashLists, rules};
+    // Last, as it reads most: the members go to the lists and rules above.
+    auto nameWords = std::make_shared<NameDetector>(
+        [definitions]() -> const DefinitionTable & { return *definitions; });
+    auto archives = std::make_shared<ArchiveDetector>(std::move(nameWords), openArchiveBounds());
+    std::vector<std::shared_ptr<const Detector>> judges;
+    for (const std::shared_ptr<const Detector> &judge :
+         {std::shared_ptr<const Detector>(hashLists), std::shared_ptr<const Detector>(rules)}) {
+        if (judge->judgesContent())
+            judges.push_back(judge);
+    }
+    archives->judgeWith(std::move(judges), std::move(knownNames));
+    return {hashLists, rules, archives};
 }
 
 sigset_t endSignals()
@@ -122,9 +153,12 @@ int GuardCommand::run()
     if (!database.loadDefinitionList(knownNames, &error))
         tell(error); // the names are not judged, the contents still are
     database.readExclusionList(exclusions);
+    auto definitions = std::make_shared<DefinitionTable>();
+    database.loadDefinitionTable(*definitions); // without it a name is worded "Unknown"
 
-    OpenVerdict verdict({std::make_shared<const DefinitionIndex>(knownNames),
-                         detectorsOf(programFolder), ExclusionFilter(exclusions),
+    auto names = std::make_shared<const DefinitionIndex>(knownNames);
+    OpenVerdict verdict({names, detectorsOf(programFolder, names, std::move(definitions)),
+                         ExclusionFilter(exclusions),
                          QFile::encodeName(QFileInfo(programFolder).canonicalFilePath())});
     GuardSettings guardSettings;
     guardSettings.denyOnTimeout =

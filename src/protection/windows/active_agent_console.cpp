@@ -42,7 +42,7 @@ void ActiveAgentConsole::refresh()
     m_status->setText(m_state.consoleStatus());
 }
 
-void ActiveAgentConsole::followGuard(GuardService &guard)
+void ActiveAgentConsole::followGuard(const GuardService &guard)
 {
     if (m_guardSwitch || !guard.isInstalled())
         return;
@@ -60,9 +60,8 @@ void ActiveAgentConsole::followGuard(GuardService &guard)
     };
     connect(&guard, &GuardService::stateChanged, this, show);
     // Clicked, not toggled: only the user's own click asks for the password.
-    connect(m_guardSwitch, &QCheckBox::clicked, &guard, &GuardService::turn);
+    connect(m_guardSwitch, &QCheckBox::clicked, this, &ActiveAgentConsole::guardSwitchRequested);
     show();
-    guard.refresh();
 }
 
 void ActiveAgentConsole::showEvent(QShowEvent *event)

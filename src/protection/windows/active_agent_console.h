@@ -18,10 +18,12 @@ public:
     void refresh();
     // Shows and switches the blocking of detected files before they open
     // (the service), when it is installed.
-    void followGuard(GuardService &guard);
+    void followGuard(const GuardService &guard);
 
 Q_SIGNALS:
     void switchRequested(bool on);
+    // The user clicked the blocking before open on or off.
+    void guardSwitchRequested(bool on);
     // "Exit Active Agent": the state is stored, then the console closes.
     void exitRequested();
 

@@ -79,6 +79,11 @@ void MainPage::buildRightColumn(const TwipsLayout &layout)
     m_agentStatusLine = new LinkButton(QStringLiteral("Label95"), {}, this);
     placeLine(layout, m_agentStatusLine, 1, 900, 720);
     connect(m_agentStatusLine, &QPushButton::clicked, this, &MainPage::agentConsoleRequested);
+    // The console holds its switch: the line leads there.
+    m_guardStatus = new LinkButton(QStringLiteral("MainGuardStatus"), {}, this);
+    placeLine(layout, m_guardStatus, 1, 1440, 260);
+    m_guardStatus->hide();
+    connect(m_guardStatus, &QPushButton::clicked, this, &MainPage::agentConsoleRequested);
     connect(m_agentOffLink, &QPushButton::clicked, this, [this] {
         m_agentOffLink->hide();
         Q_EMIT agentOffLinkClicked();
@@ -145,6 +150,12 @@ void MainPage::setAutoScanLine(const QString &text)
 void MainPage::setAgentStatusLine(const QString &text)
 {
     m_agentStatusLine->setCaption(text);
+}
+
+void MainPage::setGuardStatus(const QString &state, bool installed)
+{
+    m_guardStatus->setCaption(QStringLiteral("Blocking before open: ") + state);
+    m_guardStatus->setVisible(installed);
 }
 
 void MainPage::setAgentOffLinkVisible(bool visible)

@@ -25,6 +25,9 @@ public:
     void setAutoScanLine(const QString &text);
     void setAgentStatusLine(const QString &text);
     void setAgentOffLinkVisible(bool visible);
+    // "Blocking before open: ON", "OFF" or "..." beside the agent's line;
+    // hidden while no on-access guard is installed.
+    void setGuardStatus(const QString &state, bool installed);
     // "Firewall status: ON" or "... OFF", and the link that turns it on.
     void setFirewallStatus(const QString &status, bool activationLinkVisible);
     // The chat's nickname window switched Live Help off.
@@ -47,6 +50,7 @@ private:
     LinkButton *m_autoScanLine = nullptr;
     LinkButton *m_agentOffLink = nullptr;
     LinkButton *m_agentStatusLine = nullptr;
+    LinkButton *m_guardStatus = nullptr;
     QLabel *m_firewallStatus = nullptr;   // Label40
     LinkButton *m_firewallLink = nullptr; // Label41
     QLabel *m_liveHelpStatus = nullptr;   // Label105

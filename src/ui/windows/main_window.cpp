@@ -85,6 +85,12 @@ void MainWindow::connectProgram()
         if (!on)
             setStartScanTabShown(true);
     });
+    const GuardService *guard = &program->guardService();
+    const auto showGuard = [this, guard] {
+        m_mainPage->setGuardStatus(guard->stateText(), guard->isInstalled());
+    };
+    connect(guard, &GuardService::stateChanged, this, showGuard);
+    showGuard();
     // The agent's pass hides Start Scan while it runs; it comes back when the pass ends.
     connect(program, &Program::activeAgentTicked, this, [this] { setStartScanTabShown(false); });
     connect(program, &Program::autoUpdateDue, this, [this] {

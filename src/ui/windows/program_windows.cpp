@@ -41,7 +41,10 @@ void registerProtectionWindows(WindowManager &windows, Program &program, QWidget
                          &Program::exitActiveAgentConsole);
         QObject::connect(&program, &Program::activeAgentSwitched, console,
                          &ActiveAgentConsole::refresh);
-        console->followGuard(*new GuardService(GuardService::installedCommands(), console));
+        console->followGuard(program.guardService());
+        QObject::connect(console, &ActiveAgentConsole::guardSwitchRequested, &program,
+                         &Program::switchGuard);
+        program.refreshGuard();
         return console;
     });
     windows.add(WindowId::ScheduleScan, [&program, mainWindow] {
