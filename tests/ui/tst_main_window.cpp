@@ -66,6 +66,8 @@ void TestMainWindow::informationLinesAfterStartup()
     QVERIFY(!onMainWindow<QWidget>(m_window.get(), QStringLiteral("Label80"))->isVisible());
     QCOMPARE(labelText(QStringLiteral("Label76")), QStringLiteral("0 (Spyware) "));
     QCOMPARE(labelText(QStringLiteral("Label78")), QStringLiteral("0 (Microsoft) "));
+    // No feed list in the program folder: no feed count beside the three.
+    QCOMPARE(labelText(QStringLiteral("FeedListCount")), QString());
     QVERIFY(m_prompts.shown.isEmpty());
 }
 
