@@ -65,6 +65,16 @@ void MainPage::buildLeftColumn(const TwipsLayout &layout)
     placeLine(layout, m_autoScanLine, 0, 3900, 720);
     connect(m_autoScanLine, &QPushButton::clicked, this,
             [this] { Q_EMIT scheduleWindowRequested(false); });
+
+    // What only files held before the settings window: reachable from the
+    // first page a user sees, not only from the help menu.
+    auto *settings = new LinkButton(
+        QStringLiteral("SettingsLink"),
+        QStringLiteral("Settings: Click here to choose the Active Agent's folder, the update "
+                       "server and key, and the folders never scanned."),
+        this);
+    placeLine(layout, settings, 0, 4700, 480);
+    connect(settings, &QPushButton::clicked, this, &MainPage::settingsRequested);
 }
 
 void MainPage::buildRightColumn(const TwipsLayout &layout)
