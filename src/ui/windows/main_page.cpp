@@ -68,12 +68,10 @@ void MainPage::buildLeftColumn(const TwipsLayout &layout)
 
     // What only files held before the settings window: reachable from the
     // first page a user sees, not only from the help menu.
-    auto *settings = new LinkButton(
-        QStringLiteral("SettingsLink"),
-        QStringLiteral("Settings: Click here to choose the Active Agent's folder, the update "
-                       "server and key, and the folders never scanned."),
-        this);
-    placeLine(layout, settings, 0, 4700, 480);
+    auto *settings =
+        new LinkButton(QStringLiteral("SettingsLink"),
+                       QStringLiteral("Click here to change the program's settings."), this);
+    placeLine(layout, settings, 0, 4620, 300);
     connect(settings, &QPushButton::clicked, this, &MainPage::settingsRequested);
 }
 
