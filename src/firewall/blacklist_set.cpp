@@ -74,6 +74,12 @@ void BlacklistSet::showBlacklistCounts()
         const int i = blacklistIndex(category);
         m_countCaptions[i] = QString::number(m_lists[i].size()) + blacklistCountSuffix(category);
     }
+    qsizetype feedEntries = 0;
+    for (const FeedBlacklist &feed : m_feeds)
+        feedEntries += feed.list().size();
+    m_feedCountCaption = m_feeds.isEmpty()
+                             ? QString()
+                             : QString::number(feedEntries) + QStringLiteral(" (Feed lists) ");
     Q_EMIT captionsChanged();
 }
 

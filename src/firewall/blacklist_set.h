@@ -37,7 +37,8 @@ public:
     QString loadBlacklist(BlacklistCategory category);
     void unloadBlacklist(BlacklistCategory category);
     void unloadAllBlacklists();
-    // Rewrites the three count captions from the current list sizes.
+    // Rewrites the three count captions, and the feeds' one, from the
+    // current list sizes.
     void showBlacklistCounts();
     // Empties a list and touches no caption (the blocker being turned off).
     void emptyList(BlacklistCategory category);
@@ -52,6 +53,9 @@ public:
     // sent them.
     const AddressSpanSet &addressSpans() const;
     QString countCaption(BlacklistCategory category) const;
+    // What the feed lists hold, beside the three counts ("120 (Feed lists) ");
+    // empty when no feed is loaded. Written with the three count captions.
+    QString feedCountCaption() const { return m_feedCountCaption; }
     QString listStatus(BlacklistCategory category) const;
     QString filePath(BlacklistCategory category) const;
 
@@ -67,6 +71,7 @@ private:
     QString m_programFolder;
     std::array<Blacklist, 3> m_lists;
     std::array<QString, 3> m_countCaptions;
+    QString m_feedCountCaption;
     std::array<QString, 3> m_statuses;
     QList<FeedBlacklist> m_feeds;
     mutable std::optional<AddressSpanSet> m_spans; // made when first asked for after a change

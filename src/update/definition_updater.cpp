@@ -3,17 +3,13 @@
 #include "core/settings_store.h"
 #include "definitions/definition_database.h"
 #include "update/server_address_update.h"
-#include "update/set_installer.h"
+#include "update/set_update_road.h"
 #include "update/signature_download.h"
-#include "update/signed_set_update.h"
 #include "update/signing_time.h"
 #include "update/staged_database.h"
 #include "update/trusted_comment.h"
 #include "update/update_key.h"
 #include "update/update_server.h"
-
-#include <QDateTime>
-#include <QFile>
 
 namespace brindle {
 
@@ -44,8 +40,11 @@ HttpDownload::Limits DefinitionUpdater::defaultSignatureLimits()
 
 DefinitionUpdater::DefinitionUpdater(Services services, QObject *parent)
     : QObject(parent), m_services(std::move(services)), m_addressLimits(defaultAddressLimits()),
-      m_databaseLimits(defaultDatabaseLimits()), m_signatureLimits(defaultSignatureLimits())
+      m_databaseLimits(defaultDatabaseLimits()), m_signatureLimits(defaultSignatureLimits()),
+      m_setRoad(
+          new SetUpdateRoad({m_services.settings, m_services.network, m_services.database}, this))
 {
+    connectSetRoad();
 }
 
 DefinitionUpdater::~DefinitionUpdater()
@@ -54,7 +53,7 @@ DefinitionUpdater::~DefinitionUpdater()
     releaseAddress();
     release(m_databaseRequest);
     releaseSignatureRequest();
-    releaseSet();
+    m_setRoad->abort();
 }
 
 void DefinitionUpdater::setLimits(HttpDownload::Limits address, HttpDownload::Limits database,
@@ -69,7 +68,8 @@ bool DefinitionUpdater::isUpdating() const
 {
     // An address still arriving after the window closed is no longer part
     // of an update the user sees.
-    return (m_address && !m_closed) || m_databaseRequest || m_signatureRequest || m_set;
+    return (m_address && !m_closed) || m_databaseRequest || m_signatureRequest ||
+           m_setRoad->isRunning();
 }
 
 void DefinitionUpdater::startUpdate()
@@ -100,7 +100,7 @@ void DefinitionUpdater::startUpdate()
     Q_EMIT stepReached(UpdateStep::AddressSent);
     Q_EMIT stepReached(UpdateStep::DatabaseDownload);
     if (m_updateKey)
-        startSetRequest();
+        m_setRoad->start(*m_updateKey, m_signatureLimits, m_databaseLimits);
     else
         startDatabaseRequest();
     m_downloadStarted = true;
@@ -137,7 +137,7 @@ void DefinitionUpdater::close()
     // more, since the log goes with the window.
     release(m_databaseRequest);
     releaseSignatureRequest();
-    releaseSet();
+    m_setRoad->abort();
     m_closed = true;
     m_headerBlock.clear();
     m_downloadStarted = false;
@@ -200,74 +200,32 @@ void DefinitionUpdater::onAddressFailed(const QString &reason)
 
 // ---------------------------------------------------------------- the signed set
 
-void DefinitionUpdater::startSetRequest()
+void DefinitionUpdater::connectSetRoad()
 {
-    HttpDownload::Limits manifest = m_signatureLimits;
-    manifest.maxBodyBytes = SetManifest::kMaxTextBytes;
-    m_set = new SignedSetUpdate(m_services.network, m_services.database,
-                                UpdateServer(m_services.settings).baseUrl(),
-                                {manifest, m_signatureLimits, m_databaseLimits}, this);
-    connect(m_set, &SignedSetUpdate::missing, this, &DefinitionUpdater::onSetMissing);
-    connect(m_set, &SignedSetUpdate::verified, this, &DefinitionUpdater::setVerified);
-    connect(m_set, &SignedSetUpdate::upToDate, this, [this](qint64 serial) {
-        releaseSet();
+    connect(m_setRoad, &SetUpdateRoad::oneFileRoadOpen, this, [this] {
+        startAddressRequest();
+        startDatabaseRequest();
+    });
+    connect(m_setRoad, &SetUpdateRoad::verified, this, &DefinitionUpdater::setVerified);
+    connect(m_setRoad, &SetUpdateRoad::upToDate, this, [this](qint64 serial) {
         Q_EMIT definitionsUpToDate(serial);
         endIfIdle();
     });
-    connect(m_set, &SignedSetUpdate::refused, this, [this](const QString &reason) {
-        releaseSet();
-        refuseDatabase(reason);
-    });
-    connect(m_set, &SignedSetUpdate::failed, this, [this](const QString &reason) {
-        releaseSet();
-        failDatabase(reason);
-    });
-    connect(m_set, &SignedSetUpdate::installed, this, &DefinitionUpdater::onSetInstalled);
-    m_set->start(*m_updateKey);
+    connect(m_setRoad, &SetUpdateRoad::refused, this, &DefinitionUpdater::refuseDatabase);
+    connect(m_setRoad, &SetUpdateRoad::failed, this, &DefinitionUpdater::failDatabase);
+    connect(m_setRoad, &SetUpdateRoad::installed, this, &DefinitionUpdater::onSetInstalled);
 }
 
-void DefinitionUpdater::onSetMissing()
+void DefinitionUpdater::onSetInstalled(qint64 signedAt, qsizetype definitionCount,
+                                       const QString &serverAddress)
 {
-    releaseSet();
-    // Once a set is in, a server without one could otherwise bring back any
-    // database the key ever signed.
-    if (const std::optional<SetManifest> installed =
-            SetInstaller(m_services.settings.programFolder()).installed()) {
-        refuseDatabase(tr("the update server publishes no signed set (%1), and set %2 is "
-                          "installed: single files are no longer taken")
-                           .arg(SetManifest::fileName())
-                           .arg(installed->serial));
-        return;
-    }
-    startAddressRequest();
-    startDatabaseRequest();
-}
-
-void DefinitionUpdater::onSetInstalled(qint64 serial, qint64 signedAt, qsizetype definitionCount)
-{
-    Q_UNUSED(serial);
-    releaseSet();
     tellIfOld(signedAt);
-    const std::optional<SetManifest> set =
-        SetInstaller(m_services.settings.programFolder()).installed();
-    const QString address =
-        m_services.settings.readValue(ServerAddressFile::fileName()).value_or(QString());
-    if (set && set->entry(ServerAddressFile::fileName()) && !address.isEmpty()) {
-        m_serverAddress = address;
-        Q_EMIT addressStored(address);
+    if (!serverAddress.isEmpty()) {
+        m_serverAddress = serverAddress;
+        Q_EMIT addressStored(serverAddress);
     }
     Q_EMIT databaseInstalled(definitionCount);
     endIfIdle();
-}
-
-void DefinitionUpdater::releaseSet()
-{
-    if (!m_set)
-        return;
-    SignedSetUpdate *set = m_set;
-    m_set = nullptr;
-    set->abort();
-    set->deleteLater(); // it may be emitting the signal that brought us here
 }
 
 // ---------------------------------------------------------------- the definition database
@@ -335,29 +293,15 @@ void DefinitionUpdater::onDatabaseFinished()
 
 void DefinitionUpdater::installStaged(StagedDatabase &staged, std::optional<qint64> signedAt)
 {
-    // The time is kept before the database goes in: a crash between the two
-    // leaves the old database with a time that refuses nothing the new one
-    // would not have refused.
-    const QString timeFile = settings_schema::definitionsSignedAt.name();
-    const std::optional<QString> previousTime = m_services.settings.readValue(timeFile);
-    if (signedAt && !m_services.settings.writeValue(timeFile, QString::number(*signedAt))) {
-        failDatabase(
-            tr("the file %1 could not be written").arg(m_services.settings.filePath(timeFile)));
-        return;
-    }
     qsizetype definitions = 0;
     QString problem;
-    if (!staged.install(m_services.database, &definitions, &problem)) {
-        if (signedAt && previousTime)
-            m_services.settings.writeValue(timeFile, *previousTime);
-        else if (signedAt)
-            QFile::remove(m_services.settings.filePath(timeFile));
+    const bool installed = signedAt ? staged.installSigned(m_services.database, m_services.settings,
+                                                           *signedAt, &definitions, &problem)
+                                    : staged.install(m_services.database, &definitions, &problem);
+    if (!installed) {
         failDatabase(problem);
         return;
     }
-    if (signedAt)
-        SigningTime::dateDatabase(
-            m_services.database.databasePath(DefinitionDatabase::mainDatabaseName()), *signedAt);
     Q_EMIT databaseInstalled(definitions);
     endIfIdle();
 }

@@ -20,7 +20,7 @@ class DefinitionDatabase;
 class SettingsStore;
 class ServerAddressUpdate;
 class SignatureDownload;
-class SignedSetUpdate;
+class SetUpdateRoad;
 class StagedDatabase;
 
 // The steps of an update that are reached whatever the downloads bring, in
@@ -132,10 +132,8 @@ private:
 
     // With a key: the signed set first; the one-file road only while no set
     // has been installed and the server publishes none.
-    void startSetRequest();
-    void onSetMissing();
-    void onSetInstalled(qint64 serial, qint64 signedAt, qsizetype definitionCount);
-    void releaseSet();
+    void connectSetRoad();
+    void onSetInstalled(qint64 signedAt, qsizetype definitionCount, const QString &serverAddress);
 
     void startDatabaseRequest();
     void onDatabaseResponse(int status);
@@ -164,7 +162,7 @@ private:
     QPointer<ServerAddressUpdate> m_address;  // AddressRequest
     QPointer<HttpDownload> m_databaseRequest; // DatabaseRequest
     QPointer<SignatureDownload> m_signatureRequest;
-    QPointer<SignedSetUpdate> m_set;
+    SetUpdateRoad *m_setRoad; // the signed set's road, a child
     // The key of this update, read when it starts.
     UpdateKey::State m_keyState = UpdateKey::State::NotSet;
     QString m_keyProblem;

@@ -96,11 +96,7 @@ SetInstaller::SetInstaller(QString programFolder) : m_folder(std::move(programFo
 
 std::optional<SetManifest> SetInstaller::installed() const
 {
-    QFile file(m_folder + u'/' + SetManifest::fileName());
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QString ignored;
-    return SetManifest::parse(file.read(SetManifest::kMaxTextBytes + 1), &ignored);
+    return SetManifest::installedIn(m_folder);
 }
 
 QString SetInstaller::targetPath(const QString &path) const

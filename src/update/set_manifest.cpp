@@ -71,6 +71,15 @@ QString SetManifest::signatureFileName()
     return fileName() + QStringLiteral(".minisig");
 }
 
+std::optional<SetManifest> SetManifest::installedIn(const QString &programFolder)
+{
+    QFile file(programFolder + u'/' + fileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QString ignored;
+    return parse(file.read(kMaxTextBytes + 1), &ignored);
+}
+
 std::optional<SetManifest> SetManifest::parse(QByteArrayView text, QString *error)
 {
     if (text.size() > kMaxTextBytes) {

@@ -45,6 +45,9 @@ public:
     // nullopt and the reason in *error when the text is not a manifest, or
     // names a path that could lead outside the program folder.
     static std::optional<SetManifest> parse(QByteArrayView text, QString *error);
+    // The set installed in a program folder; nullopt when none is (or its
+    // manifest is unreadable).
+    static std::optional<SetManifest> installedIn(const QString &programFolder);
     QByteArray text() const;
     // What a publisher signs as the trusted comment.
     QString trustedComment() const;

@@ -1,7 +1,10 @@
 #include "update/staged_database.h"
 
+#include "core/settings_schema.h"
+#include "core/settings_store.h"
 #include "definitions/definition_database.h"
 #include "platform/safe_file_writer.h"
+#include "update/signing_time.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -69,6 +72,30 @@ bool StagedDatabase::install(const DefinitionDatabase &database, qsizetype *defi
         return false;
     }
     m_file.reset();
+    return true;
+}
+
+bool StagedDatabase::installSigned(const DefinitionDatabase &database, SettingsStore &settings,
+                                   qint64 signedAt, qsizetype *definitionCount, QString *error)
+{
+    // The time is kept before the database goes in: a crash between the two
+    // leaves the old database with a time that refuses nothing the new one
+    // would not have refused.
+    const QString timeFile = settings_schema::definitionsSignedAt.name();
+    const std::optional<QString> previousTime = settings.readValue(timeFile);
+    if (!settings.writeValue(timeFile, QString::number(signedAt))) {
+        *error = QObject::tr("the file %1 could not be written").arg(settings.filePath(timeFile));
+        discard();
+        return false;
+    }
+    if (!install(database, definitionCount, error)) {
+        if (previousTime)
+            settings.writeValue(timeFile, *previousTime);
+        else
+            QFile::remove(settings.filePath(timeFile));
+        return false;
+    }
+    SigningTime::dateDatabase(m_installedPath, signedAt);
     return true;
 }
 

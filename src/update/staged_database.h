@@ -9,6 +9,7 @@ namespace brindle {
 
 class DefinitionDatabase;
 class SafeFileWriter;
+class SettingsStore;
 
 // A downloaded definition database on its way in. The bytes go to a
 // temporary file beside the installed one; install() checks that the result
@@ -30,6 +31,12 @@ public:
     QString stagedPath() const;
     // On success *definitionCount holds the number of definitions now installed.
     bool install(const DefinitionDatabase &database, qsizetype *definitionCount, QString *error);
+    // install() for a signed database: its signature's time is kept first
+    // (DefinitionsSigned.txt, to refuse older databases later) and put back
+    // as it was when the database cannot go in; the installed file is then
+    // dated by that time.
+    bool installSigned(const DefinitionDatabase &database, SettingsStore &settings, qint64 signedAt,
+                       qsizetype *definitionCount, QString *error);
     void discard();
 
 private:

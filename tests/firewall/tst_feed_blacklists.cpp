@@ -3,7 +3,9 @@
 
 #include "blocker_parts.h"
 #include "fake_tcp_table.h"
+#include "firewall/blacklist_set.h"
 #include "firewall/feed_blacklist.h"
+#include "support/temp_program_folder.h"
 
 #include <QtTest>
 
@@ -27,6 +29,8 @@ private Q_SLOTS:
     void entriesKeptOrSkipped_data();
     void entriesKeptOrSkipped();
     void keptEntryEndsItsConnectionAndIsTold();
+    void feedsAreCountedBesideTheThreeLists_data();
+    void feedsAreCountedBesideTheThreeLists();
 };
 
 void TestFeedBlacklists::entriesKeptOrSkipped_data()
@@ -110,6 +114,41 @@ void TestFeedBlacklists::keptEntryEndsItsConnectionAndIsTold()
     QVERIFY2(lines.contains(u"192.168.7.7 has been Disconnected"_s), qPrintable(lines));
     QCOMPARE(table.rows, (QList<TcpRow>{FakeTcpTable::connection(lan, 445, 50002)}));
     QVERIFY(parts.blacklists.addressSpans().contains(feedListed));
+}
+
+// The feeds' kept entries, in all feeds, make a count of their own beside the
+// three lists' captions, which stay as they were; no feed, no caption.
+void TestFeedBlacklists::feedsAreCountedBesideTheThreeLists_data()
+{
+    QTest::addColumn<QByteArrayList>("feeds");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("no feed") << QByteArrayList() << QString();
+    QTest::newRow("an empty feed") << QByteArrayList{"# nothing yet\n"_ba} << u"0 (Feed lists) "_s;
+    QTest::newRow("two feeds, skipped entries not counted")
+        << QByteArrayList{"45.33.32.0/24\n10.0.0.0/8\n"_ba, "5.188.10.0/23\n2a00:1450::/32\n"_ba}
+        << u"3 (Feed lists) "_s;
+}
+
+void TestFeedBlacklists::feedsAreCountedBesideTheThreeLists()
+{
+    QFETCH(QByteArrayList, feeds);
+    QFETCH(QString, caption);
+    brindle::test::TempProgramFolder folder;
+    folder.makeFolder(u"signatures"_s);
+    for (qsizetype i = 0; i < feeds.size(); ++i)
+        folder.write(u"signatures/feed%1.netset"_s.arg(i), feeds.at(i));
+    folder.write(u"Blacklistspyware.txt"_s, "192.168.7.7\r\n");
+    BlacklistSet blacklists(folder.path());
+    QCOMPARE(blacklists.feedCountCaption(), QString());
+
+    QSignalSpy changed(&blacklists, &BlacklistSet::captionsChanged);
+    blacklists.loadBlacklist(BlacklistCategory::Spyware);
+    QCOMPARE(blacklists.feedCountCaption(), caption);
+    QCOMPARE(blacklists.countCaption(BlacklistCategory::Spyware), u"1 (Spyware) "_s);
+    QVERIFY(!changed.isEmpty());
+
+    blacklists.unloadAllBlacklists();
+    QCOMPARE(blacklists.feedCountCaption(), QString());
 }
 
 QTEST_GUILESS_MAIN(TestFeedBlacklists)

@@ -6,6 +6,7 @@
 #include "support/hash_list_files.h"
 #include "support/scan_fixture.h"
 #include "support/temp_program_folder.h"
+#include "update/set_manifest.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -81,6 +82,8 @@ private Q_SLOTS:
     void scanToolReportsTheFolder();
     void programReportsTheFolderBesideIt();
     void emptyFolderReportsNothingKnown();
+    void installedSetGivesItsSerialAndTime_data();
+    void installedSetGivesItsSerialAndTime();
 };
 
 void VersionOptionTest::scanToolReportsTheFolder_data()
@@ -138,6 +141,54 @@ void VersionOptionTest::emptyFolderReportsNothingKnown()
     QCOMPARE(run.lines.at(1), u"Date of definitions: none (no database)"_s);
     QVERIFY2(run.lines.at(2).startsWith(u"Definitions: none ("_s), qPrintable(run.lines.at(2)));
     QCOMPARE(run.lines.at(3), u"Content signatures: 0"_s);
+}
+
+// With a signed set installed, its serial is the definitions' version and
+// its signed time their date, before an older signed database's time; an
+// unreadable manifest is no set.
+void VersionOptionTest::installedSetGivesItsSerialAndTime_data()
+{
+    QTest::addColumn<QByteArray>("manifestText");
+    QTest::addColumn<bool>("setRead");
+    QTest::addColumn<bool>("ofProgram");
+    SetManifest set;
+    set.serial = 42;
+    set.signedAt = 1750000000;
+    set.entries.append({u"DatabaseMain12.mdb"_s, 3, SetManifest::sha256Of("abc")});
+    QTest::newRow("brindle-scan, set 42") << set.text() << true << false;
+    QTest::newRow("brindle, set 42") << set.text() << true << true;
+    QTest::newRow("brindle-scan, not a manifest")
+        << QByteArray("brindle-set 9\nserial 43\n") << false << false;
+}
+
+void VersionOptionTest::installedSetGivesItsSerialAndTime()
+{
+    QFETCH(QByteArray, manifestText);
+    QFETCH(bool, setRead);
+    QFETCH(bool, ofProgram);
+    TempProgramFolder program;
+    fillProgramFolder(program);
+    program.write(u"DefinitionsSigned.txt"_s, "1700000000");
+    program.write(SetManifest::fileName(), manifestText);
+
+    VersionRun run;
+    if (ofProgram) {
+        const QString copied = program.filePath(u"brindle"_s);
+        QVERIFY(QFile::copy(qEnvironmentVariable("BRINDLE_PROGRAM"), copied));
+        run = runVersion(copied, {u"--version"_s});
+    } else {
+        run = runVersion(qEnvironmentVariable("BRINDLE_SCAN_TOOL"),
+                         {u"--version"_s, u"--program-folder"_s, program.path()});
+    }
+    QCOMPARE(run.exitCode, 0);
+    const qint64 signedAt = setRead ? 1750000000 : 1700000000;
+    QStringList expected = expectedReport(
+        program, u"Date of definitions: "_s +
+                     GeneralDate::dateAndTime(QDateTime::fromSecsSinceEpoch(signedAt)) +
+                     u" (signed)"_s);
+    if (setRead)
+        expected.insert(2, u"Definition set: 42"_s);
+    QCOMPARE(run.lines, expected);
 }
 
 QTEST_GUILESS_MAIN(VersionOptionTest)

@@ -72,6 +72,8 @@ void TestMainWindow::informationLinesAfterStartup()
     QCOMPARE(m_program->protectionSummary().onAccessGuardOn, std::nullopt);
     QCOMPARE(labelText(QStringLiteral("Label76")), QStringLiteral("0 (Spyware) "));
     QCOMPARE(labelText(QStringLiteral("Label78")), QStringLiteral("0 (Microsoft) "));
+    // No feed list in the program folder: no feed count beside the three.
+    QCOMPARE(labelText(QStringLiteral("FeedListCount")), QString());
     QVERIFY(m_prompts.shown.isEmpty());
 }
 
@@ -263,13 +265,15 @@ void TestMainWindow::missingDatabaseIsToldOnce()
 
 void TestMainWindow::helpWindowsOpenFromTheirLinks_data()
 {
-    QTest::addColumn<QString>("link"); // on Help2, or the Main page's licence link
+    QTest::addColumn<QString>("link"); // on Help2, or the Main page's licence or settings link
     QTest::addColumn<QString>("opens");
     QTest::newRow("licence from the Main page")
         << QStringLiteral("Label104") << QStringLiteral("EULA");
     QTest::newRow("licence") << QStringLiteral("linkLicence") << QStringLiteral("EULA");
     QTest::newRow("sounds") << QStringLiteral("linkSounds") << QStringLiteral("sound");
     QTest::newRow("settings") << QStringLiteral("linkSettings") << QStringLiteral("Settings");
+    QTest::newRow("settings from the Main page")
+        << QStringLiteral("SettingsLink") << QStringLiteral("Settings");
     QTest::newRow("about") << QStringLiteral("linkAbout") << QStringLiteral("About");
     QTest::newRow("help section") << QStringLiteral("linkHelpSection") << QStringLiteral("newhelp");
 }
@@ -283,7 +287,7 @@ void TestMainWindow::helpWindowsOpenFromTheirLinks()
         return shown && shown->isVisible() ? shown : nullptr;
     };
     m_sound.played.clear();
-    if (link == QStringLiteral("Label104")) {
+    if (link == QStringLiteral("Label104") || link == QStringLiteral("SettingsLink")) {
         click(link);
     } else {
         click(QStringLiteral("mnuHelp"));

@@ -73,6 +73,7 @@ void FirewallPage::showBlacklistCounts()
                                        BlacklistCategory::Microsoft};
     for (int i = 0; i < m_blacklistCounts.size(); ++i)
         m_blacklistCounts[i]->setText(m_blacklists.countCaption(order[i]));
+    m_feedCount->setText(m_blacklists.feedCountCaption());
 }
 
 void FirewallPage::buildInternetStatus(const TwipsLayout &layout,
@@ -176,6 +177,9 @@ void FirewallPage::buildSettings(const TwipsLayout &layout)
         layout.place(count, 240, 1500 + i * 300, settingsWidth - 120, 280);
         m_blacklistCounts.append(count);
     }
+    // The definition set's feed lists, counted under the user's three lists.
+    m_feedCount = makeLabel(QStringLiteral("FeedListCount"), {}, settings);
+    layout.place(m_feedCount, 240, 1500 + 3 * 300, settingsWidth - 120, 280);
     auto *version = makeLabel(QStringLiteral("Label81"),
                               QStringLiteral("Brindle Firewall Version 1.5"), settings);
     layout.place(version, 120, height - 480, settingsWidth, 300);

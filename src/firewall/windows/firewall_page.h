@@ -51,6 +51,7 @@ private:
     QPlainTextEdit *m_connections = nullptr; // Txtconnect
     bool m_connectionsStale = false;
     QList<QLabel *> m_blacklistCounts; // Label76, Label77, Label78
+    QLabel *m_feedCount = nullptr;     // the feed lists' entries, beside those three
 };
 
 } // namespace brindle

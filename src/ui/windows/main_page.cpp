@@ -65,6 +65,14 @@ void MainPage::buildLeftColumn(const TwipsLayout &layout)
     placeLine(layout, m_autoScanLine, 0, 3900, 720);
     connect(m_autoScanLine, &QPushButton::clicked, this,
             [this] { Q_EMIT scheduleWindowRequested(false); });
+
+    // What only files held before the settings window: reachable from the
+    // first page a user sees, not only from the help menu.
+    auto *settings =
+        new LinkButton(QStringLiteral("SettingsLink"),
+                       QStringLiteral("Click here to change the program's settings."), this);
+    placeLine(layout, settings, 0, 4620, 300);
+    connect(settings, &QPushButton::clicked, this, &MainPage::settingsRequested);
 }
 
 void MainPage::buildRightColumn(const TwipsLayout &layout)

@@ -39,6 +39,8 @@ Q_SIGNALS:
     void agentOffLinkClicked();
     void firewallRequested();
     void licenceRequested();
+    // The settings window, also reached from "Help / Options".
+    void settingsRequested();
 
 private:
     void buildLeftColumn(const TwipsLayout &layout);

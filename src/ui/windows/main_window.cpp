@@ -168,6 +168,8 @@ void MainWindow::connectPages()
     connect(m_mainPage, &MainPage::firewallRequested, this, &MainWindow::openFirewallPage);
     connect(m_mainPage, &MainPage::licenceRequested, this,
             [this] { m_windows.open(WindowId::LicenceAgreement); });
+    connect(m_mainPage, &MainPage::settingsRequested, this,
+            [this] { m_windows.open(WindowId::Settings); });
 
     Program *program = &m_program;
     connect(m_scanPage, &ScanPage::openIgnoreListRequested, program, &Program::openIgnoreWindow);
