@@ -15,7 +15,7 @@ constexpr quint64 kHeldFromBytes = 256 * 1024;
 constexpr quint64 kSharedFromBytes = 1024 * 1024;
 // Bounds of one batch: the reads waiting (each a file open on a pool thread
 // at most, so also the descriptors), and the entries held with their names.
-constexpr std::size_t kReadsPerBatch = 64;
+constexpr std::size_t kReadsPerBatch = 128;
 constexpr std::size_t kEntriesPerBatch = 4096;
 
 } // namespace
