@@ -4,7 +4,9 @@
 
 namespace brindle {
 
-ReadPool::ReadPool(int threadCount) : m_threadCount(std::max(threadCount, 0)) {}
+ReadPool::ReadPool(int threadCount) : m_threadCount(std::max(threadCount, 0))
+{
+}
 
 ReadPool::~ReadPool()
 {
