@@ -87,8 +87,10 @@ public:
             ++m_inside;
             m_met = m_met || m_inside > 1;
             m_someoneCame.notify_all();
-            m_someoneCame.wait_for(lock, std::chrono::milliseconds(test::deadlineMs()),
-                                   [&] { return m_met; });
+            // One wait in vain is enough to tell: the reads after it do not wait.
+            if (!m_someoneCame.wait_for(lock, std::chrono::milliseconds(test::deadlineMs()),
+                                        [&] { return m_met || m_gaveUp; }))
+                m_gaveUp = true;
             --m_inside;
         }
         const int fd = openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -110,6 +112,7 @@ private:
     mutable std::condition_variable m_someoneCame;
     mutable int m_inside = 0;
     mutable bool m_met = false;
+    mutable bool m_gaveUp = false;
 };
 
 // Every entry's path in the order visited, and the findings that came with them.
