@@ -115,9 +115,10 @@ public:
 };
 
 // Reads the regular files of a walk for what their names cannot tell (their
-// content), on the threads that list their folders, so that the reading goes
-// on beside the listing and never on the visitor's thread. Called from
-// several threads at once.
+// content), on the threads that list their folders or, for large files, on a
+// pool of reading threads beside them, so that the reading goes on beside the
+// listing and never on the visitor's thread. Called from several threads at
+// once.
 class FileInspector {
 public:
     virtual ~FileInspector() = default;
@@ -152,7 +153,8 @@ struct WalkOptions {
     // When given, the size of every regular file is looked up (one status
     // call, on the thread that lists its folder, never following a link nor
     // crossing into another file system) and a file of a size it wants is
-    // read by it; the look comes with the entry. Through a memory, a file
+    // read by it (large ones side by side on reading threads); the look comes
+    // with the entry, in the walk's order all the same. Through a memory, a file
     // whose status stayed as it was is not read again (see WalkMemory). A
     // walker may leave it out, as the fakes of the tests do.
     const FileInspector *inspector = nullptr;

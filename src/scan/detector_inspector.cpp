@@ -39,16 +39,21 @@ std::optional<quint32> DetectorInspector::inspect(int folderFd, QByteArrayView f
                                                   const char *name, quint64 device,
                                                   const FileStatus &status) const
 {
+    // A kept verdict of nothing needs no look at the exclusions (whose texts
+    // are matched against the whole path, the dearer of the two); a kept
+    // finding does, as the exclusions may have changed since.
+    const std::optional<quint32> kept =
+        m_verdicts ? m_verdicts->find(device, status) : std::nullopt;
+    if (kept == 0u)
+        return kept;
     if (!m_exclusions.isEmpty()) {
         const QByteArray path = folderPath.toByteArray() + name;
         if (m_exclusions.excludes(QFile::decodeName(path)))
             return 0; // never reported, so not worth reading
     }
+    if (kept)
+        return kept;
     const FileRead read{m_stopRequested, folderPath, m_tally};
-    if (m_verdicts) {
-        if (const std::optional<quint32> kept = m_verdicts->find(device, status))
-            return kept;
-    }
     const std::optional<quint32> finding = inspectUncached(folderFd, read, name, device, status);
     // A file the limits passed over is counted as such at every scan.
     if (m_verdicts && finding && !read.passedOver && mayOutliveTheRun(*finding))

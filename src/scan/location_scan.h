@@ -69,8 +69,9 @@ struct WalkTally {
 // walk classifies each entry by the passes whose pattern it matches and keeps
 // the names the DefinitionList knows, pass by pass, in the order that
 // separate searches per pass would have found them; with detectors that read
-// files (the hash lists), the same walk reads, on its listing threads, every
-// regular file of a size one of them wants. Then the temp folder is listed
+// files (the hash lists), the same walk reads, on its listing threads (large
+// files on its reading threads), every regular file of a size one of them
+// wants. Then the temp folder is listed
 // once for "*.txt".
 // Safe to run on a worker thread: it only reads its inputs and reports
 // progress through the sink.

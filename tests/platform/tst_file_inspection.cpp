@@ -3,6 +3,7 @@
 // it while the files stay as they were.
 #include "platform/linux/posix_directory_walker.h"
 #include "platform/walk_memory.h"
+#include "support/event_deadline.h"
 #include "support/private_mounts.h"
 #include "support/tree_builder.h"
 
@@ -14,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -66,6 +69,65 @@ private:
     mutable int m_readsOnVisitorThread = 0;
 };
 
+// Finds in each file its first byte, plus one; a read of a large file waits
+// until another read is under way beside it (or was once), so that reads
+// made one after the other meet nobody and a walk that reads side by side
+// does.
+class MeetingInspector final : public FileInspector {
+public:
+    static constexpr quint64 kLargeSize = 300'000;
+
+    quint64 key() const override { return 1; }
+    bool wantsSize(quint64 size) const override { return size == kLargeSize || size == 3; }
+    std::optional<quint32> inspect(int folderFd, QByteArrayView, const char *name, quint64,
+                                   const FileStatus &status) const override
+    {
+        if (status.size == kLargeSize) {
+            std::unique_lock lock(m_mutex);
+            ++m_inside;
+            m_met = m_met || m_inside > 1;
+            m_someoneCame.notify_all();
+            // One wait in vain is enough to tell: the reads after it do not wait.
+            if (!m_someoneCame.wait_for(lock, std::chrono::milliseconds(test::deadlineMs()),
+                                        [&] { return m_met || m_gaveUp; }))
+                m_gaveUp = true;
+            --m_inside;
+        }
+        const int fd = openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return std::nullopt;
+        unsigned char first = 0;
+        const bool read = ::read(fd, &first, 1) == 1;
+        close(fd);
+        return read ? std::optional<quint32>(quint32(first) + 1) : std::nullopt;
+    }
+    bool met() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_met;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_someoneCame;
+    mutable int m_inside = 0;
+    mutable bool m_met = false;
+    mutable bool m_gaveUp = false;
+};
+
+// Every entry's path in the order visited, and the findings that came with them.
+class OrderVisitor final : public WalkVisitor {
+public:
+    void visit(const WalkEntry &entry) override
+    {
+        paths.append(entry.fullPath());
+        if (entry.look)
+            findings.insert(entry.fullPath(), entry.look->finding);
+    }
+    QByteArrayList paths;
+    QHash<QByteArray, quint32> findings;
+};
+
 // The findings that came with the entries, by full path.
 class LookVisitor final : public WalkVisitor {
 public:
@@ -109,6 +171,7 @@ private Q_SLOTS:
     void aMemoryReadsAgainOnlyWhatChanged_data();
     void aMemoryReadsAgainOnlyWhatChanged();
     void aFileChangedMomentsBeforeItWasReadIsReadAgain();
+    void largeFilesOfAFolderAreReadSideBySideAndVisitedInListingOrder();
 
 private:
     QHash<QByteArray, quint32> plainFindings(quint64 key) const;
@@ -269,3 +332,36 @@ void FileInspectionTest::aFileChangedMomentsBeforeItWasReadIsReadAgain()
 
 QTEST_GUILESS_MAIN(FileInspectionTest)
 #include "tst_file_inspection.moc"
+
+// A Downloads folder: its large files are read side by side, not one after
+// the other on the thread that listed it, and every entry, small files and
+// subfolders among them, still comes in the order of a walk that reads
+// nothing, with its finding.
+void FileInspectionTest::largeFilesOfAFolderAreReadSideBySideAndVisitedInListingOrder()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    test::TreeBuilder tree(dir.path());
+    QHash<QByteArray, quint32> expected;
+    const QByteArray root = QFile::encodeName(dir.path()) + '/';
+    for (int i = 0; i < 12; ++i) {
+        const char first = char('A' + i);
+        const QByteArray large = "large" + QByteArray::number(i) + ".bin";
+        tree.file(large, QByteArray(qsizetype(MeetingInspector::kLargeSize), first));
+        expected.insert(root + large, quint32(first) + 1);
+        const QByteArray small = "small" + QByteArray::number(i) + ".txt";
+        tree.file(small, QByteArray(3, char('a' + i)));
+        expected.insert(root + small, quint32('a' + i) + 1);
+        tree.file("sub" + QByteArray::number(i) + "/other.dat", "12345");
+    }
+
+    OrderVisitor listing;
+    PosixDirectoryWalker(64, 0).walk(root, listing);
+    MeetingInspector inspector;
+    OrderVisitor visitor;
+    PosixDirectoryWalker(64, 2).walk(root, visitor, WalkOptions{true, nullptr, &inspector});
+
+    QVERIFY(inspector.met());
+    QCOMPARE(visitor.paths, listing.paths);
+    QCOMPARE(visitor.findings, expected);
+}

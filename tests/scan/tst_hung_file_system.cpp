@@ -24,10 +24,11 @@ using Hang = HungFileSystem::Hang;
 // A scan over the hung file system, its hash list naming the size of the
 // stuck file so that its content is read.
 struct HungScan {
-    explicit HungScan(DirectoryWalker &walker) : scan(std::make_unique<ScanFixture>(&walker))
+    explicit HungScan(DirectoryWalker &walker, int stuckSize = HungFileSystem::kStuckSize)
+        : scan(std::make_unique<ScanFixture>(&walker))
     {
         writeHashList(scan->signatureFolder(), u"stuck.hsb"_s,
-                      hsbLine(QByteArray(HungFileSystem::kStuckSize, '\0'), "Stuck.Content"));
+                      hsbLine(QByteArray(stuckSize, '\0'), "Stuck.Content"));
         scan->engine->setDefinitionList({u"free.exe"_s});
     }
     std::unique_ptr<ScanFixture> scan;
@@ -60,6 +61,7 @@ void TestHungFileSystem::stopDoesNotWaitForTheDisk_data()
 {
     QTest::addColumn<Hang>("hang");
     QTest::newRow("a read of a file's content") << Hang::Read;
+    QTest::newRow("a read of a large file's content, beside another") << Hang::LargeRead;
     QTest::newRow("a folder's listing") << Hang::Listing;
     QTest::newRow("a file's status") << Hang::Status;
 }
@@ -69,7 +71,8 @@ void TestHungFileSystem::stopDoesNotWaitForTheDisk()
     QFETCH(Hang, hang);
     HungFileSystem disk(hang);
     BRINDLE_REQUIRE_HUNG_FILE_SYSTEM(disk);
-    HungScan hung(m_walker);
+    HungScan hung(m_walker, hang == Hang::LargeRead ? HungFileSystem::kLargeStuckSize
+                                                    : HungFileSystem::kStuckSize);
     ScanEngine &engine = *hung.scan->engine;
     QSignalSpy finished(&engine, &ScanEngine::finished);
     QVERIFY(engine.startManualScan({QFile::decodeName(disk.mountPoint())}));

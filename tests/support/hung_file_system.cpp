@@ -18,6 +18,8 @@ QString hangArgument(HungFileSystem::Hang hang)
     switch (hang) {
     case HungFileSystem::Hang::Read:
         return QStringLiteral("read");
+    case HungFileSystem::Hang::LargeRead:
+        return QStringLiteral("read-large");
     case HungFileSystem::Hang::Listing:
         return QStringLiteral("readdir");
     case HungFileSystem::Hang::Status:

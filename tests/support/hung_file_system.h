@@ -18,8 +18,11 @@ namespace brindle::test {
 // test process ends, whichever way, or at the latest after a few minutes.
 class HungFileSystem {
 public:
-    enum class Hang { Read, Listing, Status };
+    // LargeRead: a read of a large file that hangs beside another large
+    // file that answers, so that both are read side by side.
+    enum class Hang { Read, LargeRead, Listing, Status };
     static constexpr int kStuckSize = 4099;
+    static constexpr int kLargeStuckSize = 2 * 1024 * 1024 + 1;
 
     explicit HungFileSystem(Hang hang);
     ~HungFileSystem();

@@ -6,7 +6,9 @@ of what a stop and an exit wait for.
 
 It serves one folder, "stuck", holding "stuck.exe" (HANG_SIZE bytes), beside
 a file "free.exe". HANG says which call never answers: "read" (reading
-stuck.exe), "readdir" (listing stuck) or "getattr" (looking at stuck.exe).
+stuck.exe), "readdir" (listing stuck) or "getattr" (looking at stuck.exe);
+"read-large" is "read" with stuck.exe of LARGE_HANG_SIZE bytes and, beside
+it in stuck, "beside.exe" of that size too, whose reads answer.
 Every other call answers at once. When a hanging call begins it prints
 "hung <call>" on standard output; the call is answered only when the server
 ends. It prints "ready" once mounted. The server ends by itself after
@@ -23,6 +25,7 @@ import time
 import fusepy
 
 HANG_SIZE = 4099
+LARGE_HANG_SIZE = 2 * 1024 * 1024 + 1
 FREE_CONTENT = b"free\n"
 
 
@@ -31,6 +34,8 @@ class HungFileSystem(fusepy.Operations):
         self.hang = hang
         self.ending = ending
         self.told = threading.Lock()
+        self.size = LARGE_HANG_SIZE if hang == "read-large" else HANG_SIZE
+        self.stuck = ["stuck.exe", "beside.exe"] if hang == "read-large" else ["stuck.exe"]
 
     def init(self, path):
         with self.told:
@@ -52,7 +57,9 @@ class HungFileSystem(fusepy.Operations):
         if path == "/stuck/stuck.exe":
             if self.hang == "getattr":
                 self._hang("getattr")
-            return dict(base, st_mode=stat.S_IFREG | 0o644, st_size=HANG_SIZE)
+            return dict(base, st_mode=stat.S_IFREG | 0o644, st_size=self.size)
+        if path == "/stuck/beside.exe" and "beside.exe" in self.stuck:
+            return dict(base, st_mode=stat.S_IFREG | 0o644, st_size=self.size)
         if path == "/free.exe":
             return dict(base, st_mode=stat.S_IFREG | 0o644, st_size=len(FREE_CONTENT))
         raise fusepy.FuseOSError(errno.ENOENT)
@@ -63,17 +70,17 @@ class HungFileSystem(fusepy.Operations):
         if path == "/stuck":
             if self.hang == "readdir":
                 self._hang("readdir")
-            return [".", "..", "stuck.exe"]
+            return [".", ".."] + self.stuck
         raise fusepy.FuseOSError(errno.ENOENT)
 
     def open(self, path, flags):
         return 0
 
     def read(self, path, size, offset, fh):
-        if path == "/stuck/stuck.exe":
-            if self.hang == "read":
-                self._hang("read")
-            return b"\0" * max(0, min(size, HANG_SIZE - offset))
+        if path.startswith("/stuck/"):
+            if path == "/stuck/stuck.exe" and self.hang in ("read", "read-large"):
+                self._hang(self.hang)
+            return b"\0" * max(0, min(size, self.size - offset))
         return FREE_CONTENT[offset:offset + size]
 
 

@@ -33,18 +33,17 @@ qint64 settledBeforeNow(const WalkMemory *memory)
            qint64(memory->settleTime().count());
 }
 
-std::optional<FileLook> lookAtFile(int folderFd, QByteArrayView folderPath, const char *name,
-                                   dev_t device, const FileInspector &inspector,
-                                   const FileLook *kept, qint64 settledBeforeNs)
+LookStart startLook(int folderFd, const char *name, dev_t device, const FileInspector &inspector,
+                    const FileLook *kept, qint64 settledBeforeNs)
 {
     // statx rather than fstatat: it may leave out what it is not asked for,
     // and it never waits for an automounter.
     struct statx status {};
     if (statx(folderFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kStatusWanted, &status) != 0 ||
         !S_ISREG(status.stx_mode) || makedev(status.stx_dev_major, status.stx_dev_minor) != device)
-        return std::nullopt;
+        return {};
     if (!inspector.wantsSize(status.stx_size))
-        return std::nullopt;
+        return {};
     FileLook look;
     look.status = FileStatus{status.stx_ino, status.stx_size, nanoseconds(status.stx_mtime),
                              nanoseconds(status.stx_ctime)};
@@ -53,14 +52,30 @@ std::optional<FileLook> lookAtFile(int folderFd, QByteArrayView folderPath, cons
                    std::max(look.status.modifiedNs, look.status.changedNs) <= settledBeforeNs;
     if (kept && kept->settled && kept->status == look.status) {
         look.finding = kept->finding;
-        return look;
+        return LookStart{look, false};
     }
+    return LookStart{look, true};
+}
+
+std::optional<FileLook> finishLook(FileLook look, int folderFd, QByteArrayView folderPath,
+                                   const char *name, dev_t device, const FileInspector &inspector)
+{
     const std::optional<quint32> finding =
         inspector.inspect(folderFd, folderPath, name, quint64(device), look.status);
     if (!finding)
         return std::nullopt;
     look.finding = *finding;
     return look;
+}
+
+std::optional<FileLook> lookAtFile(int folderFd, QByteArrayView folderPath, const char *name,
+                                   dev_t device, const FileInspector &inspector,
+                                   const FileLook *kept, qint64 settledBeforeNs)
+{
+    const LookStart start = startLook(folderFd, name, device, inspector, kept, settledBeforeNs);
+    if (!start.toRead)
+        return start.look;
+    return finishLook(*start.look, folderFd, folderPath, name, device, inspector);
 }
 
 } // namespace brindle

@@ -21,6 +21,19 @@ std::optional<FileLook> lookAtFile(int folderFd, QByteArrayView folderPath, cons
                                    dev_t device, const FileInspector &inspector,
                                    const FileLook *kept, qint64 settledBeforeNs);
 
+// lookAtFile in its two halves, so that the reads of a folder's files can
+// be done side by side after it is listed: the status call (with the kept
+// look when it still stands), which tells whether the file is `toRead`; and
+// the inspector's read of a file that is, its look then finished or nothing.
+struct LookStart {
+    std::optional<FileLook> look;
+    bool toRead = false;
+};
+LookStart startLook(int folderFd, const char *name, dev_t device, const FileInspector &inspector,
+                    const FileLook *kept, qint64 settledBeforeNs);
+std::optional<FileLook> finishLook(FileLook look, int folderFd, QByteArrayView folderPath,
+                                   const char *name, dev_t device, const FileInspector &inspector);
+
 // The newest time a look taken now may carry and still be settled, for a
 // memory's settle time; for a walk without a memory nothing is settled.
 qint64 settledBeforeNow(const WalkMemory *memory);

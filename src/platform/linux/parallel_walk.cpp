@@ -1,5 +1,6 @@
 #include "platform/linux/parallel_walk.h"
 
+#include "platform/linux/read_pool.h"
 #include "platform/linux/subtree_walk.h"
 #include "platform/linux/walk_recording.h"
 
@@ -71,7 +72,7 @@ public:
     Coordinator(WalkVisitor &visitor, const WalkOptions &options, int openFolderLimit,
                 int workerCount)
         : m_visitor(visitor), m_options(options), m_openFolderLimit(openFolderLimit),
-          m_liveTaskLimit(workerCount * kLiveTasksPerWorker)
+          m_liveTaskLimit(workerCount * kLiveTasksPerWorker), m_readPool(workerCount)
     {
         for (int i = 0; i < workerCount; ++i)
             m_threads.emplace_back([this] { workerLoop(); });
@@ -176,6 +177,9 @@ private:
     const WalkOptions &m_options;
     const int m_openFolderLimit;
     const int m_liveTaskLimit;
+    // Reads the large files of the listed folders; its threads end after the
+    // listing threads, which wait for their reads.
+    ReadPool m_readPool;
     std::atomic<bool> m_cancelled{false};
 
     std::mutex m_mutex;
@@ -279,6 +283,7 @@ void Coordinator::runTask(Task &task, FolderReader &reader)
     StreamSink sink(*this, task);
     {
         SubtreeWalk walk(sink, m_options, m_openFolderLimit, reader);
+        walk.setReadPool(&m_readPool);
         if (task.fd < 0)
             walk.run(task.path);
         else

@@ -3,6 +3,7 @@
 #include "platform/excluded_folders.h"
 #include "platform/linux/file_look.h"
 #include "platform/linux/folder_facts.h"
+#include "platform/linux/folder_look_batch.h"
 #include "platform/linux/memory_guide.h"
 
 #include <errno.h>
@@ -167,22 +168,40 @@ bool SubtreeWalk::listPlainly(Level &level)
     const FileInspector *inspector = m_options.inspector;
     const qint64 settledBefore = inspector ? settledBeforeNow(m_options.memory) : 0;
     std::optional<FileLook> look;
-    return m_reader.forEach(level.fd, [&](QByteArrayView name, WalkEntry::Kind kind) {
+    // Large files to read are held back with the entries after them, read
+    // side by side, then visited in listing order; the sink is asked to stop
+    // before each entry as it is visited.
+    FolderLookBatch batch(m_readPool);
+    const FolderLookBatch::Visit visitHeld = [this](const WalkEntry &held) {
         if (m_sink.stopRequested())
             return false;
+        m_sink.visit(held);
+        return true;
+    };
+    const bool listed = m_reader.forEach(level.fd, [&](QByteArrayView name, WalkEntry::Kind kind) {
+        if (!batch.holding() && m_sink.stopRequested())
+            return false;
+        if (kind == WalkEntry::Kind::Folder && (enterHidden || name.front() != '.'))
+            level.subfolderNames.append(name).append('\0');
+        // The name stands in the listing's buffer, ended by its NUL.
+        LookStart start;
+        if (inspector && kind == WalkEntry::Kind::RegularFile)
+            start = startLook(level.fd, name.data(), m_device, *inspector, nullptr, settledBefore);
+        if (batch.holds(start)) {
+            batch.hold(name, kind, start);
+            return !batch.full() ||
+                   batch.release(level.fd, folderPath, m_device, inspector, visitHeld);
+        }
+        look = start.toRead ? finishLook(*start.look, level.fd, folderPath, name.data(), m_device,
+                                         *inspector)
+                            : start.look;
         entry.name = name;
         entry.kind = kind;
-        // The name stands in the listing's buffer, ended by its NUL.
-        look = inspector && kind == WalkEntry::Kind::RegularFile
-                   ? lookAtFile(level.fd, folderPath, name.data(), m_device, *inspector, nullptr,
-                                settledBefore)
-                   : std::nullopt;
         entry.look = look ? &*look : nullptr;
         m_sink.visit(entry);
-        if (kind == WalkEntry::Kind::Folder && (enterHidden || !entry.isHidden()))
-            level.subfolderNames.append(name).append('\0');
         return true;
     });
+    return listed && batch.release(level.fd, folderPath, m_device, inspector, visitHeld);
 }
 
 void SubtreeWalk::descend()

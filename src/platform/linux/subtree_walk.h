@@ -15,6 +15,7 @@
 namespace brindle {
 
 class MemoryGuide;
+class ReadPool;
 
 // The depth-first walk of one folder tree on one thread. It stays on the
 // mount of its start: it enters no folder of another file system, nor one of
@@ -36,6 +37,9 @@ public:
     SubtreeWalk(const SubtreeWalk &) = delete;
     SubtreeWalk &operator=(const SubtreeWalk &) = delete;
 
+    // The files a plain listing reads (see FolderLookBatch) are read on
+    // `pool` when they are worth it; none: on the walk's thread.
+    void setReadPool(ReadPool *pool) { m_readPool = pool; }
     // Walks from a folder named by the caller; a link to it is followed.
     void run(QByteArray startFolder);
     // Whether a stop request ended the walk.
@@ -81,6 +85,7 @@ private:
     const int m_openFolderLimit;
     FolderReader &m_reader;
     MemoryGuide *m_guide;
+    ReadPool *m_readPool = nullptr;
     bool m_stopped = false;
     int m_lastError = 0; // of the subfolder that could not be opened
     dev_t m_device = 0;
