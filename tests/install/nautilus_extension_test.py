@@ -48,9 +48,9 @@ def load(extension):
     gi = types.ModuleType("gi")
     gi.repository = repository
     sys.modules.update({"gi": gi, "gi.repository": repository})
-    spec = importlib.util.spec_from_file_location("brindle_nautilus", extension)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("brindle_nautilus", extension)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
