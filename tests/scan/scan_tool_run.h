@@ -6,8 +6,10 @@
 #include "support/scan_fixture.h"
 #include "support/temp_program_folder.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -68,6 +70,37 @@ inline ToolRun runTool(const QStringList &arguments)
 {
     const RawRun raw = runToolRaw(arguments);
     return {raw.exitCode, textLines(raw.out), textLines(raw.err)};
+}
+
+// The objects of JSON Lines output, one a line.
+inline QList<QJsonObject> jsonObjects(const QByteArray &lines)
+{
+    QList<QJsonObject> objects;
+    for (const QByteArray &line : lines.split('\n')) {
+        if (!line.isEmpty())
+            objects.append(QJsonDocument::fromJson(line).object());
+    }
+    return objects;
+}
+
+// The detection objects of brindle-scan's JSON Lines output.
+inline QList<QJsonObject> detections(const QByteArray &jsonLines)
+{
+    QList<QJsonObject> found;
+    for (const QJsonObject &object : jsonObjects(jsonLines)) {
+        if (object.value(u"type"_s) == u"detection"_s)
+            found.append(object);
+    }
+    return found;
+}
+
+// The paths of the detected files, as brindle-scan's JSON gives them.
+inline QSet<QString> detectedPaths(const QByteArray &jsonLines)
+{
+    QSet<QString> paths;
+    for (const QJsonObject &object : detections(jsonLines))
+        paths.insert(object.value(u"path"_s).toString());
+    return paths;
 }
 
 // A program folder whose definitions know worm.exe, with an empty ignore list.

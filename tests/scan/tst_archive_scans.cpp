@@ -36,34 +36,6 @@ RawRun runPeer(const QString &program, const QStringList &arguments)
     return run;
 }
 
-QList<QJsonObject> jsonObjects(const QByteArray &lines)
-{
-    QList<QJsonObject> objects;
-    for (const QByteArray &line : lines.split('\n')) {
-        if (!line.isEmpty())
-            objects.append(QJsonDocument::fromJson(line).object());
-    }
-    return objects;
-}
-
-QList<QJsonObject> detections(const QByteArray &jsonLines)
-{
-    QList<QJsonObject> found;
-    for (const QJsonObject &object : jsonObjects(jsonLines)) {
-        if (object.value(u"type"_s) == u"detection"_s)
-            found.append(object);
-    }
-    return found;
-}
-
-QSet<QString> detectedPaths(const QByteArray &jsonLines)
-{
-    QSet<QString> paths;
-    for (const QJsonObject &object : detections(jsonLines))
-        paths.insert(object.value(u"path"_s).toString());
-    return paths;
-}
-
 // The hash line of a file as sha256sum gives its hash.
 QByteArray sha256Line(const QString &path, qint64 size, const QByteArray &name)
 {

@@ -47,26 +47,6 @@ struct HashListSetup {
     QString location;
 };
 
-QList<QJsonObject> jsonObjects(const QByteArray &lines)
-{
-    QList<QJsonObject> objects;
-    for (const QByteArray &line : lines.split('\n')) {
-        if (!line.isEmpty())
-            objects.append(QJsonDocument::fromJson(line).object());
-    }
-    return objects;
-}
-
-QSet<QString> detectedPaths(const QByteArray &jsonLines)
-{
-    QSet<QString> paths;
-    for (const QJsonObject &object : jsonObjects(jsonLines)) {
-        if (object.value(u"type"_s) == u"detection"_s)
-            paths.insert(object.value(u"path"_s).toString());
-    }
-    return paths;
-}
-
 QByteArray sha1Line(const QString &path, const QByteArray &name)
 {
     return toolDigest(u"sha1sum"_s, path) + ':' + QByteArray::number(QFileInfo(path).size()) + ':' +
